@@ -1,0 +1,3 @@
+import kobrant
+
+print(kobrant.Battle.rng_stream(42, 3))

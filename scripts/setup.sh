@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the benchmarks need, where it is missing.
+set -euo pipefail
+
+need_apt=()
+command -v g++ >/dev/null || need_apt+=(g++)
+command -v git >/dev/null || need_apt+=(git)
+[ -f /usr/include/gtest/gtest.h ] || need_apt+=(libgtest-dev)
+[ -f /usr/include/benchmark/benchmark.h ] || need_apt+=(libbenchmark-dev)
+if [ ${#need_apt[@]} -gt 0 ]; then
+  echo "setup: installing ${need_apt[*]} from Debian"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need_apt[@]}" >/dev/null
+fi
+
+PY=${PYTHON:-python3}
+need_pip=()
+for mod in pytest hypothesis pytest_benchmark scikit_build_core cmake ninja; do
+  "$PY" -c "import $mod" 2>/dev/null || need_pip+=("${mod//_/-}")
+done
+if [ ${#need_pip[@]} -gt 0 ]; then
+  echo "setup: installing ${need_pip[*]} from PyPI"
+  "$PY" -m pip install -q "${need_pip[@]}"
+fi
