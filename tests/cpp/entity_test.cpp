@@ -67,11 +67,14 @@ TEST(EntityColumns, EveryColumnHasOneElementPerSlot) {
   std::size_t visited = 0;
   e.for_each_column([&](const ColumnInfo& info, const auto& column) {
     ++visited;
-    using C = std::decay_t<decltype(column)>;
-    if constexpr (requires { column.size(); } && !std::is_same_v<C, std::vector<std::uint32_t>> &&
-                  !std::is_same_v<C, std::array<std::uint32_t, 2>>) {
-      const std::size_t per = info.shape == ColumnShape::Quad ? kBuffSlotsPerUnit : 1;
-      EXPECT_EQ(column.size(), 3 * per) << info.name;
+    if constexpr (requires { column.size(); }) {
+      switch (info.shape) {
+        case ColumnShape::Slot:
+        case ColumnShape::List: EXPECT_EQ(column.size(), 3u) << info.name; break;
+        case ColumnShape::Quad: EXPECT_EQ(column.size(), 3 * kBuffSlotsPerUnit) << info.name; break;
+        case ColumnShape::Stack: EXPECT_TRUE(column.empty()) << info.name; break;
+        default: break;
+      }
     }
   });
   EXPECT_EQ(visited, 104u);
@@ -167,6 +170,9 @@ TEST(Entities, RemoveAndReuse) {
   EXPECT_TRUE(e.enchant_picks[0].empty());
   EXPECT_TRUE(e.free.empty());
   EXPECT_EQ(e.slot_count(), 2u);
+  int live = 0;
+  for (bool is_alive : e.alive) live += is_alive ? 1 : 0;
+  EXPECT_EQ(live, 2);
 }
 
 TEST(Entities, MostRecentlyFreedSlotIsReusedFirst) {
