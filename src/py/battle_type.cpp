@@ -19,7 +19,7 @@ constexpr auto kClassDoc =
     join(Text("Battle"), kSignature, Text("\n--\n\n"),
          Text("One battle behind the Python `Engine` protocol."));
 
-// In the order Python lists them.
+// The rows keep the order of the class's method table; later methods slot in at their places.
 PyMethodDef g_methods[] = {
     battle_method<"provenance()", HoldMode::None, &provenance,
                   "The source revision this module was built from, as (commit, tree): 40 "

@@ -112,7 +112,8 @@ SUBINTERPRETER_PROBE = textwrap.dedent(
     """
     import os, sys, tempfile
     import kobrant
-    out = tempfile.mktemp()
+    handle, out = tempfile.mkstemp()
+    os.close(handle)
     code = (
         "try:\\n"
         "    import kobrant\\n"
