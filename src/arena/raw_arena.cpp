@@ -49,11 +49,21 @@ std::expected<Arena, std::string> arena_from_raw(RawArena raw) {
   a.height = mul(a.cell, a.rows);
   a.water_y_min = mul(a.cell, raw.water_half_rows[0]);
   a.water_y_max = mul(a.cell, add(raw.water_half_rows[1], 1));
-  a.bit_lane_left = raw.bits.LANE_LEFT;
-  a.bit_lane_right = raw.bits.LANE_RIGHT;
-  a.bit_no_deploy = raw.bits.NO_DEPLOY;
-  a.bit_water = raw.bits.WATER;
+  a.bit_lane_left = raw.bits.lane_left;
+  a.bit_lane_right = raw.bits.lane_right;
+  a.bit_no_deploy = raw.bits.no_deploy;
+  a.bit_water = raw.bits.water;
   return a;
+}
+
+}  // namespace kobrant
+
+namespace kobrant {
+
+std::expected<Arena, std::string> Arena::load(std::string_view text) {
+  auto raw = json::from_text<RawArena>(text);
+  if (!raw) return std::unexpected("arena.json: " + raw.error());
+  return arena_from_raw(std::move(*raw));
 }
 
 }  // namespace kobrant
