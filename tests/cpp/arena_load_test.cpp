@@ -15,7 +15,7 @@ extern const std::string_view arena_json;
 namespace kobrant {
 namespace {
 
-// A small but complete document whose pieces the cases below replace.
+// A small but complete document whose values the cases below replace.
 struct Doc {
   std::string half = "2";
   std::string tiles = "[1, 1]";

@@ -181,6 +181,23 @@ TEST(FormationLayout, LineAroundTheKing) {
   EXPECT_EQ(pts[5], (Vec2{(9500 - 1750) * 18, (5500 - 350) * 18}));
 }
 
+TEST(FormationLayout, RedLines) {
+  FormationLaws laws;
+  FormationShape s = troop(6);
+  s.summon_radius = 700 * 18;
+  s.summon_width = 3500 * 18;
+  s.enemy_tower_rects = enemies_of(1);
+  const bool ground[6] = {};
+  // Rotation: the line search runs in Red's frame; Red's seat is one native unit further back.
+  auto pts = formation_points(A(), laws, s, ground, 1, {162000, 522000});
+  EXPECT_EQ(pts[0], (Vec2{324000 - (9500 + 1750) * 18, 576000 - (5500 + 1 + 350) * 18}));
+  // The y reflection with the interleaved search: the first ring with a place wins, own (6500, 4500).
+  laws.line_frame = LineFrame::Client15535YReflection;
+  laws.line_centre_search = LineCentreSearch::Client15535InterleavedFirstRing;
+  pts = formation_points(A(), laws, s, ground, 1, {162000, 522000});
+  EXPECT_EQ(pts[0], (Vec2{324000 - (6500 + 1750) * 18, 576000 - (4500 + 1 + 350) * 18}));
+}
+
 TEST(FormationLayout, MemberFlagsMustMatch) {
   const FormationLaws laws;
   FormationShape s = troop(3);
