@@ -85,6 +85,16 @@ Status read_int_text(Cursor& c, std::int64_t min, std::uint64_t max, std::string
   int p = c.peek_ws();
   if (p == -1) return std::unexpected(eof_value(c));
   if (p != '-' && (p < '0' || p > '9')) return std::unexpected(invalid_type_here(c, name));
+  std::int64_t small = 0;
+  if (c.try_small_int(small)) {
+    if (small < min || (small > 0 && static_cast<std::uint64_t>(small) > max)) {
+      return std::unexpected(c.error(invalid_value(found_int(small), name)));
+    }
+    out.cls = small < 0 ? Number::Class::Int : Number::Class::UInt;
+    out.i = small;
+    out.u = static_cast<std::uint64_t>(small);
+    return {};
+  }
   auto n = c.parse_number();
   if (!n) return std::unexpected(std::move(n.error()));
   std::string msg;
