@@ -1,5 +1,6 @@
 #include "py/python.hpp"
 
+#include "py/arena_queries.hpp"
 #include "py/battle_object.hpp"
 #include "py/build_queries.hpp"
 #include "py/method.hpp"
@@ -24,6 +25,12 @@ PyMethodDef g_methods[] = {
     battle_method<"provenance()", HoldMode::None, &provenance,
                   "The source revision this module was built from, as (commit, tree): 40 "
                   "lowercase hex digits and \"clean\", \"dirty\" or \"unknown\".">(),
+    battle_method<"tower_positions()", HoldMode::None, &tower_positions,
+                  "The crown-tower centres of the shipped arena in subtiles: per team (Blue, "
+                  "Red), (x, y) of the king, the engine-Left and the engine-Right tower.">(),
+    battle_method<"passable_half_cells()", HoldMode::None, &passable_half_cells,
+                  "Ground passability of the shipped arena's half-tile grid: rows of 1 "
+                  "(passable ground) and 0, indexed [hy][hx].">(),
     battle_method<"rng_stream(seed, n)", HoldMode::None, &rng_stream,
                   "The first n outputs of the battle generator seeded with seed, in order: the "
                   "same draws a battle reset with that seed makes first.">(),

@@ -3,11 +3,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include "py/battle_object.hpp"
 #include "py/guard.hpp"
 #include "py/names.hpp"
 #include "py/ref.hpp"
+
+namespace kobrant::embedded {
+extern const std::string_view arena_json;
+}  // namespace kobrant::embedded
 
 namespace kobrant::py {
 
@@ -41,11 +46,14 @@ void add(PyObject* module, const char* name, PyObject* owned_value) {
   if (PyObject_SetAttr(module, key.get(), value.get()) < 0) raise_set();
 }
 
+PyObject* new_str(std::string_view text) {
+  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
 PyObject* new_name_list(const NameList& list) {
   Ref out{checked(PyList_New(static_cast<Py_ssize_t>(list.rows.size())))};
   for (std::size_t i = 0; i < list.rows.size(); ++i) {
-    const std::string_view row = list.rows[i];
-    PyObject* s = checked(PyUnicode_FromStringAndSize(row.data(), static_cast<Py_ssize_t>(row.size())));
+    PyObject* s = checked(new_str(list.rows[i]));
     if (PyList_SetItem(out.get(), static_cast<Py_ssize_t>(i), s) < 0) raise_set();
   }
   return out.release();
@@ -64,6 +72,8 @@ void init_module(PyObject* module) {
   add(module, "Battle", reinterpret_cast<PyObject*>(battle));
 
   for (const NameList& list : NAME_LISTS) add(module, list.attribute, new_name_list(list));
+
+  add(module, "EMBEDDED_ARENA_JSON", new_str(embedded::arena_json));
 
   add(module, "SNAPSHOT_FORMAT", PyLong_FromLong(20));
   add(module, "HAND_SIZE", PyLong_FromLong(4));

@@ -20,6 +20,7 @@ ALL = [
     "SPELL_MOTIONS",
     "CATALOGUE_FIELDS",
     "CARD_KINDS",
+    "EMBEDDED_ARENA_JSON",
     "SNAPSHOT_FORMAT",
     "HAND_SIZE",
     "ABILITY_BUTTONS",
@@ -175,7 +176,7 @@ def test_battle_cannot_be_constructed_yet():
 def test_battle_methods_in_table_order_with_signatures():
     Battle = kobrant.Battle
     methods = [name for name in vars(Battle) if not name.startswith("__")]
-    assert methods == ["provenance", "rng_stream"]
+    assert methods == ["provenance", "tower_positions", "passable_half_cells", "rng_stream"]
     assert Battle.provenance.__text_signature__ == "()"
     assert Battle.rng_stream.__text_signature__ == "(seed, n)"
     assert Battle.rng_stream.__doc__ and not Battle.rng_stream.__doc__.startswith("rng_stream(")
