@@ -714,6 +714,67 @@ struct Codec<R, std::void_t<decltype(R::json_record())>> {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Element reads, for an array form written by hand where a record's array form really differs
+// from its declaration. `next` gives true with the element read, false at the end of the array.
+
+class SeqText {
+ public:
+  // The cursor stands on '['; the nesting budget is spent here.
+  static std::expected<SeqText, std::string> open(Cursor& c) {
+    if (auto st = c.enter(); !st) return std::unexpected(std::move(st.error()));
+    c.bump();
+    return SeqText(c);
+  }
+  template <class T>
+  std::expected<bool, std::string> next(T& out) {
+    auto more = c_->seq_has_next(first_);
+    if (!more || !*more) return more;
+    if (auto st = Codec<T>::read_text(*c_, out); !st) return std::unexpected(std::move(st.error()));
+    return true;
+  }
+  // The array ended before element `index`, which must stand: the invalid-length refusal,
+  // placed after the closing bracket.
+  std::string too_short(std::size_t index, std::string_view count_text) {
+    (void)c_->end_seq();
+    return c_->error(invalid_length(index, count_text));
+  }
+  // After the last element read: the closing bracket, or the refusal of what stands there.
+  Status close() {
+    c_->leave();
+    return c_->end_seq();
+  }
+  Cursor& cursor() { return *c_; }
+
+ private:
+  explicit SeqText(Cursor& c) : c_(&c) {}
+  Cursor* c_;
+  bool first_ = true;
+};
+
+class SeqValue {
+ public:
+  explicit SeqValue(Array& items) : items_(&items) {}
+  template <class T>
+  std::expected<bool, std::string> next(T& out) {
+    if (i_ == items_->size()) return false;
+    if (auto st = Codec<T>::read_value((*items_)[i_++], out); !st) return std::unexpected(std::move(st.error()));
+    return true;
+  }
+  std::string too_short(std::size_t index, std::string_view count_text) const {
+    return invalid_length(index, count_text);
+  }
+  // Elements left over are refused with the array's whole length.
+  Status close() const {
+    if (i_ < items_->size()) return std::unexpected(invalid_length(items_->size(), "fewer elements in array"));
+    return {};
+  }
+
+ private:
+  Array* items_;
+  std::size_t i_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Entry points
 
 // One value of type T at the cursor (the cursor moves past it).
