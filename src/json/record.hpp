@@ -23,6 +23,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <limits>
 #include <map>
@@ -145,10 +146,29 @@ class KeyIndex {
 
  private:
   static constexpr std::uint16_t kEmpty = 0xFFFF;
+  // Keys are short: the length and the first and last eight bytes spread them well enough,
+  // and a collision only costs a probe.
   static std::uint64_t hash(std::string_view key) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (char ch : key) h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3ull;
-    return h;
+    const char* d = key.data();
+    std::size_t n = key.size();
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (n >= 8) {
+      std::memcpy(&a, d, 8);
+      std::memcpy(&b, d + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t x = 0;
+      std::uint32_t y = 0;
+      std::memcpy(&x, d, 4);
+      std::memcpy(&y, d + n - 4, 4);
+      a = x;
+      b = y;
+    } else if (n > 0) {
+      a = static_cast<unsigned char>(d[0]) | static_cast<std::uint64_t>(static_cast<unsigned char>(d[n / 2])) << 8 |
+          static_cast<std::uint64_t>(static_cast<unsigned char>(d[n - 1])) << 16;
+    }
+    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b + n) * 0xC2B2AE3D27D4EB4Full);
+    return h ^ (h >> 29);
   }
   struct Slot {
     std::uint64_t hash = 0;
