@@ -19,7 +19,12 @@ using Array = std::vector<Value>;
 using Member = std::pair<std::string, Value>;
 using Object = std::vector<Member>;  // sorted by key bytes, keys unique
 
+// The kinds are named like the types that hold them; the enumerators are scoped, so the
+// shadowing that GCC reports is harmless.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class Kind : std::uint8_t { Null, Bool, UInt, Int, Float, String, Array, Object };
+#pragma GCC diagnostic pop
 
 struct Value {
   std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array,
