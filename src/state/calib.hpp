@@ -197,22 +197,16 @@ template <class C, class F>
   requires std::same_as<std::remove_const_t<C>, Calib>
 void calib_visit(C& calib, F&& f) {
 #define CALIB_ONE(field) f(CalibField::field, calib.field);
-#define CALIB_I32(field, path, scale, shipped) CALIB_ONE(field)
-#define CALIB_BOOL(field, path, shipped) CALIB_ONE(field)
-#define CALIB_OPTION(field, E, path, shipped, variants) CALIB_ONE(field)
-#define CALIB_ENUM(field, E, shipped, variants) CALIB_ONE(field)
-#define CALIB_CODE(field, E, shipped, variants) CALIB_ONE(field)
-#define CALIB_UNIT(field, E, variants) CALIB_ONE(field)
-#define CALIB_VALUE(field, Type, shipped) CALIB_ONE(field)
-#include "state/calib_fields.def"
+#include "state/calib_visit.inc"
 #undef CALIB_ONE
-#undef CALIB_I32
-#undef CALIB_BOOL
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_CODE
-#undef CALIB_UNIT
-#undef CALIB_VALUE
+}
+
+// Calls f(CalibField, a.field, b.field) for every field in declaration order.
+template <class F>
+void calib_visit_pair(const Calib& a, const Calib& b, F&& f) {
+#define CALIB_ONE(field) f(CalibField::field, a.field, b.field);
+#include "state/calib_visit.inc"
+#undef CALIB_ONE
 }
 
 }  // namespace kobrant
