@@ -19,13 +19,13 @@ namespace kobrant {
 
 // How a field arrives from the registry.
 enum class CalibKind : std::uint8_t {
-  I32,     // one integer key, read with calib_i32_at
-  Bool,    // one boolean key, read with calib_bool_at
-  Option,  // an option key, read by the common option parser
+  I32,      // one integer key, read with calib_i32_at
+  Bool,     // one boolean key, read with calib_bool_at
+  Option,   // an option key, read by the common option parser
   Decoded,  // an enum the build decodes itself
   Code,     // as Decoded, but a snapshot writes the bare code
-  Unit,    // an enum of one variant, holding no choice
-  Value,   // a structured field with a reader of its own
+  Unit,     // an enum of one variant, holding no choice
+  Value,    // a structured field with a reader of its own
 };
 
 // Pass 1: the enums, each with its variants in code order.
@@ -197,7 +197,7 @@ template <class C, class F>
   requires std::same_as<std::remove_const_t<C>, Calib>
 void calib_visit(C& calib, F&& f) {
 #define CALIB_ONE(field) f(CalibField::field, calib.field);
-#include "state/calib_visit.inc"
+#include "state/calib_each_field.def"
 #undef CALIB_ONE
 }
 
@@ -205,7 +205,7 @@ void calib_visit(C& calib, F&& f) {
 template <class F>
 void calib_visit_pair(const Calib& a, const Calib& b, F&& f) {
 #define CALIB_ONE(field) f(CalibField::field, a.field, b.field);
-#include "state/calib_visit.inc"
+#include "state/calib_each_field.def"
 #undef CALIB_ONE
 }
 
