@@ -108,7 +108,8 @@ TEST(GlobalsCsv, BooleanCells) {
 std::string globals_with(std::string_view name, std::optional<std::string_view> value) {
   std::string out;
   std::string_view text = embedded::globals_csv;
-  const std::string quoted = "\"" + std::string(name) + "\",";
+  std::string quoted = "\"";  // built by appends: g++ 12 misreads "x" + std::string
+  quoted.append(name).append("\",");
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);

@@ -15,6 +15,7 @@
 
 namespace kobrant::embedded {
 extern const std::string_view calibration_json;
+extern const std::string_view globals_csv;
 }
 
 namespace kobrant {
@@ -473,6 +474,20 @@ TEST(CalibAccept, ValuesTheReadersTake) {
     ASSERT_TRUE(built) << a.what << ": " << built.error();
     EXPECT_TRUE(a.holds(*built)) << a.what;
   }
+}
+
+TEST(CalibRefusal, DoubleElixirMomentFromTheTableWhenTheKeyIsAbsent) {
+  std::string csv(embedded::globals_csv);
+  const std::string row = "\"MANA_SPEED_UP_WHEN_REMAINING_SECONDS\",60,,,,\n";
+  const std::size_t at = csv.find(row);
+  ASSERT_NE(at, std::string::npos);
+  csv.erase(at, row.size());
+  const std::string text = edited({{"match.MANA_SPEED_UP_WHEN_REMAINING_SECONDS", kAbsent}});
+  auto built = calib_from_json(text, {csv, 9000});
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error(), "globals.csv: MANA_SPEED_UP_WHEN_REMAINING_SECONDS missing");
+  // With the key present the row is not needed.
+  EXPECT_TRUE(calib_from_json(embedded::calibration_json, {csv, 9000}));
 }
 
 TEST(CalibRefusal, SyntaxErrorIsWrapped) {
