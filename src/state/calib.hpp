@@ -165,6 +165,8 @@ inline constexpr CalibFieldInfo kCalibFields[] = {
 };
 inline constexpr std::size_t kCalibFieldCount = std::size(kCalibFields);
 
+// A default-constructed Calib holds the shipped values; battles take clones of the one built
+// from the compiled-in text (shipped_calib), which a test holds equal to it.
 struct Calib {
 #define CALIB_I32(field, path, scale, shipped) std::int32_t field = shipped;
 #define CALIB_BOOL(field, path, shipped) bool field = shipped;
