@@ -73,6 +73,24 @@ int hex_value(char c) {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// Moves p over the plain bytes of a string (everything but the quote, the backslash, control
+// characters and bytes at or above 0x80), eight at a time while it can.
+const char* skip_plain(const char* p, const char* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    std::uint64_t q = w ^ (ones * '"');
+    std::uint64_t b = w ^ (ones * '\\');
+    std::uint64_t stop = ((q - ones) & ~q) | ((b - ones) & ~b) | ((w - ones * 0x20) & ~w) | w;
+    if (stop & highs) break;
+    p += 8;
+  }
+  while (p != end && !kString.stop[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 constexpr const char* kEofValue = "EOF while parsing a value";
 constexpr const char* kEofString = "EOF while parsing a string";
 constexpr const char* kInvalidNumber = "invalid number";
@@ -165,7 +183,7 @@ std::expected<std::string_view, std::string> Cursor::parse_str() {
   bool copied = false;
   bool bad_utf8 = false;
   for (;;) {
-    while (p_ != end_ && !kString.stop[static_cast<unsigned char>(*p_)]) ++p_;
+    p_ = skip_plain(p_, end_);
     if (p_ == end_) return std::unexpected(error(kEofString));
     unsigned char c = static_cast<unsigned char>(*p_);
     if (c >= 0x80) {
@@ -209,7 +227,7 @@ std::expected<std::string_view, std::string> Cursor::parse_str() {
 Status Cursor::skip_str() {
   bool bad_utf8 = false;
   for (;;) {
-    while (p_ != end_ && !kString.stop[static_cast<unsigned char>(*p_)]) ++p_;
+    p_ = skip_plain(p_, end_);
     if (p_ == end_) return std::unexpected(error(kEofString));
     unsigned char c = static_cast<unsigned char>(*p_);
     if (c >= 0x80) {
@@ -346,6 +364,24 @@ std::expected<Number, std::string> Cursor::parse_integer(bool positive) {
     n.f = -static_cast<double>(sig);
   }
   return n;
+}
+
+bool Cursor::try_small_int(std::int64_t& out) {
+  const char* p = p_;
+  bool negative = p != end_ && *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
+  std::int64_t v = 0;
+  while (p != end_ && is_digit(*p) && p - digits < 18) {
+    v = v * 10 + (*p - '0');
+    ++p;
+  }
+  std::ptrdiff_t n = p - digits;
+  if (n == 0 || n >= 18 || (n > 1 && *digits == '0') || (negative && v == 0)) return false;
+  if (p != end_ && (*p == '.' || *p == 'e' || *p == 'E')) return false;
+  out = negative ? -v : v;
+  p_ = p;
+  return true;
 }
 
 std::expected<Number, std::string> Cursor::parse_number() {

@@ -72,6 +72,9 @@ class Cursor {
   std::expected<std::string_view, std::string> parse_str();
   // A number at its first byte ('-' or a digit).
   std::expected<Number, std::string> parse_number();
+  // The common case of a number: a plain integer of up to 17 digits that the next byte ends.
+  // Anything else returns false and leaves the cursor where it was, for parse_number.
+  bool try_small_int(std::int64_t& out);
   // Checks one well-formed value and moves past it; iterative, and it spends no nesting budget.
   Status skip_value();
 

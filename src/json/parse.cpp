@@ -22,8 +22,47 @@ void settle_object(Object& members) {
   members.resize(out);
 }
 
-// Recursion here is bounded by the nesting budget (127 open levels at most).
-std::expected<Value, std::string> parse_value(Cursor& c) {
+namespace {
+
+// Builds the tree with one reused stack of pending elements and one of pending members, so
+// each container is allocated once at its final size. Recursion is bounded by the nesting
+// budget (127 open levels at most).
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Cursor& c) : c_(c) {}
+  std::expected<Value, std::string> value();
+
+ private:
+  Value take_members(std::size_t start);
+
+  Cursor& c_;
+  std::vector<Value> items_;
+  Object members_;
+  std::vector<std::uint32_t> order_;
+};
+
+Value TreeBuilder::take_members(std::size_t start) {
+  std::size_t n = members_.size() - start;
+  order_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) order_[i] = i;
+  const Member* m = members_.data() + start;
+  std::sort(order_.begin(), order_.end(), [m](std::uint32_t a, std::uint32_t b) {
+    int cmp = m[a].first.compare(m[b].first);
+    return cmp < 0 || (cmp == 0 && a < b);
+  });
+  Object out;
+  out.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    // Of a run of one key, the last in document order stays.
+    if (k + 1 < n && m[order_[k + 1]].first == m[order_[k]].first) continue;
+    out.push_back(std::move(members_[start + order_[k]]));
+  }
+  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(start), members_.end());
+  return Value(std::move(out));
+}
+
+std::expected<Value, std::string> TreeBuilder::value() {
+  Cursor& c = c_;
   int peek = c.peek_ws();
   switch (peek) {
     case -1: return std::unexpected(c.peek_error("EOF while parsing a value"));
@@ -48,24 +87,28 @@ std::expected<Value, std::string> parse_value(Cursor& c) {
     case '[': {
       if (auto st = c.enter(); !st) return std::unexpected(std::move(st.error()));
       c.bump();
-      Array items;
+      std::size_t start = items_.size();
       bool first = true;
       for (;;) {
         auto more = c.seq_has_next(first);
         if (!more) return std::unexpected(std::move(more.error()));
         if (!*more) break;
-        auto v = parse_value(c);
+        auto v = value();
         if (!v) return std::unexpected(std::move(v.error()));
-        items.push_back(std::move(*v));
+        items_.push_back(std::move(*v));
       }
       c.leave();
       if (auto st = c.end_seq(); !st) return std::unexpected(std::move(st.error()));
-      return Value(std::move(items));
+      Array out;
+      out.reserve(items_.size() - start);
+      for (std::size_t i = start; i < items_.size(); ++i) out.push_back(std::move(items_[i]));
+      items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(start), items_.end());
+      return Value(std::move(out));
     }
     case '{': {
       if (auto st = c.enter(); !st) return std::unexpected(std::move(st.error()));
       c.bump();
-      Object members;
+      std::size_t start = members_.size();
       bool first = true;
       for (;;) {
         auto key = c.map_next_key(first);
@@ -73,14 +116,13 @@ std::expected<Value, std::string> parse_value(Cursor& c) {
         if (!key->present) break;
         std::string k(key->text);
         if (auto st = c.map_colon(); !st) return std::unexpected(std::move(st.error()));
-        auto v = parse_value(c);
+        auto v = value();
         if (!v) return std::unexpected(std::move(v.error()));
-        members.emplace_back(std::move(k), std::move(*v));
+        members_.emplace_back(std::move(k), std::move(*v));
       }
       c.leave();
       if (auto st = c.end_map(); !st) return std::unexpected(std::move(st.error()));
-      settle_object(members);
-      return Value(std::move(members));
+      return take_members(start);
     }
     default: break;
   }
@@ -96,9 +138,13 @@ std::expected<Value, std::string> parse_value(Cursor& c) {
   return std::unexpected(c.peek_error("expected value"));
 }
 
+}  // namespace
+
+std::expected<Value, std::string> parse_value(Cursor& c) { return TreeBuilder(c).value(); }
+
 std::expected<Value, std::string> parse(std::string_view text) {
   Cursor c(text);
-  auto v = parse_value(c);
+  auto v = TreeBuilder(c).value();
   if (!v) return v;
   if (auto st = c.end(); !st) return std::unexpected(std::move(st.error()));
   return v;

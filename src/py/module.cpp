@@ -1,7 +1,108 @@
-// Placeholder module entry; the binding layer replaces it.
-#include <Python.h>
+// The import entry and the module body.
+#include "py/python.hpp"
 
-static PyModuleDef kobrant_module = {PyModuleDef_HEAD_INIT, "kobrant", nullptr, -1, nullptr,
-                                     nullptr, nullptr, nullptr, nullptr};
+#include <atomic>
+#include <cstdint>
 
-PyMODINIT_FUNC PyInit_kobrant() { return PyModule_Create(&kobrant_module); }
+#include "py/battle_object.hpp"
+#include "py/guard.hpp"
+#include "py/names.hpp"
+#include "py/ref.hpp"
+
+namespace kobrant::py {
+
+namespace {
+
+constexpr const char* kModuleDoc =
+    "A deterministic, integer-only battle core of the game, stepped tick by tick.";
+
+// The interpreter that imported the module first; -1 until then. The engine's process-wide
+// values and the Battle type belong to that interpreter alone.
+std::atomic<std::int64_t> g_owner{-1};
+PyObject* g_module = nullptr;  // once built, kept until the process ends
+
+// m_size 0, not -1: the interpreter then calls the entry again on a repeated import instead of
+// copying the first module's dict, so every import meets the interpreter check below.
+PyModuleDef g_def = {PyModuleDef_HEAD_INIT, "kobrant", nullptr, 0, nullptr,
+                     nullptr,               nullptr,   nullptr, nullptr};
+
+// Appends the name to __all__ and sets the attribute; takes the value's reference.
+void add(PyObject* module, const char* name, PyObject* owned_value) {
+  Ref value{checked(owned_value)};
+  Ref key{checked(PyUnicode_FromString(name))};
+  Ref all{PyObject_GetAttrString(module, "__all__")};
+  if (!all) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) raise_set();
+    PyErr_Clear();
+    all = Ref{checked(PyList_New(0))};
+    if (PyObject_SetAttrString(module, "__all__", all.get()) < 0) raise_set();
+  }
+  if (PyList_Append(all.get(), key.get()) < 0) raise_set();
+  if (PyObject_SetAttr(module, key.get(), value.get()) < 0) raise_set();
+}
+
+PyObject* new_name_list(const NameList& list) {
+  Ref out{checked(PyList_New(static_cast<Py_ssize_t>(list.rows.size())))};
+  for (std::size_t i = 0; i < list.rows.size(); ++i) {
+    const std::string_view row = list.rows[i];
+    PyObject* s = checked(PyUnicode_FromStringAndSize(row.data(), static_cast<Py_ssize_t>(row.size())));
+    if (PyList_SetItem(out.get(), static_cast<Py_ssize_t>(i), s) < 0) raise_set();
+  }
+  return out.release();
+}
+
+void init_module(PyObject* module) {
+  if (!make_internal_error_type()) raise_set();
+
+  add(module, "__doc__", PyUnicode_FromString(kModuleDoc));
+  add(module, "SUBTILE", PyLong_FromLong(18000));
+  add(module, "SUBTILE_PER_MILLITILE", PyLong_FromLong(18));
+
+  PyTypeObject* battle = make_battle_type();
+  if (battle == nullptr) raise_set();
+  Py_INCREF(battle);
+  add(module, "Battle", reinterpret_cast<PyObject*>(battle));
+
+  for (const NameList& list : NAME_LISTS) add(module, list.attribute, new_name_list(list));
+
+  add(module, "SNAPSHOT_FORMAT", PyLong_FromLong(20));
+  add(module, "HAND_SIZE", PyLong_FromLong(4));
+  add(module, "ABILITY_BUTTONS", PyLong_FromLong(3));
+  add(module, "TERRITORY_MODEL", PyUnicode_FromString("enemy_tower_no_deploy_rects"));
+}
+
+PyObject* import_module() {
+  const std::int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
+  if (id == -1 && PyErr_Occurred() != nullptr) return nullptr;
+
+  std::int64_t owner = -1;
+  if (!g_owner.compare_exchange_strong(owner, id) && owner != id) {
+    PyErr_SetString(PyExc_ImportError,
+                    "kobrant does not support sub-interpreters: it is already in use by "
+                    "another interpreter of this process");
+    return nullptr;
+  }
+
+  if (g_module != nullptr) {
+    Py_INCREF(g_module);
+    return g_module;
+  }
+  Ref module{PyModule_Create(&g_def)};
+  if (!module) return nullptr;
+  init_module(module.get());
+  if (g_module != nullptr) {  // an initialisation run meanwhile keeps its module
+    Py_INCREF(g_module);
+    return g_module;
+  }
+  g_module = module.get();
+  Py_INCREF(g_module);  // the stored reference, never released
+  return module.release();
+}
+
+}  // namespace
+
+}  // namespace kobrant::py
+
+PyMODINIT_FUNC PyInit_kobrant() {
+  return kobrant::py::guarded([] { return kobrant::py::import_module(); });
+}

@@ -135,7 +135,10 @@ std::string nested(int levels, const char* open, const char* close, const char* 
 TEST(JsonParse, NestingBudget) {
   EXPECT_TRUE(parse(nested(127, "[", "]")).has_value());
   EXPECT_EQ(parse(nested(128, "[", "]")).error(), "recursion limit exceeded at line 1 column 128");
-  EXPECT_TRUE(parse("[" + nested(126, "{\"a\":", "}", "0") + "]").has_value());
+  std::string mixed = "[";
+  mixed += nested(126, "{\"a\":", "}", "0");
+  mixed += "]";
+  EXPECT_TRUE(parse(mixed).has_value());
   // Hostile depth ends in the same message, never in a crash.
   EXPECT_EQ(parse(nested(100000, "[", "]")).error(), "recursion limit exceeded at line 1 column 128");
   EXPECT_EQ(parse(std::string(100000, '[')).error(), "recursion limit exceeded at line 1 column 128");

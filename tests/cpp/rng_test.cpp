@@ -41,5 +41,20 @@ TEST(Rng, BelowStaysInRangeAndZeroDrawsNothing) {
   }
 }
 
+// Outputs below (2^32 - k) mod k are redrawn; the answer is the first accepted output mod k.
+TEST(Rng, BelowRejectsTheBiasedLowRange) {
+  for (std::uint32_t k : {3u, 1000u, 0x80000001u, 0xFFFFFFFFu}) {
+    Rng r = Rng::from_seed(42);
+    Rng raw = r;
+    const std::uint32_t threshold = static_cast<std::uint32_t>((std::uint64_t{1} << 32) - k) % k;
+    for (int i = 0; i < 20; ++i) {
+      std::uint32_t v = raw.next_u32();
+      while (v < threshold) v = raw.next_u32();
+      EXPECT_EQ(r.below(k), v % k) << k;
+      EXPECT_EQ(r.state, raw.state) << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kobrant

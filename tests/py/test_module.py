@@ -1,6 +1,181 @@
+import importlib
+import sys
+import textwrap
+
+import pytest
+
 import kobrant
 
+ALL = [
+    "__doc__",
+    "SUBTILE",
+    "SUBTILE_PER_MILLITILE",
+    "Battle",
+    "DEPLOY_REASONS",
+    "ENTITY_FIELDS",
+    "STATUS_BITS",
+    "UNIT_ROLES",
+    "PROJECTILE_FIELDS",
+    "SPELL_FIELDS",
+    "SPELL_MOTIONS",
+    "CATALOGUE_FIELDS",
+    "CARD_KINDS",
+    "SNAPSHOT_FORMAT",
+    "HAND_SIZE",
+    "ABILITY_BUTTONS",
+    "TERRITORY_MODEL",
+]
 
-def test_module_imports():
+NAME_LISTS = {
+    "DEPLOY_REASONS": [
+        "OK", "BAD_TEAM", "BAD_SLOT", "EMPTY_SLOT", "NOT_ENOUGH_ELIXIR", "OUT_OF_ARENA",
+        "WATER", "NO_DEPLOY", "OUT_OF_TERRITORY", "OCCUPIED", "GAME_OVER", "DUPLICATE_TEAM",
+        "ENGINE_ERROR", "TOO_EARLY", "NOTHING_TO_MIRROR", "NO_HERO", "ABILITY_NOT_READY",
+        "ABILITY_SPENT", "CARD_PENDING",
+    ],
+    "ENTITY_FIELDS": [
+        "uid", "team", "kind", "card_id", "tower_slot", "x", "y", "hp", "max_hp", "radius",
+        "flying", "deploy_ticks", "stun_ticks", "knockback_ticks", "footprint", "target_uid",
+        "attack_phase", "facing", "shield", "buffs", "status_flags", "level", "mount_uid",
+        "charge", "dest_x", "dest_y", "ability_ticks", "unit_type",
+    ],
+    "STATUS_BITS": [
+        "underground", "invisible", "hidden", "evolved", "hero", "clone", "ability_windup",
+        "ability_active", "charged", "grounded",
+    ],
+    "UNIT_ROLES": ["own", "second_summon", "spawn", "death_spawn", "release"],
+    "PROJECTILE_FIELDS": [
+        "team", "x", "y", "aim_x", "aim_y", "target_uid", "splash", "firer_card_id",
+    ],
+    "SPELL_FIELDS": [
+        "team", "card_id", "motion", "x", "y", "aim_x", "aim_y", "delay_ticks", "travelled",
+        "length", "hits", "ticks_flown",
+    ],
+    "SPELL_MOTIONS": [
+        "FLIGHT", "AIRBORNE", "ROLLING", "AREA", "PULSING", "FUSE", "STRIKES", "SCHEDULED",
+    ],
+    "CATALOGUE_FIELDS": [
+        "name", "placement", "elixir", "count", "radius", "flying", "hitpoints",
+        "footprint_tiles", "card_kind", "variants", "hero", "champion", "evo_cycle",
+    ],
+    "CARD_KINDS": ["TROOP", "BUILDING", "SPELL"],
+}
+
+BATTLE_SIGNATURE = (
+    "(card_names, slot_of_k, path_search=None, ground_y_clamp=None, ground_deploy_point=None, "
+    "calibration_overrides=None, death_spawn_pushback=None, level=None, tower_level=None, "
+    "tap_snap=None)"
+)
+
+
+def test_module_is_the_abi3_extension():
     assert kobrant.__name__ == "kobrant"
     assert kobrant.__file__.endswith(".abi3.so")
+
+
+def test_all_lists_the_attributes_in_the_order_they_were_added():
+    assert kobrant.__all__ == ALL
+    # dir() of a module is sorted, so compare the dict's insertion order instead.
+    added = [name for name in vars(kobrant) if name in ALL]
+    assert added == ALL
+
+
+def test_scalar_constants():
+    assert type(kobrant.__doc__) is str and "deterministic, integer-only" in kobrant.__doc__
+    assert (kobrant.SUBTILE, kobrant.SUBTILE_PER_MILLITILE) == (18000, 18)
+    assert (kobrant.SNAPSHOT_FORMAT, kobrant.HAND_SIZE, kobrant.ABILITY_BUTTONS) == (20, 4, 3)
+    assert kobrant.HAND_SIZE + kobrant.ABILITY_BUTTONS == 7
+    assert kobrant.TERRITORY_MODEL == "enemy_tower_no_deploy_rects"
+
+
+@pytest.mark.parametrize("name", NAME_LISTS)
+def test_name_lists(name):
+    value = getattr(kobrant, name)
+    assert type(value) is list
+    assert value == NAME_LISTS[name]
+    assert all(type(row) is str for row in value)
+
+
+def test_reimport_gives_the_same_module_object():
+    first = sys.modules.pop("kobrant")
+    try:
+        again = importlib.import_module("kobrant")
+        assert again is first
+        assert again.__all__ == ALL  # each name once
+    finally:
+        sys.modules["kobrant"] = first
+
+
+# Runs in a fresh process, so that the main interpreter imports the module first whatever the
+# test order. Prints what a sub-interpreter's import gave.
+SUBINTERPRETER_PROBE = textwrap.dedent(
+    """
+    import os, sys, tempfile
+    import kobrant
+    handle, out = tempfile.mkstemp()
+    os.close(handle)
+    code = (
+        "try:\\n"
+        "    import kobrant\\n"
+        "    result = 'imported'\\n"
+        "except ImportError as e:\\n"
+        "    result = 'ImportError: ' + str(e)\\n"
+        f"open({out!r}, 'w').write(result)\\n"
+    )
+    try:
+        import _testcapi
+        _testcapi.run_in_subinterp(code)
+    except ImportError:
+        try:
+            import _interpreters as subinterpreters
+        except ImportError:
+            try:
+                import _xxsubinterpreters as subinterpreters
+            except ImportError:
+                print("SKIP")
+                sys.exit(0)
+        interp = subinterpreters.create()
+        subinterpreters.run_string(interp, code)
+        subinterpreters.destroy(interp)
+    print(open(out).read())
+    os.unlink(out)
+    # The main interpreter keeps its module.
+    assert kobrant.Battle.rng_stream(42, 1) == [1085446021]
+    """
+)
+
+
+def test_a_second_interpreter_is_refused():
+    import subprocess
+
+    run = subprocess.run(
+        [sys.executable, "-c", SUBINTERPRETER_PROBE], capture_output=True, text=True, check=True
+    )
+    if run.stdout.strip() == "SKIP":
+        pytest.skip("this Python cannot create sub-interpreters")
+    assert run.stdout.startswith("ImportError: "), run.stdout + run.stderr
+    assert "sub-interpreters" in run.stdout or "subinterpreters" in run.stdout
+
+
+def test_battle_class_doc_and_text_signature():
+    Battle = kobrant.Battle
+    assert Battle.__name__ == "Battle"
+    assert Battle.__module__ == "kobrant"
+    assert Battle.__doc__ == "One battle behind the Python `Engine` protocol."
+    assert Battle.__text_signature__ == BATTLE_SIGNATURE
+
+
+def test_battle_cannot_be_constructed_yet():
+    with pytest.raises(TypeError):
+        kobrant.Battle()
+    with pytest.raises(TypeError):
+        kobrant.Battle(None, [[0, 1, 2], [0, 1, 2]])
+
+
+def test_battle_methods_in_table_order_with_signatures():
+    Battle = kobrant.Battle
+    methods = [name for name in vars(Battle) if not name.startswith("__")]
+    assert methods == ["provenance", "rng_stream"]
+    assert Battle.provenance.__text_signature__ == "()"
+    assert Battle.rng_stream.__text_signature__ == "(seed, n)"
+    assert Battle.rng_stream.__doc__ and not Battle.rng_stream.__doc__.startswith("rng_stream(")

@@ -1,0 +1,99 @@
+#pragma once
+// The battlefield as data: a grid of half-tile cells with their tilemap bits, the river band,
+// the two bridges and the two king blocks, all lengths in subtiles. Read from arena.json once
+// per process (shipped_arena); every consumer works on its own copy.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arena/footprint.hpp"
+#include "arena/fx.hpp"
+#include "arena/laws.hpp"
+#include "arena/rect.hpp"
+
+namespace kobrant {
+
+struct Bridge {
+  std::int32_t x_min = 0;
+  std::int32_t x_max = 0;
+  std::int32_t center_x = 0;
+  friend bool operator==(const Bridge&, const Bridge&) = default;
+};
+
+// The territory rule a card deploys under.
+enum class Territory : std::uint8_t { OwnHalf = 0, EnemyTowerRects = 1, Anywhere = 2, AnywhereButWater = 3 };
+
+// Why a point or a box may not take a deploy; the deploy reason code is zone + 5.
+enum class Zone : std::uint8_t { OutOfArena = 0, Water = 1, NoDeploy = 2, OutOfTerritory = 3 };
+
+// Field order and names matter: the arena's debug text lists them this way.
+struct Arena {
+  std::int32_t cols = 0;
+  std::int32_t rows = 0;
+  std::int32_t cell = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> cells;  // row-major, row 0 at y = 0
+  std::uint8_t bit_lane_left = 0;
+  std::uint8_t bit_lane_right = 0;
+  std::uint8_t bit_no_deploy = 0;
+  std::uint8_t bit_water = 0;
+  std::vector<Bridge> bridges;  // ascending x_min
+  std::int32_t water_y_min = 0;
+  std::int32_t water_y_max = 0;
+  std::vector<Rect> king_blocks;  // ascending min.y: Blue's, then Red's
+
+  friend bool operator==(const Arena&, const Arena&) = default;
+
+  // Reads an arena.json text; refusals are messages.
+  static std::expected<Arena, std::string> load(std::string_view text);
+  // A deep copy that shares nothing with this arena.
+  Arena clone() const { return *this; }
+
+  // The point as the given side sees it (its own inverse).
+  static arena_fx::Vec2 own_frame(std::int32_t width, std::int32_t height, bool red, arena_fx::Vec2 p);
+  // Maps every point through own_frame, in place.
+  void own_frame_points(std::span<arena_fx::Vec2> points, bool red) const;
+
+  // OR of the bytes of every cell the closed point touches; 0 outside the arena.
+  std::uint8_t bits_at(arena_fx::Vec2 p) const;
+  bool is_passable_ground(arena_fx::Vec2 p) const;
+  static arena_fx::Vec2 cell_centre(std::int32_t cell, std::int32_t col, std::int32_t row);
+  arena_fx::Vec2 king_centre(std::size_t block) const;
+  arena_fx::Vec2 princess_tower_centre(std::size_t lane) const;
+  // nearest_lane searched in the team's own frame, answered in the arena's lane labels.
+  std::uint8_t bits_in_team_frame(int team, arena_fx::Vec2 p) const;
+  // Placement box (half-open on its upper edges) against the side's rule.
+  std::optional<Zone> box_zone(const Rect& box, bool red, Territory rule) const;
+
+  // The footprint of a building under the model; king is 0 or 1 for a king tower, 2 otherwise.
+  Footprint building_footprint(arena_laws::FootprintModel model, arena_fx::Vec2 centre, std::int32_t r,
+                               int king) const;
+
+  // Byte of the cell at column c, row r (both inside the grid).
+  std::uint8_t cell_at(std::int32_t c, std::int32_t r) const {
+    return cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)];
+  }
+};
+
+// The lane bits of the nearest lane cell, or 0 when the grid holds none.
+std::uint8_t nearest_lane(const Arena& arena, arena_fx::Vec2 p);
+// A passable point on a fixed grid of offsets around p, or none.
+std::optional<arena_fx::Vec2> nearest_land_grid(const Arena& arena, arena_fx::Vec2 p);
+// The nearest passable point along p's column or row, or none.
+std::optional<arena_fx::Vec2> nearest_passable_ground(const Arena& arena, arena_fx::Vec2 p, bool red);
+// The tap snapped to the tile grid: tile centres for odd sizes, corners for even ones.
+arena_fx::Vec2 snap_placement(std::int32_t width, std::int32_t height, bool mirror, arena_fx::Vec2 p,
+                              std::int32_t tiles);
+// OutOfTerritory or none: the rows p touches judged in the side's frame, then the rects.
+std::optional<Zone> territory_zone(const Arena& arena, arena_fx::Vec2 p, bool red, Territory rule,
+                                   std::span<const Rect> rects);
+// Centres of cells given by index in a grid n cells wide.
+std::vector<arena_fx::Vec2> cells_to_centres(const Arena& arena, std::span<const std::uint32_t> indices,
+                                             std::uint32_t n);
+
+}  // namespace kobrant

@@ -1,0 +1,75 @@
+#pragma once
+// One per-slot column of the entity table: a contiguous array whose every access is bounds
+// checked, so a stale or corrupt slot number is an internal failure instead of a stray write.
+// Elements are wrapped in a one-member cell so a bool column is a real array of bools (the
+// standard vector of bool hands out proxies, not references).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fixed/error.hpp"
+
+namespace kobrant {
+
+[[noreturn]] void column_index_failure(std::size_t index, std::size_t length);
+
+template <class T>
+class Column {
+ public:
+  using value_type = T;
+
+  std::size_t size() const { return cells_.size(); }
+  bool empty() const { return cells_.empty(); }
+
+  T& operator[](std::size_t i) {
+    if (i >= cells_.size()) column_index_failure(i, cells_.size());
+    return cells_[i].v;
+  }
+  const T& operator[](std::size_t i) const {
+    if (i >= cells_.size()) column_index_failure(i, cells_.size());
+    return cells_[i].v;
+  }
+
+  // Unchecked read for the queries that are defined to answer "no" past the end.
+  const T* find(std::size_t i) const { return i < cells_.size() ? &cells_[i].v : nullptr; }
+
+  void push_back(const T& v) { cells_.push_back(Cell{v}); }
+  void push_back(T&& v) { cells_.push_back(Cell{std::move(v)}); }
+  void clear() { cells_.clear(); }
+  void reserve(std::size_t n) { cells_.reserve(n); }
+  // New elements take value-initialised T.
+  void resize(std::size_t n) { cells_.resize(n); }
+
+  friend bool operator==(const Column& a, const Column& b) { return a.cells_ == b.cells_; }
+
+  // Iteration in slot order, yielding the elements themselves.
+  template <class Cells, class Ref>
+  class Iter {
+   public:
+    using difference_type = std::ptrdiff_t;
+    using value_type = T;
+    Iter() = default;
+    explicit Iter(Cells p) : p_(p) {}
+    Ref operator*() const { return p_->v; }
+    Iter& operator++() { ++p_; return *this; }
+    Iter operator++(int) { Iter t = *this; ++p_; return t; }
+    friend bool operator==(const Iter&, const Iter&) = default;
+   private:
+    Cells p_ = nullptr;
+  };
+  struct Cell {
+    T v{};
+    friend bool operator==(const Cell&, const Cell&) = default;
+  };
+  using iterator = Iter<Cell*, T&>;
+  using const_iterator = Iter<const Cell*, const T&>;
+  iterator begin() { return iterator(cells_.data()); }
+  iterator end() { return iterator(cells_.data() + cells_.size()); }
+  const_iterator begin() const { return const_iterator(cells_.data()); }
+  const_iterator end() const { return const_iterator(cells_.data() + cells_.size()); }
+
+ private:
+  std::vector<Cell> cells_;
+};
+
+}  // namespace kobrant

@@ -1,0 +1,13 @@
+#pragma once
+// Whole-degree sines from quarter tables: 1024 x sin for the layouts, 2^30 x sin for the
+// facing comparisons. Angles of any sign are reduced modulo 360.
+#include <cstdint>
+
+namespace kobrant {
+
+// 1024 x sin(deg), rounded to the nearest integer.
+std::int32_t sin1024(std::int32_t deg);
+// 2^30 x sin(deg), rounded to the nearest integer.
+std::int64_t sin_wide(std::int32_t deg);
+
+}  // namespace kobrant

@@ -1,0 +1,757 @@
+#pragma once
+// The record engine. A record is declared once, as data: its name and its fields in
+// declaration order, each with a key (and at most one alias), the member it fills and its
+// presence rule. From that one declaration come the key matcher, the text reader and the
+// kept-value reader (each in map and array form), and the writer.
+//
+//   struct RawThing {
+//     std::optional<std::int32_t> number;
+//     std::vector<std::string> tags;
+//     static constexpr auto json_record() {
+//       return json::record<RawThing>("RawThing",
+//                                     json::optional("number", &RawThing::number),
+//                                     json::defaulted("tags", &RawThing::tags));
+//     }
+//   };
+//
+// A field's value kind follows from its C++ type through `Codec<T>`: integers (i8 to u64),
+// bool, std::string, std::vector (a list), std::optional and std::unique_ptr (null gives no
+// value), std::array (an array of exactly N), std::pair (a tuple of size 2), std::map from
+// string (a map, later repeat wins), json::Value (kept unread), declared records, and enums
+// that declare their variant names. A type that really reads differently specialises Codec.
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "json/cursor.hpp"
+#include "json/found.hpp"
+#include "json/parse.hpp"
+#include "json/value.hpp"
+#include "json/writer.hpp"
+
+namespace kobrant::json {
+
+// ---------------------------------------------------------------------------------------------
+// Declarations
+
+enum class Presence : std::uint8_t {
+  Required,   // an absent key is refused; the array form needs the element
+  Optional,   // an absent key or null gives no value; the array form needs the element
+  Defaulted,  // an absent key or a missing trailing element keeps the member's initial value
+};
+
+template <class R, class M>
+struct Field {
+  using Record = R;
+  using Member = M;
+  std::string_view key;
+  M R::*member;
+  Presence presence;
+  bool may_end = false;  // the array form may end before this field
+  std::string_view alias = {};
+  bool omit_when_empty = false;  // the writer leaves an empty list out
+
+  constexpr Field with_alias(std::string_view a) const {
+    Field f = *this;
+    f.alias = a;
+    return f;
+  }
+  constexpr Field omitted_when_empty() const {
+    Field f = *this;
+    f.omit_when_empty = true;
+    return f;
+  }
+};
+
+template <class T>
+struct is_nullable : std::false_type {};
+template <class T>
+struct is_nullable<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_nullable<std::unique_ptr<T>> : std::true_type {};
+
+template <class R, class M>
+constexpr Field<R, M> required(std::string_view key, M R::*member) {
+  return {key, member, Presence::Required};
+}
+// Optional: null and an absent key give no value; in the array form the element must stand.
+template <class R, class M>
+constexpr Field<R, M> optional(std::string_view key, M R::*member) {
+  static_assert(is_nullable<M>::value, "an optional field holds std::optional or std::unique_ptr");
+  return {key, member, Presence::Optional};
+}
+// Optional, and the array form may also end before it.
+template <class R, class M>
+constexpr Field<R, M> optional_may_end(std::string_view key, M R::*member) {
+  static_assert(is_nullable<M>::value, "an optional field holds std::optional or std::unique_ptr");
+  return {key, member, Presence::Optional, true};
+}
+// Defaulted: the member's initial value stands when the key or the trailing element is absent.
+template <class R, class M>
+constexpr Field<R, M> defaulted(std::string_view key, M R::*member) {
+  return {key, member, Presence::Defaulted, true};
+}
+
+template <class R, class... F>
+struct RecordDecl {
+  std::string_view prefix;  // "struct ", or "struct variant " for an enum's struct variant
+  std::string_view name;
+  std::tuple<F...> fields;
+};
+
+template <class R, class... F>
+constexpr RecordDecl<R, F...> record(std::string_view name, F... fields) {
+  return {"struct ", name, std::tuple<F...>(fields...)};
+}
+template <class R, class... F>
+constexpr RecordDecl<R, F...> record_with_prefix(std::string_view prefix, std::string_view name, F... fields) {
+  return {prefix, name, std::tuple<F...>(fields...)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared non-template pieces (record.cpp)
+
+namespace detail {
+
+// The invalid-type refusal for the value at the cursor: a scalar is consumed so the message
+// can describe it; a bracket is not.
+std::string invalid_type_here(Cursor& c, std::string_view expected);
+std::string eof_value(const Cursor& c);
+
+// Exact-byte key lookup: the keys and aliases of one record, hashed once.
+class KeyIndex {
+ public:
+  KeyIndex(const std::string_view* keys, const std::uint16_t* fields, std::size_t count, std::size_t ignore);
+  std::size_t find(std::string_view key) const {
+    std::uint64_t h = hash(key);
+    for (std::size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
+      const Slot& s = slots_[slot];
+      if (s.field == kEmpty) return ignore_;
+      if (s.hash == h && s.key == key) return s.field;
+    }
+  }
+
+ private:
+  static constexpr std::uint16_t kEmpty = 0xFFFF;
+  static std::uint64_t hash(std::string_view key) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (char ch : key) h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3ull;
+    return h;
+  }
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::string_view key;
+    std::uint16_t field = kEmpty;
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t ignore_;
+};
+
+Status read_int_text(Cursor& c, std::int64_t min, std::uint64_t max, std::string_view name, Number& out);
+Status read_int_value(const Value& v, std::int64_t min, std::uint64_t max, std::string_view name, Number& out);
+
+}  // namespace detail
+
+template <class T, class = void>
+struct Codec;
+
+// ---------------------------------------------------------------------------------------------
+// Scalars
+
+template <class T>
+constexpr std::string_view int_name() {
+  if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
+  else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
+  else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
+  else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
+  else if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
+  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
+  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
+  else return "u64";
+}
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static constexpr std::int64_t kMin = static_cast<std::int64_t>(std::numeric_limits<T>::min());
+  static constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+  static std::string expecting() { return std::string(int_name<T>()); }
+  static T from(const Number& n) {
+    return n.cls == Number::Class::UInt ? static_cast<T>(n.u) : static_cast<T>(n.i);
+  }
+  static Status read_text(Cursor& c, T& out) {
+    Number n;
+    if (auto st = detail::read_int_text(c, kMin, kMax, int_name<T>(), n); !st) return st;
+    out = from(n);
+    return {};
+  }
+  static Status read_value(Value& v, T& out) {
+    Number n;
+    if (auto st = detail::read_int_value(v, kMin, kMax, int_name<T>(), n); !st) return st;
+    out = from(n);
+    return {};
+  }
+  static void write(Writer& w, const T& v) {
+    if constexpr (std::is_signed_v<T>) w.sint(v);
+    else w.uint(v);
+  }
+};
+
+template <>
+struct Codec<bool> {
+  static std::string expecting() { return "a boolean"; }
+  static Status read_text(Cursor& c, bool& out);
+  static Status read_value(Value& v, bool& out);
+  static void write(Writer& w, bool v) { w.boolean(v); }
+};
+
+template <>
+struct Codec<std::string> {
+  static std::string expecting() { return "a string"; }
+  static Status read_text(Cursor& c, std::string& out);
+  static Status read_value(Value& v, std::string& out);
+  static void write(Writer& w, const std::string& v) { w.string(v); }
+};
+
+template <>
+struct Codec<Value> {
+  static std::string expecting() { return "any valid JSON value"; }
+  static Status read_text(Cursor& c, Value& out) {
+    auto v = parse_value(c);
+    if (!v) return std::unexpected(std::move(v.error()));
+    out = std::move(*v);
+    return {};
+  }
+  static Status read_value(Value& v, Value& out) {
+    out = std::move(v);
+    return {};
+  }
+  static void write(Writer& w, const Value& v) { w.value(v); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Containers
+
+template <class T>
+struct Codec<std::optional<T>> {
+  static std::string expecting() { return Codec<T>::expecting(); }
+  static Status read_text(Cursor& c, std::optional<T>& out) {
+    if (c.peek_ws() == 'n') {
+      c.bump();
+      out.reset();
+      return c.parse_ident("ull");
+    }
+    out.emplace();
+    return Codec<T>::read_text(c, *out);
+  }
+  static Status read_value(Value& v, std::optional<T>& out) {
+    if (v.is_null()) {
+      out.reset();
+      return {};
+    }
+    out.emplace();
+    return Codec<T>::read_value(v, *out);
+  }
+  static void write(Writer& w, const std::optional<T>& v) {
+    if (v) Codec<T>::write(w, *v);
+    else w.null();
+  }
+};
+
+// An owned record of its own kind (a recursive field): null ends the chain.
+template <class T>
+struct Codec<std::unique_ptr<T>> {
+  static std::string expecting() { return Codec<T>::expecting(); }
+  static Status read_text(Cursor& c, std::unique_ptr<T>& out) {
+    if (c.peek_ws() == 'n') {
+      c.bump();
+      out.reset();
+      return c.parse_ident("ull");
+    }
+    out = std::make_unique<T>();
+    return Codec<T>::read_text(c, *out);
+  }
+  static Status read_value(Value& v, std::unique_ptr<T>& out) {
+    if (v.is_null()) {
+      out.reset();
+      return {};
+    }
+    out = std::make_unique<T>();
+    return Codec<T>::read_value(v, *out);
+  }
+  static void write(Writer& w, const std::unique_ptr<T>& v) {
+    if (v) Codec<T>::write(w, *v);
+    else w.null();
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static std::string expecting() { return "a sequence"; }
+  static Status read_text(Cursor& c, std::vector<T>& out) {
+    int p = c.peek_ws();
+    if (p == -1) return std::unexpected(detail::eof_value(c));
+    if (p != '[') return std::unexpected(detail::invalid_type_here(c, "a sequence"));
+    if (auto st = c.enter(); !st) return st;
+    c.bump();
+    out.clear();
+    bool first = true;
+    for (;;) {
+      auto more = c.seq_has_next(first);
+      if (!more) return std::unexpected(std::move(more.error()));
+      if (!*more) break;
+      out.emplace_back();
+      if (auto st = Codec<T>::read_text(c, out.back()); !st) return st;
+    }
+    c.leave();
+    return c.end_seq();
+  }
+  static Status read_value(Value& v, std::vector<T>& out) {
+    Array* a = v.as_array();
+    if (!a) return std::unexpected(invalid_type(found(v), "a sequence"));
+    out.clear();
+    out.reserve(a->size());
+    for (Value& e : *a) {
+      out.emplace_back();
+      if (auto st = Codec<T>::read_value(e, out.back()); !st) return st;
+    }
+    return {};
+  }
+  static void write(Writer& w, const std::vector<T>& v) {
+    w.begin_array();
+    for (const T& e : v) Codec<T>::write(w, e);
+    w.end_array();
+  }
+};
+
+namespace detail {
+
+// Arrays of a fixed number of elements (std::array, std::pair): too few elements give the
+// invalid-length refusal with the number found; too many are refused as in a record's array form.
+template <std::size_t N, class ReadText>
+Status read_fixed_text(Cursor& c, std::string_view expected, ReadText&& read) {
+  int p = c.peek_ws();
+  if (p == -1) return std::unexpected(eof_value(c));
+  if (p != '[') return std::unexpected(invalid_type_here(c, expected));
+  if (auto st = c.enter(); !st) return st;
+  c.bump();
+  bool first = true;
+  for (std::size_t i = 0; i < N; ++i) {
+    auto more = c.seq_has_next(first);
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) {
+      (void)c.end_seq();
+      return std::unexpected(c.error(invalid_length(i, expected)));
+    }
+    if (auto st = read(i); !st) return st;
+  }
+  c.leave();
+  return c.end_seq();
+}
+
+template <std::size_t N, class ReadValue>
+Status read_fixed_value(Value& v, std::string_view expected, ReadValue&& read) {
+  Array* a = v.as_array();
+  if (!a) return std::unexpected(invalid_type(found(v), expected));
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i >= a->size()) return std::unexpected(invalid_length(i, expected));
+    if (auto st = read(i, (*a)[i]); !st) return st;
+  }
+  if (a->size() > N) return std::unexpected(invalid_length(a->size(), "fewer elements in array"));
+  return {};
+}
+
+}  // namespace detail
+
+template <class T, std::size_t N>
+struct Codec<std::array<T, N>> {
+  static std::string expecting() { return "an array of length " + std::to_string(N); }
+  static Status read_text(Cursor& c, std::array<T, N>& out) {
+    return detail::read_fixed_text<N>(c, expecting(), [&](std::size_t i) { return Codec<T>::read_text(c, out[i]); });
+  }
+  static Status read_value(Value& v, std::array<T, N>& out) {
+    return detail::read_fixed_value<N>(v, expecting(),
+                                       [&](std::size_t i, Value& e) { return Codec<T>::read_value(e, out[i]); });
+  }
+  static void write(Writer& w, const std::array<T, N>& v) {
+    w.begin_array();
+    for (const T& e : v) Codec<T>::write(w, e);
+    w.end_array();
+  }
+};
+
+template <class A, class B>
+struct Codec<std::pair<A, B>> {
+  static std::string expecting() { return "a tuple of size 2"; }
+  static Status read_text(Cursor& c, std::pair<A, B>& out) {
+    return detail::read_fixed_text<2>(c, expecting(), [&](std::size_t i) {
+      return i == 0 ? Codec<A>::read_text(c, out.first) : Codec<B>::read_text(c, out.second);
+    });
+  }
+  static Status read_value(Value& v, std::pair<A, B>& out) {
+    return detail::read_fixed_value<2>(v, expecting(), [&](std::size_t i, Value& e) {
+      return i == 0 ? Codec<A>::read_value(e, out.first) : Codec<B>::read_value(e, out.second);
+    });
+  }
+  static void write(Writer& w, const std::pair<A, B>& v) {
+    w.begin_array();
+    Codec<A>::write(w, v.first);
+    Codec<B>::write(w, v.second);
+    w.end_array();
+  }
+};
+
+// A map from text keys: ordered by key bytes, a key repeated in one object keeps its later value.
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  static std::string expecting() { return "a map"; }
+  static Status read_text(Cursor& c, std::map<std::string, T>& out) {
+    int p = c.peek_ws();
+    if (p == -1) return std::unexpected(detail::eof_value(c));
+    if (p != '{') return std::unexpected(detail::invalid_type_here(c, "a map"));
+    if (auto st = c.enter(); !st) return st;
+    c.bump();
+    out.clear();
+    bool first = true;
+    for (;;) {
+      auto key = c.map_next_key(first);
+      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key->present) break;
+      std::string k(key->text);
+      if (auto st = c.map_colon(); !st) return st;
+      T value{};
+      if (auto st = Codec<T>::read_text(c, value); !st) return st;
+      out.insert_or_assign(std::move(k), std::move(value));
+    }
+    c.leave();
+    return c.end_map();
+  }
+  static Status read_value(Value& v, std::map<std::string, T>& out) {
+    Object* o = v.as_object();
+    if (!o) return std::unexpected(invalid_type(found(v), "a map"));
+    out.clear();
+    for (Member& m : *o) {
+      T value{};
+      if (auto st = Codec<T>::read_value(m.second, value); !st) return st;
+      out.emplace_hint(out.end(), std::move(m.first), std::move(value));
+    }
+    return {};
+  }
+  static void write(Writer& w, const std::map<std::string, T>& v) {
+    w.begin_object();
+    for (const auto& [k, e] : v) {
+      w.key(k);
+      Codec<T>::write(w, e);
+    }
+    w.end_object();
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Unit-variant enums: `static constexpr std::array<std::string_view, K> json_variants()` in a
+// holder named by `json_enum_names(E)` (found by argument-dependent lookup), values 0..K-1.
+// Read from the name as a string, or from an object of one key whose value is null.
+
+namespace detail {
+std::expected<std::size_t, std::string> read_variant_text(Cursor& c, const std::string_view* names, std::size_t count);
+std::expected<std::size_t, std::string> read_variant_value(Value& v, const std::string_view* names, std::size_t count);
+}  // namespace detail
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>, std::void_t<decltype(json_enum_names(E{}))>>> {
+  static constexpr auto names = json_enum_names(E{});
+  static std::string expecting() { return "variant identifier"; }
+  static Status read_text(Cursor& c, E& out) {
+    auto i = detail::read_variant_text(c, names.data(), names.size());
+    if (!i) return std::unexpected(std::move(i.error()));
+    out = static_cast<E>(*i);
+    return {};
+  }
+  static Status read_value(Value& v, E& out) {
+    auto i = detail::read_variant_value(v, names.data(), names.size());
+    if (!i) return std::unexpected(std::move(i.error()));
+    out = static_cast<E>(*i);
+    return {};
+  }
+  static void write(Writer& w, const E& v) { w.string(names[static_cast<std::size_t>(v)]); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+template <class R>
+struct RecordInfo {
+  static constexpr auto decl = R::json_record();
+  static constexpr std::size_t N = std::tuple_size_v<decltype(decl.fields)>;
+  static_assert(N < 0xFFFF);
+
+  template <std::size_t I>
+  static constexpr const auto& field() {
+    return std::get<I>(decl.fields);
+  }
+  template <std::size_t I>
+  using member_t = typename std::remove_cvref_t<decltype(std::get<I>(decl.fields))>::Member;
+
+  template <std::size_t... I>
+  static constexpr std::array<std::string_view, N> keys_of(std::index_sequence<I...>) {
+    return {field<I>().key...};
+  }
+  static constexpr std::array<std::string_view, N> keys = keys_of(std::make_index_sequence<N>{});
+
+  // Whether the array form may end before field i.
+  template <std::size_t... I>
+  static constexpr std::array<bool, N> ends_of(std::index_sequence<I...>) {
+    return {field<I>().may_end...};
+  }
+  static constexpr std::array<bool, N> may_end = ends_of(std::make_index_sequence<N>{});
+  template <std::size_t... I>
+  static constexpr std::array<bool, N> required_of(std::index_sequence<I...>) {
+    return {(field<I>().presence == Presence::Required)...};
+  }
+  static constexpr std::array<bool, N> required = required_of(std::make_index_sequence<N>{});
+
+  // "struct RawSpawner"
+  static const std::string& name_text() {
+    static const std::string text = std::string(decl.prefix) + std::string(decl.name);
+    return text;
+  }
+  // "struct RawSpawner with 9 elements"
+  static const std::string& count_text() {
+    static const std::string text = name_text() + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
+    return text;
+  }
+
+  // The key matcher: field number in declaration order, or N for a key that names no field.
+  static std::size_t field_index(std::string_view key) {
+    static const detail::KeyIndex index = [] {
+      std::vector<std::string_view> ks;
+      std::vector<std::uint16_t> fs;
+      add_keys(ks, fs, std::make_index_sequence<N>{});
+      return detail::KeyIndex(ks.data(), fs.data(), ks.size(), N);
+    }();
+    return index.find(key);
+  }
+  template <std::size_t... I>
+  static void add_keys(std::vector<std::string_view>& ks, std::vector<std::uint16_t>& fs, std::index_sequence<I...>) {
+    auto one = [&](std::string_view key, std::string_view alias, std::size_t i) {
+      ks.push_back(key);
+      fs.push_back(static_cast<std::uint16_t>(i));
+      if (!alias.empty()) {
+        ks.push_back(alias);
+        fs.push_back(static_cast<std::uint16_t>(i));
+      }
+    };
+    (one(field<I>().key, field<I>().alias, I), ...);
+  }
+
+  // One reader per field, indexed by field number.
+  using TextFn = Status (*)(Cursor&, R&);
+  using ValueFn = Status (*)(Value&, R&);
+  template <std::size_t I>
+  static Status read_field_text(Cursor& c, R& r) {
+    return Codec<member_t<I>>::read_text(c, r.*(field<I>().member));
+  }
+  template <std::size_t I>
+  static Status read_field_value(Value& v, R& r) {
+    return Codec<member_t<I>>::read_value(v, r.*(field<I>().member));
+  }
+  template <std::size_t... I>
+  static constexpr std::array<TextFn, N> text_fns(std::index_sequence<I...>) {
+    return {&read_field_text<I>...};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<ValueFn, N> value_fns(std::index_sequence<I...>) {
+    return {&read_field_value<I>...};
+  }
+  static constexpr std::array<TextFn, N> text_readers = text_fns(std::make_index_sequence<N>{});
+  static constexpr std::array<ValueFn, N> value_readers = value_fns(std::make_index_sequence<N>{});
+
+  // After the closing brace: the first required field not met, in declaration order.
+  static std::optional<std::size_t> first_missing(const bool* seen) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!seen[i] && required[i]) return i;
+    }
+    return std::nullopt;
+  }
+  // Where an array form ended before field i: the first later field that needs its element.
+  static std::optional<std::size_t> first_needed(std::size_t i) {
+    for (; i < N; ++i) {
+      if (!may_end[i]) return i;
+    }
+    return std::nullopt;
+  }
+
+  static Status read_map_text(Cursor& c, R& r) {
+    bool seen[N > 0 ? N : 1] = {};
+    bool first = true;
+    for (;;) {
+      auto key = c.map_next_key(first);
+      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key->present) break;
+      std::size_t i = field_index(key->text);
+      if (i == N) {
+        if (auto st = c.map_colon(); !st) return st;
+        if (auto st = c.skip_value(); !st) return st;
+        continue;
+      }
+      if (seen[i]) {
+        // Refused before the value is looked at; the position is past the whitespace after the key.
+        c.peek_ws();
+        return std::unexpected(c.error(duplicate_field(keys[i])));
+      }
+      seen[i] = true;
+      if (auto st = c.map_colon(); !st) return st;
+      if (auto st = text_readers[i](c, r); !st) return st;
+    }
+    c.leave();
+    if (auto st = c.end_map(); !st) return st;
+    if (auto missing = first_missing(seen)) return std::unexpected(c.error(missing_field(keys[*missing])));
+    return {};
+  }
+
+  static Status read_seq_text(Cursor& c, R& r) {
+    bool first = true;
+    for (std::size_t i = 0; i < N; ++i) {
+      auto more = c.seq_has_next(first);
+      if (!more) return std::unexpected(std::move(more.error()));
+      if (!*more) {
+        if (auto needed = first_needed(i)) {
+          (void)c.end_seq();
+          return std::unexpected(c.error(invalid_length(*needed, count_text())));
+        }
+        break;
+      }
+      if (auto st = text_readers[i](c, r); !st) return st;
+    }
+    c.leave();
+    return c.end_seq();
+  }
+
+  static Status read_text(Cursor& c, R& r) {
+    int p = c.peek_ws();
+    if (p == '{') {
+      if (auto st = c.enter(); !st) return st;
+      c.bump();
+      return read_map_text(c, r);
+    }
+    if (p == '[') {
+      if (auto st = c.enter(); !st) return st;
+      c.bump();
+      return read_seq_text(c, r);
+    }
+    if (p == -1) return std::unexpected(detail::eof_value(c));
+    return std::unexpected(detail::invalid_type_here(c, name_text()));
+  }
+
+  static Status read_value(Value& v, R& r) {
+    if (Object* o = v.as_object()) {
+      // Keys in byte order; a kept object holds each key once, so only an alias beside its
+      // declared key can repeat a field here.
+      bool seen[N > 0 ? N : 1] = {};
+      for (Member& m : *o) {
+        std::size_t i = field_index(m.first);
+        if (i == N) continue;
+        if (seen[i]) return std::unexpected(duplicate_field(keys[i]));
+        seen[i] = true;
+        if (auto st = value_readers[i](m.second, r); !st) return st;
+      }
+      if (auto missing = first_missing(seen)) return std::unexpected(missing_field(keys[*missing]));
+      return {};
+    }
+    if (Array* a = v.as_array()) {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (i >= a->size()) {
+          if (auto needed = first_needed(i)) return std::unexpected(invalid_length(*needed, count_text()));
+          break;
+        }
+        if (auto st = value_readers[i]((*a)[i], r); !st) return st;
+      }
+      if (a->size() > N) return std::unexpected(invalid_length(a->size(), "fewer elements in array"));
+      return {};
+    }
+    return std::unexpected(invalid_type(found(v), name_text()));
+  }
+
+  template <std::size_t I>
+  static void write_field(Writer& w, const R& r) {
+    const auto& f = field<I>();
+    const auto& m = r.*(f.member);
+    if constexpr (requires { m.empty(); }) {
+      if (f.omit_when_empty && m.empty()) return;
+    }
+    w.key(f.key);
+    Codec<member_t<I>>::write(w, m);
+  }
+  template <std::size_t... I>
+  static void write_fields(Writer& w, const R& r, std::index_sequence<I...>) {
+    (write_field<I>(w, r), ...);
+  }
+  static void write(Writer& w, const R& r) {
+    w.begin_object();
+    write_fields(w, r, std::make_index_sequence<N>{});
+    w.end_object();
+  }
+};
+
+template <class R>
+struct Codec<R, std::void_t<decltype(R::json_record())>> {
+  static std::string expecting() { return RecordInfo<R>::name_text(); }
+  static Status read_text(Cursor& c, R& out) { return RecordInfo<R>::read_text(c, out); }
+  static Status read_value(Value& v, R& out) { return RecordInfo<R>::read_value(v, out); }
+  static void write(Writer& w, const R& v) { RecordInfo<R>::write(w, v); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
+
+// One value of type T at the cursor (the cursor moves past it).
+template <class T>
+std::expected<T, std::string> read_text(Cursor& c) {
+  T out{};
+  if (auto st = Codec<T>::read_text(c, out); !st) return std::unexpected(std::move(st.error()));
+  return out;
+}
+
+// A whole document holding one value of type T; only whitespace may follow it.
+template <class T>
+std::expected<T, std::string> from_text(std::string_view text) {
+  Cursor c(text);
+  auto out = read_text<T>(c);
+  if (!out) return out;
+  if (auto st = c.end(); !st) return std::unexpected(std::move(st.error()));
+  return out;
+}
+
+// A kept value read as T; the value is consumed (texts and lists are moved out of it).
+template <class T>
+std::expected<T, std::string> from_value(Value&& v) {
+  T out{};
+  if (auto st = Codec<T>::read_value(v, out); !st) return std::unexpected(std::move(st.error()));
+  return out;
+}
+
+template <class T>
+void write(Writer& w, const T& v) {
+  Codec<T>::write(w, v);
+}
+
+template <class T>
+std::string to_text(const T& v) {
+  Writer w;
+  Codec<T>::write(w, v);
+  return w.take();
+}
+
+}  // namespace kobrant::json

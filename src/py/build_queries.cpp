@@ -1,0 +1,36 @@
+#include "py/build_queries.hpp"
+
+#include <string_view>
+
+#include "fixed/rng.hpp"
+#include "py/guard.hpp"
+#include "py/ref.hpp"
+
+namespace kobrant::embedded {
+extern const std::string_view build_commit;
+extern const std::string_view build_tree;
+}  // namespace kobrant::embedded
+
+namespace kobrant::py {
+
+PyObject* rng_stream(std::uint64_t seed, std::uint64_t n) {
+  // A list this long cannot be indexed, let alone allocated.
+  if (n > static_cast<std::uint64_t>(PY_SSIZE_T_MAX)) return PyErr_NoMemory();
+  Ref list{checked(PyList_New(static_cast<Py_ssize_t>(n)))};
+  Rng rng = Rng::from_seed(seed);
+  for (std::uint64_t i = 0; i < n; ++i) {
+    PyObject* value = checked(PyLong_FromUnsignedLong(rng.next_u32()));
+    if (PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), value) < 0) raise_set();
+  }
+  return list.release();
+}
+
+PyObject* provenance() {
+  const std::string_view commit = embedded::build_commit;
+  const std::string_view tree = embedded::build_tree;
+  Ref c{checked(PyUnicode_FromStringAndSize(commit.data(), static_cast<Py_ssize_t>(commit.size())))};
+  Ref t{checked(PyUnicode_FromStringAndSize(tree.data(), static_cast<Py_ssize_t>(tree.size())))};
+  return PyTuple_Pack(2, c.get(), t.get());
+}
+
+}  // namespace kobrant::py
