@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "arena/shipped_arena.hpp"
 #include "fixed/error.hpp"
 #include "json/value.hpp"
 #include "state/calib_keys.hpp"
@@ -25,9 +26,6 @@ namespace {
   } while (0)
 
 using Built = std::expected<Calib, std::string>;
-
-// The shipped arena's half-tile cell: 500 millitiles.
-constexpr std::int32_t kShippedArenaCell = 9000;
 
 // Keys read by hand rather than through a field's declared path.
 constexpr std::string_view kHandReadKeys[] = {
@@ -251,7 +249,7 @@ constexpr auto kReadOrder = [] {
 
 }  // namespace
 
-CalibSources shipped_calib_sources() { return {embedded::globals_csv, kShippedArenaCell}; }
+CalibSources shipped_calib_sources() { return {embedded::globals_csv, shipped_arena().cell}; }
 
 std::array<CalibField, kCalibFieldCount> calib_read_order() { return kReadOrder; }
 

@@ -174,6 +174,10 @@ TEST(CalibShipped, WorkedValues) {
   EXPECT_EQ(c.stomp_schedule, StompSchedule::MsClock);
 }
 
+TEST(CalibShipped, PathCellIsTheShippedArenasHalfTile) {
+  EXPECT_EQ(shipped_calib_sources().arena_cell, 9000);
+}
+
 TEST(CalibShipped, LaneIdRowOfTheCompiledInTable) {
   auto v = Calib::parse_lane_id_based_deploy_sequence();
   ASSERT_TRUE(v) << v.error();
