@@ -25,6 +25,9 @@ PyMethodDef g_methods[] = {
     battle_method<"provenance()", HoldMode::None, &provenance,
                   "The source revision this module was built from, as (commit, tree): 40 "
                   "lowercase hex digits and \"clean\", \"dirty\" or \"unknown\".">(),
+    battle_method<"territory_model()", HoldMode::None, &territory_model,
+                  "The territory model compiled in: the one value of arena.TERRITORY_MODEL the "
+                  "engine implements.">(),
     battle_method<"tower_positions()", HoldMode::None, &tower_positions,
                   "The crown-tower centres of the shipped arena in subtiles: per team (Blue, "
                   "Red), (x, y) of the king, the engine-Left and the engine-Right tower.">(),

@@ -5,6 +5,7 @@
 #include "fixed/rng.hpp"
 #include "py/guard.hpp"
 #include "py/ref.hpp"
+#include "state/calib_shipped.hpp"
 
 namespace kobrant::embedded {
 extern const std::string_view build_commit;
@@ -23,6 +24,11 @@ PyObject* rng_stream(std::uint64_t seed, std::uint64_t n) {
     if (PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), value) < 0) raise_set();
   }
   return list.release();
+}
+
+PyObject* territory_model() {
+  const std::string_view model = kobrant::territory_model();
+  return PyUnicode_FromStringAndSize(model.data(), static_cast<Py_ssize_t>(model.size()));
 }
 
 PyObject* provenance() {

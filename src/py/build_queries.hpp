@@ -9,5 +9,6 @@ namespace kobrant::py {
 
 PyObject* rng_stream(std::uint64_t seed, std::uint64_t n);
 PyObject* provenance();
+PyObject* territory_model();
 
 }  // namespace kobrant::py

@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "py/battle_object.hpp"
+#include "state/calib_shipped.hpp"
 #include "py/guard.hpp"
 #include "py/names.hpp"
 #include "py/ref.hpp"
 
 namespace kobrant::embedded {
+extern const std::string_view calibration_json;
 extern const std::string_view arena_json;
+extern const std::string_view globals_csv;
 }  // namespace kobrant::embedded
 
 namespace kobrant::py {
@@ -73,12 +76,16 @@ void init_module(PyObject* module) {
 
   for (const NameList& list : NAME_LISTS) add(module, list.attribute, new_name_list(list));
 
+  add(module, "EMBEDDED_CALIBRATION_JSON", new_str(embedded::calibration_json));
   add(module, "EMBEDDED_ARENA_JSON", new_str(embedded::arena_json));
+  add(module, "EMBEDDED_GLOBALS_CSV", new_str(embedded::globals_csv));
 
   add(module, "SNAPSHOT_FORMAT", PyLong_FromLong(20));
   add(module, "HAND_SIZE", PyLong_FromLong(4));
   add(module, "ABILITY_BUTTONS", PyLong_FromLong(3));
-  add(module, "TERRITORY_MODEL", PyUnicode_FromString("enemy_tower_no_deploy_rects"));
+  // An embedded calibration the engine cannot build fails the import here, not a later call.
+  kobrant::force_shipped_calib();
+  add(module, "TERRITORY_MODEL", new_str(kobrant::territory_model()));
 }
 
 PyObject* import_module() {

@@ -20,7 +20,9 @@ ALL = [
     "SPELL_MOTIONS",
     "CATALOGUE_FIELDS",
     "CARD_KINDS",
+    "EMBEDDED_CALIBRATION_JSON",
     "EMBEDDED_ARENA_JSON",
+    "EMBEDDED_GLOBALS_CSV",
     "SNAPSHOT_FORMAT",
     "HAND_SIZE",
     "ABILITY_BUTTONS",
@@ -176,7 +178,27 @@ def test_battle_cannot_be_constructed_yet():
 def test_battle_methods_in_table_order_with_signatures():
     Battle = kobrant.Battle
     methods = [name for name in vars(Battle) if not name.startswith("__")]
-    assert methods == ["provenance", "tower_positions", "passable_half_cells", "rng_stream"]
+    assert methods == ["provenance", "territory_model", "tower_positions", "passable_half_cells", "rng_stream"]
     assert Battle.provenance.__text_signature__ == "()"
     assert Battle.rng_stream.__text_signature__ == "(seed, n)"
     assert Battle.rng_stream.__doc__ and not Battle.rng_stream.__doc__.startswith("rng_stream(")
+
+
+@pytest.mark.parametrize(
+    "attribute, path",
+    [
+        ("EMBEDDED_CALIBRATION_JSON", "data/calibration.json"),
+        ("EMBEDDED_ARENA_JSON", "data/derived/arena.json"),
+        ("EMBEDDED_GLOBALS_CSV", "data/globals.csv"),
+    ],
+)
+def test_embedded_texts_are_the_data_files(attribute, path):
+    from pathlib import Path
+
+    root = Path(__file__).resolve().parents[2]
+    assert getattr(kobrant, attribute) == (root / path).read_text(encoding="utf-8")
+
+
+def test_territory_model_is_the_module_constant():
+    assert kobrant.Battle.territory_model() == kobrant.TERRITORY_MODEL
+    assert kobrant.Battle.territory_model.__text_signature__ == "()"
