@@ -25,6 +25,8 @@ struct OptionalBlock {
   }
   // Field number in declaration order; the field count for a key that names no field.
   static std::size_t field_index(std::string_view key) { return json::RecordInfo<R>::field_index(key); }
+  // "struct " and the record's name, as refusals name it.
+  static std::string_view expecting() { return json::RecordInfo<R>::name_text(); }
 
   friend bool operator==(const OptionalBlock&, const OptionalBlock&) = default;
 };
@@ -39,6 +41,7 @@ struct ListedRecord {
   static std::expected<std::vector<R>, std::string> deserialize_list_value(json::Value&& value) {
     return json::from_value<std::vector<R>>(std::move(value));
   }
+  static std::string_view expecting() { return json::RecordInfo<R>::name_text(); }
 
   friend bool operator==(const ListedRecord&, const ListedRecord&) = default;
 };

@@ -46,6 +46,8 @@ struct RawEnchantCollect {
   }
   static std::size_t field_index(std::string_view key) { return json::RecordInfo<RawEnchantCollect>::field_index(key); }
 
+  static std::string_view expecting() { return json::RecordInfo<RawEnchantCollect>::name_text(); }
+
   friend bool operator==(const RawEnchantCollect&, const RawEnchantCollect&) = default;
 };
 
@@ -62,6 +64,8 @@ struct RawEnchantBolt {
   static std::expected<RawEnchantBolt, std::string> deserialize_value(json::Value&& value) {
     return json::from_value<RawEnchantBolt>(std::move(value));
   }
+
+  static std::string_view expecting() { return json::RecordInfo<RawEnchantBolt>::name_text(); }
 
   friend bool operator==(const RawEnchantBolt&, const RawEnchantBolt&) = default;
 };
@@ -88,6 +92,8 @@ struct RawEnchantBuff {
     return json::from_value<RawEnchantBuff>(std::move(value));
   }
   static std::size_t field_index(std::string_view key) { return json::RecordInfo<RawEnchantBuff>::field_index(key); }
+
+  static std::string_view expecting() { return json::RecordInfo<RawEnchantBuff>::name_text(); }
 
   friend bool operator==(const RawEnchantBuff&, const RawEnchantBuff&) = default;
 };
