@@ -29,13 +29,19 @@ namespace {
 // budget (127 open levels at most).
 class TreeBuilder {
  public:
-  explicit TreeBuilder(Cursor& c) : c_(c) {}
+  TreeBuilder() = default;
+  explicit TreeBuilder(Cursor& c) : c_(&c) {}
+  void reset(Cursor& c) {
+    c_ = &c;
+    items_.clear();
+    members_.clear();
+  }
   std::expected<Value, std::string> value();
 
  private:
   Value take_members(std::size_t start);
 
-  Cursor& c_;
+  Cursor* c_ = nullptr;
   std::vector<Value> items_;
   Object members_;
   std::vector<std::uint32_t> order_;
@@ -62,7 +68,7 @@ Value TreeBuilder::take_members(std::size_t start) {
 }
 
 std::expected<Value, std::string> TreeBuilder::value() {
-  Cursor& c = c_;
+  Cursor& c = *c_;
   int peek = c.peek_ws();
   switch (peek) {
     case -1: return std::unexpected(c.peek_error("EOF while parsing a value"));
@@ -140,7 +146,13 @@ std::expected<Value, std::string> TreeBuilder::value() {
 
 }  // namespace
 
-std::expected<Value, std::string> parse_value(Cursor& c) { return TreeBuilder(c).value(); }
+std::expected<Value, std::string> parse_value(Cursor& c) {
+  // Kept values inside a record are frequent and small; the scratch stacks are kept per thread
+  // so each one does not start from empty vectors. A tree build never starts another.
+  thread_local TreeBuilder builder;
+  builder.reset(c);
+  return builder.value();
+}
 
 std::expected<Value, std::string> parse(std::string_view text) {
   Cursor c(text);

@@ -23,6 +23,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <limits>
 #include <map>
@@ -145,10 +146,29 @@ class KeyIndex {
 
  private:
   static constexpr std::uint16_t kEmpty = 0xFFFF;
+  // Keys are short: the length and the first and last eight bytes spread them well enough,
+  // and a collision only costs a probe.
   static std::uint64_t hash(std::string_view key) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (char ch : key) h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3ull;
-    return h;
+    const char* d = key.data();
+    std::size_t n = key.size();
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (n >= 8) {
+      std::memcpy(&a, d, 8);
+      std::memcpy(&b, d + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t x = 0;
+      std::uint32_t y = 0;
+      std::memcpy(&x, d, 4);
+      std::memcpy(&y, d + n - 4, 4);
+      a = x;
+      b = y;
+    } else if (n > 0) {
+      a = static_cast<unsigned char>(d[0]) | static_cast<std::uint64_t>(static_cast<unsigned char>(d[n / 2])) << 8 |
+          static_cast<std::uint64_t>(static_cast<unsigned char>(d[n - 1])) << 16;
+    }
+    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b + n) * 0xC2B2AE3D27D4EB4Full);
+    return h ^ (h >> 29);
   }
   struct Slot {
     std::uint64_t hash = 0;
@@ -711,6 +731,67 @@ struct Codec<R, std::void_t<decltype(R::json_record())>> {
   static Status read_text(Cursor& c, R& out) { return RecordInfo<R>::read_text(c, out); }
   static Status read_value(Value& v, R& out) { return RecordInfo<R>::read_value(v, out); }
   static void write(Writer& w, const R& v) { RecordInfo<R>::write(w, v); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Element reads, for an array form written by hand where a record's array form really differs
+// from its declaration. `next` gives true with the element read, false at the end of the array.
+
+class SeqText {
+ public:
+  // The cursor stands on '['; the nesting budget is spent here.
+  static std::expected<SeqText, std::string> open(Cursor& c) {
+    if (auto st = c.enter(); !st) return std::unexpected(std::move(st.error()));
+    c.bump();
+    return SeqText(c);
+  }
+  template <class T>
+  std::expected<bool, std::string> next(T& out) {
+    auto more = c_->seq_has_next(first_);
+    if (!more || !*more) return more;
+    if (auto st = Codec<T>::read_text(*c_, out); !st) return std::unexpected(std::move(st.error()));
+    return true;
+  }
+  // The array ended before element `index`, which must stand: the invalid-length refusal,
+  // placed after the closing bracket.
+  std::string too_short(std::size_t index, std::string_view count_text) {
+    (void)c_->end_seq();
+    return c_->error(invalid_length(index, count_text));
+  }
+  // After the last element read: the closing bracket, or the refusal of what stands there.
+  Status close() {
+    c_->leave();
+    return c_->end_seq();
+  }
+  Cursor& cursor() { return *c_; }
+
+ private:
+  explicit SeqText(Cursor& c) : c_(&c) {}
+  Cursor* c_;
+  bool first_ = true;
+};
+
+class SeqValue {
+ public:
+  explicit SeqValue(Array& items) : items_(&items) {}
+  template <class T>
+  std::expected<bool, std::string> next(T& out) {
+    if (i_ == items_->size()) return false;
+    if (auto st = Codec<T>::read_value((*items_)[i_++], out); !st) return std::unexpected(std::move(st.error()));
+    return true;
+  }
+  std::string too_short(std::size_t index, std::string_view count_text) const {
+    return invalid_length(index, count_text);
+  }
+  // Elements left over are refused with the array's whole length.
+  Status close() const {
+    if (i_ < items_->size()) return std::unexpected(invalid_length(items_->size(), "fewer elements in array"));
+    return {};
+  }
+
+ private:
+  Array* items_;
+  std::size_t i_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

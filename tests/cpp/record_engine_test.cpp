@@ -250,3 +250,68 @@ TEST(RecordEngine, NestingBudgetCountsReadLevelsOnly) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace {
+
+// A type whose array form is written by hand: [low] or [low, high], high defaulting to low.
+struct Span {
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+};
+
+}  // namespace
+}  // namespace kobrant
+
+template <>
+struct kobrant::json::Codec<kobrant::Span> {
+  static std::string expecting() { return "a span"; }
+  static Status read_text(Cursor& c, kobrant::Span& out) {
+    if (c.peek_ws() != '[') return std::unexpected(detail::invalid_type_here(c, expecting()));
+    auto seq = SeqText::open(c);
+    if (!seq) return std::unexpected(std::move(seq.error()));
+    auto low = seq->next(out.low);
+    if (!low) return std::unexpected(std::move(low.error()));
+    if (!*low) return std::unexpected(seq->too_short(0, "a span of 1 or 2"));
+    auto high = seq->next(out.high);
+    if (!high) return std::unexpected(std::move(high.error()));
+    if (!*high) out.high = out.low;
+    return seq->close();
+  }
+  static Status read_value(Value& v, kobrant::Span& out) {
+    Array* a = v.as_array();
+    if (!a) return std::unexpected(invalid_type(found(v), expecting()));
+    SeqValue seq(*a);
+    auto low = seq.next(out.low);
+    if (!low) return std::unexpected(std::move(low.error()));
+    if (!*low) return std::unexpected(seq.too_short(0, "a span of 1 or 2"));
+    auto high = seq.next(out.high);
+    if (!high) return std::unexpected(std::move(high.error()));
+    if (!*high) out.high = out.low;
+    return seq.close();
+  }
+  static void write(Writer& w, const kobrant::Span& s) {
+    w.begin_array();
+    w.sint(s.low);
+    w.sint(s.high);
+    w.end_array();
+  }
+};
+
+namespace kobrant {
+namespace {
+
+TEST(RecordEngine, HandWrittenArrayForm) {
+  const Case cases[] = {
+      {"[3]", "ok [3,3]", "="},
+      {"[3, 5]", "ok [3,5]", "="},
+      {"[]", "ERR invalid length 0, expected a span of 1 or 2 at line 1 column 2", "ERR invalid length 0, expected a span of 1 or 2"},
+      {"[1,2,3]", "ERR trailing characters at line 1 column 6", "ERR invalid length 3, expected fewer elements in array"},
+      {"[1,true]", "ERR invalid type: boolean `true`, expected i32 at line 1 column 7", "ERR invalid type: boolean `true`, expected i32"},
+      {"{}", "ERR invalid type: map, expected a span at line 1 column 0", "ERR invalid type: map, expected a span"},
+  };
+  run<Span>(cases, std::size(cases));
+}
+
+}  // namespace
+}  // namespace kobrant
