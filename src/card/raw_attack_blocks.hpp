@@ -7,6 +7,7 @@
 #include <string>
 
 #include "card/raw_block.hpp"
+#include "card/raw_buff.hpp"
 
 namespace kobrant {
 
@@ -45,6 +46,39 @@ struct RawVariableDamage : OptionalBlock<RawVariableDamage> {
   }
 
   friend bool operator==(const RawVariableDamage&, const RawVariableDamage&) = default;
+};
+
+// Answers an attacker whose attack lands on the unit from within `radius_milli`.
+struct RawReflectedAttack : OptionalBlock<RawReflectedAttack> {
+  std::optional<std::int32_t> damage;
+  std::optional<std::int32_t> crown_tower_damage;  // instead of `damage` when a crown tower attacked
+  std::optional<std::int32_t> radius_milli;
+  std::optional<RawBuff> buff;
+  std::optional<std::int32_t> buff_duration_ms;
+
+  static constexpr auto json_record() {
+    using R = RawReflectedAttack;
+    return json::record<R>("RawReflectedAttack", json::optional_may_end("damage", &R::damage),
+                           json::optional_may_end("crown_tower_damage", &R::crown_tower_damage),
+                           json::optional_may_end("radius_milli", &R::radius_milli),
+                           json::optional_may_end("buff", &R::buff),
+                           json::optional_may_end("buff_duration_ms", &R::buff_duration_ms));
+  }
+
+  friend bool operator==(const RawReflectedAttack&, const RawReflectedAttack&) = default;
+};
+
+struct RawBuffOnDamage : OptionalBlock<RawBuffOnDamage> {
+  std::optional<RawBuff> buff;
+  std::optional<std::int32_t> time_ms;
+
+  static constexpr auto json_record() {
+    using R = RawBuffOnDamage;
+    return json::record<R>("RawBuffOnDamage", json::optional_may_end("buff", &R::buff),
+                           json::optional_may_end("time_ms", &R::time_ms));
+  }
+
+  friend bool operator==(const RawBuffOnDamage&, const RawBuffOnDamage&) = default;
 };
 
 }  // namespace kobrant

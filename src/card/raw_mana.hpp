@@ -1,10 +1,14 @@
 #pragma once
-// A unit's elixir (`mana`: production and the payout at its death).
+// A unit's elixir (`mana`: production and the payout at its death) and its ramp (`ramp`: a
+// buff per level of a count, after a grace time).
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include <vector>
+
 #include "card/raw_block.hpp"
+#include "card/raw_buff.hpp"
 
 namespace kobrant {
 
@@ -23,6 +27,33 @@ struct RawMana : OptionalBlock<RawMana> {
   }
 
   friend bool operator==(const RawMana&, const RawMana&) = default;
+};
+
+// In the array form a level always has its three elements; `until` and `buff` may be null.
+struct RawRampLevel : ListedRecord<RawRampLevel> {
+  std::int32_t at = 0;
+  std::optional<std::int32_t> until;
+  std::optional<RawBuff> buff;
+
+  static constexpr auto json_record() {
+    using R = RawRampLevel;
+    return json::record<R>("RawRampLevel", json::required("at", &R::at), json::optional("until", &R::until),
+                           json::optional("buff", &R::buff));
+  }
+
+  friend bool operator==(const RawRampLevel&, const RawRampLevel&) = default;
+};
+
+struct RawRamp : OptionalBlock<RawRamp> {
+  std::int32_t grace_ms = 0;
+  std::vector<RawRampLevel> levels;
+
+  static constexpr auto json_record() {
+    using R = RawRamp;
+    return json::record<R>("RawRamp", json::required("grace_ms", &R::grace_ms), json::required("levels", &R::levels));
+  }
+
+  friend bool operator==(const RawRamp&, const RawRamp&) = default;
 };
 
 }  // namespace kobrant

@@ -53,3 +53,45 @@ TEST(CardBlockAttack, KeyMatchers) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace {
+
+using testing::Case;
+using testing::run_block;
+
+TEST(CardBlockReflectedAttack, FourWays) {
+  const Case cases[] = {
+      {"null", "none", "="},
+      {"[]", "{}", "="},
+      {R"([100,40,2000,{"name":"Zap"},500])",
+       R"({"buff":{"name":"Zap"},"buff_duration_ms":500,"crown_tower_damage":40,"damage":100,"radius_milli":2000})", "="},
+      {R"({"buff":null,"buff_duration_ms":500})", R"({"buff_duration_ms":500})", "="},
+      {R"({"Damage":5})", "{}", "="},
+      {R"({"buff":"Zap"})", "ERR invalid type: string \"Zap\", expected struct RawBuff at line 1 column 13",
+       "ERR invalid type: string \"Zap\", expected struct RawBuff"},
+      // A fault inside the buff ends the block.
+      {R"({"buff":{"hit_frequency_ms":"x"}})", "ERR invalid type: string \"x\", expected i32 at line 1 column 31",
+       "ERR invalid type: string \"x\", expected i32"},
+      {"\"x\"", "ERR invalid type: string \"x\", expected struct RawReflectedAttack at line 1 column 3",
+       "ERR invalid type: string \"x\", expected struct RawReflectedAttack"},
+  };
+  run_block<RawReflectedAttack>(cases);
+  EXPECT_EQ(RawReflectedAttack::field_index("buff_duration_ms"), 4u);
+}
+
+TEST(CardBlockBuffOnDamage, FourWays) {
+  const Case cases[] = {
+      {"null", "none", "="},
+      {R"([{"name":"Slow"},1000])", R"({"buff":{"name":"Slow"},"time_ms":1000})", "="},
+      {"[null]", "{}", "="},
+      {R"([null,1,2])", "ERR trailing characters at line 1 column 9",
+       "ERR invalid length 3, expected fewer elements in array"},
+      {R"({"buff":3})", "ERR invalid type: integer `3`, expected struct RawBuff at line 1 column 9",
+       "ERR invalid type: integer `3`, expected struct RawBuff"},
+  };
+  run_block<RawBuffOnDamage>(cases);
+}
+
+}  // namespace
+}  // namespace kobrant
