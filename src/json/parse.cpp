@@ -133,6 +133,10 @@ std::expected<Value, std::string> TreeBuilder::value() {
     default: break;
   }
   if (peek == '-' || (peek >= '0' && peek <= '9')) {
+    std::int64_t small = 0;
+    if (c.try_small_int(small)) {
+      return small < 0 ? Value(small) : Value(static_cast<std::uint64_t>(small));
+    }
     auto n = c.parse_number();
     if (!n) return std::unexpected(std::move(n.error()));
     switch (n->cls) {

@@ -193,14 +193,11 @@ struct Codec;
 
 template <class T>
 constexpr std::string_view int_name() {
-  if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
-  else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
-  else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
-  else if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
-  else return "u64";
+  constexpr bool s = std::is_signed_v<T>;
+  if constexpr (sizeof(T) == 1) return s ? "i8" : "u8";
+  else if constexpr (sizeof(T) == 2) return s ? "i16" : "u16";
+  else if constexpr (sizeof(T) == 4) return s ? "i32" : "u32";
+  else return s ? "i64" : "u64";
 }
 
 template <class T>
@@ -682,7 +679,10 @@ struct RecordInfo {
       bool seen[N > 0 ? N : 1] = {};
       for (Member& m : *o) {
         std::size_t i = field_index(m.first);
-        if (i == N) continue;
+        if (i == N) {
+          m.second = Value();  // a member no field reads is released at once
+          continue;
+        }
         if (seen[i]) return std::unexpected(duplicate_field(keys[i]));
         seen[i] = true;
         if (auto st = value_readers[i](m.second, r); !st) return st;
