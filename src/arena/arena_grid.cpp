@@ -83,8 +83,9 @@ Vec2 Arena::princess_tower_centre(std::size_t lane) const {
 }
 
 std::uint8_t nearest_lane(const Arena& arena, Vec2 p) {
-  const std::int64_t c0 = div_euclid(std::int64_t{p.x}, std::int64_t{arena.cell});
-  const std::int64_t r0 = div_euclid(std::int64_t{p.y}, std::int64_t{arena.cell});
+  // Both fit 32 bits, as p's coordinates do.
+  const std::int32_t c0 = div_euclid(p.x, arena.cell);
+  const std::int32_t r0 = div_euclid(p.y, arena.cell);
   const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
   std::uint8_t best = 0;
   std::int64_t best_d = -1;
@@ -92,7 +93,8 @@ std::uint8_t nearest_lane(const Arena& arena, Vec2 p) {
     for (std::int32_t j = 0; j < arena.rows; ++j) {
       const std::uint8_t b = arena.cell_at(i, j) & lanes;
       if (b == 0) continue;
-      const std::int64_t d = (i - c0) * (i - c0) + (j - r0) * (j - r0);
+      const std::int64_t di = std::int64_t{i} - c0, dj = std::int64_t{j} - r0;
+      const std::int64_t d = di * di + dj * dj;
       if (best_d < 0 || d < best_d) {
         best_d = d;
         best = b;
