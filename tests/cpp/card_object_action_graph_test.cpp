@@ -75,7 +75,9 @@ TEST(CardObjectActionGraph, ElementReaders) {
   ASSERT_EQ(RawActionGraph::read_element_text(*seq, g), true);
   EXPECT_FALSE(g);
   ASSERT_EQ(RawActionGraph::read_element_text(*seq, g), true);
-  EXPECT_EQ(g, RawActionGraph{.mechanic = false});
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->mechanic, false);
+  EXPECT_TRUE(g->roots.empty() && g->class_types.empty() && g->spawns.empty());
   ASSERT_EQ(RawActionGraph::read_element_text(*seq, g), false);
 
   auto v = json::parse(R"([[{"OnHitAction":"h"}]])");

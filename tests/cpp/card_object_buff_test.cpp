@@ -139,7 +139,9 @@ TEST(CardObjectBuff, ElementReaders) {
   ASSERT_TRUE(seq);
   std::optional<RawBuffDeathSpawn> d;
   ASSERT_EQ(RawBuff::read_death_spawn_text(*seq, d), true);
-  EXPECT_EQ(d, RawBuffDeathSpawn{.character = "Bat"});
+  RawBuffDeathSpawn bat;
+  bat.character = "Bat";
+  EXPECT_EQ(d, bat);
   ASSERT_EQ(RawBuff::read_death_spawn_text(*seq, d), true);
   EXPECT_FALSE(d);
   ASSERT_EQ(RawBuff::read_death_spawn_text(*seq, d), false);

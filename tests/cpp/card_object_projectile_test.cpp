@@ -161,6 +161,28 @@ TEST(CardObjectProjectile, SpellChainOwnsEachLevel) {
   EXPECT_NE(too_deep.error().find("recursion limit exceeded"), std::string::npos);
 }
 
+// The table's projectile objects carry the keys of both records at once; each record takes its
+// own and skips the others (`radius` is known only to the projectile object).
+TEST(CardObjectProjectile, SharedObjectReadByBoth) {
+  const char* shared =
+      R"({"name":"Arrow","speed":800,"damage":60,"radius":250,"homing":true,"maximum_targets":1,"scatter":"Line","spawn_character":"Bat","target_buff":{"name":"Slow"},"action_graph":{"mechanic":false}})";
+  auto obj = json::from_text<RawProjectileObj>(shared);
+  ASSERT_TRUE(obj) << obj.error();
+  EXPECT_EQ(obj->radius_milli, 250);
+  EXPECT_EQ(obj->homing, true);
+  ASSERT_TRUE(obj->target_buff);
+  EXPECT_EQ(obj->target_buff->name, "Slow");
+  auto spell = json::from_text<RawSpellProjectile>(shared);
+  ASSERT_TRUE(spell) << spell.error();
+  EXPECT_FALSE(spell->radius_milli);
+  EXPECT_EQ(spell->maximum_targets, 1);
+  EXPECT_EQ(spell->spawn_character, "Bat");
+  ASSERT_TRUE(spell->target_buff);
+  EXPECT_EQ(json::write_compact(*spell->target_buff), R"({"name":"Slow"})");
+  ASSERT_TRUE(spell->action_graph);
+  EXPECT_EQ(spell->action_graph->mechanic, false);
+}
+
 // The element readers of an owner's array form: null gives none, the end is no refusal.
 TEST(CardObjectProjectile, SpellElementReaders) {
   json::Cursor c(R"([{"name":"a"}, null])");

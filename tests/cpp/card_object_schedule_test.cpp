@@ -108,16 +108,22 @@ TEST(CardObjectSchedule, KeyMatchersAndElements) {
   ASSERT_EQ(RawSchedule::read_element_text(*seq, s), true);
   ASSERT_EQ(RawSchedule::read_element_text(*seq, on_hit), true);
   EXPECT_FALSE(s);
-  EXPECT_EQ(on_hit, RawSchedule{.root = "r"});
+  ASSERT_TRUE(on_hit);
+  EXPECT_EQ(on_hit->root, "r");
+  EXPECT_TRUE(on_hit->entries.empty());
   std::optional<RawPosExpr> x;
   std::optional<RawPosExpr> y;
   ASSERT_EQ(RawPosExpr::read_element_text(*seq, x), true);
   ASSERT_EQ(RawPosExpr::read_element_text(*seq, y), true);
-  EXPECT_EQ(x, RawPosExpr{.form = "f"});
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->form, "f");
+  EXPECT_FALSE(x->offset_milli);
   EXPECT_FALSE(y);
   std::optional<RawRelative> r;
   ASSERT_EQ(RawScheduleEntry::read_relative_text(*seq, r), true);
-  EXPECT_EQ(r, RawRelative{.x = 1});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->x, 1);
+  EXPECT_FALSE(r->y);
   ASSERT_EQ(RawScheduleEntry::read_relative_text(*seq, r), false);
   EXPECT_TRUE(seq->close());
 

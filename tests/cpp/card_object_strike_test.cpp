@@ -94,7 +94,10 @@ TEST(CardObjectStrike, ArrayFormElementReaders) {
   ASSERT_TRUE(options);
   EXPECT_EQ(options->size(), 2u);
   ASSERT_EQ(RawStrikeArea::read_air_to_ground_text(*seq, ground), true);
-  EXPECT_EQ(ground, (RawAirToGround{.transition_ms = 1, .total_ms = 2}));
+  ASSERT_TRUE(ground);
+  EXPECT_EQ(ground->transition_ms, 1);
+  EXPECT_EQ(ground->total_ms, 2);
+  EXPECT_FALSE(ground->singleton);
   ASSERT_EQ(RawStrikeArea::read_air_to_ground_text(*seq, ground), false);
   EXPECT_TRUE(seq->close());
 }
