@@ -298,7 +298,7 @@ std::expected<CardRow, std::string> Loader::load_unit(const WorklistEntry& e) {
   if (std::none_of(db.rarities.begin(), db.rarities.end(), [&](const RarityRow& r) { return r.name == d.rarity; }))
     return std::unexpected(text::fmt("units.{}: rarity {} not in rarities.csv", n, d.rarity));
   d.summon_only = true;
-  d.name = renamed ? "units." + n : n;
+  if (renamed) d.name = "units." + n;
   auto row = CardDb::push_card(db, std::move(d), std::nullopt);
   if (!row) return std::unexpected(row.error());
   if (ignore && !ignore->empty()) ignore_lists.emplace_back(*row, std::move(*ignore));
