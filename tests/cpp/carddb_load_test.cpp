@@ -53,6 +53,8 @@ TEST(CarddbLoad, EmbeddedTable) {
   EXPECT_EQ(knight.range, 1200 * 18);
   EXPECT_EQ(level_multiplier(*db, *db->find("Knight"), 11), 256);
   EXPECT_EQ(card_table_source(), "embedded");
+  // Every loaded card and its units hold at the default level.
+  for (const auto& [name, row] : db->names) EXPECT_TRUE(check_levels(*db, row, 11)) << name;
 }
 
 TEST(CarddbLoad, WorklistOnASmallTable) {
