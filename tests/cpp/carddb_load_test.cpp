@@ -164,6 +164,8 @@ TEST(CarddbLoad, FailuresOfTheWholeTable) {
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().starts_with("cards.json: ")) << broken.error();
   EXPECT_EQ(broken.error().find("cards.json: ", 1), std::string::npos) << broken.error();
+  EXPECT_EQ(card_table_failure(broken.error()), broken.error());  // one prefix, not two
+  EXPECT_EQ(card_table_failure("duplicate card A"), "cards.json: duplicate card A");
   auto missing = CardDb::load_text(R"({"towers":[]})");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("cards.json: missing field `cards`")) << missing.error();
