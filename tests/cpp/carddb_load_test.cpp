@@ -90,6 +90,11 @@ TEST(CarddbLoad, WorklistOnASmallTable) {
   EXPECT_FALSE(refusal_of(db, "D1"));  // units loaded on demand are never listed
 
   EXPECT_EQ(refusal_of(db, "Ghosted"), "spawned unit Ghost has no units record");
+  // A failed owner's later entries add no second reason; a refused unit fails every owner alike.
+  EXPECT_EQ(std::count_if(db.refused.begin(), db.refused.end(), [](const Refusal& r) { return r.first == "Twins"; }), 1);
+  EXPECT_EQ(refusal_of(db, "Twins"), "spawned unit Nope1 has no units record");
+  EXPECT_EQ(refusal_of(db, "Bad1"), "units.BadUnit: missing hit_speed_ms");
+  EXPECT_EQ(refusal_of(db, "Bad2"), refusal_of(db, "Bad1"));
   EXPECT_EQ(refusal_of(db, "Top"), "units.Mid: units.Bottom: missing hitpoints");
   EXPECT_EQ(refusal_of(db, "Aged"), "units.OldTimer is a troop with a LifeTime; not simulated");
   EXPECT_EQ(refusal_of(db, "Unranked"), "rarity Mythic not in rarities.csv");
