@@ -75,6 +75,11 @@ TEST(CarddbLinks, BuffsOnceInFirstSeenOrder) {
   other.buff = BuffApply{7, 1};
   c.spell = SpellDef{SpellShape(shape::Fuse{0, Box<SpellShape>(SpellShape(shape::PulsingAreaEffect{other, 1000, 100, std::nullopt}))})};
   EXPECT_EQ(buffs_of(c), (std::vector<BuffRow>{4, 7, 2}));
+  CardDef guarded = c;
+  guarded.parry = ParryDef{};
+  guarded.parry->stun = BuffApply{6, 300};
+  guarded.idle_buff = IdleBuffDef{BuffRow{1}, 500, 0};
+  EXPECT_EQ(buffs_of(guarded), (std::vector<BuffRow>{4, 6, 7, 2, 1}));
   // A buff without a death spawn adds no unit.
   Fixture f;
   const CardRow row = *CardDb::push_card(f.db, c, std::nullopt);
