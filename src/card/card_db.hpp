@@ -20,8 +20,13 @@
 #include "card/card_globals.hpp"
 #include "card/card_row.hpp"
 #include "card/rarity.hpp"
+#include "json/value.hpp"
 
 namespace kobrant {
+
+struct BuffTable;
+struct Calib;
+struct LoadTables;
 
 namespace embedded {
 extern const std::string_view cards_json;
@@ -59,12 +64,28 @@ struct CardDb {
   static std::expected<CardRow, std::string> push_card(CardDb& db, CardDef card,
                                                        const std::optional<std::string>& second_name);
 
+  // The evolution and hero-form rows of the table, one element each; they may append rows
+  // through `push_card` and intern buffs. A failure text refuses that element only.
+  static std::expected<void, std::string> load_evolutions(CardDb& db, json::Value&& row, BuffTable& table,
+                                                          const LoadTables& tables);
+  static std::expected<void, std::string> load_hero_forms(CardDb& db, json::Value&& row, BuffTable& table,
+                                                          const LoadTables& tables);
+
+  // The database a battle runs on under a calibration: the same one, or a copy with the
+  // calibration's measured card values written over the table's.
+  static std::expected<std::shared_ptr<const CardDb>, std::string> with_values(const Calib& calib,
+                                                                               std::shared_ptr<const CardDb> db);
+
   // The definition at a row; a row outside the database is an internal failure.
   const CardDef& card(CardRow row) const;
   CardDef& card_mut(CardRow row);
 
   std::optional<CardRow> find(std::string_view name) const;
 };
+
+// A load failure as the Battle constructor reports it: under one "cards.json: " prefix (a parse
+// error carries it already).
+std::string card_table_failure(std::string_view load_error);
 
 // "embedded" or "fallback" for the loaded table's source; runs a full load.
 std::expected<std::string, std::string> card_table_source();
