@@ -4,6 +4,7 @@
 #include <string>
 
 #include "state/calib_build.hpp"
+#include "card/csv.hpp"
 #include "state/globals_csv.hpp"
 
 namespace kobrant::embedded {
@@ -15,10 +16,11 @@ namespace kobrant {
 namespace {
 
 TEST(GlobalsCsv, ReaderSplitsLinesAndCells) {
-  const CsvTable t = read_csv(
+  const csv::CsvTable t = csv::read_csv(
       "\xEF\xBB\xBF\"Name\",\"NumberValue\"\n"
       "\n"
       "   \t\n"
+      "String,int\n"
       "\"A\",1\n"
       "B\n"
       "\"say \"\"hi\"\", x\",\"\"\n"
