@@ -8,7 +8,6 @@
 
 namespace {
 
-using kobrant::arena_fx::Vec2;
 
 void BM_BitsAt(benchmark::State& state) {
   const kobrant::Arena& a = kobrant::shipped_arena();

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "arena/footprint.hpp"
-#include "arena/fx.hpp"
 #include "arena/laws.hpp"
-#include "arena/rect.hpp"
+#include "fixed/footprint.hpp"
+#include "fixed/rect.hpp"
+#include "fixed/vec2.hpp"
 
 namespace kobrant {
 
@@ -23,6 +23,9 @@ struct Bridge {
   std::int32_t center_x = 0;
   friend bool operator==(const Bridge&, const Bridge&) = default;
 };
+
+// Princess towers stand 6.5 tiles in from their own back edge.
+inline constexpr std::int32_t kPrincessTowerInset = 117000;
 
 // The territory rule a card deploys under.
 enum class Territory : std::uint8_t { OwnHalf = 0, EnemyTowerRects = 1, Anywhere = 2, AnywhereButWater = 3 };
@@ -55,23 +58,24 @@ struct Arena {
   Arena clone() const { return *this; }
 
   // The point as the given side sees it (its own inverse).
-  static arena_fx::Vec2 own_frame(std::int32_t width, std::int32_t height, bool red, arena_fx::Vec2 p);
+  static Vec2 own_frame(std::int32_t width, std::int32_t height, bool red, Vec2 p);
   // Maps every point through own_frame, in place.
-  void own_frame_points(std::span<arena_fx::Vec2> points, bool red) const;
+  void own_frame_points(std::span<Vec2> points, bool red) const;
 
   // OR of the bytes of every cell the closed point touches; 0 outside the arena.
-  std::uint8_t bits_at(arena_fx::Vec2 p) const;
-  bool is_passable_ground(arena_fx::Vec2 p) const;
-  static arena_fx::Vec2 cell_centre(std::int32_t cell, std::int32_t col, std::int32_t row);
-  arena_fx::Vec2 king_centre(std::size_t block) const;
-  arena_fx::Vec2 princess_tower_centre(std::size_t lane) const;
+  std::uint8_t bits_at(Vec2 p) const;
+  bool is_passable_ground(Vec2 p) const;
+  static Vec2 cell_centre(std::int32_t cell, std::int32_t col, std::int32_t row);
+  Vec2 king_centre(std::size_t block) const;
+  // Red's princess tower on the given bridge's lane.
+  Vec2 princess_tower_centre(std::size_t lane) const;
   // nearest_lane searched in the team's own frame, answered in the arena's lane labels.
-  std::uint8_t bits_in_team_frame(int team, arena_fx::Vec2 p) const;
+  std::uint8_t bits_in_team_frame(int team, Vec2 p) const;
   // Placement box (half-open on its upper edges) against the side's rule.
   std::optional<Zone> box_zone(const Rect& box, bool red, Territory rule) const;
 
   // The footprint of a building under the model; king is 0 or 1 for a king tower, 2 otherwise.
-  Footprint building_footprint(arena_laws::FootprintModel model, arena_fx::Vec2 centre, std::int32_t r,
+  Footprint building_footprint(arena_laws::FootprintModel model, Vec2 centre, std::int32_t r,
                                int king) const;
 
   // Byte of the cell at column c, row r (both inside the grid).
@@ -81,19 +85,21 @@ struct Arena {
 };
 
 // The lane bits of the nearest lane cell, or 0 when the grid holds none.
-std::uint8_t nearest_lane(const Arena& arena, arena_fx::Vec2 p);
+std::uint8_t nearest_lane(const Arena& arena, Vec2 p);
 // A passable point on a fixed grid of offsets around p, or none.
-std::optional<arena_fx::Vec2> nearest_land_grid(const Arena& arena, arena_fx::Vec2 p);
+std::optional<Vec2> nearest_land_grid(const Arena& arena, Vec2 p);
 // The nearest passable point along p's column or row, or none.
-std::optional<arena_fx::Vec2> nearest_passable_ground(const Arena& arena, arena_fx::Vec2 p, bool red);
+std::optional<Vec2> nearest_passable_ground(const Arena& arena, Vec2 p, bool red);
+// Moves every point off the arena or on water to the nearest passable ground, where there is one.
+void move_onto_ground(const Arena& arena, std::span<Vec2> points, bool red);
 // The tap snapped to the tile grid: tile centres for odd sizes, corners for even ones.
-arena_fx::Vec2 snap_placement(std::int32_t width, std::int32_t height, bool mirror, arena_fx::Vec2 p,
-                              std::int32_t tiles);
+Vec2 snap_placement(std::int32_t width, std::int32_t height, bool mirror, Vec2 p,
+                    std::int32_t tiles);
 // OutOfTerritory or none: the rows p touches judged in the side's frame, then the rects.
-std::optional<Zone> territory_zone(const Arena& arena, arena_fx::Vec2 p, bool red, Territory rule,
+std::optional<Zone> territory_zone(const Arena& arena, Vec2 p, bool red, Territory rule,
                                    std::span<const Rect> rects);
 // Centres of cells given by index in a grid n cells wide.
-std::vector<arena_fx::Vec2> cells_to_centres(const Arena& arena, std::span<const std::uint32_t> indices,
-                                             std::uint32_t n);
+std::vector<Vec2> cells_to_centres(const Arena& arena, std::span<const std::uint32_t> indices,
+                                   std::uint32_t n);
 
 }  // namespace kobrant

@@ -2,12 +2,11 @@
 #include <algorithm>
 
 #include "arena/arena.hpp"
+#include "fixed/checked.hpp"
 #include "fixed/error.hpp"
+#include "fixed/geometry.hpp"
 
 namespace kobrant {
-
-using arena_fx::Vec2;
-using arena_fx::floor_div;
 
 namespace {
 
@@ -17,18 +16,36 @@ struct Span {
   std::int64_t hi;
 };
 Span touched(std::int64_t v, std::int32_t cell, std::int32_t count) {
-  std::int64_t hi = floor_div(v, cell);
+  std::int64_t hi = div_euclid(v, std::int64_t{cell});
   std::int64_t lo = (v % cell == 0) ? hi - 1 : hi;
   hi = std::min<std::int64_t>(hi, count - 1);
   lo = std::max<std::int64_t>(lo, 0);
   return {lo, hi};
 }
 
+// OR of the bytes of the cells in the given columns and rows.
+std::uint8_t cells_or(const Arena& a, Span cols, Span rows) {
+  std::uint8_t bits = 0;
+  for (std::int64_t row = rows.lo; row <= rows.hi; ++row)
+    for (std::int64_t col = cols.lo; col <= cols.hi; ++col)
+      bits |= a.cell_at(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row));
+  return bits;
+}
+
+// Whether a row, counted in the side's own frame, lies outside the territory the rule allows.
+bool row_out_of_territory(const Arena& a, Territory rule, std::int64_t own_row) {
+  const std::int64_t f = a.water_y_min / a.cell;
+  const std::int64_t g = a.water_y_max / a.cell;
+  if (rule == Territory::OwnHalf) return own_row >= f;
+  if (rule == Territory::EnemyTowerRects) return own_row >= f && own_row < g;
+  return false;
+}
+
 }  // namespace
 
 Vec2 Arena::own_frame(std::int32_t width, std::int32_t height, bool red, Vec2 p) {
   if (!red) return p;
-  return {arena_fx::sub(width, p.x), arena_fx::sub(height, p.y)};
+  return Vec2::checked_sub({width, height}, p);
 }
 
 void Arena::own_frame_points(std::span<Vec2> points, bool red) const {
@@ -37,13 +54,7 @@ void Arena::own_frame_points(std::span<Vec2> points, bool red) const {
 
 std::uint8_t Arena::bits_at(Vec2 p) const {
   if (p.x < 0 || p.y < 0 || p.x > width || p.y > height) return 0;
-  const Span c = touched(p.x, cell, cols);
-  const Span r = touched(p.y, cell, rows);
-  std::uint8_t bits = 0;
-  for (std::int64_t row = r.lo; row <= r.hi; ++row)
-    for (std::int64_t col = c.lo; col <= c.hi; ++col)
-      bits |= cell_at(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row));
-  return bits;
+  return cells_or(*this, touched(p.x, cell, cols), touched(p.y, cell, rows));
 }
 
 bool Arena::is_passable_ground(Vec2 p) const {
@@ -51,25 +62,24 @@ bool Arena::is_passable_ground(Vec2 p) const {
 }
 
 Vec2 Arena::cell_centre(std::int32_t cell, std::int32_t col, std::int32_t row) {
-  using namespace arena_fx;
-  return {add(mul(cell, col), cell / 2), add(mul(cell, row), cell / 2)};
+  return {checked_add(checked_mul(cell, col), cell / 2), checked_add(checked_mul(cell, row), cell / 2)};
 }
 
 Vec2 Arena::king_centre(std::size_t block) const {
   if (block >= king_blocks.size()) internal_failure("king block index out of range");
   const Rect& k = king_blocks[block];
-  return {arena_fx::add(k.min.x, k.max.x) / 2, arena_fx::add(k.min.y, k.max.y) / 2};
+  const Vec2 sum = Vec2::checked_add(k.min, k.max);
+  return {sum.x / 2, sum.y / 2};
 }
 
 Vec2 Arena::princess_tower_centre(std::size_t lane) const {
   if (lane >= bridges.size()) internal_failure("bridge index out of range");
-  // Princess towers stand 6.5 tiles in from the back edge.
-  return {bridges[lane].center_x, arena_fx::sub(height, 117000)};
+  return {bridges[lane].center_x, checked_sub(height, kPrincessTowerInset)};
 }
 
 std::uint8_t nearest_lane(const Arena& arena, Vec2 p) {
-  const std::int64_t c0 = floor_div(p.x, arena.cell);
-  const std::int64_t r0 = floor_div(p.y, arena.cell);
+  const std::int64_t c0 = div_euclid(std::int64_t{p.x}, std::int64_t{arena.cell});
+  const std::int64_t r0 = div_euclid(std::int64_t{p.y}, std::int64_t{arena.cell});
   const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
   std::uint8_t best = 0;
   std::int64_t best_d = -1;
@@ -100,9 +110,10 @@ std::uint8_t Arena::bits_in_team_frame(int team, Vec2 p) const {
 
 Vec2 snap_placement(std::int32_t width, std::int32_t height, bool mirror, Vec2 p, std::int32_t tiles) {
   if (mirror) p = Arena::own_frame(width, height, true, p);
-  const std::int64_t half = (tiles % 2 != 0) ? 9000 : 0;
-  Vec2 s{arena_fx::narrow(floor_div(p.x, 18000) * 18000 + half),
-         arena_fx::narrow(floor_div(p.y, 18000) * 18000 + half)};
+  constexpr std::int64_t tile = fixed::kSubtilesPerTile;
+  const std::int64_t half = (tiles % 2 != 0) ? tile / 2 : 0;
+  Vec2 s{checked_cast<std::int32_t>(div_euclid(std::int64_t{p.x}, tile) * tile + half),
+         checked_cast<std::int32_t>(div_euclid(std::int64_t{p.y}, tile) * tile + half)};
   if (mirror) s = Arena::own_frame(width, height, true, s);
   return s;
 }
@@ -110,15 +121,11 @@ Vec2 snap_placement(std::int32_t width, std::int32_t height, bool mirror, Vec2 p
 std::optional<Zone> territory_zone(const Arena& arena, Vec2 p, bool red, Territory rule,
                                    std::span<const Rect> rects) {
   if (rule == Territory::Anywhere || rule == Territory::AnywhereButWater) return std::nullopt;
-  const std::int64_t f = arena.water_y_min / arena.cell;
-  const std::int64_t g = arena.water_y_max / arena.cell;
-  std::int64_t hi = std::min<std::int64_t>(floor_div(p.y, arena.cell), arena.rows - 1);
+  std::int64_t hi = std::min<std::int64_t>(div_euclid(std::int64_t{p.y}, std::int64_t{arena.cell}), arena.rows - 1);
   std::int64_t lo = (p.y % arena.cell == 0) ? hi - 1 : hi;
   lo = std::max<std::int64_t>(lo, 0);
   for (std::int64_t row = lo; row <= hi; ++row) {
-    const std::int64_t own = red ? arena.rows - 1 - row : row;
-    if (rule == Territory::OwnHalf && own >= f) return Zone::OutOfTerritory;
-    if (rule == Territory::EnemyTowerRects && own >= f && own < g) return Zone::OutOfTerritory;
+    if (row_out_of_territory(arena, rule, red ? arena.rows - 1 - row : row)) return Zone::OutOfTerritory;
   }
   if (rule == Territory::EnemyTowerRects) {
     for (const Rect& r : rects)
@@ -131,14 +138,12 @@ std::optional<Zone> Arena::box_zone(const Rect& box, bool red, Territory rule) c
   if (box.min.x < 0 || box.min.y < 0 || box.max.x > width || box.max.y > height) return Zone::OutOfArena;
   if (rule == Territory::Anywhere) return std::nullopt;
   // Half-open on the upper edges: an edge lying on a cell edge does not reach the next cell.
-  const std::int64_t c0 = std::max<std::int64_t>(floor_div(box.min.x, cell), 0);
-  const std::int64_t c1 = std::min<std::int64_t>(floor_div(std::int64_t{box.max.x} - 1, cell), cols - 1);
-  const std::int64_t r0 = std::max<std::int64_t>(floor_div(box.min.y, cell), 0);
-  const std::int64_t r1 = std::min<std::int64_t>(floor_div(std::int64_t{box.max.y} - 1, cell), rows - 1);
-  std::uint8_t bits = 0;
-  for (std::int64_t r = r0; r <= r1; ++r)
-    for (std::int64_t c = c0; c <= c1; ++c)
-      bits |= cell_at(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r));
+  const std::int64_t w = cell;
+  const Span c{std::max<std::int64_t>(div_euclid(std::int64_t{box.min.x}, w), 0),
+               std::min<std::int64_t>(div_euclid(std::int64_t{box.max.x} - 1, w), cols - 1)};
+  const Span r{std::max<std::int64_t>(div_euclid(std::int64_t{box.min.y}, w), 0),
+               std::min<std::int64_t>(div_euclid(std::int64_t{box.max.y} - 1, w), rows - 1)};
+  const std::uint8_t bits = cells_or(*this, c, r);
   if (bits & bit_water) return Zone::Water;
   if (rule == Territory::AnywhereButWater) return std::nullopt;
   if (bits & bit_no_deploy) return Zone::NoDeploy;
@@ -146,11 +151,7 @@ std::optional<Zone> Arena::box_zone(const Rect& box, bool red, Territory rule) c
   const Vec2 a = own_frame(width, height, red, box.min);
   const Vec2 b = own_frame(width, height, red, box.max);
   const std::int64_t far = std::max(a.y, b.y);
-  const std::int64_t e = floor_div(far - 1, cell);
-  const std::int64_t f = water_y_min / cell;
-  const std::int64_t g = water_y_max / cell;
-  if (rule == Territory::OwnHalf && e >= f) return Zone::OutOfTerritory;
-  if (rule == Territory::EnemyTowerRects && e >= f && e < g) return Zone::OutOfTerritory;
+  if (row_out_of_territory(*this, rule, div_euclid(far - 1, std::int64_t{cell}))) return Zone::OutOfTerritory;
   return std::nullopt;
 }
 
@@ -159,12 +160,8 @@ std::vector<Vec2> cells_to_centres(const Arena& arena, std::span<const std::uint
   if (n == 0) internal_failure("cells_to_centres needs a grid width");
   std::vector<Vec2> out;
   out.reserve(indices.size());
-  for (std::uint32_t i : indices) {
-    const std::int64_t col = i % n;
-    const std::int64_t row = i / n;
-    out.push_back({arena_fx::narrow(col * arena.cell + arena.cell / 2),
-                   arena_fx::narrow(row * arena.cell + arena.cell / 2)});
-  }
+  for (std::uint32_t i : indices)
+    out.push_back(Arena::cell_centre(arena.cell, checked_cast<std::int32_t>(i % n), checked_cast<std::int32_t>(i / n)));
   return out;
 }
 

@@ -1,11 +1,9 @@
 // Searches for passable ground near a point that is not: a fixed offset grid, and the
 // nearest cell edge along the point's column or row.
 #include "arena/arena.hpp"
+#include "fixed/checked.hpp"
 
 namespace kobrant {
-
-using arena_fx::Vec2;
-using arena_fx::floor_div;
 
 namespace {
 
@@ -42,8 +40,8 @@ std::optional<Vec2> nearest_passable_ground(const Arena& arena, Vec2 p, bool red
   if (arena.is_passable_ground(p)) return p;
   const std::int64_t x = p.x;
   const std::int64_t y = p.y;
-  const std::int64_t r0 = floor_div(y, arena.cell);
-  const std::int64_t c0 = floor_div(x, arena.cell);
+  const std::int64_t r0 = div_euclid(y, std::int64_t{arena.cell});
+  const std::int64_t c0 = div_euclid(x, std::int64_t{arena.cell});
   // Each candidate is one subtile past a cell edge, so it touches one row (or column) only.
   // Along one direction the distance grows with k, so the first dry candidate is its best.
   struct Found {
@@ -83,6 +81,10 @@ std::optional<Vec2> nearest_passable_ground(const Arena& arena, Vec2 p, bool red
   }
   if (best == nullptr) return std::nullopt;
   return best->at;
+}
+
+void move_onto_ground(const Arena& arena, std::span<Vec2> points, bool red) {
+  for (Vec2& p : points) p = nearest_passable_ground(arena, p, red).value_or(p);
 }
 
 }  // namespace kobrant

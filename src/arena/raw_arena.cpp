@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-namespace kobrant {
+#include "fixed/checked.hpp"
+#include "fixed/geometry.hpp"
 
-using namespace arena_fx;
+namespace kobrant {
 
 std::expected<Arena, std::string> arena_from_raw(RawArena raw) {
   const std::int32_t h = raw.half_tiles_per_tile;
-  if (h < 1 || 18000 % h != 0)
+  if (h < 1 || fixed::kSubtilesPerTile % h != 0)
     return std::unexpected("half_tiles_per_tile " + std::to_string(h) + " does not divide SUBTILE");
   Arena a;
-  a.cell = 18000 / h;
-  if (mul(raw.tiles[0], h) != raw.half_grid[0] || mul(raw.tiles[1], h) != raw.half_grid[1])
+  a.cell = fixed::kSubtilesPerTile / h;
+  if (checked_mul(raw.tiles[0], h) != raw.half_grid[0] || checked_mul(raw.tiles[1], h) != raw.half_grid[1])
     return std::unexpected(std::string("tiles and half_grid disagree"));
   bool shape_ok = raw.half_grid[1] >= 0 && raw.grid.size() == static_cast<std::size_t>(raw.half_grid[1]);
   for (const auto& row : raw.grid)
@@ -26,16 +27,17 @@ std::expected<Arena, std::string> arena_from_raw(RawArena raw) {
 
   for (const RawBridge& b : raw.bridges) {
     Bridge out;
-    out.x_min = mul(a.cell, b.half_cols[0]);
-    out.x_max = mul(a.cell, add(b.half_cols[1], 1));
-    out.center_x = narrow((std::int64_t{out.x_min} + out.x_max) / 2);
+    out.x_min = checked_mul(a.cell, b.half_cols[0]);
+    out.x_max = checked_mul(a.cell, checked_add(b.half_cols[1], 1));
+    out.center_x = checked_cast<std::int32_t>((std::int64_t{out.x_min} + out.x_max) / 2);
     a.bridges.push_back(out);
   }
   std::stable_sort(a.bridges.begin(), a.bridges.end(),
                    [](const Bridge& l, const Bridge& r) { return l.x_min < r.x_min; });
   for (const RawKing& k : raw.king_blocks) {
-    a.king_blocks.push_back(Rect{{mul(a.cell, k.half_cols[0]), mul(a.cell, k.half_rows[0])},
-                                 {mul(a.cell, add(k.half_cols[1], 1)), mul(a.cell, add(k.half_rows[1], 1))}});
+    a.king_blocks.push_back(Rect{{checked_mul(a.cell, k.half_cols[0]), checked_mul(a.cell, k.half_rows[0])},
+                                 {checked_mul(a.cell, checked_add(k.half_cols[1], 1)),
+                                  checked_mul(a.cell, checked_add(k.half_rows[1], 1))}});
   }
   std::stable_sort(a.king_blocks.begin(), a.king_blocks.end(),
                    [](const Rect& l, const Rect& r) { return l.min.y < r.min.y; });
@@ -45,10 +47,10 @@ std::expected<Arena, std::string> arena_from_raw(RawArena raw) {
 
   a.cols = raw.half_grid[0];
   a.rows = raw.half_grid[1];
-  a.width = mul(a.cell, a.cols);
-  a.height = mul(a.cell, a.rows);
-  a.water_y_min = mul(a.cell, raw.water_half_rows[0]);
-  a.water_y_max = mul(a.cell, add(raw.water_half_rows[1], 1));
+  a.width = checked_mul(a.cell, a.cols);
+  a.height = checked_mul(a.cell, a.rows);
+  a.water_y_min = checked_mul(a.cell, raw.water_half_rows[0]);
+  a.water_y_max = checked_mul(a.cell, checked_add(raw.water_half_rows[1], 1));
   a.bit_lane_left = raw.bits.lane_left;
   a.bit_lane_right = raw.bits.lane_right;
   a.bit_no_deploy = raw.bits.no_deploy;

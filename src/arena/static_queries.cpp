@@ -4,16 +4,14 @@
 
 namespace kobrant {
 
-using arena_fx::Vec2;
-
 std::array<std::array<Vec2, 3>, 2> tower_positions(const Arena& arena) {
   std::array<std::array<Vec2, 3>, 2> out;
   for (std::size_t team = 0; team < 2; ++team) {
     const Vec2 king = arena.king_centre(team);
-    // Princess towers stand 6.5 tiles from their own back edge.
-    const std::int32_t y = team == 0 ? 117000 : arena_fx::sub(arena.height, 117000);
-    if (arena.bridges.size() < 2) internal_failure("bridge index out of range");
-    out[team] = {king, Vec2{arena.bridges[0].center_x, y}, Vec2{arena.bridges[1].center_x, y}};
+    Vec2 left = arena.princess_tower_centre(0);
+    Vec2 right = arena.princess_tower_centre(1);
+    if (team == 0) left.y = right.y = kPrincessTowerInset;
+    out[team] = {king, left, right};
   }
   return out;
 }

@@ -105,6 +105,30 @@ constexpr T rem_euclid(T a, T b) {
   return r;
 }
 
+// Quotient rounded away from zero.
+template <Int T>
+constexpr T div_away(T a, T b) {
+  const T q = checked_div(a, b);
+  if (a % b == 0) return q;
+  if constexpr (std::is_signed_v<T>) {
+    if ((a < 0) != (b < 0)) return checked_sub(q, T{1});
+  }
+  return checked_add(q, T{1});
+}
+
+// The 128-bit forms, for products of two 64-bit values.
+constexpr i128 checked_add128(i128 a, i128 b) {
+  i128 r;
+  if (__builtin_add_overflow(a, b, &r)) internal_failure("arithmetic overflow in addition");
+  return r;
+}
+
+constexpr i128 checked_mul128(i128 a, i128 b) {
+  i128 r;
+  if (__builtin_mul_overflow(a, b, &r)) internal_failure("arithmetic overflow in multiplication");
+  return r;
+}
+
 // Modular arithmetic, for the places the rules say the value wraps.
 template <Int T>
 constexpr T wrapping_add(T a, T b) {

@@ -4,18 +4,6 @@ namespace kobrant {
 
 namespace {
 
-i128 mul128(i128 a, i128 b) {
-  i128 r;
-  if (__builtin_mul_overflow(a, b, &r)) internal_failure("arithmetic overflow in sine series");
-  return r;
-}
-
-i128 add128(i128 a, i128 b) {
-  i128 r;
-  if (__builtin_add_overflow(a, b, &r)) internal_failure("arithmetic overflow in sine series");
-  return r;
-}
-
 constexpr i128 kQ40 = i128{1} << 40;
 
 }  // namespace
@@ -28,16 +16,16 @@ std::int64_t sin_fixed(std::int64_t num, std::int64_t den) {
   const std::int64_t r = negative ? m - den : m;
   // sin(pi - a) = sin(a): fold into the first quarter.
   const std::int64_t t = (r <= den - r) ? r : den - r;
-  const i128 x = mul128(t, kPiQ40) / den;
+  const i128 x = checked_mul128(t, kPiQ40) / den;
   i128 term = x;
   i128 sum = x;
   for (int k = 1; k <= 6; ++k) {
     const i128 divisor = i128{2 * k} * i128{2 * k + 1};
-    const i128 step = mul128(mul128(term, x) / kQ40, x) / kQ40;
+    const i128 step = checked_mul128(checked_mul128(term, x) / kQ40, x) / kQ40;
     term = -step / divisor;
-    sum = add128(sum, term);
+    sum = checked_add128(sum, term);
   }
-  const i128 rounded = add128(sum, i128{1} << 19) >> 20;
+  const i128 rounded = checked_add128(sum, i128{1} << 19) >> 20;
   const auto out = static_cast<std::int64_t>(rounded);
   return negative ? -out : out;
 }

@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "fixed/checked.hpp"
+#include "fixed/footprint.hpp"
+#include "fixed/rect.hpp"
 #include "fixed/vec2.hpp"
 
 namespace kobrant {
@@ -23,28 +25,6 @@ constexpr std::int32_t tiles(std::int32_t v) { return checked_mul(v, kSubtilesPe
 
 }  // namespace fixed
 
-// Closed axis-aligned box: min.x <= max.x, min.y <= max.y.
-struct Rect {
-  Vec2 min;
-  Vec2 max;
-  friend constexpr bool operator==(const Rect&, const Rect&) = default;
-};
-
-// A building's collision shape.
-struct Footprint {
-  struct Circle {
-    Vec2 centre;
-    std::int32_t radius = 0;
-    friend constexpr bool operator==(const Circle&, const Circle&) = default;
-  };
-  struct Box {
-    Rect rect;
-    friend constexpr bool operator==(const Box&, const Box&) = default;
-  };
-  std::variant<Circle, Box> shape;
-  friend constexpr bool operator==(const Footprint&, const Footprint&) = default;
-};
-
 // How an attacker's reach is measured when radii count (calibration `targeting.ATTACK_RANGE_RULE`).
 enum class AttackRangeRule : std::uint8_t { RangePlusBothRadii = 0, RangePlusTargetRadius = 1 };
 
@@ -55,6 +35,9 @@ constexpr std::int64_t len2(Vec2 v) {
   const std::int64_t y = v.y;
   return checked_add(x * x, y * y);
 }
+
+// The squared length of a difference already taken in 64 bits.
+constexpr std::int64_t len2(std::int64_t dx, std::int64_t dy) { return checked_add(square64(dx), square64(dy)); }
 
 // The first argument's coordinates minus the second's; each square fits in 64 bits.
 constexpr std::int64_t dist2(Vec2 a, Vec2 b) {
@@ -99,19 +82,10 @@ constexpr bool within_range(bool add_radii, AttackRangeRule rule, Vec2 a, std::i
   return dist2(a, b) <= square64(reach);
 }
 
-namespace detail {
-constexpr std::int32_t clamp_axis(std::int32_t v, std::int32_t lo, std::int32_t hi) {
-  return v < lo ? lo : (v > hi ? hi : v);
-}
-constexpr Vec2 nearest_in_box(const Rect& r, Vec2 p) {
-  return Vec2{clamp_axis(p.x, r.min.x, r.max.x), clamp_axis(p.y, r.min.y, r.max.y)};
-}
-}  // namespace detail
-
 // Strict reach to a footprint; a point inside or on the edge of a box is always within.
 constexpr bool shape_within_reach(const Footprint& shape, Vec2 p, std::int32_t reach) {
   if (const auto* box = std::get_if<Footprint::Box>(&shape.shape)) {
-    const Vec2 n = detail::nearest_in_box(box->rect, p);
+    const Vec2 n = box->rect.nearest(p);
     if (n == p) return true;
     return dist2(p, n) < square64(reach);
   }
@@ -121,7 +95,7 @@ constexpr bool shape_within_reach(const Footprint& shape, Vec2 p, std::int32_t r
 
 constexpr bool shape_within_reach_inclusive(const Footprint& shape, Vec2 p, std::int32_t reach) {
   if (const auto* box = std::get_if<Footprint::Box>(&shape.shape)) {
-    const Vec2 n = detail::nearest_in_box(box->rect, p);
+    const Vec2 n = box->rect.nearest(p);
     return dist2(p, n) <= square64(reach);
   }
   const auto& c = std::get<Footprint::Circle>(shape.shape);

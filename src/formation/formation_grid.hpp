@@ -10,10 +10,10 @@ namespace kobrant {
 
 // Row 0 is the farthest forward in the side's frame; a ground member on water stands on the
 // centre instead.
-std::vector<arena_fx::Vec2> formation_grid(const Arena& arena, int team, std::int32_t n, std::int32_t radius,
-                                           bool flying, arena_fx::Vec2 centre);
+std::vector<Vec2> formation_grid(const Arena& arena, int team, std::int32_t n, std::int32_t radius,
+                                 bool flying, Vec2 centre);
 // The grid, with each ground point off the arena or on water moved to passable ground.
-std::vector<arena_fx::Vec2> grid_points_on_land(const Arena& arena, int team, std::int32_t n,
-                                                std::int32_t radius, bool flying, arena_fx::Vec2 centre);
+std::vector<Vec2> grid_points_on_land(const Arena& arena, int team, std::int32_t n,
+                                      std::int32_t radius, bool flying, Vec2 centre);
 
 }  // namespace kobrant

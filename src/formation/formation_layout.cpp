@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "fixed/checked.hpp"
 #include "fixed/error.hpp"
 #include "formation/formation_grid.hpp"
+#include "formation/point_layout.hpp"
 #include "formation/ring_offsets.hpp"
 
 namespace kobrant {
 
-using arena_fx::Vec2;
-using namespace arena_fx;
 using namespace arena_laws;
 
 namespace {
@@ -21,23 +21,17 @@ std::int32_t clamp_lo_first(std::int32_t v, std::int32_t lo, std::int32_t hi) {
   return v;
 }
 
-Vec2 to_native(Vec2 p) { return {p.x / 18, p.y / 18}; }
-
 // A native own-frame point back to absolute subtiles.
 Vec2 to_absolute(const Arena& arena, bool red, Vec2 native) {
-  return Arena::own_frame(arena.width, arena.height, red, {mul(native.x, 18), mul(native.y, 18)});
+  return Arena::own_frame(arena.width, arena.height, red, from_native(native));
 }
 
-Vec2 onto_ground(const Arena& arena, bool red, Vec2 p) {
-  if (arena.is_passable_ground(p)) return p;
-  if (auto land = nearest_passable_ground(arena, p, red)) return *land;
-  return p;
-}
+Vec2 onto_ground(const Arena& arena, bool red, Vec2 p) { return nearest_passable_ground(arena, p, red).value_or(p); }
 
 }  // namespace
 
 std::int32_t formation_n(const FormationShape& shape) {
-  return add(std::max(shape.count, 1), std::max(shape.seconds, 0));
+  return checked_add(std::max(shape.count, 1), std::max(shape.seconds, 0));
 }
 
 std::size_t formation_member_count(const FormationLaws& laws, const FormationShape& shape) {
@@ -61,7 +55,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ground_y_range(const Arena&
   std::int32_t lowest = -1;
   std::int32_t highest = -1;
   for (std::int32_t i = 0; i < tile_rows; ++i) {
-    const Vec2 own{add(mul(col, e), e / 2), add(mul(i, e), e / 2)};
+    const Vec2 own{checked_add(checked_mul(col, e), e / 2), checked_add(checked_mul(i, e), e / 2)};
     const Vec2 abs = to_absolute(arena, red, own);
     if (territory_zone(arena, abs, red, territory, rects)) continue;
     if (lowest < 0) lowest = i;
@@ -71,15 +65,15 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ground_y_range(const Arena&
   std::int32_t lo = 0;
   std::int32_t hi = 0;
   if (law == FormationGroundYClamp::DeployColumnRangeOwnFrame || !red) {
-    lo = mul(e, lowest);
-    hi = add(mul(e, highest), e / 2);
+    lo = checked_mul(e, lowest);
+    hi = checked_add(checked_mul(e, highest), e / 2);
   } else {
     // The client measures Red's rows from the far edge.
     const std::int32_t r = tile_rows - 1;
-    lo = sub(h, mul(e, sub(r, lowest)));
-    hi = sub(h, sub(add(mul(e, sub(r, highest)), e / 2), 1));
+    lo = checked_sub(h, checked_mul(e, checked_sub(r, lowest)));
+    hi = checked_sub(h, checked_sub(checked_add(checked_mul(e, checked_sub(r, highest)), e / 2), 1));
   }
-  if (sub(hi, lo) >= arena.height / 36) return std::nullopt;
+  if (checked_sub(hi, lo) >= arena.height / 36) return std::nullopt;
   return std::pair{lo, hi};
 }
 
@@ -87,14 +81,14 @@ std::int32_t member_wait(FormationDeployStagger law, std::int32_t d, std::int32_
                          bool building, std::int32_t k) {
   if (law == FormationDeployStagger::None) return 0;
   const std::int32_t c = std::max(count, 1);
-  if (d >= 1) return building ? d : mul(k, d);
-  if (d2 >= 1 && k >= c) return mul(d2, add(sub(k, c), 1));
+  if (d >= 1) return building ? d : checked_mul(k, d);
+  if (d2 >= 1 && k >= c) return checked_mul(d2, checked_add(checked_sub(k, c), 1));
   return 0;
 }
 
 std::optional<std::int32_t> member_deploy_ms(std::int32_t wait, std::int32_t unit_deploy_time_ms) {
   if (wait < 1 || unit_deploy_time_ms < 1) return std::nullopt;
-  return add(unit_deploy_time_ms, wait);
+  return checked_add(unit_deploy_time_ms, wait);
 }
 
 std::vector<Vec2> formation_points(const Arena& arena, const FormationLaws& laws, const FormationShape& shape,
@@ -125,7 +119,7 @@ std::vector<Vec2> formation_points(const Arena& arena, const FormationLaws& laws
                                 : std::nullopt;
     Vec2 p;
     if (one_unit) {
-      p = {add(own.x, side_dx), add(own.y, team)};
+      p = {checked_add(own.x, side_dx), checked_add(own.y, team)};
       if (range && p.y < range->first) p.y = range->first;
     } else if (range && own.y < range->first) {
       p = {own.x, range->first};
@@ -158,7 +152,7 @@ std::vector<Vec2> formation_points(const Arena& arena, const FormationLaws& laws
     const bool reflect = red && laws.line_frame == LineFrame::Client15535YReflection;
     const bool client = laws.line_centre_search == LineCentreSearch::Client15535InterleavedFirstRing &&
                         (!red || laws.line_frame == LineFrame::Client15535YReflection);
-    const Vec2 abs_native{tap.x / 18, tap.y / 18};
+    const Vec2 abs_native = to_native(tap);
     if (!reflect) {
       const auto found = client ? line_centre_client(abs_native, offsets, dx, dy, big_w, big_h, false)
                                 : line_centre({px, py}, offsets, dx, dy, big_w);
@@ -167,18 +161,18 @@ std::vector<Vec2> formation_points(const Arena& arena, const FormationLaws& laws
         py = found->y;
       }
     } else {
-      for (Vec2& o : offsets) o.x = neg(o.x);
+      for (Vec2& o : offsets) o.x = checked_neg(o.x);
       if (client) {
-        if (auto found = line_centre_client(abs_native, offsets, neg(dx), dy, big_w, big_h, true)) {
-          px = sub(big_w, found->x);
-          py = sub(big_h, found->y);
+        if (auto found = line_centre_client(abs_native, offsets, checked_neg(dx), dy, big_w, big_h, true)) {
+          px = checked_sub(big_w, found->x);
+          py = checked_sub(big_h, found->y);
         }
-      } else if (auto found = line_centre({sub(big_w, px), py}, offsets, neg(dx), dy, big_w)) {
-        px = sub(big_w, found->x);
+      } else if (auto found = line_centre({checked_sub(big_w, px), py}, offsets, checked_neg(dx), dy, big_w)) {
+        px = checked_sub(big_w, found->x);
         py = found->y;
       }
     }
-    if (laws.line_lane == LineLane::Client15535LineCentre) lane = nearest_lane(arena, {mul(18, px), mul(18, py)});
+    if (laws.line_lane == LineLane::Client15535LineCentre) lane = nearest_lane(arena, from_native({px, py}));
   }
 
   const auto range = ground_y_range(arena, laws.ground_y_clamp, team, shape.territory, shape.enemy_tower_rects, px);
@@ -195,13 +189,13 @@ std::vector<Vec2> formation_points(const Arena& arena, const FormationLaws& laws
     Vec2 off;
     if (shape.has_summon_members) {
       const SummonOffset& m = shape.summon_members[k];
-      off = {mirror_members ? m.offset_x : neg(m.offset_x), neg(m.offset_y)};
+      off = {mirror_members ? m.offset_x : checked_neg(m.offset_x), checked_neg(m.offset_y)};
     } else {
       off = member_offset(ctx, static_cast<std::int32_t>(k));
     }
     const bool ground = !member_flying[k];
-    Vec2 p = ground ? Vec2{add(px, dx), add(py, dy)} : Vec2{px, py};
-    p = {add(p.x, off.x), add(p.y, off.y)};
+    Vec2 p = ground ? Vec2{checked_add(px, dx), checked_add(py, dy)} : Vec2{px, py};
+    p = {checked_add(p.x, off.x), checked_add(p.y, off.y)};
     if (ground && range) p.y = clamp_lo_first(p.y, range->first, range->second);
     p.x = std::clamp(p.x, b, big_w - b);
     p.y = std::clamp(p.y, b, big_h - b);

@@ -59,9 +59,9 @@ std::size_t formation_member_count(const FormationLaws& laws, const FormationSha
 
 // The points of the members in creation order, absolute subtiles. member_flying gives, for
 // each member, whether its unit flies (one entry per member laid).
-std::vector<arena_fx::Vec2> formation_points(const Arena& arena, const FormationLaws& laws,
-                                             const FormationShape& shape, std::span<const bool> member_flying,
-                                             int team, arena_fx::Vec2 tap);
+std::vector<Vec2> formation_points(const Arena& arena, const FormationLaws& laws,
+                                   const FormationShape& shape, std::span<const bool> member_flying,
+                                   int team, Vec2 tap);
 
 // The y range (lo, hi) a ground member may take in the own-frame native column x, if any.
 std::optional<std::pair<std::int32_t, std::int32_t>> ground_y_range(const Arena& arena,

@@ -3,25 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "fixed/checked.hpp"
 #include "fixed/error.hpp"
+#include "fixed/geometry.hpp"
 #include "formation/sine.hpp"
 
 namespace kobrant {
-
-using arena_fx::Vec2;
-using namespace arena_fx;
 
 namespace {
 
 // The radius that keeps c members of a ring one radius apart: r x 577 / (1000 sin(90 / c)).
 std::int32_t widened(std::int32_t r, std::int32_t c) {
-  std::int32_t d = mul(sin1024(90 / c), 1000) / 1024;
+  std::int32_t d = checked_mul(sin1024(90 / c), 1000) / 1024;
   if (d < 2) d = 1;
-  return mul(r, 577) / d;
-}
-
-std::int32_t ring_axis(std::int32_t r, std::int32_t deg, std::int32_t q) {
-  return narrow(mul64(r, sin1024(deg)) / q);
+  return checked_mul(r, 577) / d;
 }
 
 // The largest |x| of the members.
@@ -37,10 +32,6 @@ bool members_clear(std::int64_t gx, std::int64_t gy, std::span<const Vec2> offse
   return true;
 }
 
-std::int64_t dist2(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
-  return add64(mul64(ax - bx, ax - bx), mul64(ay - by, ay - by));
-}
-
 }  // namespace
 
 bool in_tower_zone(std::int64_t x, std::int64_t y) {
@@ -54,13 +45,13 @@ Vec2 ring_member_point(std::int32_t w, std::uint8_t lane, std::int32_t c, std::i
   if (w != 0 && s == 1) {
     // A line with a single second member: the second stands off to the side, behind.
     if (k == 0) return {0, 0};
-    return {mirror ? neg(w) : w, neg(r)};
+    return {mirror ? checked_neg(w) : w, checked_neg(r)};
   }
   if (t < 1) internal_failure("ring of no members");
   std::int32_t a = 0;
   std::int32_t q = 1024;
   if (s == 0) {
-    a = add(add(base, mul(360, k) / t), 180);
+    a = checked_add(checked_add(base, checked_mul(360, k) / t), 180);
   } else {
     const std::int32_t h = (360 / t) / 2;
     std::int32_t sp = h;
@@ -73,39 +64,39 @@ Vec2 ring_member_point(std::int32_t w, std::uint8_t lane, std::int32_t c, std::i
     const std::int32_t b = (c > 1 && s != 1) ? base : 0;
     if (k < c) {
       const std::int32_t start = c == 1 ? 90 : (s == 1 ? 90 / c : sp);
-      a = add(add(add(start, b), mul(360, k) / t), 90);
+      a = checked_add(checked_add(checked_add(start, b), checked_mul(360, k) / t), 90);
     } else {
-      a = add(add(add(ss, b), mul(360, sub(k, c)) / t), 270);
+      a = checked_add(checked_add(checked_add(ss, b), checked_mul(360, checked_sub(k, c)) / t), 270);
     }
     q = -1024;
   }
   if (w == 0) {
-    std::int32_t x = ring_axis(r, a, 1024);
-    if (mirror) x = neg(x);
-    return {x, neg(ring_axis(r, sub(a, 90), q))};
+    std::int32_t x = scaled_sin(r, a);
+    if (mirror) x = checked_neg(x);
+    return {x, checked_neg(scaled_sin(r, checked_sub(a, 90), q))};
   }
-  const std::int32_t d = mul(w, k) / std::max(sub(t, 1), 1);
-  std::int32_t x = sub(w / 2, d);
-  if (lane == 1) x = neg(x);
+  const std::int32_t d = checked_mul(w, k) / std::max(checked_sub(t, 1), 1);
+  std::int32_t x = checked_sub(w / 2, d);
+  if (lane == 1) x = checked_neg(x);
   mirror = lane == 1;
-  return {x, sub(r / 2, mul(k % 2, r))};
+  return {x, checked_sub(r / 2, checked_mul(k % 2, r))};
 }
 
 Vec2 member_offset(const RingContext& ctx, std::int32_t k) {
   const std::int32_t c = ctx.c;
   if (c < 1) internal_failure("ring of no primaries");
-  const std::int32_t t = ctx.s == 0 ? c : mul(2, std::max(c, ctx.s));
+  const std::int32_t t = ctx.s == 0 ? c : checked_mul(2, std::max(c, ctx.s));
   if (t == 1) return {0, 0};
   if (t == 2) {
     bool mirror = ctx.lane == 1 && ctx.mirror_enable;
-    return ring_member_point(ctx.w, ctx.lane, c, ctx.s, 2, k, ctx.r, add(ctx.shift, 90), mirror);
+    return ring_member_point(ctx.w, ctx.lane, c, ctx.s, 2, k, ctx.r, checked_add(ctx.shift, 90), mirror);
   }
   const std::int32_t rr = ctx.w != 0 ? ctx.r : widened(ctx.r, c);
   if (t == 7) {
     // A centre member and a hexagon that no lane mirrors.
     if (k == 0) return {0, 0};
     bool mirror = false;
-    return ring_member_point(ctx.w, ctx.lane, c, ctx.s, 6, sub(k, 1), rr, ctx.shift, mirror);
+    return ring_member_point(ctx.w, ctx.lane, c, ctx.s, 6, checked_sub(k, 1), rr, ctx.shift, mirror);
   }
   std::int32_t base = 0;
   std::uint8_t mirror_lane = 2;
@@ -120,15 +111,15 @@ Vec2 member_offset(const RingContext& ctx, std::int32_t k) {
   bool mirror = ctx.lane == mirror_lane && ctx.mirror_enable;
   std::int32_t radius = rr;
   // The spiral: factors 0, 3, 6, 2, 5, 1, 4 sixths, repeating every seven members.
-  if (t >= 8) radius = mul(radius, mul(3, k) % 7) / 6;
-  return ring_member_point(ctx.w, ctx.lane, c, ctx.s, t, k, radius, add(base, ctx.shift), mirror);
+  if (t >= 8) radius = checked_mul(radius, checked_mul(3, k) % 7) / 6;
+  return ring_member_point(ctx.w, ctx.lane, c, ctx.s, t, k, radius, checked_add(base, ctx.shift), mirror);
 }
 
 std::optional<Vec2> line_centre(Vec2 tap, std::span<const Vec2> offsets, std::int32_t dx, std::int32_t dy,
                                 std::int32_t w) {
   const std::int64_t e = extent(offsets);
-  const std::int64_t f = floor_div(tap.x, 1000);
-  const std::int64_t l = floor_div(tap.y, 1000);
+  const std::int64_t f = div_euclid(std::int64_t{tap.x}, std::int64_t{1000});
+  const std::int64_t l = div_euclid(std::int64_t{tap.y}, std::int64_t{1000});
   auto place = [&](std::int64_t col, std::int64_t row) {
     const std::int64_t x = col * 1000 + 500, y = row * 1000 + 500;
     if (x - e < -500 || x + e > std::int64_t{w} + 500) return false;
@@ -138,7 +129,7 @@ std::optional<Vec2> line_centre(Vec2 tap, std::span<const Vec2> offsets, std::in
     return members_clear(gx, gy, offsets);
   };
   auto centre = [](std::int64_t col, std::int64_t row) {
-    return Vec2{narrow(col * 1000 + 500), narrow(row * 1000 + 500)};
+    return Vec2{checked_cast<std::int32_t>(col * 1000 + 500), checked_cast<std::int32_t>(row * 1000 + 500)};
   };
   if (place(f, l)) return centre(f, l);
   std::optional<Vec2> best;
@@ -150,7 +141,7 @@ std::optional<Vec2> line_centre(Vec2 tap, std::span<const Vec2> offsets, std::in
       for (std::int64_t i = 0; i < 2 * o; ++i) {
         if (place(f + u, l + v)) {
           const Vec2 c = centre(f + u, l + v);
-          const std::int64_t d = dist2(c.x, c.y, tap.x, tap.y);
+          const std::int64_t d = dist2(c, tap);
           if (!best || d < best_d) {
             best = c;
             best_d = d;
@@ -180,11 +171,11 @@ std::optional<Vec2> line_centre_client(Vec2 tap, std::span<const Vec2> offsets, 
     const std::int64_t gy = own + dy;
     if (cx - e < -500 || cx + e > std::int64_t{w} + 500 || gy > 14999) return;
     const std::int64_t col = tc + u;
-    if (col >= 7 && col <= 10 && floor_div(own, 1000) <= 4) return;  // the king's tile zone
+    if (col >= 7 && col <= 10 && div_euclid(own, std::int64_t{1000}) <= 4) return;  // the king's tile zone
     if (!members_clear(cx + dx, gy, offsets)) return;
-    const std::int64_t d = dist2(cx, yabs, x, y);
+    const std::int64_t d = len2(cx - x, yabs - y);
     if (!best || d < best_d) {
-      best = Vec2{narrow(cx), narrow(yabs)};
+      best = Vec2{checked_cast<std::int32_t>(cx), checked_cast<std::int32_t>(yabs)};
       best_d = d;
     }
   };

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "arena/fx.hpp"
+#include "fixed/vec2.hpp"
 
 namespace kobrant {
 
@@ -20,20 +20,20 @@ struct RingContext {
   bool mirror_enable = false;
 };
 
-arena_fx::Vec2 member_offset(const RingContext& ctx, std::int32_t k);
+Vec2 member_offset(const RingContext& ctx, std::int32_t k);
 
 // One member's offset on a ring or a line; a line sets the mirror flag from the lane.
-arena_fx::Vec2 ring_member_point(std::int32_t w, std::uint8_t lane, std::int32_t c, std::int32_t s,
-                                 std::int32_t t, std::int32_t k, std::int32_t r, std::int32_t base,
-                                 bool& mirror);
+Vec2 ring_member_point(std::int32_t w, std::uint8_t lane, std::int32_t c, std::int32_t s,
+                       std::int32_t t, std::int32_t k, std::int32_t r, std::int32_t base,
+                       bool& mirror);
 
 // The nearest valid line place over 18 rings around the tap tile, or none.
-std::optional<arena_fx::Vec2> line_centre(arena_fx::Vec2 tap, std::span<const arena_fx::Vec2> offsets,
-                                          std::int32_t dx, std::int32_t dy, std::int32_t w);
+std::optional<Vec2> line_centre(Vec2 tap, std::span<const Vec2> offsets,
+                                std::int32_t dx, std::int32_t dy, std::int32_t w);
 // The nearest place of the first ring around the tap tile that holds one, or none.
-std::optional<arena_fx::Vec2> line_centre_client(arena_fx::Vec2 tap, std::span<const arena_fx::Vec2> offsets,
-                                                 std::int32_t dx, std::int32_t dy, std::int32_t w,
-                                                 std::int32_t h, bool reflect);
+std::optional<Vec2> line_centre_client(Vec2 tap, std::span<const Vec2> offsets,
+                                       std::int32_t dx, std::int32_t dy, std::int32_t w,
+                                       std::int32_t h, bool reflect);
 
 // Whether a member's ground point lies on a crown tower's zone (own frame, native).
 bool in_tower_zone(std::int64_t x, std::int64_t y);

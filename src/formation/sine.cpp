@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "fixed/checked.hpp"
+
 namespace kobrant {
 
 namespace {
@@ -29,6 +31,10 @@ std::int32_t sin1024(std::int32_t deg) {
   const Quarter q = quarter(deg);
   const std::int32_t v = kSin1024[q.index];
   return q.negative ? -v : v;
+}
+
+std::int32_t scaled_sin(std::int32_t r, std::int32_t deg, std::int32_t q) {
+  return checked_cast<std::int32_t>(checked_div(checked_mul<std::int64_t>(r, sin1024(deg)), std::int64_t{q}));
 }
 
 std::int64_t sin_wide(std::int32_t deg) {

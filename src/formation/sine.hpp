@@ -7,6 +7,8 @@ namespace kobrant {
 
 // 1024 x sin(deg), rounded to the nearest integer.
 std::int32_t sin1024(std::int32_t deg);
+// r x sin1024(deg) / q, truncated toward zero: r x sin(deg) for q = 1024.
+std::int32_t scaled_sin(std::int32_t r, std::int32_t deg, std::int32_t q = 1024);
 // 2^30 x sin(deg), rounded to the nearest integer.
 std::int64_t sin_wide(std::int32_t deg);
 

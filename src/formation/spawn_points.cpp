@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "fixed/checked.hpp"
 #include "fixed/error.hpp"
+#include "fixed/geometry.hpp"
 #include "formation/formation_grid.hpp"
 #include "formation/point_layout.hpp"
 #include "formation/sine.hpp"
 
 namespace kobrant {
 
-using arena_fx::Vec2;
-using namespace arena_fx;
 using namespace arena_laws;
 
 std::optional<Vec2> rider_arc_offset(RiderOffsetLaw law, const std::optional<RiderArc>& attach, std::int32_t shift_deg,
@@ -18,8 +18,8 @@ std::optional<Vec2> rider_arc_offset(RiderOffsetLaw law, const std::optional<Rid
   if (law == RiderOffsetLaw::MountCentre || !attach) return std::nullopt;
   const std::int32_t f = attach->number < 2 ? 1 : attach->number;
   // Rider f - 1 stands at the shift, each earlier one span / f further along the arc.
-  const std::int32_t along = mul(sub(sub(f, 1), k), span_deg) / f;
-  const std::int32_t angle = add(add(add(facing_angle(facing), shift_deg), along), 180);
+  const std::int32_t along = checked_mul(checked_sub(checked_sub(f, 1), k), span_deg) / f;
+  const std::int32_t angle = checked_add(checked_add(checked_add(facing_angle(facing), shift_deg), along), 180);
   return polar_offset(attach->radius, angle);
 }
 
@@ -37,16 +37,14 @@ std::vector<Vec2> death_spawn_points(const Arena& arena, const DeathSpawnLaws& l
     } else {
       points.reserve(static_cast<std::size_t>(n));
       for (std::int32_t k = 0; k < n; ++k) {
-        const Vec2 o = ring_point(k, n, r);
-        points.push_back({add(at.x, mul(18, o.x)), add(at.y, mul(18, o.y))});
+        points.push_back(Vec2::checked_add(at, from_native(ring_point(k, n, r))));
       }
     }
     if (step) {
       if (laws.slide_step == nullptr) internal_failure("death slide step not supplied");
       for (Vec2& p : points) {
-        const Vec2 to{sub(p.x, at.x) / 18, sub(p.y, at.y) / 18};
-        const Vec2 s = laws.slide_step({0, 0}, to);
-        p = {add(at.x, mul(18, s.x)), add(at.y, mul(18, s.y))};
+        const Vec2 s = laws.slide_step({0, 0}, to_native(Vec2::checked_sub(p, at)));
+        p = Vec2::checked_add(at, from_native(s));
       }
     }
   } else {
@@ -57,23 +55,28 @@ std::vector<Vec2> death_spawn_points(const Arena& arena, const DeathSpawnLaws& l
     points.reserve(static_cast<std::size_t>(n));
     switch (laws.layout) {
       case DeathSpawnLayout::FacingRing: {
-        const std::int64_t len = std::max<std::int64_t>(isqrt(add64(mul64(dir.x, dir.x), mul64(dir.y, dir.y))), 1);
-        const std::int64_t den = mul64(1024, len);
+        const std::int64_t dx = dir.x, dy = dir.y;
+        const std::int64_t len = std::max<std::int64_t>(isqrt(len2(dir)), 1);
+        const std::int64_t den = checked_mul(std::int64_t{1024}, len);
+        auto at_scaled = [&](std::int32_t base, std::int64_t v) {
+          return checked_cast<std::int32_t>(checked_add(std::int64_t{base}, checked_mul<std::int64_t>(big_r, v) / den));
+        };
         for (std::int32_t k = 0; k < n; ++k) {
-          const std::int32_t p = add(mul(add(o, k), 360) / n, shape.angle_shift);
-          const std::int64_t cs = sin1024(add(p, 90));
+          const std::int32_t p = checked_add(checked_mul(checked_add(o, k), 360) / n, shape.angle_shift);
+          const std::int64_t cs = sin1024(checked_add(p, 90));
           const std::int64_t sn = sin1024(p);
-          const std::int64_t rx = sub64(mul64(dir.x, cs), mul64(dir.y, sn));
-          const std::int64_t ry = add64(mul64(dir.x, sn), mul64(dir.y, cs));
-          points.push_back({narrow(add64(at.x, mul64(big_r, rx) / den)), narrow(add64(at.y, mul64(big_r, ry) / den))});
+          const std::int64_t rx = checked_sub(checked_mul(dx, cs), checked_mul(dy, sn));
+          const std::int64_t ry = checked_add(checked_mul(dx, sn), checked_mul(dy, cs));
+          points.push_back({at_scaled(at.x, rx), at_scaled(at.y, ry)});
         }
         break;
       }
       case DeathSpawnLayout::FacingRingRounded: {
         const std::int32_t a = facing_angle(dir);
         for (std::int32_t k = 0; k < n; ++k) {
-          const Vec2 off = polar_offset(big_r, add(add(a, shape.angle_shift), mul(add(o, k), 360) / n));
-          points.push_back({add(at.x, off.x), add(at.y, off.y)});
+          const std::int32_t step = checked_mul(checked_add(o, k), 360) / n;
+          const std::int32_t angle = checked_add(checked_add(a, shape.angle_shift), step);
+          points.push_back(Vec2::checked_add(at, polar_offset(big_r, angle)));
         }
         break;
       }
@@ -81,21 +84,17 @@ std::vector<Vec2> death_spawn_points(const Arena& arena, const DeathSpawnLaws& l
         points = formation_grid(arena, team, shape.count, shape.grid_radius, shape.flying, at);
         for (Vec2& p : points) {
           const std::int64_t ex = std::int64_t{p.x} - at.x, ey = std::int64_t{p.y} - at.y;
-          const std::int64_t q = add64(mul64(ex, ex), mul64(ey, ey));
-          if (q <= mul64(big_r, big_r)) continue;
+          const std::int64_t q = len2(ex, ey);
+          if (q <= square64(big_r)) continue;
           const std::int64_t t = std::max<std::int64_t>(isqrt(q), 1);
-          p = {narrow(at.x + mul64(ex, big_r) / t), narrow(at.y + mul64(ey, big_r) / t)};
+          p = {checked_cast<std::int32_t>(at.x + checked_mul<std::int64_t>(ex, big_r) / t),
+               checked_cast<std::int32_t>(at.y + checked_mul<std::int64_t>(ey, big_r) / t)};
         }
         break;
       }
     }
   }
-  if (!shape.flying) {
-    for (Vec2& p : points) {
-      if (arena.is_passable_ground(p)) continue;
-      if (auto land = nearest_passable_ground(arena, p, team == 1)) p = *land;
-    }
-  }
+  if (!shape.flying) move_onto_ground(arena, points, team == 1);
   return points;
 }
 
@@ -104,32 +103,31 @@ Vec2 scheduled_point(const Arena& arena, const ScheduledPointLaws& laws, int tea
   if (team != 0 && team != 1) internal_failure("team out of range");
   Vec2 p;
   if (offset.kind == SpawnOffset::Kind::Relative) {
-    Vec2 m = laws.relative == RelativeSpawnOffset::TilesOwnerFrame ? Vec2{mul(1000, offset.x), mul(1000, offset.y)}
-                                                                   : Vec2{mul(-500, offset.x), mul(500, offset.y)};
-    if (team == 1) m = {neg(m.x), neg(m.y)};
-    p = {add(at.x, mul(18, m.x)), add(at.y, mul(18, m.y))};
+    Vec2 m = laws.relative == RelativeSpawnOffset::TilesOwnerFrame
+                 ? Vec2{checked_mul(1000, offset.x), checked_mul(1000, offset.y)}
+                 : Vec2{checked_mul(-500, offset.x), checked_mul(500, offset.y)};
+    if (team == 1) m = {checked_neg(m.x), checked_neg(m.y)};
+    p = Vec2::checked_add(at, from_native(m));
   } else {
     // x moves toward the centre line; y with or against the side's forward.
     const bool left = at.x / 18 <= arena.width / 36;
     const bool along = team == static_cast<int>(laws.team_y);
-    p = {left ? add(at.x, offset.x) : sub(at.x, offset.x), along ? add(at.y, offset.y) : sub(at.y, offset.y)};
+    p = {left ? checked_add(at.x, offset.x) : checked_sub(at.x, offset.x),
+         along ? checked_add(at.y, offset.y) : checked_sub(at.y, offset.y)};
   }
   // A quarter tile from every edge.
   if (arena.width < 9000 || arena.height < 9000) internal_failure("arena too small for scheduled points");
   p.x = std::clamp(p.x, 4500, arena.width - 4500);
   p.y = std::clamp(p.y, 4500, arena.height - 4500);
-  if (!no_eject && laws.invalid == ScheduledSpawnInvalidPoint::ClampThenEjectToLand && !arena.is_passable_ground(p)) {
-    if (auto land = nearest_passable_ground(arena, p, team == 1)) p = *land;
-  }
+  if (!no_eject && laws.invalid == ScheduledSpawnInvalidPoint::ClampThenEjectToLand)
+    p = nearest_passable_ground(arena, p, team == 1).value_or(p);
   return p;
 }
 
 Vec2 free_point_near(const Arena& arena, const ScheduledPointLaws& laws, int team, Vec2 at, bool eject) {
   const Vec2 p = scheduled_point(arena, laws, team, at, {}, true);
   if (eject) return scheduled_point(arena, laws, team, at, {}, false);
-  if (arena.is_passable_ground(p)) return p;
-  if (auto land = nearest_land_grid(arena, p)) return *land;
-  return p;
+  return nearest_land_grid(arena, p).value_or(p);
 }
 
 }  // namespace kobrant

@@ -18,12 +18,12 @@ struct RiderArc {
 };
 
 // Rider k's offset from the mount; none under the mount-centre law or without a rider block.
-std::optional<arena_fx::Vec2> rider_arc_offset(arena_laws::RiderOffsetLaw law, const std::optional<RiderArc>& attach,
-                                               std::int32_t shift_deg, std::int32_t span_deg, std::int32_t k,
-                                               arena_fx::Vec2 facing);
+std::optional<Vec2> rider_arc_offset(arena_laws::RiderOffsetLaw law, const std::optional<RiderArc>& attach,
+                                     std::int32_t shift_deg, std::int32_t span_deg, std::int32_t k,
+                                     Vec2 facing);
 
 struct DeathSpawnShape {
-  arena_fx::Vec2 direction;   // the dying unit's direction, possibly (0, 0)
+  Vec2 direction;  // the dying unit's direction, possibly (0, 0)
   std::int32_t count = 1;
   std::int32_t grid_radius = 0;  // the spawned unit's collision radius
   std::int32_t angle_shift = 0;
@@ -38,11 +38,11 @@ struct DeathSpawnLaws {
   arena_laws::DeathSpawnLayout layout = arena_laws::DeathSpawnLayout::FacingRingRounded;
   arena_laws::DeathSpawnRingOrder ring_order = arena_laws::DeathSpawnRingOrder::ClientOneStepOn;
   // One death-slide step from `from` toward `to` (native units); needed for StepTowardEnd.
-  arena_fx::Vec2 (*slide_step)(arena_fx::Vec2 from, arena_fx::Vec2 to) = nullptr;
+  Vec2 (*slide_step)(Vec2 from, Vec2 to) = nullptr;
 };
 
-std::vector<arena_fx::Vec2> death_spawn_points(const Arena& arena, const DeathSpawnLaws& laws, int team,
-                                               arena_fx::Vec2 at, const DeathSpawnShape& shape);
+std::vector<Vec2> death_spawn_points(const Arena& arena, const DeathSpawnLaws& laws, int team,
+                                     Vec2 at, const DeathSpawnShape& shape);
 
 struct SpawnOffset {
   enum class Kind : std::uint8_t { Relative, MirroredToWall };
@@ -57,9 +57,9 @@ struct ScheduledPointLaws {
   arena_laws::ScheduledSpawnInvalidPoint invalid = arena_laws::ScheduledSpawnInvalidPoint::ClampKeepWater;
 };
 
-arena_fx::Vec2 scheduled_point(const Arena& arena, const ScheduledPointLaws& laws, int team, arena_fx::Vec2 at,
-                               SpawnOffset offset, bool no_eject);
-arena_fx::Vec2 free_point_near(const Arena& arena, const ScheduledPointLaws& laws, int team, arena_fx::Vec2 at,
-                               bool eject);
+Vec2 scheduled_point(const Arena& arena, const ScheduledPointLaws& laws, int team, Vec2 at,
+                     SpawnOffset offset, bool no_eject);
+Vec2 free_point_near(const Arena& arena, const ScheduledPointLaws& laws, int team, Vec2 at,
+                     bool eject);
 
 }  // namespace kobrant

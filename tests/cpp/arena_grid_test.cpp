@@ -9,7 +9,6 @@
 namespace kobrant {
 namespace {
 
-using arena_fx::Vec2;
 const Arena& A() { return test::table_arena(); }
 
 TEST(ArenaGrid, BitsAtClosedPoint) {

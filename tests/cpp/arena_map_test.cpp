@@ -8,7 +8,6 @@
 namespace kobrant {
 namespace {
 
-using arena_fx::Vec2;
 
 TEST(ArenaMap, ShippedValues) {
   const Arena& a = test::table_arena();

@@ -7,7 +7,6 @@
 namespace kobrant {
 namespace {
 
-using arena_fx::Vec2;
 
 TEST(ArenaStatic, TowerPositions) {
   const std::array<std::array<Vec2, 3>, 2> want = {{{{{162000, 54000}, {63000, 117000}, {261000, 117000}}},

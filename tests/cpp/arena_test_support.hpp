@@ -1,15 +1,11 @@
 #pragma once
 // The shipped arena written out from its table of row runs, independent of arena.json, so
 // tests can hold the compiled-in text and the queries against it.
-#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "arena/raw_arena.hpp"
-
-namespace kobrant::arena_fx {
-inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
-}  // namespace kobrant::arena_fx
+#include "fixed_test_print.hpp"
 
 namespace kobrant::test {
 

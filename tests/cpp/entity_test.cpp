@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entity/entities.hpp"
+#include "fixed_test_print.hpp"
 
 namespace kobrant {
 namespace {

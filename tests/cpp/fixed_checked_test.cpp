@@ -50,6 +50,28 @@ TEST(FixedChecked, OverflowIsAnInternalFailure) {
   EXPECT_THROW(checked_cast<std::int32_t>(std::int64_t{kMax32} + 1), InternalError);
 }
 
+TEST(FixedChecked, DivisionRoundedAwayFromZero) {
+  struct Case {
+    std::int64_t a, b, q;
+  };
+  const Case cases[] = {
+      {7, 2, 4}, {-7, 2, -4}, {7, -2, -4}, {-7, -2, 4}, {6, 2, 3}, {-6, 2, -3}, {0, 5, 0}, {1, 18000, 1}, {-1, 18000, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(div_away(c.a, c.b), c.q) << c.a << "/" << c.b;
+  EXPECT_EQ(div_away(7u, 2u), 4u);
+  EXPECT_EQ(div_away(kMax32, 2), kMax32 / 2 + 1);
+  EXPECT_THROW(div_away(1, 0), InternalError);
+  EXPECT_THROW(div_away(kMin32, -1), InternalError);
+}
+
+TEST(FixedChecked, WideForms) {
+  const i128 big = i128{1} << 100;
+  EXPECT_TRUE(checked_mul128(i128{kMax64}, i128{kMax64}) > big);
+  EXPECT_EQ(checked_add128(big, -big), 0);
+  EXPECT_THROW(checked_mul128(big, big), InternalError);
+  EXPECT_THROW(checked_add128(static_cast<i128>(~u128{0} >> 1), 1), InternalError);
+}
+
 TEST(FixedChecked, WrappingAndSaturatingAreExplicit) {
   EXPECT_EQ(wrapping_add(kMaxU32, 1u), 0u);
   EXPECT_EQ(wrapping_sub(0u, 1u), kMaxU32);

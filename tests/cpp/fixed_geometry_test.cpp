@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "fixed/geometry.hpp"
+#include "fixed_test_print.hpp"
 
 namespace kobrant {
 namespace {
@@ -46,6 +47,11 @@ TEST(FixedGeometry, SquaredDistances) {
   // Two squares of 2^62 sum past 64 bits.
   EXPECT_THROW(dist2({kMin32, kMin32}, {0, 0}), InternalError);
   EXPECT_THROW(len2({kMin32, kMin32}), InternalError);
+  // Differences already taken in 64 bits.
+  EXPECT_EQ(len2(std::int64_t{-3}, std::int64_t{4}), 25);
+  EXPECT_EQ(len2(std::int64_t{1} << 31, std::int64_t{1} << 30), (std::int64_t{1} << 62) + (std::int64_t{1} << 60));
+  EXPECT_THROW(len2(std::int64_t{1} << 32, std::int64_t{1} << 32), InternalError);
+  EXPECT_THROW(len2(std::int64_t{3037000500}, std::int64_t{0}), InternalError);
 }
 
 TEST(FixedGeometry, IntegerSquareRoot) {

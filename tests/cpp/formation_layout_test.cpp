@@ -11,7 +11,6 @@
 namespace kobrant {
 namespace {
 
-using arena_fx::Vec2;
 using namespace arena_laws;
 const Arena& A() { return test::table_arena(); }
 

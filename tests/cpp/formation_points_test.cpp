@@ -11,7 +11,6 @@
 namespace kobrant {
 namespace {
 
-using arena_fx::Vec2;
 
 TEST(FormationSine, WorkedValues) {
   const std::pair<int, int> cases[] = {{0, 0},     {30, 512},   {60, 887}, {90, 1024}, {180, 0}, {210, -512},

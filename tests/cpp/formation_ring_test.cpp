@@ -10,7 +10,6 @@
 namespace kobrant {
 namespace {
 
-using arena_fx::Vec2;
 
 std::vector<Vec2> offsets(const RingContext& ctx, int n) {
   std::vector<Vec2> out;
