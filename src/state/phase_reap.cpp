@@ -7,10 +7,6 @@
 namespace kobrant {
 
 namespace {
-bool holds(const std::vector<EntityId>& list, EntityId id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
-}
-
 // The pair sort: stable, by slot alone.
 void sort_by_slot(std::vector<EntityId>& v) {
   if (v.size() <= 20) {
