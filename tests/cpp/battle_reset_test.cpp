@@ -195,8 +195,8 @@ TEST(BattleReset, TowerLadder) {
   EXPECT_EQ(st->ents.hp[3], 2400 * p / 100);
   EXPECT_EQ(st->tower_ladder_percent(EntityKind::KingTower, 1, c.tower_hp_pct), 100);
   EXPECT_EQ(st->tower_ladder_percent(EntityKind::KingTower, 0, c.tower_hp_pct).error(), "tower level 0 is not a level");
-  EXPECT_EQ(st->tower_ladder_percent(EntityKind::KingTower, 300, c.tower_hp_pct).error(),
-            "tower level 300: multiplier overflow");
+  EXPECT_EQ(st->tower_ladder_percent(EntityKind::KingTower, 600, c.tower_hp_pct).error(),
+            "tower level 600: multiplier overflow");
   c.tower_ladder = TowerLadder::CommonCardLadder;
   EXPECT_EQ(reset_or_die(a, &c)->ents.hp[0], 2400 * 121 / 100);  // the Common ladder's 121 at level 3
 }
