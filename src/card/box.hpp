@@ -1,0 +1,35 @@
+#pragma once
+// An owned child that copies deeply: definitions own every nested shape and block, and a copy
+// of a definition must share nothing with its source.
+#include <memory>
+#include <utility>
+
+namespace kobrant {
+
+template <class T>
+class Box {
+ public:
+  Box() : p_(std::make_unique<T>()) {}
+  Box(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT: implicit by design
+  Box(const Box& o) : p_(std::make_unique<T>(*o.p_)) {}
+  Box(Box&&) noexcept = default;
+  Box& operator=(const Box& o) {
+    if (this != &o) p_ = std::make_unique<T>(*o.p_);
+    return *this;
+  }
+  Box& operator=(Box&&) noexcept = default;
+  ~Box() = default;
+
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+
+  friend bool operator==(const Box& a, const Box& b) { return *a.p_ == *b.p_; }
+
+ private:
+  // A moved-from box is only ever destroyed or assigned to.
+  std::unique_ptr<T> p_;
+};
+
+}  // namespace kobrant

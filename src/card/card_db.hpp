@@ -1,0 +1,72 @@
+#pragma once
+// The loaded card table: every played card, crown tower, unit and evolved or hero form as a
+// definition addressed by a 16-bit card row, every distinct buff by a 16-bit buff row, the
+// rarity ladders, the table's globals, a name map and the rows the loader refused with why.
+// Built by `CardDb::load`, read-only afterwards and shared by reference count.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "card/buff_def.hpp"
+#include "card/card_def.hpp"
+#include "card/card_globals.hpp"
+#include "card/card_row.hpp"
+#include "card/rarity.hpp"
+
+namespace kobrant {
+
+namespace embedded {
+extern const std::string_view cards_json;
+}
+
+enum class TableSource : std::uint8_t { RepositoryFile = 0, Embedded = 1, Fallback = 2 };
+
+using Refusal = std::pair<std::string, std::string>;  // (name or label, reason)
+
+struct CardDb {
+  // At most 65,536 cards: rows 0 to 65,535.
+  static constexpr std::size_t kMaxCards = 65536;
+
+  std::vector<CardDef> cards;
+  std::map<std::string, CardRow> names;
+  std::vector<BuffDef> buffs;
+  std::vector<std::string> buff_names;
+  std::vector<RarityRow> rarities;
+  std::string version;
+  CardGlobals globals;
+  std::vector<Refusal> refused;
+  std::vector<Refusal> refused_evolutions;
+  std::vector<Refusal> refused_hero_forms;
+  std::vector<std::array<std::uint16_t, 3>> evolution_index;
+  std::vector<CardRow> evolved_rows;
+  std::vector<std::pair<CardRow, CardRow>> hero_form_index;
+  TableSource source = TableSource::Embedded;
+
+  // The compiled-in card table, parsed and converted afresh on every call.
+  static std::expected<CardDb, std::string> load();
+  // The same load over another card-table text (tests use small tables).
+  static std::expected<CardDb, std::string> load_text(std::string_view text);
+
+  // Appends a definition under its name and, when free, its second name.
+  static std::expected<CardRow, std::string> push_card(CardDb& db, CardDef card,
+                                                       const std::optional<std::string>& second_name);
+
+  // The definition at a row; a row outside the database is an internal failure.
+  const CardDef& card(CardRow row) const;
+  CardDef& card_mut(CardRow row);
+
+  std::optional<CardRow> find(std::string_view name) const;
+};
+
+// "embedded" or "fallback" for the loaded table's source; runs a full load.
+std::expected<std::string, std::string> card_table_source();
+
+}  // namespace kobrant

@@ -1,0 +1,42 @@
+#pragma once
+// Message texts of the card loader: "{}" placeholders filled in order, and the few ways the
+// messages print optional values and lists.
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace kobrant::text {
+
+inline std::string piece(std::string_view s) { return std::string(s); }
+inline std::string piece(const std::string& s) { return s; }
+inline std::string piece(const char* s) { return s; }
+template <std::integral T>
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+std::string piece(T v) {
+  return std::to_string(v);
+}
+
+std::string fill(std::string_view pattern, std::initializer_list<std::string> args);
+
+// Each "{}" of the pattern takes the next argument.
+template <class... A>
+std::string fmt(std::string_view pattern, const A&... args) {
+  return fill(pattern, {piece(args)...});
+}
+
+// An optional number as the messages print it: None or Some(n).
+template <std::integral T>
+std::string opt(const std::optional<T>& v) {
+  return v ? "Some(" + std::to_string(*v) + ")" : std::string("None");
+}
+// An optional text: None or Some("...").
+std::string opt(const std::optional<std::string>& v);
+
+std::string join(const std::vector<std::string>& items, std::string_view sep);
+
+}  // namespace kobrant::text
