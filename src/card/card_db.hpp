@@ -20,8 +20,12 @@
 #include "card/card_globals.hpp"
 #include "card/card_row.hpp"
 #include "card/rarity.hpp"
+#include "json/value.hpp"
 
 namespace kobrant {
+
+struct BuffTable;
+struct LoadTables;
 
 namespace embedded {
 extern const std::string_view cards_json;
@@ -58,6 +62,13 @@ struct CardDb {
   // Appends a definition under its name and, when free, its second name.
   static std::expected<CardRow, std::string> push_card(CardDb& db, CardDef card,
                                                        const std::optional<std::string>& second_name);
+
+  // The evolution and hero-form rows of the table, one element each; they may append rows
+  // through `push_card` and intern buffs. A failure text refuses that element only.
+  static std::expected<void, std::string> load_evolutions(CardDb& db, json::Value&& row, BuffTable& table,
+                                                          const LoadTables& tables);
+  static std::expected<void, std::string> load_hero_forms(CardDb& db, json::Value&& row, BuffTable& table,
+                                                          const LoadTables& tables);
 
   // The definition at a row; a row outside the database is an internal failure.
   const CardDef& card(CardRow row) const;
