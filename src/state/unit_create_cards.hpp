@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "fixed/vec2.hpp"
 
 namespace kobrant {
+
+struct CardDb;
 
 enum class CoreCardKind : std::uint8_t { Troop = 0, Building = 1, Spell = 2 };
 
@@ -73,6 +76,8 @@ struct CoreCard {
 
 struct CoreCards {
   std::vector<CoreCard> cards;
+  // When built from the card database, the level lookups are the database's own.
+  std::shared_ptr<const CardDb> db;
   std::map<std::string, std::uint16_t, std::less<>> names;
 
   // Appends a card under its name.
@@ -85,6 +90,9 @@ struct CoreCards {
   // The card and what it puts down at that level; the stand-in has no units to follow.
   std::expected<void, std::string> check_levels_in(std::uint16_t row, std::int32_t level) const;
 };
+
+// The facts of every row of a loaded card database, its level lookups forwarded to it.
+std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db);
 
 // The shipped rarity ladders, from their second level on.
 std::vector<std::int32_t> core_common_ladder();
