@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "card/card_db.hpp"
 #include "state/reset.hpp"
 
 namespace {
@@ -12,44 +13,31 @@ namespace {
 using namespace kobrant;
 
 ResetObject idle_object() {
-  auto c = std::make_shared<CoreCards>();
-  const auto ladder = core_common_ladder();
-  auto card = [&](const char* name, CoreCardKind kind, std::int32_t hp) {
-    CoreCard k;
-    k.name = name;
-    k.kind = kind;
-    k.ladder = ladder;
-    k.hitpoints = hp;
-    k.collision_radius = 9000;
-    return k;
-  };
-  CoreCard king = card("KingTower", CoreCardKind::Building, 2400);
-  king.no_deploy_size = Vec2{18 * 18000, 16 * 18000};
-  c->push(king);
-  CoreCard princess = card("PrincessTower", CoreCardKind::Building, 1400);
-  princess.no_deploy_size = Vec2{11 * 18000, 21 * 18000};
-  c->push(princess);
-  for (const char* n : {"Knight", "Archer", "Goblins", "Giant", "Musketeer", "Valkyrie", "HogRider", "Wizard"})
-    c->push(card(n, CoreCardKind::Troop, 600));
+  auto db = CardDb::load();
+  if (!db) internal_failure("embedded card table: " + db.error());
   ResetObject o;
-  o.cards = std::move(c);
+  o.cards = core_cards_of(std::make_shared<const CardDb>(std::move(*db)));
   for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
   o.card_level = 11;
   o.tower_level = 11;
   return o;
 }
 
-ResetArgs idle_args() {
+ResetArgs idle_args(const CoreCards& cards) {
   ResetArgs a;
   a.seed = 42;
   a.shuffle = 1;
-  a.decks = {{2, 3, 4, 5, 6, 7, 8, 9}, {2, 3, 4, 5, 6, 7, 8, 9}};
+  for (int t = 0; t < 2; ++t) {
+    a.decks.emplace_back();
+    for (const char* n : {"Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons"})
+      a.decks.back().push_back(*cards.row_of(n));
+  }
   return a;
 }
 
 void BM_IdleBattleToEnd(benchmark::State& state) {
   const ResetObject obj = idle_object();
-  const ResetArgs args = idle_args();
+  const ResetArgs args = idle_args(*obj.cards);
   std::int64_t ticks = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -69,7 +57,7 @@ BENCHMARK(BM_IdleBattleToEnd)->Unit(benchmark::kMillisecond);
 
 void BM_Reset(benchmark::State& state) {
   const ResetObject obj = idle_object();
-  const ResetArgs args = idle_args();
+  const ResetArgs args = idle_args(*obj.cards);
   for (auto _ : state) benchmark::DoNotOptimize(try_new(obj, args));
 }
 BENCHMARK(BM_Reset)->Unit(benchmark::kMicrosecond);
