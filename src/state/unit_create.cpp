@@ -103,9 +103,7 @@ void BattleState::make_copy(std::uint32_t slot) {
   const auto [hitpoints, shield] = calib.clone_hitpoints;
   ents.hp[slot] = hitpoints;
   ents.max_hp[slot] = hitpoints;
-  // The clone shield needs the card globals, which come with the card database.
-  ents.shield[slot] = 0;
-  (void)shield;
+  ents.shield[slot] = ents.shield[slot] >= 1 && cards->clone_preserve_shield ? shield : 0;
   ents.cloned[slot] = true;
 }
 
@@ -129,14 +127,43 @@ void BattleState::delay_acquisition(std::uint32_t slot, bool action_made) {
 
 void BattleState::on_deployed(std::uint32_t slot) {
   const CoreCard& card = card_of(ents.card[slot]);
+  if (ents.kind[slot] == EntityKind::Building && card.hide_up_time_ms) {
+    if (calib.hide_starts_hidden) {
+      ents.hide[slot] = HideState::Hidden;
+      ents.hide_ms[slot] = 0;
+    } else {
+      ents.hide[slot] = HideState::Up;
+      ents.hide_ms[slot] = *card.hide_up_time_ms;
+    }
+  }
+  if (card.spawner) {
+    const CoreSpawner& sp = *card.spawner;
+    ents.spawn_wave_left[slot] = 0;
+    if (!sp.action_interval) {
+      if (!sp.start_time_ms) {
+        ents.spawn_ms[slot] = calib.spawner_first_wave == SpawnerFirstWave::AfterOnePause ? sp.pause_time_ms : 0;
+      } else if (calib.spawner_start_time_origin == SpawnerStartTimeOrigin::FromActivation) {
+        ents.spawn_ms[slot] = *sp.start_time_ms;
+      } else {
+        ents.spawn_ms[slot] = std::max(checked_sub(*sp.start_time_ms, card.deploy_time_ms), 0);
+      }
+    } else if (calib.interval_start_origin == IntervalStartOrigin::PlacementCounter) {
+      const std::int64_t ticks = std::max<std::int64_t>(std::int64_t{tick} - std::int64_t{ents.spawn_tick[slot]}, 0);
+      const auto elapsed = checked_cast<std::int32_t>(checked_mul(ticks, std::int64_t{calib.tick_ms}));
+      ents.spawn_ms[slot] = std::max(checked_sub(sp.start_time_ms.value_or(0), elapsed), 0);
+    } else {
+      ents.spawn_ms[slot] = card.deploy_time_ms;
+    }
+  }
   if (calib.load_first_hit == LoadFirstHit::LoadTimeFromDeployEnd && card.load_first_hit)
     ents.attack_load_ms[slot] = std::max(card.load_time_ms, 0);
   if (card.mana && card.mana->generate_time_ms) ents.mana_ms[slot] = *card.mana->generate_time_ms;
   if (ents.spawn_lane[slot] != 0) {
+    // 500 ms of lane window, 10 ticks at 50 ms.
     const std::uint64_t end = std::uint64_t{tick} + 500 / static_cast<std::uint64_t>(std::max(calib.tick_ms, 1));
     ents.lane_window_end[slot] = saturating_cast<std::uint32_t>(end);
   }
-  // Hiding buildings, spawner timers and riders come with their mechanics.
+  if (calib.rider_deploy == RiderDeploy::MirrorMount && card.attach) rider_deploy_lockstep();
 }
 
 void BattleState::rider_deploy_lockstep() {
@@ -157,14 +184,6 @@ void BattleState::set_elixir(Team team, std::int64_t milli) {
   }
   const std::int64_t capped = std::min(milli, checked_mul(std::int64_t{calib.max_mana}, std::int64_t{1000}));
   p.mana = checked_mul(capped, mana_unit) / 1000;
-}
-
-// Playing a card and pressing an ability button come with deploy and abilities.
-std::expected<Vec2, std::uint8_t> BattleState::play_card(Team, std::size_t, Vec2) {
-  return std::unexpected(static_cast<std::uint8_t>(12));
-}
-std::expected<std::pair<std::int32_t, std::int32_t>, std::uint8_t> BattleState::press(Team, std::uint64_t) {
-  return std::unexpected(static_cast<std::uint8_t>(12));
 }
 
 }  // namespace kobrant

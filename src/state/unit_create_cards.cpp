@@ -137,6 +137,11 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
       if (c.mana->collect) k.mana->generate_time_ms = c.mana->collect->second;
     }
     k.spawn_pathfind = c.spawn_pathfind.has_value();
+    if (c.hide) k.hide_up_time_ms = c.hide->up_time_ms;
+    if (c.spawner)
+      k.spawner = CoreSpawner{c.spawner->start_time_ms, c.spawner->pause_time_ms,
+                              c.spawner->source == SpawnSource::ActionInterval};
+    k.attach = c.attach.has_value();
     if (c.life_state) k.life_state_action_delay_ms = c.life_state->action_delay_ms;
     k.champion = gives_champion_button(c);
     k.unbuilt = unbuilt_mechanic(c);
@@ -152,6 +157,7 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
     out->cards.at(base).hero_form = hero;
   }
   for (const auto& [name, row] : db->names) out->names.emplace(name, row);
+  out->clone_preserve_shield = db->globals.clone_flags[0].value_or(false);
   out->db = std::move(db);
   return out;
 }

@@ -24,6 +24,12 @@ struct CoreMana {
   std::optional<std::int32_t> generate_time_ms;  // the collect entry's period
 };
 
+struct CoreSpawner {
+  std::optional<std::int32_t> start_time_ms;
+  std::int32_t pause_time_ms = 0;
+  bool action_interval = false;  // built from the card's action-interval spawner
+};
+
 struct CoreCard {
   std::string name;
   CoreCardKind kind = CoreCardKind::Troop;
@@ -56,6 +62,9 @@ struct CoreCard {
   std::optional<Vec2> no_deploy_size;
   std::optional<CoreMana> mana;
   bool spawn_pathfind = false;  // travels underground
+  std::optional<std::int32_t> hide_up_time_ms;  // a building that hides while idle
+  std::optional<CoreSpawner> spawner;
+  bool attach = false;          // carries riders
   bool attach_on_arc = false;   // lays its riders on an arc behind it
   std::optional<std::int32_t> life_state_action_delay_ms;
 
@@ -78,6 +87,8 @@ struct CoreCards {
   std::vector<CoreCard> cards;
   // When built from the card database, the level lookups are the database's own.
   std::shared_ptr<const CardDb> db;
+  // The card globals' CLONE_PRESERVE_SHIELD.
+  bool clone_preserve_shield = false;
   std::map<std::string, std::uint16_t, std::less<>> names;
 
   // Appends a card under its name.

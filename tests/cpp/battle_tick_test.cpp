@@ -418,3 +418,124 @@ TEST(BattleTick, RidersDieWithTheirMounts) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace {
+using namespace battle_test;
+
+struct DeployCards {
+  std::shared_ptr<CoreCards> db;
+  std::uint16_t hider, plain_spawner, timed_spawner, interval_spawner, mount, rider, shielded;
+};
+
+DeployCards deploy_cards() {
+  DeployCards d;
+  d.db = std::make_shared<CoreCards>(*cards());
+  auto unit = [&](const char* name, CoreCardKind kind) {
+    CoreCard k = d.db->cards[2];
+    k.name = name;
+    k.kind = kind;
+    k.deploy_time_ms = 0;
+    return k;
+  };
+  CoreCard hider = unit("Hider", CoreCardKind::Building);
+  hider.hide_up_time_ms = 1500;
+  d.hider = d.db->push(hider);
+  CoreCard s1 = unit("PlainSpawner", CoreCardKind::Building);
+  s1.spawner = CoreSpawner{std::nullopt, 4900, false};
+  d.plain_spawner = d.db->push(s1);
+  CoreCard s2 = unit("TimedSpawner", CoreCardKind::Building);
+  s2.deploy_time_ms = 1000;
+  s2.spawner = CoreSpawner{800, 4900, false};
+  d.timed_spawner = d.db->push(s2);
+  CoreCard s3 = unit("IntervalSpawner", CoreCardKind::Troop);
+  s3.spawner = CoreSpawner{3000, 0, true};
+  d.interval_spawner = d.db->push(s3);
+  CoreCard mount = unit("Mount", CoreCardKind::Troop);
+  mount.attach = true;
+  mount.deploy_time_ms = 700;
+  d.mount = d.db->push(mount);
+  CoreCard rider = unit("Rider", CoreCardKind::Troop);
+  rider.deploy_time_ms = 300;
+  d.rider = d.db->push(rider);
+  CoreCard shielded = unit("Shielded", CoreCardKind::Troop);
+  shielded.shield_hitpoints = 200;
+  d.shielded = d.db->push(shielded);
+  return d;
+}
+
+TEST(BattleDeploy, HideAndSpawnerTimers) {
+  const DeployCards d = deploy_cards();
+  struct Case {
+    const char* name;
+    void (*edit)(Calib&);
+    std::uint16_t DeployCards::*card;
+    std::int32_t spawn_ms;
+    HideState hide;
+    std::int32_t hide_ms;
+  };
+  const Case cases[] = {
+      {"hidden", [](Calib&) {}, &DeployCards::hider, 0, HideState::Hidden, 0},
+      {"up", [](Calib& c) { c.hide_starts_hidden = false; }, &DeployCards::hider, 0, HideState::Up, 1500},
+      {"immediately", [](Calib&) {}, &DeployCards::plain_spawner, 0, HideState::Up, 0},
+      {"one pause", [](Calib& c) { c.spawner_first_wave = SpawnerFirstWave::AfterOnePause; },
+       &DeployCards::plain_spawner, 4900, HideState::Up, 0},
+      {"from activation", [](Calib&) {}, &DeployCards::timed_spawner, 800, HideState::Up, 0},
+      {"from placement", [](Calib& c) { c.spawner_start_time_origin = SpawnerStartTimeOrigin::FromPlacement; },
+       &DeployCards::timed_spawner, 0, HideState::Up, 0},
+      {"interval counter", [](Calib&) {}, &DeployCards::interval_spawner, 3000 - 4 * 50, HideState::Up, 0},
+      {"interval own deploy", [](Calib& c) { c.interval_start_origin = IntervalStartOrigin::ActivationDeployTime; },
+       &DeployCards::interval_spawner, 0, HideState::Up, 0},
+  };
+  for (const Case& c : cases) {
+    Calib cal = shipped_calib_clone();
+    c.edit(cal);
+    auto st = reset_or_die(plain_args(), &cal);
+    st->cards = d.db;
+    const std::uint16_t row = d.*c.card;
+    const EntityKind kind = d.db->card(row).kind == CoreCardKind::Building ? EntityKind::Building : EntityKind::Troop;
+    const std::uint32_t s = st->spawn_now(Team::Blue, row, 1, 90000, 100000, kind, true)->index;
+    st->tick = 4;
+    st->on_deployed(s);
+    EXPECT_EQ(st->ents.spawn_ms[s], c.spawn_ms) << c.name;
+    EXPECT_EQ(st->ents.hide[s], c.hide) << c.name;
+    EXPECT_EQ(st->ents.hide_ms[s], c.hide_ms) << c.name;
+  }
+}
+
+TEST(BattleDeploy, RidersDeployWithTheirMount) {
+  const DeployCards d = deploy_cards();
+  auto st = reset_or_die(plain_args());
+  st->cards = d.db;
+  const EntityId mount = *st->spawn_now(Team::Blue, d.mount, 1, 90000, 100000, EntityKind::Troop, true);
+  const EntityId rider = *st->spawn_now(Team::Blue, d.rider, 1, 90000, 100000, EntityKind::Troop, true);
+  st->ents.attached_to[rider.index] = mount;
+  st->rider_deploy_lockstep();
+  EXPECT_EQ(st->ents.deploy_ms[rider.index], 700);
+  st->ents.deploy_ms[mount.index] = 0;
+  st->on_deployed(mount.index);
+  EXPECT_EQ(st->ents.deploy_ms[rider.index], 0);
+  EXPECT_EQ(st->ents.lane_window_end[rider.index], 10u);  // deployed with it
+}
+
+TEST(BattleDeploy, CloneCopies) {
+  const DeployCards d = deploy_cards();
+  auto st = reset_or_die(plain_args());
+  auto db = std::make_shared<CoreCards>(*d.db);
+  st->cards = db;
+  const std::uint32_t plain = st->spawn_now(Team::Blue, 2, 1, 90000, 100000, EntityKind::Troop, true)->index;
+  const std::uint32_t shielded = st->spawn_now(Team::Blue, d.shielded, 1, 90000, 100000, EntityKind::Troop, true)->index;
+  EXPECT_EQ(st->ents.shield[shielded], 200);
+  st->make_copy(shielded);
+  EXPECT_EQ(st->ents.shield[shielded], 0);  // the flag is off
+  db->clone_preserve_shield = true;
+  const std::uint32_t again = st->spawn_now(Team::Blue, d.shielded, 1, 90000, 100000, EntityKind::Troop, true)->index;
+  st->make_copy(again);
+  st->make_copy(plain);
+  EXPECT_EQ(st->ents.shield[again], st->calib.clone_hitpoints.second);
+  EXPECT_EQ(st->ents.shield[plain], 0);
+  EXPECT_EQ(st->ents.max_hp[again], st->calib.clone_hitpoints.first);
+}
+
+}  // namespace
+}  // namespace kobrant
