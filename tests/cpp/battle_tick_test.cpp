@@ -539,3 +539,32 @@ TEST(BattleDeploy, CloneCopies) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace {
+using namespace battle_test;
+
+TEST(BattleSpawn, LaneCorrectionAcrossTheCentre) {
+  struct Case {
+    std::int32_t x;
+    std::optional<std::int32_t> summon_x;
+    std::uint8_t lane;
+  };
+  // Just left of the centre a unit holds the left lane; summoned from the left it counts as a
+  // right-hand unit whose summon column lies in its own lane, so it takes the other one.
+  for (const Case c : {Case{161950, std::nullopt, 1}, Case{161950, 50000, 2}, Case{158000, 50000, 1},
+                       Case{162500, 50000, 2}, Case{161950, 250000, 1}}) {
+    auto st = reset_or_die(plain_args());
+    PendingSpawn e;
+    e.card = 2;
+    e.level = 1;
+    e.pos = Vec2{c.x, 200000};
+    e.summon_x = c.summon_x;
+    st->spawn_queue.push_back(e);
+    st->tick_once();
+    EXPECT_EQ(st->ents.spawn_lane[6], c.lane) << c.x << " " << c.summon_x.value_or(-1);
+  }
+}
+
+}  // namespace
+}  // namespace kobrant
