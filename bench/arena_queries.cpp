@@ -8,7 +8,6 @@
 
 namespace {
 
-
 void BM_BitsAt(benchmark::State& state) {
   const kobrant::Arena& a = kobrant::shipped_arena();
   std::int32_t x = 0;

@@ -32,12 +32,17 @@ std::uint8_t cells_or(const Arena& a, Span cols, Span rows) {
   return bits;
 }
 
+// The river's first row and the row past its last.
+struct RiverRows {
+  std::int64_t f;
+  std::int64_t g;
+};
+RiverRows river_rows(const Arena& a) { return {a.water_y_min / a.cell, a.water_y_max / a.cell}; }
+
 // Whether a row, counted in the side's own frame, lies outside the territory the rule allows.
-bool row_out_of_territory(const Arena& a, Territory rule, std::int64_t own_row) {
-  const std::int64_t f = a.water_y_min / a.cell;
-  const std::int64_t g = a.water_y_max / a.cell;
-  if (rule == Territory::OwnHalf) return own_row >= f;
-  if (rule == Territory::EnemyTowerRects) return own_row >= f && own_row < g;
+bool row_out_of_territory(RiverRows river, Territory rule, std::int64_t own_row) {
+  if (rule == Territory::OwnHalf) return own_row >= river.f;
+  if (rule == Territory::EnemyTowerRects) return own_row >= river.f && own_row < river.g;
   return false;
 }
 
@@ -78,8 +83,9 @@ Vec2 Arena::princess_tower_centre(std::size_t lane) const {
 }
 
 std::uint8_t nearest_lane(const Arena& arena, Vec2 p) {
-  const std::int64_t c0 = div_euclid(std::int64_t{p.x}, std::int64_t{arena.cell});
-  const std::int64_t r0 = div_euclid(std::int64_t{p.y}, std::int64_t{arena.cell});
+  // Both fit 32 bits, as p's coordinates do.
+  const std::int32_t c0 = div_euclid(p.x, arena.cell);
+  const std::int32_t r0 = div_euclid(p.y, arena.cell);
   const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
   std::uint8_t best = 0;
   std::int64_t best_d = -1;
@@ -87,7 +93,8 @@ std::uint8_t nearest_lane(const Arena& arena, Vec2 p) {
     for (std::int32_t j = 0; j < arena.rows; ++j) {
       const std::uint8_t b = arena.cell_at(i, j) & lanes;
       if (b == 0) continue;
-      const std::int64_t d = (i - c0) * (i - c0) + (j - r0) * (j - r0);
+      const std::int64_t di = std::int64_t{i} - c0, dj = std::int64_t{j} - r0;
+      const std::int64_t d = di * di + dj * dj;
       if (best_d < 0 || d < best_d) {
         best_d = d;
         best = b;
@@ -121,11 +128,12 @@ Vec2 snap_placement(std::int32_t width, std::int32_t height, bool mirror, Vec2 p
 std::optional<Zone> territory_zone(const Arena& arena, Vec2 p, bool red, Territory rule,
                                    std::span<const Rect> rects) {
   if (rule == Territory::Anywhere || rule == Territory::AnywhereButWater) return std::nullopt;
+  const RiverRows river = river_rows(arena);
   std::int64_t hi = std::min<std::int64_t>(div_euclid(std::int64_t{p.y}, std::int64_t{arena.cell}), arena.rows - 1);
   std::int64_t lo = (p.y % arena.cell == 0) ? hi - 1 : hi;
   lo = std::max<std::int64_t>(lo, 0);
   for (std::int64_t row = lo; row <= hi; ++row) {
-    if (row_out_of_territory(arena, rule, red ? arena.rows - 1 - row : row)) return Zone::OutOfTerritory;
+    if (row_out_of_territory(river, rule, red ? arena.rows - 1 - row : row)) return Zone::OutOfTerritory;
   }
   if (rule == Territory::EnemyTowerRects) {
     for (const Rect& r : rects)
@@ -151,7 +159,8 @@ std::optional<Zone> Arena::box_zone(const Rect& box, bool red, Territory rule) c
   const Vec2 a = own_frame(width, height, red, box.min);
   const Vec2 b = own_frame(width, height, red, box.max);
   const std::int64_t far = std::max(a.y, b.y);
-  if (row_out_of_territory(*this, rule, div_euclid(far - 1, std::int64_t{cell}))) return Zone::OutOfTerritory;
+  if (row_out_of_territory(river_rows(*this), rule, div_euclid(far - 1, std::int64_t{cell})))
+    return Zone::OutOfTerritory;
   return std::nullopt;
 }
 

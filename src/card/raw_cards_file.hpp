@@ -41,6 +41,7 @@ struct RawCardsFile {
 
   // The whole text; only whitespace may follow the document.
   static std::expected<RawCardsFile, std::string> deserialize_text(std::string_view text);
+  static std::string_view expecting() { return json::RecordInfo<RawCardsFile>::name_text(); }
 };
 
 }  // namespace kobrant

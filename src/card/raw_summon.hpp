@@ -59,6 +59,7 @@ struct RawSummonMember {
       json::Value&& value) {
     return json::from_value<std::optional<std::vector<RawSummonMember>>>(std::move(value));
   }
+  static std::string_view expecting() { return json::RecordInfo<RawSummonMember>::name_text(); }
 
   friend bool operator==(const RawSummonMember&, const RawSummonMember&) = default;
 };

@@ -98,7 +98,8 @@ std::optional<Vec2> Footprint::push_out(Vec2 p, std::int32_t r, bool tie) const 
     const bool to_min = db < dt || (db == dt && !tie);
     return Vec2{p.x, to_min ? checked_sub(b.min.y, r) : checked_add(b.max.y, r)};
   }
-  const Vec2 n = b.nearest(p);
+  // Not Rect::nearest: the two part ways on an inverted box, and each keeps its own answer there.
+  const Vec2 n{std::max(b.min.x, std::min(p.x, b.max.x)), std::max(b.min.y, std::min(p.y, b.max.y))};
   const std::int64_t ex = std::int64_t{p.x} - n.x, ey = std::int64_t{p.y} - n.y;
   const std::int64_t q = len2(ex, ey);
   if (square64(r) <= q) return std::nullopt;

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <concepts>
 
+#include "fixed/geometry.hpp"
 #include "state/calib_types.hpp"
 
 namespace kobrant {
@@ -34,6 +35,7 @@ enum class CalibKind : std::uint8_t {
 #define CALIB_BOOL(field, path, shipped)
 #define CALIB_OPTION(field, E, path, shipped, variants) \
   enum class E : std::uint8_t { variants };
+#define CALIB_OPTION_SHARED(field, E, path, shipped, variants)
 #define CALIB_ENUM(field, E, shipped, variants) enum class E : std::uint8_t { variants };
 #define CALIB_CODE(field, E, shipped, variants) enum class E : std::uint8_t { variants };
 #define CALIB_UNIT(field, E, variants) enum class E : std::uint8_t { variants };
@@ -44,6 +46,7 @@ enum class CalibKind : std::uint8_t {
 #undef CALIB_ENUM
 #undef CALIB_CODE
 #undef CALIB_UNIT
+#undef CALIB_OPTION_SHARED
 
 namespace calib_detail {
 // Pass 2: the variant names; pass 3: the option texts.

@@ -156,3 +156,47 @@ TEST(CardBlockEnchantFriends, NameIntPairs) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace {
+
+using testing::Case;
+
+// The inner records of the enchant block are not optional: null is refused where they stand.
+TEST(CardBlockEnchantFriends, InnerRecords) {
+  const Case collect[] = {
+      {"[]", "{}", "="},
+      {"[1,null,3]", R"({"action_delay_ms":1,"max_targets":3})", "="},
+      {"null", "ERR invalid type: null, expected struct RawEnchantCollect at line 1 column 4",
+       "ERR invalid type: null, expected struct RawEnchantCollect"},
+  };
+  testing::run_cases(
+      collect, std::size(collect), [](json::Cursor& c) { return RawEnchantCollect::deserialize_text(c); },
+      [](json::Value&& v) { return RawEnchantCollect::deserialize_value(std::move(v)); });
+  const Case bolt[] = {
+      {"[700]", R"({"speed":700})", "="},
+      {R"({"name":"bolt","speed":null})", "{}", "="},
+      {"[1,2]", "ERR trailing characters at line 1 column 4", "ERR invalid length 2, expected fewer elements in array"},
+      {"\"x\"", "ERR invalid type: string \"x\", expected struct RawEnchantBolt at line 1 column 3",
+       "ERR invalid type: string \"x\", expected struct RawEnchantBolt"},
+  };
+  testing::run_cases(
+      bolt, std::size(bolt), [](json::Cursor& c) { return RawEnchantBolt::deserialize_text(c); },
+      [](json::Value&& v) { return RawEnchantBolt::deserialize_value(std::move(v)); });
+  const Case buff[] = {
+      {"{}", R"({"multipliers":[]})", "="},
+      {R"({"multipliers":null})", "ERR invalid type: null, expected a sequence at line 1 column 19",
+       "ERR invalid type: null, expected a sequence"},
+      {R"([1,2,3,4,[["a",2]]])",
+       R"({"added_crown_tower_damage":3,"added_damage":2,"attack_amount":1,"finish_if_instigator_dies_ms":4,"multipliers":[["a",2]]})",
+       "="},
+      {"true", "ERR invalid type: boolean `true`, expected struct RawEnchantBuff at line 1 column 4",
+       "ERR invalid type: boolean `true`, expected struct RawEnchantBuff"},
+  };
+  testing::run_cases(
+      buff, std::size(buff), [](json::Cursor& c) { return RawEnchantBuff::deserialize_text(c); },
+      [](json::Value&& v) { return RawEnchantBuff::deserialize_value(std::move(v)); });
+}
+
+}  // namespace
+}  // namespace kobrant

@@ -63,6 +63,20 @@ TEST(CardObjectBuff, FourWays) {
   test::run_record<RawBuff>(cases, std::size(cases));
 }
 
+TEST(CardObjectBuff, DeathSpawnFourWays) {
+  const Case cases[] = {
+      {"null", "none", "="},
+      {"[]", "{}", "="},
+      {R"(["Bat",2,true])", R"({"character":"Bat","count":2,"is_enemy":true})", "="},
+      {R"({"count":"1"})", "ERR invalid type: string \"1\", expected i32 at line 1 column 12",
+       "ERR invalid type: string \"1\", expected i32"},
+      {R"({"character":"a","character":"b"})", "ERR duplicate field `character` at line 1 column 28", R"({"character":"b"})"},
+      {"1", "ERR invalid type: integer `1`, expected struct RawBuffDeathSpawn at line 1 column 1",
+       "ERR invalid type: integer `1`, expected struct RawBuffDeathSpawn"},
+  };
+  test::run_record<RawBuffDeathSpawn>(cases, std::size(cases));
+}
+
 TEST(CardObjectBuff, OptionalAndList) {
   const Case option[] = {
       {"null", "none", "none"},
