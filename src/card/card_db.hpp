@@ -25,6 +25,7 @@
 namespace kobrant {
 
 struct BuffTable;
+struct Calib;
 struct LoadTables;
 
 namespace embedded {
@@ -69,6 +70,11 @@ struct CardDb {
                                                           const LoadTables& tables);
   static std::expected<void, std::string> load_hero_forms(CardDb& db, json::Value&& row, BuffTable& table,
                                                           const LoadTables& tables);
+
+  // The database a battle runs on under a calibration: the same one, or a copy with the
+  // calibration's measured card values written over the table's.
+  static std::expected<std::shared_ptr<const CardDb>, std::string> with_values(const Calib& calib,
+                                                                               std::shared_ptr<const CardDb> db);
 
   // The definition at a row; a row outside the database is an internal failure.
   const CardDef& card(CardRow row) const;

@@ -1,17 +1,170 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "card/card_db.hpp"
+#include "card/level.hpp"
 
 namespace kobrant {
 namespace {
 
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(KOBRANT_FIXTURES) + "/carddb/" + name);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::optional<std::string> refusal_of(const CardDb& db, const std::string& name) {
+  for (const auto& [n, reason] : db.refused)
+    if (n == name) return reason;
+  return std::nullopt;
+}
+
+const CardDef& named(const CardDb& db, const std::string& name) {
+  auto row = db.find(name);
+  EXPECT_TRUE(row) << name;
+  return db.card(row.value_or(0));
+}
+
 TEST(CarddbLoad, EmbeddedTable) {
   auto db = CardDb::load();
   ASSERT_TRUE(db) << db.error();
-  for (const auto& [name, reason] : db->refused) std::cout << name << ": " << reason << "\n";
   EXPECT_EQ(db->version, "kobrant-1");
+  EXPECT_EQ(db->source, TableSource::Embedded);
+  // Only rows that need a block conversion still to come are refused, each naming the block.
+  for (const auto& [name, reason] : db->refused)
+    EXPECT_NE(reason.find("is not converted by this loader yet"), std::string::npos) << name << ": " << reason;
+  for (const char* plain : {"Knight", "Archer", "Goblins", "Giant", "Minions", "Valkyrie", "Musketeer", "BabyDragon",
+                            "Princess", "FireSpirits", "Cannon", "Mortar", "Tesla", "BombTower", "KingTower",
+                            "PrincessTower"})
+    EXPECT_TRUE(db->find(plain)) << plain;
+  const CardDef& king = named(*db, "KingTower");
+  EXPECT_EQ(king.no_deploy_size, (Vec2{18 * 18000, 16 * 18000}));
+  EXPECT_EQ(named(*db, "PrincessTower").no_deploy_size, (Vec2{11 * 18000, 21 * 18000}));
+  EXPECT_EQ(db->rarities.size(), 6u);
+  EXPECT_EQ(highest_table_level(db->rarities), 11);
+  EXPECT_EQ(db->globals.clone_numbers[2], 250);
+  EXPECT_EQ(db->globals.mirror_level_offset, 1);
+  const CardDef& knight = named(*db, "Knight");
+  EXPECT_EQ(knight.range, 1200 * 18);
+  EXPECT_EQ(level_multiplier(*db, *db->find("Knight"), 11), 256);
+  EXPECT_EQ(card_table_source(), "embedded");
+}
+
+TEST(CarddbLoad, WorklistOnASmallTable) {
+  auto loaded = CardDb::load_text(fixture("worklist.json"));
+  ASSERT_TRUE(loaded) << loaded.error();
+  const CardDb& db = *loaded;
+
+  // A unit two cards need loads once and both bind the same summon-only row.
+  const CardRow sidekick = *db.find("Sidekick");
+  EXPECT_TRUE(db.card(sidekick).summon_only);
+  EXPECT_EQ(named(db, "Duo").formation.second_summon->unit, sidekick);
+  EXPECT_EQ(named(db, "Pair").formation.second_summon->unit, sidekick);
+  EXPECT_EQ(std::count_if(db.cards.begin(), db.cards.end(), [](const CardDef& c) { return c.name == "Sidekick"; }), 1);
+
+  // Member 0 is the card itself; the others load by name.
+  const CardRow squad = *db.find("Squad");
+  EXPECT_EQ((*db.card(squad).summon_members)[0].unit, squad);
+  EXPECT_EQ((*db.card(squad).summon_members)[1].unit, *db.find("Pal"));
+
+  // A unit named like a card with that unit reuses the card; one with another unit loads as units.{}.
+  EXPECT_EQ(named(db, "Escort").formation.second_summon->unit, *db.find("Knight"));
+  const CardRow renamed = *db.find("units.Goblins");
+  EXPECT_EQ(named(db, "Ambush").formation.second_summon->unit, renamed);
+  EXPECT_NE(renamed, *db.find("Goblins"));
+
+  // Four levels below a card load; a fifth level that spawns again is refused, and the failure
+  // spreads up the chain to the played card.
+  EXPECT_TRUE(db.find("C5"));
+  EXPECT_EQ(refusal_of(db, "Deep"),
+            "units.D1: units.D2: units.D3: units.D4: units.D5 itself spawns units (D6) 5 levels below a card, "
+            "deeper than the 4 this loader follows");
+  EXPECT_FALSE(db.find("D1"));
+  EXPECT_FALSE(refusal_of(db, "D1"));  // units loaded on demand are never listed
+
+  EXPECT_EQ(refusal_of(db, "Ghosted"), "spawned unit Ghost has no units record");
+  EXPECT_EQ(refusal_of(db, "Top"), "units.Mid: units.Bottom: missing hitpoints");
+  EXPECT_EQ(refusal_of(db, "Aged"), "units.OldTimer is a troop with a LifeTime; not simulated");
+  EXPECT_EQ(refusal_of(db, "Unranked"), "rarity Mythic not in rarities.csv");
+  EXPECT_EQ(named(db, "Shed").kind, CardKind::Building);
+
+  // Buffs spelled twice under two names share a row; its death spawn loads its unit.
+  ASSERT_EQ(db.buffs.size(), 1u);
+  EXPECT_EQ(db.buff_names[0], "Curse|Hex");
+  ASSERT_TRUE(db.buffs[0].death_spawn);
+  EXPECT_EQ(db.buffs[0].death_spawn->unit, *db.find("Hog"));
+  EXPECT_EQ(refusal_of(db, "Immune1"), "IgnoreBuff Curse shares its row with Hex; the immunity would be ambiguous");
+  EXPECT_EQ(named(db, "Immune2").ignore_buffs, (std::vector<BuffRow>{0}));
+
+  // Row order: cards, towers, units on demand, then the fallback tower the table lacks.
+  const CardRow princess = *db.find("PrincessTower");
+  const CardRow king = *db.find("KingTower");
+  EXPECT_LT(*db.find("Immune2"), princess);
+  EXPECT_LT(princess, sidekick);
+  EXPECT_EQ(king, db.cards.size() - 1);
+  EXPECT_EQ(db.card(princess).hitpoints, 1400);
+
+  // No name maps to a failed row.
+  for (const auto& [name, row] : db.names)
+    EXPECT_FALSE(refusal_of(db, db.card(row).name)) << name;
+}
+
+TEST(CarddbLoad, FailuresOfTheWholeTable) {
+  const std::string troop =
+      R"("kind":"troop","rarity":"Common","hitpoints":1,"hit_speed_ms":1,"range_milli":1,"collision_radius_milli":1)";
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"cards":[{"name":"A",)" + troop + R"(},{"name":"A",)" + troop + "}]}", "duplicate card A"},
+      {R"({"cards":[{"name":"A",)" + troop + R"(,"display_name":"B"},{"name":"B",)" + troop + "}]}",
+       "duplicate card B"},
+      {R"({"cards":[],"rarities":{"Common":{"level_count":4,"relative_level":0,"multiplier_percent_by_level":[100,110]}}})",
+       "rarities.Common: ladder [100, 110] does not start at 100 and cover 4 levels"},
+      {R"({"cards":[],"rarities":{"B":{"level_count":1,"relative_level":0,"multiplier_percent_by_level":[100]},"A":{"level_count":1}}})",
+       "rarities.A: no multiplier_percent_by_level"},
+      {R"({"cards":[],"globals":{"CLONE_DISTANCE_Y":250.0}})",
+       "cards.json globals.CLONE_DISTANCE_Y = 250.0 is not an integer"},
+  };
+  for (const auto& c : cases) {
+    auto db = CardDb::load_text(c.text);
+    ASSERT_FALSE(db) << c.text;
+    EXPECT_EQ(db.error(), c.error);
+  }
+  auto broken = CardDb::load_text(R"({"cards":[}")");
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().starts_with("cards.json: ")) << broken.error();
+  EXPECT_EQ(broken.error().find("cards.json: ", 1), std::string::npos) << broken.error();
+  auto missing = CardDb::load_text(R"({"towers":[]})");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().starts_with("cards.json: missing field `cards`")) << missing.error();
+}
+
+TEST(CarddbLoad, RaritiesAndFallbackTowers) {
+  const std::string king =
+      R"({"name":"KingTower","kind":"building","rarity":"Common","hitpoints":9,"hit_speed_ms":1,"range_milli":1,"collision_radius_milli":1,"projectile":{"speed":1}})";
+  const std::string princess =
+      R"({"name":"PrincessTower","kind":"building","rarity":"Common","hitpoints":7,"hit_speed_ms":1,"range_milli":1,"collision_radius_milli":1,"projectile":{"speed":1}})";
+  // No rarities section, or an empty one: the shipped rows.
+  for (const std::string rarities : {std::string(), std::string(R"(,"rarities":{})")}) {
+    auto db = CardDb::load_text(R"({"cards":[],"towers":[)" + king + "," + princess + "]" + rarities + "}");
+    ASSERT_TRUE(db) << db.error();
+    EXPECT_EQ(db->rarities, shipped_rarities());
+    EXPECT_EQ(db->cards.size(), 2u);  // both towers present: no fallback
+  }
+  auto db = CardDb::load_text(R"({"cards":[],"towers":[)" + princess + "]}");
+  ASSERT_TRUE(db) << db.error();
+  ASSERT_EQ(db->cards.size(), 2u);
+  EXPECT_EQ(db->cards[0].hitpoints, 7);  // its own princess tower stays
+  EXPECT_EQ(db->cards[1].name, "KingTower");
+  EXPECT_EQ(db->cards[1].hitpoints, 2400);
+  EXPECT_EQ(db->cards[1].no_deploy_size, (Vec2{18 * 18000, 16 * 18000}));
 }
 
 }  // namespace
