@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "arena/shipped_arena.hpp"
+#include "card/card_db.hpp"
 #include "state/records_text.hpp"
 
 namespace kobrant {
@@ -175,7 +176,13 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
   }
   // 7: validated again.
   if (auto v = Calib::validate(*calib); !v) return unexpected(std::move(v.error()));
-  // 8: the card-value overrides are applied by the card database (not in this stand-in).
+  // 8: the card-value overrides; a database with values applied gets its own card facts.
+  std::shared_ptr<const CoreCards> battle_cards = obj.cards;
+  if (obj.cards->db) {
+    auto with = CardDb::with_values(*calib, obj.cards->db);
+    if (!with) return unexpected(std::move(with.error()));
+    if (*with != obj.cards->db) battle_cards = core_cards_of(std::move(*with));
+  }
 
   auto st = std::make_unique<BattleState>();
   st->calib = std::move(*calib);
@@ -277,7 +284,7 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
 
   // 12: the rest of the state.
   st->arena = shipped_arena().clone();
-  st->cards = obj.cards;
+  st->cards = battle_cards;
   st->decks = deck_names;
   st->forms = forms;
   st->deck_levels = levels;

@@ -69,3 +69,28 @@ TEST(BattleCardDb, CardsWithMechanicsNotYetRunAreRefused) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace {
+
+TEST(BattleCardDb, CardValueOverridesReachTheBoard) {
+  const auto& e = embedded_battle();
+  Calib c = shipped_calib_clone();
+  c.card_values = CardValues::Client16402;
+  c.card_values_table = e.cards->db->version;
+  c.card_value_overrides = {CardValue{"Knight", CardValueColumn::Hitpoints, 1000}};
+  ResetObject obj = e.obj;
+  obj.own_calib = &c;
+  obj.card_level = 1;
+  ResetArgs a = deck_args({"Knight", "Goblins"});
+  a.spawns = {{0, id_of("Knight"), 90000, 100000, -1}};
+  auto st = try_new(obj, a);
+  ASSERT_TRUE(st) << st.error();
+  EXPECT_EQ((*st)->ents.hp[6], 1000);
+  EXPECT_NE((*st)->cards, e.cards);
+  c.card_value_overrides = {CardValue{"Nobody", CardValueColumn::Hitpoints, 1000}};
+  EXPECT_EQ(try_new(obj, a).error(), "cards.CLIENT16402_VALUES Nobody.Hitpoints: no card of that name is loaded");
+}
+
+}  // namespace
+}  // namespace kobrant
