@@ -568,3 +568,52 @@ TEST(BattleSpawn, LaneCorrectionAcrossTheCentre) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace {
+using namespace battle_test;
+
+template <class T>
+bool same_field(const T& a, const T& b) {
+  return a == b;
+}
+bool same_field(const Rng& a, const Rng& b) { return a.state == b.state && a.inc == b.inc; }
+
+void expect_same_saved(const BattleState& a, const BattleState& b) {
+#define KOBRANT_CMP(name, type, init) EXPECT_TRUE(same_field(a.name, b.name)) << #name;
+  KOBRANT_BATTLE_SAVED_FIELDS(KOBRANT_CMP)
+#undef KOBRANT_CMP
+}
+
+TEST(BattleDeterminism, ACopyWithFreshRuntimeFieldsRunsOnIdentically) {
+  ResetArgs a = plain_args();
+  a.shuffle = 1;
+  a.start_tick = 5990;
+  a.tower_hp = std::vector<std::vector<std::int32_t>>{{2400, 900, 1400}, {2400, 1400, 1000}};
+  a.spawns = {{0, 11, 90000, 100000, -1}, {1, 2, 90000, 400000, -1}};
+  auto first = reset_or_die(a);
+  auto second = reset_or_die(a);
+  expect_same_saved(*first, *second);
+  run_to(*first, 6070);
+  // What a load would build: the saved fields, every runtime field empty, the grid rebuilt.
+  BattleState copy;
+  std::size_t fields = 0;
+  copy.visit_saved_fields([&](std::string_view name, auto&) { EXPECT_EQ(name, kBattleSavedFields[fields++]); });
+  EXPECT_EQ(fields, std::size(kBattleSavedFields));
+#define KOBRANT_COPY(name, type, init) copy.name = first->name;
+  KOBRANT_BATTLE_SAVED_FIELDS(KOBRANT_COPY)
+#undef KOBRANT_COPY
+  copy.arena = first->arena;
+  copy.cards = first->cards;
+  copy.grid = BucketGrid(copy.arena.width, copy.arena.height, 18000);
+  copy.rebuild_grid();
+  run_to(*second, 6070);
+  expect_same_saved(*first, *second);
+  run_to(*first, 6200);
+  run_to(copy, 6200);
+  expect_same_saved(*first, copy);
+  EXPECT_TRUE(decided(copy.outcome));
+}
+
+}  // namespace
+}  // namespace kobrant
