@@ -159,6 +159,7 @@ class BattleState {
   void tiebreak_drain();
   static std::int32_t tiebreak_drain_step(std::int32_t lowest_hp);
   void deploy_countdown();
+  void collect_souls(const std::vector<EntityId>& wave);
   void correct_lane(std::uint32_t slot, std::int32_t summon_x);
   // Elixir rate index: 0 single, 1 double, 2 triple (the hand refill reads the same rule).
   std::size_t rate_index() const;

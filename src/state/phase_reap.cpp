@@ -25,6 +25,33 @@ void sort_by_slot(std::vector<EntityId>& v) {
 }
 }  // namespace
 
+// Every soul collector on the board, of either side, gains a soul for each troop of the wave.
+void BattleState::collect_souls(const std::vector<EntityId>& wave) {
+  auto& collectors = scratch.soul_collectors;
+  collectors.clear();
+  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
+    if (!ents.alive[s]) continue;
+    const EntityId id = ents.id_of(s);
+    const auto& cap = card_of(ents.card[s]).soul_cap;
+    if (cap && std::find(wave.begin(), wave.end(), id) == wave.end()) collectors.emplace_back(id, *cap);
+  }
+  std::int32_t n = 0;
+  for (const EntityId id : wave) {
+    if (ents.kind[id.index] == EntityKind::Troop && !card_of(ents.card[id.index]).ignore_resurrect) ++n;
+  }
+  if (collectors.empty() || n == 0) return;
+  for (const auto& [id, cap] : collectors) {
+    auto it = std::find_if(warps.souls.begin(), warps.souls.end(), [&](const SoulKing& k) { return k.id == id; });
+    if (it != warps.souls.end()) {
+      it->souls = std::min(cap, checked_add(it->souls, n));
+    } else {
+      warps.souls.push_back(SoulKing{id, std::min(cap, n)});
+    }
+  }
+  std::erase_if(warps.souls, [&](const SoulKing& k) { return !ents.is_live(k.id); });
+  collectors.clear();
+}
+
 void BattleState::phase_reap() {
   // Soul collection after the move, the dying-parent blockers and the dying bodies belong to
   // mechanics that are not simulated yet; with none of them on the board they have no work.
@@ -32,6 +59,7 @@ void BattleState::phase_reap() {
     std::vector<EntityId>& wave = scratch.wave;
     wave.clear();
     wave.swap(death_queue);
+    if (!wave.empty()) collect_souls(wave);
     scratch.death_spawn_skip.clear();
 
     // Death spawns, buff death spawns, flag spawns, rage ghosts, death areas and projectiles, cage

@@ -2,6 +2,7 @@
 // Per-tick lists: one phase fills a list for a later phase of the same tick. Never saved or
 // hashed; each list keeps its storage from tick to tick so the tick allocates nothing.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "entity/entity_id.hpp"
@@ -35,6 +36,7 @@ struct Scratch {
   std::vector<EntityId> blow_victims;
   std::vector<EntityId> wave;
   std::vector<std::uint32_t> tower_slots;
+  std::vector<std::pair<EntityId, std::int32_t>> soul_collectors;  // with their caps
 
   void clear() {
     mount_facings.clear();
@@ -49,6 +51,7 @@ struct Scratch {
     blow_victims.clear();
     wave.clear();
     tower_slots.clear();
+    soul_collectors.clear();
   }
 };
 

@@ -144,6 +144,10 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
     k.attach = c.attach.has_value();
     if (c.life_state) k.life_state_action_delay_ms = c.life_state->action_delay_ms;
     k.champion = gives_champion_button(c);
+    if (c.ability) {
+      if (const auto* soul = std::get_if<effect::SoulSummon>(&c.ability->effect))
+        k.soul_cap = checked_sub(soul->limit, soul->base);
+    }
     k.unbuilt = unbuilt_mechanic(c);
     out->cards.push_back(std::move(k));
   }

@@ -77,7 +77,9 @@ struct CoreCard {
   std::optional<std::uint8_t> evolution_cycles;
   std::optional<std::uint16_t> hero_form;
   std::string hero_form_refusal;
-  bool champion = false;  // its ability puts an ability button beside the heroes
+  bool champion = false;
+  // A soul-collecting hero: the most souls it holds (its ability's limit less its base).
+  std::optional<std::int32_t> soul_cap;  // its ability puts an ability button beside the heroes
 
   // A mechanic of the card that the battle core cannot run yet; empty when none.
   std::string unbuilt;

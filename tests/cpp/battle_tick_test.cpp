@@ -617,3 +617,52 @@ TEST(BattleDeterminism, ACopyWithFreshRuntimeFieldsRunsOnIdentically) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace {
+using namespace battle_test;
+
+TEST(BattleReap, SoulsForEveryCollector) {
+  auto db = std::make_shared<CoreCards>(*cards());
+  CoreCard hero = db->cards[2];
+  hero.name = "SoulHero";
+  hero.soul_cap = 3;
+  const std::uint16_t hero_row = db->push(hero);
+  CoreCard ghost = db->cards[2];
+  ghost.name = "Ghost";
+  ghost.ignore_resurrect = true;
+  const std::uint16_t ghost_row = db->push(ghost);
+  auto st = reset_or_die(plain_args());
+  st->cards = db;
+  auto make = [&](Team t, std::uint16_t row, EntityKind k) {
+    return *st->spawn_now(t, row, 1, 90000, t == Team::Blue ? 100000 : 400000, k, true);
+  };
+  const EntityId blue_hero = make(Team::Blue, hero_row, EntityKind::Troop);
+  const EntityId red_hero = make(Team::Red, hero_row, EntityKind::Troop);
+  const EntityId troop = make(Team::Blue, 2, EntityKind::Troop);
+  const EntityId other = make(Team::Red, 3, EntityKind::Troop);
+  const EntityId building = make(Team::Red, 2, EntityKind::Building);
+  const EntityId ghosted = make(Team::Red, ghost_row, EntityKind::Troop);
+  for (const EntityId id : {troop, other, building, ghosted}) st->ents.hp[id.index] = 0;
+  st->tick_once();
+  ASSERT_EQ(st->warps.souls.size(), 2u);
+  EXPECT_EQ(st->warps.souls[0], (SoulKing{blue_hero, 2}));
+  EXPECT_EQ(st->warps.souls[1], (SoulKing{red_hero, 2}));
+  // The cap holds; a collector dying in the wave gains nothing and keeps its entry until a later
+  // souls step finds it gone.
+  const EntityId more = make(Team::Blue, 2, EntityKind::Troop);
+  st->ents.hp[more.index] = 0;
+  st->ents.hp[red_hero.index] = 0;
+  st->tick_once();
+  ASSERT_EQ(st->warps.souls.size(), 2u);
+  EXPECT_EQ(st->warps.souls[0].souls, 3);
+  EXPECT_EQ(st->warps.souls[1].souls, 2);
+  const EntityId last = make(Team::Red, 2, EntityKind::Troop);
+  st->ents.hp[last.index] = 0;
+  st->tick_once();
+  ASSERT_EQ(st->warps.souls.size(), 1u);
+  EXPECT_EQ(st->warps.souls[0].id, blue_hero);
+}
+
+}  // namespace
+}  // namespace kobrant
