@@ -1,7 +1,8 @@
 #pragma once
 // The smaller blocks of a hero's ability effect: the power shot of a decoy warp (its two
-// projectiles kept unread), the area of a spin chain, and the blocks whose fields no reader
-// declares, kept whole (flag spawns, siege shots, throw landing, quest, reach).
+// projectiles kept unread), the area of a spin chain, the reach of a ground-to-air effect, and
+// the blocks whose fields no reader declares, kept whole (flag spawns, siege shots, throw
+// landing, quest).
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -9,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "card/raw_area_effect.hpp"
+#include "card/raw_block.hpp"
 #include "card/raw_kept_record.hpp"
 #include "json/record.hpp"
 
 namespace kobrant {
 
-struct RawPowerShot {
+struct RawPowerShot : OptionalBlock<RawPowerShot> {
   std::optional<json::Value> middle;  // read as projectile objects where the shot is built
   std::optional<json::Value> side;
   std::int32_t count = 0;
@@ -26,16 +29,10 @@ struct RawPowerShot {
                            json::required("count", &R::count), json::required("distance_milli", &R::distance_milli));
   }
 
-  // Null gives none.
-  static std::expected<std::optional<RawPowerShot>, std::string> deserialize_text(json::Cursor& cursor);
-  static std::expected<std::optional<RawPowerShot>, std::string> deserialize_value(json::Value&& value);
-  static std::size_t field_index(std::string_view key);
-  static std::string_view expecting() { return "struct RawPowerShot"; }
-
   friend bool operator==(const RawPowerShot&, const RawPowerShot&) = default;
 };
 
-struct RawSpinArea {
+struct RawSpinArea : OptionalBlock<RawSpinArea> {
   std::optional<std::string> name;
   std::optional<std::int32_t> life_ms;
   std::optional<std::int32_t> radius_milli;
@@ -54,12 +51,6 @@ struct RawSpinArea {
                            json::optional("only_enemies", &R::only_enemies));
   }
 
-  // Null gives none.
-  static std::expected<std::optional<RawSpinArea>, std::string> deserialize_text(json::Cursor& cursor);
-  static std::expected<std::optional<RawSpinArea>, std::string> deserialize_value(json::Value&& value);
-  static std::size_t field_index(std::string_view key);
-  static std::string_view expecting() { return "struct RawSpinArea"; }
-
   friend bool operator==(const RawSpinArea&, const RawSpinArea&) = default;
 };
 
@@ -67,7 +58,20 @@ using RawFlagSpawn = KeptRecord<"RawFlagSpawn">;
 using RawSiegeShot = KeptRecord<"RawSiegeShot">;
 using RawThrowLanding = KeptRecord<"RawThrowLanding">;
 using RawQuest = KeptRecord<"RawQuest">;
-// Its areas are area-effect records; kept whole until it is declared with that reader.
-using RawReach = KeptRecord<"RawReach">;
+
+// The tornado and the damage area of a ground-to-air reach, both area-effect records.
+struct RawReach : OptionalBlock<RawReach> {
+  std::optional<std::int32_t> offset_y_milli;
+  std::optional<RawAreaEffect> tornado;
+  std::optional<RawAreaEffect> damage;
+
+  static constexpr auto json_record() {
+    using R = RawReach;
+    return json::record<R>("RawReach", json::optional("offset_y_milli", &R::offset_y_milli),
+                           json::optional("tornado", &R::tornado), json::optional("damage", &R::damage));
+  }
+
+  friend bool operator==(const RawReach&, const RawReach&) = default;
+};
 
 }  // namespace kobrant

@@ -133,3 +133,27 @@ TEST(CardDocument, SmallTable) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant::embedded {
+extern const std::string_view cards_json;
+}  // namespace kobrant::embedded
+
+namespace kobrant {
+namespace {
+
+// The compiled-in table is the one a battle loads: it must read whole, rows and tables alike.
+TEST(CardDocument, EmbeddedTableReads) {
+  auto r = RawCardsFile::deserialize_text(embedded::cards_json);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->version, "kobrant-1");
+  ASSERT_GE(r->cards.size(), 30u);
+  EXPECT_EQ(r->cards[0].name, "Knight");
+  EXPECT_EQ(r->cards[1].name, "Archer");
+  EXPECT_EQ(r->cards[2].name, "Goblins");
+  EXPECT_EQ(r->towers.size(), 2u);
+  EXPECT_FALSE(r->rarities.empty());
+  EXPECT_FALSE(r->units.empty());
+}
+
+}  // namespace
+}  // namespace kobrant

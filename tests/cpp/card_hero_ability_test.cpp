@@ -81,7 +81,11 @@ TEST(CardHeroAbility, EffectFourWays) {
        "ERR invalid type: boolean `true`, expected struct RawThrowLanding"},
       {R"({"kind":"k","quest":"q"})", "ERR invalid type: string \"q\", expected struct RawQuest at line 1 column 23",
        "ERR invalid type: string \"q\", expected struct RawQuest"},
-      {R"({"kind":"k","reach":{"tornado":{},"damage":[1]}})", R"({"kind":"k","reach":{"damage":[1],"tornado":{}}})", "="},
+      {R"({"kind":"k","reach":{"tornado":{},"damage":["D"]}})", R"({"kind":"k","reach":{"damage":{"name":"D"},"tornado":{}}})", "="},
+      {R"({"kind":"k","reach":{"damage":[1]}})", "ERR invalid type: integer `1`, expected a string at line 1 column 32",
+       "ERR invalid type: integer `1`, expected a string"},
+      {R"({"kind":"k","reach":[5]})", "ERR invalid length 1, expected struct RawReach with 3 elements at line 1 column 23",
+       "ERR invalid length 1, expected struct RawReach with 3 elements"},
       // The array form needs all 110 positions.
       {all_null.c_str(), R"({"kind":"slap"})", "="},
       {short_by_one.c_str(), "ERR invalid length 109, expected struct RawAbilityEffect with 110 elements at line 1 column 548",
@@ -213,7 +217,7 @@ TEST(CardHeroAbility, KeptBlocks) {
       {"", "ERR EOF while parsing a value at line 1 column 0", "PARSE EOF while parsing a value at line 1 column 0"},
   };
   test::run_record<RawQuest>(cases, std::size(cases));
-  EXPECT_EQ(RawReach::name(), "RawReach");
+  EXPECT_EQ(RawQuest::name(), "RawQuest");
   EXPECT_EQ(RawSiegeShot::expecting(), "struct RawSiegeShot");
 
   const Case list[] = {

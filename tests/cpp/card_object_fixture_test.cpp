@@ -109,7 +109,9 @@ TEST(CardObjectFixture, HeroAbilitiesRead) {
   EXPECT_EQ((*warp.effect.steps)[1].form, "Angry");
   EXPECT_EQ((*warp.effect.steps)[1].override_attack_finish, true);
   ASSERT_TRUE(warp.effect.reach);
-  EXPECT_EQ(json::write_compact(warp.effect.reach->value), "[0,{},null]");
+  EXPECT_EQ(warp.effect.reach->offset_y_milli, 0);
+  EXPECT_TRUE(warp.effect.reach->tornado);
+  EXPECT_FALSE(warp.effect.reach->damage);
 }
 
 }  // namespace
