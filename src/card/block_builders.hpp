@@ -76,6 +76,6 @@ std::expected<ShapeConversion, std::string> deploy_area_effect_of(const RawAreaE
 std::expected<SpellConversion, std::string> death_projectile_of(const RawSpellProjectile& projectile,
                                                                 BuffTable& table, const LoadTables& tables);
 // Whether an area's action graph runs nothing but its schedule.
-bool graph_within_schedule(const RawAreaEffect& area);
+bool graph_within_schedule(const RawAreaEffect& area, const RawSchedule& schedule);
 
 }  // namespace kobrant

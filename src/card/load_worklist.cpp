@@ -298,7 +298,7 @@ std::expected<CardRow, std::string> Loader::load_unit(const WorklistEntry& e) {
   if (std::none_of(db.rarities.begin(), db.rarities.end(), [&](const RarityRow& r) { return r.name == d.rarity; }))
     return std::unexpected(text::fmt("units.{}: rarity {} not in rarities.csv", n, d.rarity));
   d.summon_only = true;
-  d.name = renamed ? "units." + n : n;
+  if (renamed) d.name = "units." + n;
   auto row = CardDb::push_card(db, std::move(d), std::nullopt);
   if (!row) return std::unexpected(row.error());
   if (ignore && !ignore->empty()) ignore_lists.emplace_back(*row, std::move(*ignore));
@@ -437,9 +437,77 @@ void Loader::apply_unit(const WorklistEntry& e, const std::expected<CardRow, std
 }
 
 void Loader::deploy_spawn_area(const WorklistEntry& e) {
-  // The conversion of a deploy spawn area's actions is still to come; refuse rather than guess.
-  fail(e.owner, text::fmt("deploy spawn area {}: a deploy spawn area is not converted by this loader yet; not simulated",
-                          e.name));
+  constexpr std::size_t kMaxSpawns = 32;
+  auto refuse = [&](const std::string& text) { fail(e.owner, text::fmt("deploy spawn area {}: {}", e.name, text)); };
+  const CardDef& o = db.card(e.owner);
+  if (carries_spell_object(o, true) || o.projectile_area)
+    return refuse("the card already carries a spell, an area or a projectile, and one spell object names one");
+  const auto& areas = *tables.area_effect_objects;
+  auto it = areas.find(e.name);
+  if (it == areas.end()) return refuse(missing_area(areas.size()));
+  const RawAreaEffect& area = it->second;
+  const std::string a = area.name.value_or("");
+  auto wrapped = [&](const std::string& text) { refuse(text::fmt("area effect {}: {}; not simulated", a, text)); };
+  if (area.hits_ground.value_or(false) || area.hits_air.value_or(false) || area.damage || area.buff ||
+      area.pushback_milli || (area.projectile && !area.projectile->is_null()) || area.maximum_targets ||
+      area.spawn_area_effect_object || area.hit_speed_ms.value_or(0) > 0 || area.hit_biggest_targets.value_or(false) ||
+      area.on_hit)
+    return wrapped("an area that puts a card's units down also lands something of its own");
+  if (area.life_duration_ms.value_or(0) < 1) return wrapped("no LifeDuration");
+  const std::int32_t life = *area.life_duration_ms;
+  if (area.spawn_character != std::optional<std::string>(o.unit_name))
+    return wrapped(text::fmt("its SpawnCharacter {} is not the card's own unit {}", text::opt(area.spawn_character),
+                             o.unit_name));
+  if (area.spawn_max_count || area.spawn_initial_delay_ms) return wrapped("it sets SpawnInitialDelay or SpawnMaxCount");
+  const std::int32_t t = area.spawn_time_ms.value_or(0);
+  if (t < 0) return wrapped(text::fmt("a negative SpawnTime {}", t));
+  if (!area.spawn_interval_ms || *area.spawn_interval_ms <= t)
+    return wrapped("its SpawnInterval is blank or not above its SpawnTime");
+  const std::int32_t interval = *area.spawn_interval_ms;
+
+  shape::ScheduledArea scheduled{life, {}};
+  for (std::int32_t due = checked_sub(interval, t); due < life; due = checked_add(due, interval)) {
+    if (scheduled.schedule.size() == kMaxSpawns) return wrapped(text::fmt("more than {} spawns", kMaxSpawns));
+    scheduled.schedule.push_back(ScheduledSpawn{due, e.owner, t, SpawnOffsetRelative{0, 0}, SpawnVia::OwnSpawn});
+  }
+  std::vector<NamedUse> uses;
+  std::vector<DeploySpawnEntry> entries;
+  if (!area.schedule) {
+    if (area.action_graph) return wrapped("its action graph is not read");
+  } else {
+    if (!graph_within_schedule(area, *area.schedule)) return wrapped("its action graph runs more than its schedule");
+    for (const RawScheduleEntry& entry : area.schedule->entries) {
+      if (entry.cosmetic.value_or(false)) continue;
+      const std::string l = entry.action.value_or("(inline)");
+      if (entry.class_ != std::optional<std::string>("ActionSpawnToLocation") ||
+          entry.spawn_type != std::optional<std::string>("AreaEffectType") || !entry.unread.empty())
+        return wrapped(text::fmt("its action {} is not an ActionSpawnToLocation of an area read whole", l));
+      const std::int32_t delay = entry.delay_ms.value_or(0);
+      if (delay < 0 || delay >= life)
+        return wrapped(text::fmt("its action {} is due at {} ms, outside the area's life of {}", l, delay, life));
+      if (entry.x || entry.y || (entry.relative && entry.relative->y.value_or(0) != 0))
+        return wrapped(text::fmt("its action {} places its area by anything but a RelativeX", l));
+      if (!entry.spawn) return wrapped(text::fmt("its action {} names no area", l));
+      auto dropped = areas.find(*entry.spawn);
+      if (dropped == areas.end())
+        return refuse(text::fmt("area effect {}: its action {} makes {}, which has no area_effect_objects record", a, l,
+                                *entry.spawn));
+      const auto& graph = dropped->second.action_graph;
+      constexpr std::string_view kPrefix = "CharacterType:";
+      if (!graph || graph->class_types != std::vector<std::string>{"ActionSpawn"} || graph->spawns.size() != 1 ||
+          !graph->spawns[0].starts_with(kPrefix))
+        return wrapped(text::fmt("its action {} makes {}, which does not put one character down", l, *entry.spawn));
+      if (scheduled.schedule.size() == kMaxSpawns) return wrapped(text::fmt("more than {} spawns", kMaxSpawns));
+      const std::int32_t x = entry.relative ? entry.relative->x.value_or(0) : 0;
+      const auto index = static_cast<std::uint16_t>(scheduled.schedule.size());
+      scheduled.schedule.push_back(ScheduledSpawn{delay, kUnresolved, std::nullopt, SpawnOffsetRelative{x, 0}, SpawnVia::DeployArea});
+      uses.emplace_back(UnitUse::indexed(UnitUse::DeploySpawn, index), graph->spawns[0].substr(kPrefix.size()));
+      entries.push_back(DeploySpawnEntry{e.owner, index, *entry.spawn});
+    }
+  }
+  db.card_mut(e.owner).deploy_spawn_area = SpellDef{SpellShape(std::move(scheduled)), PlacementAnywhere{}};
+  deploy_spawns.insert(deploy_spawns.end(), entries.begin(), entries.end());
+  insert_uses(uses, e.owner, e.depth);
 }
 
 }  // namespace kobrant

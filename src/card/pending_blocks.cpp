@@ -106,7 +106,6 @@ std::expected<SpellConversion, std::string> death_projectile_of(const RawSpellPr
                                                                 const LoadTables&) {
   return std::unexpected(pending("a death projectile"));
 }
-bool graph_within_schedule(const RawAreaEffect&) { return false; }
 
 std::expected<void, std::string> CardDb::load_evolutions(CardDb&, json::Value&&, BuffTable&, const LoadTables&) {
   return std::unexpected(pending("an evolution row"));

@@ -53,6 +53,8 @@ TEST(CarddbLoad, EmbeddedTable) {
   EXPECT_EQ(knight.range, 1200 * 18);
   EXPECT_EQ(level_multiplier(*db, *db->find("Knight"), 11), 256);
   EXPECT_EQ(card_table_source(), "embedded");
+  // Every loaded card and its units hold at the default level.
+  for (const auto& [name, row] : db->names) EXPECT_TRUE(check_levels(*db, row, 11)) << name;
 }
 
 TEST(CarddbLoad, WorklistOnASmallTable) {
@@ -109,6 +111,27 @@ TEST(CarddbLoad, WorklistOnASmallTable) {
   EXPECT_EQ(king, db.cards.size() - 1);
   EXPECT_EQ(db.card(princess).hitpoints, 1400);
 
+  // A deploy spawn area: own spawns while the area lives; an action's unit must be a card that
+  // deploys through the area the action drops.
+  const CardDef& trio = named(db, "Trio");
+  ASSERT_TRUE(trio.deploy_spawn_area);
+  const auto* scheduled = trio.deploy_spawn_area->shape.get<shape::ScheduledArea>();
+  ASSERT_TRUE(scheduled);
+  EXPECT_EQ(scheduled->life_ms, 1000);
+  ASSERT_EQ(scheduled->schedule.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(scheduled->schedule[i].delay_ms, 200 + 300 * static_cast<std::int32_t>(i));
+    EXPECT_EQ(scheduled->schedule[i].deploy_time_ms, 100);
+    EXPECT_EQ(scheduled->schedule[i].unit, *db.find("Trio"));
+    EXPECT_EQ(scheduled->schedule[i].via, SpawnVia::OwnSpawn);
+  }
+  EXPECT_EQ(refusal_of(db, "Trio2"),
+            "units.Sidekick: a deploy spawn area's entry whose unit is not a card deploying through the area the entry "
+            "makes is not simulated");
+  EXPECT_EQ(refusal_of(db, "Trio3"),
+            "deploy spawn area Trio3Spawn: area effect Trio3Spawn: its action DropTwo makes TwoUp, which does not put "
+            "one character down; not simulated");
+
   // No name maps to a failed row.
   for (const auto& [name, row] : db.names)
     EXPECT_FALSE(refusal_of(db, db.card(row).name)) << name;
@@ -141,6 +164,8 @@ TEST(CarddbLoad, FailuresOfTheWholeTable) {
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().starts_with("cards.json: ")) << broken.error();
   EXPECT_EQ(broken.error().find("cards.json: ", 1), std::string::npos) << broken.error();
+  EXPECT_EQ(card_table_failure(broken.error()), broken.error());  // one prefix, not two
+  EXPECT_EQ(card_table_failure("duplicate card A"), "cards.json: duplicate card A");
   auto missing = CardDb::load_text(R"({"towers":[]})");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("cards.json: missing field `cards`")) << missing.error();
