@@ -88,7 +88,10 @@ std::expected<void, std::pair<std::size_t, std::string>> scenario_spawn_batch(Ba
     if (s.pos.x < 0 || s.pos.y < 0 || s.pos.x > st.arena.width || s.pos.y > st.arena.height) return fail("OutOfArena");
     if (card.flying_height < 1 && (st.arena.bits_at({s.pos.x, s.pos.y}) & st.arena.bit_water) != 0) return fail("Water");
     if (auto c = st.cards->check_levels_in(*row, level); !c) return fail(fmt("InvalidLevel(\"{}\")", c.error()));
-    if (card.spawn_pathfind) return fail(fmt("UnsupportedCard(\"{}\", \"tunnelling is not simulated\")", s.name));
+    if (!card.unbuilt.empty())
+      return fail(fmt("UnsupportedCard(\"{}\", \"{} is not simulated\")", s.name, card.unbuilt));
+    if (card.spawn_pathfind)
+      return fail(fmt("UnsupportedCard(\"{}\", \"travelling underground is not simulated\")", s.name));
     const auto pct = st.cards->level_multiplier(*row, level);
     if (!pct) return fail(fmt("InvalidLevel(\"{}\")", pct.error()));
     const auto full = checked_cast<std::int32_t>(checked_mul(std::int64_t{card.hitpoints}, std::int64_t{*pct}) / 100);

@@ -272,6 +272,8 @@ TEST(BattleReset, RefusalsInOrder) {
        "spawn Fireball at (9000, 9000): UnsupportedCard(\"Fireball\", \"a spell is not a board unit; it cannot be a "
        "setup spawn\")"},
       {"spawn outside", [](ResetArgs& a) { a.spawns = {{0, 2, -1, 9000, -1}}; }, "spawn Knight at (-1, 9000): OutOfArena"},
+      {"spawn unbuilt", [](ResetArgs& a) { a.spawns = {{1, 18, 9000, 500000, -1}}; },
+       "spawn Hut at (9000, 500000): UnsupportedCard(\"Hut\", \"a unit spawner is not simulated\")"},
       {"spawn water", [](ResetArgs& a) { a.spawns = {{0, 2, 162000, 288000, -1}}; },
        "spawn Knight at (162000, 288000): Water"},
   };
