@@ -1,0 +1,202 @@
+#pragma once
+// The whole state of one battle. Saved fields are declared once, in their saved order, by
+// KOBRANT_BATTLE_SAVED_FIELDS; the snapshot and the state hash walk them through
+// visit_saved_fields. Runtime fields follow: never saved, never hashed, valid within a tick.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arena/arena.hpp"
+#include "entity/bucket_grid.hpp"
+#include "entity/entities.hpp"
+#include "fixed/rng.hpp"
+#include "state/calib.hpp"
+#include "state/outcome.hpp"
+#include "state/pending.hpp"
+#include "state/player_state.hpp"
+#include "state/records.hpp"
+#include "state/scratch.hpp"
+#include "state/tick_phases.hpp"
+#include "state/unit_create_cards.hpp"
+
+namespace kobrant {
+
+using PerTeamNames = std::array<std::vector<std::string>, 2>;
+using PerTeamI32 = std::array<std::int32_t, 2>;
+using PerTeamI32Lists = std::array<std::vector<std::int32_t>, 2>;
+using PerTeamPlayers = std::array<PlayerState, 2>;
+using PerTeamU8 = std::array<std::uint8_t, 2>;
+using TowerIds = std::array<std::array<std::optional<EntityId>, 3>, 2>;
+using TowerFlags = std::array<std::array<bool, 3>, 2>;
+using PerTeamOptI32 = std::array<std::optional<std::int32_t>, 2>;
+using PerTeamBool = std::array<bool, 2>;
+using LifetimeList = std::vector<std::optional<std::int32_t>>;
+using PerTeamI64 = std::array<std::int64_t, 2>;
+using PerTeamForms = std::array<std::vector<std::uint8_t>, 2>;
+using PerTeamU32 = std::array<std::uint32_t, 2>;
+using DeflectList = std::vector<std::pair<EntityId, std::uint32_t>>;
+
+// F(name, type, initial value), in saved order.
+#define KOBRANT_BATTLE_SAVED_FIELDS(F)                                                   \
+  F(calib, Calib, Calib{})                                                               \
+  F(tower_sight_reading, TowerSightReading, TowerSightReading::UnitsSeeTowersFarther)   \
+  F(decks, PerTeamNames, PerTeamNames{})                                                 \
+  F(card_level, PerTeamI32, PerTeamI32{})                                                \
+  F(tower_level, PerTeamI32, PerTeamI32{})                                               \
+  F(deck_levels, PerTeamI32Lists, PerTeamI32Lists{})                                     \
+  F(shuffle_decks, bool, false)                                                          \
+  F(bucket_subtiles, std::uint32_t, 18000)                                               \
+  F(ents, Entities, Entities{})                                                          \
+  F(rng, Rng, Rng{})                                                                     \
+  F(players, PerTeamPlayers, PerTeamPlayers{})                                           \
+  F(dmg, DamageBuffer, DamageBuffer{})                                                   \
+  F(projectiles, std::vector<Projectile>, std::vector<Projectile>{})                     \
+  F(spells, std::vector<Spell>, std::vector<Spell>{})                                    \
+  F(effects, EffectBuffer, EffectBuffer{})                                               \
+  F(spawn_queue, std::vector<PendingSpawn>, std::vector<PendingSpawn>{})                 \
+  F(death_queue, std::vector<EntityId>, std::vector<EntityId>{})                         \
+  F(tick, std::uint32_t, 0)                                                              \
+  F(crowns, PerTeamU8, PerTeamU8{})                                                      \
+  F(towers, TowerIds, TowerIds{})                                                        \
+  F(towers_down, TowerFlags, TowerFlags{})                                               \
+  F(king_wake_ms, PerTeamOptI32, PerTeamOptI32{})                                        \
+  F(king_active, PerTeamBool, PerTeamBool{})                                             \
+  F(overtime, bool, false)                                                               \
+  F(outcome, Outcome, Outcome::Undecided)                                                \
+  F(lifetime_ms, LifetimeList, LifetimeList{})                                           \
+  F(lifetime_acc, std::vector<std::int32_t>, std::vector<std::int32_t>{})                \
+  F(mana_unit, std::int64_t, 0)                                                          \
+  F(mana_rate, PerTeamI64, PerTeamI64{})                                                 \
+  F(grid16402, std::optional<GridSaved>, std::nullopt)                                   \
+  F(scheduled, std::vector<Scheduled>, std::vector<Scheduled>{})                         \
+  F(forms, PerTeamForms, PerTeamForms{})                                                 \
+  F(evo, EvoBoard, EvoBoard{})                                                           \
+  F(hero_units, std::vector<HeroUnit>, std::vector<HeroUnit>{})                          \
+  F(chains, std::vector<ChainRun>, std::vector<ChainRun>{})                              \
+  F(throws, std::vector<ThrowRun>, std::vector<ThrowRun>{})                              \
+  F(spins, std::vector<SpinRun>, std::vector<SpinRun>{})                                 \
+  F(lifts, std::vector<LiftRun>, std::vector<LiftRun>{})                                 \
+  F(quests, std::vector<QuestRun>, std::vector<QuestRun>{})                              \
+  F(falls, std::vector<FallRun>, std::vector<FallRun>{})                                 \
+  F(taunts, TauntBoard, TauntBoard{})                                                    \
+  F(client_rng, std::optional<std::uint32_t>, std::nullopt)                              \
+  F(warps, WarpBoard, WarpBoard{})                                                       \
+  F(slaps, SlapBoard, SlapBoard{})                                                       \
+  F(deflects, DeflectList, DeflectList{})                                                \
+  F(ladder_asks, std::vector<LadderAsk>, std::vector<LadderAsk>{})                       \
+  F(command_delay_ticks, PerTeamU32, PerTeamU32{})                                       \
+  F(commands, std::vector<PendingCommand>, std::vector<PendingCommand>{})
+
+#define KOBRANT_BATTLE_FIELD_NAME(name, type, init) #name,
+inline constexpr std::string_view kBattleSavedFields[] = {KOBRANT_BATTLE_SAVED_FIELDS(KOBRANT_BATTLE_FIELD_NAME)};
+#undef KOBRANT_BATTLE_FIELD_NAME
+
+// The crown towers in reset's creation order: (team, tower slot k).
+inline constexpr std::array<std::pair<Team, std::size_t>, 6> kTowerCreationOrder{{
+    {Team::Blue, 0}, {Team::Blue, 1}, {Team::Blue, 2}, {Team::Red, 0}, {Team::Red, 2}, {Team::Red, 1}}};
+
+class BattleState {
+ public:
+#define KOBRANT_BATTLE_FIELD_DECL(name, type, init) type name = init;
+  KOBRANT_BATTLE_SAVED_FIELDS(KOBRANT_BATTLE_FIELD_DECL)
+#undef KOBRANT_BATTLE_FIELD_DECL
+
+  // Held, set at construction, not saved as their own keys.
+  Arena arena;
+  std::shared_ptr<const CoreCards> cards;
+
+  // Runtime fields.
+  std::vector<PendingSpawn> released;
+  std::vector<CommandRun> run_log;
+  bool running_delayed = false;
+  std::uint16_t spawn_source = kNoCard;
+  Scratch scratch;
+  BucketGrid grid{0, 0, 18000};
+
+  // Calls f(name, field) for every saved field in saved order.
+  template <class F>
+  void visit_saved_fields(F&& f) {
+#define KOBRANT_BATTLE_FIELD_VISIT(name, type, init) f(std::string_view{#name}, name);
+    KOBRANT_BATTLE_SAVED_FIELDS(KOBRANT_BATTLE_FIELD_VISIT)
+#undef KOBRANT_BATTLE_FIELD_VISIT
+  }
+  template <class F>
+  void visit_saved_fields(F&& f) const {
+#define KOBRANT_BATTLE_FIELD_VISIT(name, type, init) f(std::string_view{#name}, name);
+    KOBRANT_BATTLE_SAVED_FIELDS(KOBRANT_BATTLE_FIELD_VISIT)
+#undef KOBRANT_BATTLE_FIELD_VISIT
+  }
+
+  // --- the tick ------------------------------------------------------------------------------
+  // Advances the battle by one tick; nothing changes once the outcome is decided.
+  void tick_once();
+  void run_due_commands();
+  void refill_hands();
+  void note_mount_facings();
+  void note_first_looks();
+  void run_phase(Phase phase);
+
+  void phase_upkeep();
+  void phase_status();
+  void phase_spawn();
+  void phase_target();
+  void phase_path();
+  void phase_move();
+  void phase_attack();
+  void phase_projectile();
+  void phase_resolve();
+  void phase_reap();
+  void phase_judge();
+
+  // Pieces of the phases.
+  void tiebreak_clear();
+  void tiebreak_drain();
+  static std::int32_t tiebreak_drain_step(std::int32_t lowest_hp);
+  void deploy_countdown();
+  void collect_souls(const std::vector<EntityId>& wave);
+  void correct_lane(std::uint32_t slot, std::int32_t summon_x);
+  // Elixir rate index: 0 single, 1 double, 2 triple (the hand refill reads the same rule).
+  std::size_t rate_index() const;
+
+  // Crown towers.
+  std::optional<std::int32_t> weakest_tower_hp(Team side) const;
+  bool weakest_towers_level() const;
+  // (max(hp, 0), max(max_hp, 1)) of the side's weakest live crown tower under the arm.
+  std::optional<std::pair<std::int64_t, std::int64_t>> weakest_crown_tower(Team side, OvertimeTiebreak arm) const;
+  Outcome overtime_tiebreak(OvertimeTiebreak arm) const;
+  void count_crowns();
+
+  // --- unit creation -------------------------------------------------------------------------
+  std::expected<EntityId, std::string> spawn_now(Team team, std::uint16_t card, std::int32_t level, std::int32_t x,
+                                                 std::int32_t y, EntityKind kind, bool fresh);
+  // The crown-tower hitpoint (or damage) percent at a level on the compound ladder.
+  std::expected<std::int32_t, std::string> tower_ladder_percent(EntityKind kind, std::int32_t level,
+                                                                const TowerPercents& rates) const;
+  void make_copy(std::uint32_t slot);
+  std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
+  void delay_acquisition(std::uint32_t slot, bool action_made);
+  void on_deployed(std::uint32_t slot);
+  void rider_deploy_lockstep();
+  // Sets a side's elixir from thousandths; a negative value empties it.
+  void set_elixir(Team team, std::int64_t milli);
+
+  // --- services of other areas that are not simulated yet ------------------------------------
+  // Plays hand slot of side at pos; the point where the card went down, or the refusal's reason.
+  std::expected<Vec2, std::uint8_t> play_card(Team side, std::size_t slot, Vec2 pos);
+  std::expected<std::pair<std::int32_t, std::int32_t>, std::uint8_t> press(Team side, std::uint64_t button);
+
+  void rebuild_grid() { grid.rebuild(ents); }
+  const CoreCard& card_of(std::uint16_t row) const { return cards->card(row); }
+  std::int64_t now_ms() const;
+};
+
+constexpr std::size_t side_index(Team t) { return static_cast<std::size_t>(t); }
+constexpr Team other_side(Team t) { return t == Team::Blue ? Team::Red : Team::Blue; }
+
+}  // namespace kobrant

@@ -1,0 +1,84 @@
+// Spawn: the queued units are created in queue order. Entries queued while the phase runs wait
+// for the next tick's Spawn phase.
+#include "state/battle_state.hpp"
+
+namespace kobrant {
+
+namespace {
+constexpr std::uint8_t swap_lanes(std::uint8_t lane) {
+  return static_cast<std::uint8_t>(((lane & 1) != 0 ? 2 : 0) | ((lane & 2) != 0 ? 1 : 0));
+}
+}  // namespace
+
+// A unit summoned across the centre from its summon point takes the other lane when the lane
+// at the summon column is the one it holds.
+void BattleState::correct_lane(std::uint32_t s, std::int32_t summon_x) {
+  const bool own_frame =
+      calib.first_tower_pick == FirstTowerPick::ClientSpawnLaneOwnFrame && ents.team[s] == Team::Red;
+  std::int32_t x = ents.pos[s].x;
+  std::int32_t y = ents.pos[s].y;
+  std::uint8_t lane = ents.spawn_lane[s];
+  if (own_frame) {
+    x = checked_sub(arena.width, x);
+    y = checked_sub(arena.height, y);
+    summon_x = checked_sub(arena.width, summon_x);
+    lane = swap_lanes(lane);
+  }
+  const std::int32_t cell = arena.cell;
+  const std::int32_t c = std::max(cell / 18, 1);
+  const std::int32_t u = checked_add(x / 18, 5) / c;
+  const std::int32_t sc = (summon_x / 18) / c;
+  const std::int32_t m = arena.cols / 2;
+  if (!((u >= m && summon_x < x && sc < m) || (m >= u && x < summon_x && m < sc))) return;
+  if (cell <= 0) internal_failure("arena cell size of zero");
+  const std::int32_t r = div_euclid(y, cell);
+  const Vec2 p{checked_add(checked_mul(cell, sc), cell / 2), checked_add(cell / 2, checked_mul(cell, r))};
+  const std::uint8_t bits = nearest_lane(arena, {p.x, p.y});
+  const std::uint8_t at = static_cast<std::uint8_t>(((bits & arena.bit_lane_left) != 0 ? 1 : 0) |
+                                                    ((bits & arena.bit_lane_right) != 0 ? 2 : 0));
+  if (at == lane) ents.spawn_lane[s] = swap_lanes(ents.spawn_lane[s]);
+}
+
+void BattleState::phase_spawn() {
+  if (spawn_queue.empty()) {
+    rebuild_grid();
+    return;
+  }
+  std::vector<PendingSpawn> taken;
+  taken.swap(spawn_queue);
+  for (const PendingSpawn& e : taken) {
+    const CoreCard& card = card_of(e.card);
+    // Tunnelling cards and spells are refused before they are queued until their mechanics exist.
+    if (card.spawn_pathfind) internal_failure("a tunnelling unit reached the spawn queue");
+    if (card.kind == CoreCardKind::Spell) internal_failure("a spell reached the spawn queue");
+    spawn_source = e.source;
+    const EntityKind kind = card.kind == CoreCardKind::Building ? EntityKind::Building : EntityKind::Troop;
+    auto made = spawn_now(e.team, e.card, e.level, e.pos.x, e.pos.y, kind, true);
+    if (!made) internal_failure("level validated at enqueue");
+    const std::uint32_t s = made->index;
+    if (e.summon_x && ents.spawn_lane[s] != 0) correct_lane(s, *e.summon_x);
+    ents.spawned_by[s] = e.owner;
+    ents.stagger_ms[s] = e.stagger_ms;
+    ents.death_slide_centre[s] = e.slide_centre;
+    ents.death_slide_radius[s] = e.slide_radius;
+    ents.death_slide_until[s] = e.slide_ticks > 0 ? checked_add(tick, std::uint32_t{e.slide_ticks}) : 0;
+    ents.death_slide_end[s] = e.slide_end;
+    if (e.facing) ents.facing[s] = *e.facing;
+    if (e.acquire_delay) delay_acquisition(s, e.action_made);
+    if (e.cloned) make_copy(s);
+    if (e.deploy_ms) {
+      ents.deploy_ms[s] = *e.deploy_ms;
+      if (*e.deploy_ms == 0) on_deployed(s);
+    }
+    if (calib.ability_unit_first_update == AbilityUnitFirstUpdate::NextTick && e.action_made && ents.deploy_ms[s] > 0)
+      ents.deploy_ms[s] = checked_add(ents.deploy_ms[s], calib.tick_ms);
+  }
+  // Keep the queue's storage for the next tick.
+  taken.clear();
+  if (spawn_queue.empty()) spawn_queue.swap(taken);
+  rebuild_grid();
+  // The spawner passes (under spawn-phase emission) and the enchant pass come with spawners and
+  // enchants; no card on the board has either.
+}
+
+}  // namespace kobrant

@@ -1,0 +1,67 @@
+#pragma once
+// Reset: a new battle from a seed, two decks and the setup the caller asks for.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/battle_state.hpp"
+#include "state/calib_shipped.hpp"
+
+namespace kobrant {
+
+enum class ShuffleMode : std::uint8_t { None = 0, Independent = 1, Mirrored = 2 };
+
+// What the Battle object holds that reset reads.
+struct ResetObject {
+  std::shared_ptr<const CoreCards> cards;
+  std::vector<std::uint16_t> catalogue;  // catalogue id -> card row
+  const Calib* own_calib = nullptr;
+  CalibOptions options;
+  std::int32_t card_level = 11;
+  std::int32_t tower_level = 11;
+  std::array<std::uint32_t, 2> command_delay_ticks{};
+};
+
+struct SetupSpawnArg {
+  std::int64_t team = 0;
+  std::int64_t card = 0;  // catalogue id
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t hp = -1;  // negative: the unit's own hitpoints
+};
+
+struct ResetArgs {
+  std::uint64_t seed = 0;
+  std::vector<std::vector<std::int64_t>> decks;
+  std::uint8_t shuffle = 0;
+  std::uint32_t start_tick = 0;
+  std::optional<std::vector<std::int64_t>> elixir_milli;
+  std::optional<std::vector<std::vector<std::int32_t>>> tower_hp;
+  std::vector<SetupSpawnArg> spawns;
+  std::optional<std::vector<std::vector<std::uint8_t>>> forms;
+  std::optional<std::vector<std::vector<std::int32_t>>> levels;
+  std::optional<std::vector<std::int32_t>> tower_levels;
+};
+
+struct SetupSpawn {
+  std::string name;
+  Vec2 pos;
+  Team team = Team::Blue;
+  std::optional<std::int32_t> hp;
+};
+
+// The whole reset; a refusal is its message and builds nothing.
+std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObject& object, const ResetArgs& args);
+
+// The canonical order of setup spawns: team, own-frame y, own-frame x, name bytes, hp as passed.
+bool setup_spawn_order(const SetupSpawn& a, const SetupSpawn& b, std::int32_t width, std::int32_t height);
+
+// Creates the setup spawns (already deployed) or names the first refused entry and why.
+std::expected<void, std::pair<std::size_t, std::string>> scenario_spawn_batch(BattleState& state,
+                                                                                std::vector<SetupSpawn>& spawns);
+
+}  // namespace kobrant
