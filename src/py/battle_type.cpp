@@ -1,6 +1,7 @@
 #include "py/python.hpp"
 
 #include "py/arena_queries.hpp"
+#include "py/battle_methods.hpp"
 #include "py/battle_object.hpp"
 #include "py/build_queries.hpp"
 #include "py/method.hpp"
@@ -22,12 +23,20 @@ constexpr auto kClassDoc =
 
 // The rows keep the order of the class's method table; later methods slot in at their places.
 PyMethodDef g_methods[] = {
+    battle_method<"card_level($self)", HoldMode::Shared, &card_level,
+                  "The card level of this object: its `level`, else the highest first level of the "
+                  "card table's rarities.">(),
+    battle_method<"tower_level($self)", HoldMode::Shared, &tower_level,
+                  "The crown-tower level of this object: its `tower_level`, else its card level.">(),
     battle_method<"provenance()", HoldMode::None, &provenance,
                   "The source revision this module was built from, as (commit, tree): 40 "
                   "lowercase hex digits and \"clean\", \"dirty\" or \"unknown\".">(),
     battle_method<"territory_model()", HoldMode::None, &territory_model,
                   "The territory model compiled in: the one value of arena.TERRITORY_MODEL the "
                   "engine implements.">(),
+    battle_method<"tower_no_deploy_rects($self)", HoldMode::Shared, &tower_no_deploy_rects,
+                  "The crown towers' no-deploy rectangles per team (Blue, Red), in engine k order "
+                  "(king, engine-Left, engine-Right), each [x0, y0, x1, y1] in subtiles.">(),
     battle_method<"tower_positions()", HoldMode::None, &tower_positions,
                   "The crown-tower centres of the shipped arena in subtiles: per team (Blue, "
                   "Red), (x, y) of the king, the engine-Left and the engine-Right tower.">(),
@@ -37,12 +46,46 @@ PyMethodDef g_methods[] = {
     battle_method<"rng_stream(seed, n)", HoldMode::None, &rng_stream,
                   "The first n outputs of the battle generator seeded with seed, in order: the "
                   "same draws a battle reset with that seed makes first.">(),
+    battle_method<"reset($self, seed, decks, shuffle, start_tick, elixir_milli, tower_hp, spawns, "
+                  "forms=None, levels=None, tower_levels=None)",
+                  HoldMode::Exclusive, &reset,
+                  "Starts a new battle: decks are [blue, red] lists of catalogue ids, shuffle 0 none, 1 "
+                  "independent, 2 mirrored; spawns are (team, card_id, x, y, hp) tuples. A refusal "
+                  "raises ValueError and keeps the previous battle.">(),
+    battle_method<"set_command_delay_ticks($self, blue, red)", HoldMode::Exclusive, &set_command_delay_ticks,
+                  "Sets the command delay per side in ticks; it takes effect at the next reset.">(),
+    battle_method<"command_delay_ticks($self)", HoldMode::Shared, &command_delay_ticks,
+                  "The command delay per side, as (blue, red).">(),
+    battle_method<"pending_commands($self, team)", HoldMode::Shared, &pending_commands,
+                  "The side's accepted commands still waiting, in run order, as (kind, what, x, y, "
+                  "ticks_left, cost).">(),
+    battle_method<"commands_run($self)", HoldMode::Shared, &commands_run,
+                  "The delayed commands the last tick ran, as (team, kind, reason).">(),
+    battle_method<"step($self, commands, ticks)", HoldMode::Exclusive, &step,
+                  "Applies at most one legal command per side, given as (team, slot, x, y), then runs "
+                  "up to `ticks` ticks with the interpreter lock released, stopping when the battle is "
+                  "decided. Returns (card_id, reason, tick, x, y) per command, in input order.">(),
+    battle_method<"step_commands_run($self)", HoldMode::Shared, &step_commands_run,
+                  "The delayed commands the last step ran, as (tick, team, kind, what, reason).">(),
+    battle_method<"state_json($self)", HoldMode::Shared, &state_json,
+                  "The battle as compact JSON bytes, every entity an array in ENTITY_FIELDS order.">(),
+    battle_method<"unit_types_json($self)", HoldMode::Shared, &unit_types_json,
+                  "The unit-type vocabulary that an entity row's unit_type indexes, as a JSON array.">(),
+    battle_method<"unit_types_digest($self)", HoldMode::Shared, &unit_types_digest,
+                  "FNV-1a 64 of unit_types_json(), as 16 lowercase hexadecimal digits.">(),
+    battle_method<"calibration_overrides($self)", HoldMode::Shared, &calibration_overrides,
+                  "The applied calibration overrides, name to canonical compact JSON text, in name "
+                  "order.">(),
+    battle_method<"mirror_target($self, team)", HoldMode::Shared, &mirror_target,
+                  "The catalogue id of the card a Mirror of the side would copy now, or -1.">(),
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyType_Slot g_slots[] = {
     {Py_tp_doc, const_cast<char*>(kClassDoc.c_str())},
     {Py_tp_methods, g_methods},
+    {Py_tp_new, reinterpret_cast<void*>(&battle_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(&battle_dealloc)},
     {0, nullptr},
 };
 
@@ -50,8 +93,7 @@ PyType_Spec g_spec = {
     "kobrant.Battle",
     static_cast<int>(sizeof(BattleObject)),
     0,
-    // No constructor yet: the interpreter refuses to make instances.
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+    Py_TPFLAGS_DEFAULT,
     g_slots,
 };
 

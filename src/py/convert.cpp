@@ -7,6 +7,10 @@ std::string tuple_length_message(std::size_t expected, std::size_t got) {
          std::to_string(got);
 }
 
+std::string sequence_length_message(std::size_t expected, std::size_t got) {
+  return "expected a sequence of length " + std::to_string(expected) + " (got " + std::to_string(got) + ")";
+}
+
 void name_parameter_in_error(std::string_view param) {
   PyObject* cls = nullptr;
   if (PyErr_ExceptionMatches(PyExc_TypeError))

@@ -6,7 +6,9 @@
 
 #include <concepts>
 #include <cstdint>
+#include <array>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +77,52 @@ struct From<std::vector<T>> {
 };
 
 std::string tuple_length_message(std::size_t expected, std::size_t got);
+std::string sequence_length_message(std::size_t expected, std::size_t got);
+
+// A str, as its UTF-8 bytes.
+template <>
+struct From<std::string> {
+  static std::string convert(PyObject* obj) {
+    if (!PyUnicode_Check(obj)) raise_cannot_convert(obj, "PyString");
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(obj, &size);
+    if (utf8 == nullptr) raise_set();
+    return std::string(utf8, static_cast<std::size_t>(size));
+  }
+};
+
+// A sequence (not a str) of exactly N items.
+template <class T, std::size_t N>
+struct From<std::array<T, N>> {
+  static std::array<T, N> convert(PyObject* obj) {
+    if (PyUnicode_Check(obj)) raise(PyExc_TypeError, "Can't extract `str` to `Vec`");
+    if (!PySequence_Check(obj)) raise_cannot_convert(obj, "Sequence");
+    const Py_ssize_t size = PySequence_Size(obj);
+    if (size < 0) raise_set();
+    if (static_cast<std::size_t>(size) != N)
+      raise(PyExc_ValueError, sequence_length_message(N, static_cast<std::size_t>(size)));
+    std::array<T, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+      Ref item{checked(PySequence_GetItem(obj, static_cast<Py_ssize_t>(i)))};
+      out[i] = From<T>::convert(item.get());
+    }
+    return out;
+  }
+};
+
+// A dict of str to str.
+template <>
+struct From<std::map<std::string, std::string>> {
+  static std::map<std::string, std::string> convert(PyObject* obj) {
+    if (!PyDict_Check(obj)) raise_cannot_convert(obj, "PyDict");
+    std::map<std::string, std::string> out;
+    Py_ssize_t pos = 0;
+    PyObject *key = nullptr, *value = nullptr;
+    while (PyDict_Next(obj, &pos, &key, &value))
+      out.emplace(From<std::string>::convert(key), From<std::string>::convert(value));
+    return out;
+  }
+};
 
 // A tuple (or a subclass) of exactly the given length, fields converted in order.
 template <class... Ts>

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "card/card_db.hpp"
 #include "py/battle_object.hpp"
 #include "state/calib_shipped.hpp"
 #include "py/guard.hpp"
+#include "py/method.hpp"
 #include "py/names.hpp"
 #include "py/ref.hpp"
 
@@ -15,6 +17,8 @@ namespace kobrant::embedded {
 extern const std::string_view calibration_json;
 extern const std::string_view arena_json;
 extern const std::string_view globals_csv;
+extern const std::string_view rarities_csv;
+extern const std::string_view cards_json;
 }  // namespace kobrant::embedded
 
 namespace kobrant::py {
@@ -62,6 +66,19 @@ PyObject* new_name_list(const NameList& list) {
   return out.release();
 }
 
+PyObject* card_table_source() {
+  auto source = kobrant::card_table_source();
+  if (!source) raise(PyExc_RuntimeError, source.error());
+  return new_str(*source);
+}
+
+PyMethodDef g_functions[] = {
+    module_function<"card_table_source()", &card_table_source,
+                    "\"embedded\": the card table a Battle constructed now would load. Raises "
+                    "RuntimeError when that table does not load.">(),
+    {nullptr, nullptr, 0, nullptr},
+};
+
 void init_module(PyObject* module) {
   if (!make_internal_error_type()) raise_set();
 
@@ -78,7 +95,10 @@ void init_module(PyObject* module) {
 
   add(module, "EMBEDDED_CALIBRATION_JSON", new_str(embedded::calibration_json));
   add(module, "EMBEDDED_ARENA_JSON", new_str(embedded::arena_json));
+  add(module, "EMBEDDED_RARITIES_CSV", new_str(embedded::rarities_csv));
   add(module, "EMBEDDED_GLOBALS_CSV", new_str(embedded::globals_csv));
+  add(module, "EMBEDDED_CARDS_JSON", new_str(embedded::cards_json));
+  add(module, "card_table_source", PyCFunction_NewEx(&g_functions[0], nullptr, nullptr));
 
   add(module, "SNAPSHOT_FORMAT", PyLong_FromLong(20));
   add(module, "HAND_SIZE", PyLong_FromLong(4));
