@@ -22,7 +22,10 @@ ALL = [
     "CARD_KINDS",
     "EMBEDDED_CALIBRATION_JSON",
     "EMBEDDED_ARENA_JSON",
+    "EMBEDDED_RARITIES_CSV",
     "EMBEDDED_GLOBALS_CSV",
+    "EMBEDDED_CARDS_JSON",
+    "card_table_source",
     "SNAPSHOT_FORMAT",
     "HAND_SIZE",
     "ABILITY_BUTTONS",
@@ -168,20 +171,48 @@ def test_battle_class_doc_and_text_signature():
     assert Battle.__text_signature__ == BATTLE_SIGNATURE
 
 
-def test_battle_cannot_be_constructed_yet():
-    with pytest.raises(TypeError):
-        kobrant.Battle()
-    with pytest.raises(TypeError):
-        kobrant.Battle(None, [[0, 1, 2], [0, 1, 2]])
+# The full table in its order; the rows whose subsystem is not built yet are absent.
+METHODS = [
+    ("card_level", "($self)"),
+    ("tower_level", "($self)"),
+    ("provenance", "()"),
+    ("territory_model", "()"),
+    ("tower_no_deploy_rects", "($self)"),
+    ("tower_positions", "()"),
+    ("passable_half_cells", "()"),
+    ("rng_stream", "(seed, n)"),
+    (
+        "reset",
+        "($self, seed, decks, shuffle, start_tick, elixir_milli, tower_hp, spawns, forms=None, levels=None, "
+        "tower_levels=None)",
+    ),
+    ("set_command_delay_ticks", "($self, blue, red)"),
+    ("command_delay_ticks", "($self)"),
+    ("pending_commands", "($self, team)"),
+    ("commands_run", "($self)"),
+    ("step", "($self, commands, ticks)"),
+    ("step_commands_run", "($self)"),
+    ("state_json", "($self)"),
+    ("unit_types_json", "($self)"),
+    ("unit_types_digest", "($self)"),
+    ("calibration_overrides", "($self)"),
+    ("mirror_target", "($self, team)"),
+]
 
 
 def test_battle_methods_in_table_order_with_signatures():
     Battle = kobrant.Battle
     methods = [name for name in vars(Battle) if not name.startswith("__")]
-    assert methods == ["provenance", "territory_model", "tower_positions", "passable_half_cells", "rng_stream"]
-    assert Battle.provenance.__text_signature__ == "()"
-    assert Battle.rng_stream.__text_signature__ == "(seed, n)"
-    assert Battle.rng_stream.__doc__ and not Battle.rng_stream.__doc__.startswith("rng_stream(")
+    assert methods == [name for name, _ in METHODS]
+    for name, sig in METHODS:
+        method = getattr(Battle, name)
+        assert method.__text_signature__ == sig, name
+        assert method.__doc__ and not method.__doc__.startswith(name + "("), name
+
+
+def test_card_table_source_is_embedded():
+    assert kobrant.card_table_source() == "embedded"
+    assert kobrant.card_table_source.__text_signature__ == "()"
 
 
 @pytest.mark.parametrize(
@@ -190,6 +221,8 @@ def test_battle_methods_in_table_order_with_signatures():
         ("EMBEDDED_CALIBRATION_JSON", "data/calibration.json"),
         ("EMBEDDED_ARENA_JSON", "data/derived/arena.json"),
         ("EMBEDDED_GLOBALS_CSV", "data/globals.csv"),
+        ("EMBEDDED_RARITIES_CSV", "data/rarities.csv"),
+        ("EMBEDDED_CARDS_JSON", "data/derived/cards.json"),
     ],
 )
 def test_embedded_texts_are_the_data_files(attribute, path):

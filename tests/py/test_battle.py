@@ -1,0 +1,405 @@
+"""The Battle class: construction, reset, step, the command logs and the state view."""
+
+import json
+import re
+import subprocess
+import sys
+import threading
+
+import pytest
+
+import kobrant
+
+SLOTS = [[0, 1, 2], [0, 1, 2]]
+NAMES = ["Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons"]
+DECK = list(range(8))
+NO_RESET = re.escape("Battle.reset() has not been called")
+
+
+def fresh(**kw):
+    return kobrant.Battle(NAMES, SLOTS, **kw)
+
+
+def started(seed=7, **kw):
+    b = fresh(**kw)
+    b.reset(seed, [DECK, DECK], 1, 0, None, None, [])
+    return b
+
+
+@pytest.fixture
+def battle():
+    return started()
+
+
+# --- construction ----------------------------------------------------------------------------
+
+
+def test_default_catalogue_follows_the_canonical_order():
+    b = kobrant.Battle(None, SLOTS)
+    b.reset(1, [[0, 1, 2], [0, 1, 2]], 0, 0, None, None, [])
+    state = json.loads(b.state_json())
+    assert state["players"][0]["deck"] == [0, 1, 2]
+
+
+def test_a_second_name_reaching_the_same_row_is_listed_twice():
+    with pytest.raises(ValueError, match=r'^card "Knight" listed twice$'):
+        kobrant.Battle(["Knight", "Knight"], SLOTS)
+
+
+@pytest.mark.parametrize(
+    "kwargs, error, message",
+    [
+        (dict(card_names=["KingTower"]), ValueError, '"KingTower" is a crown tower, not a card'),
+        (dict(card_names=["NoSuchCard"]), ValueError, 'card "NoSuchCard" is not simulable: not in cards.json'),
+        (dict(card_names="Knight"), TypeError, "argument 'card_names': Can't extract `str` to `Vec`"),
+        (dict(card_names=[1]), TypeError, "argument 'card_names': "),
+        (dict(slot_of_k=[[0, 1, 2]]), ValueError, "expected a sequence of length 2 (got 1)"),
+        (dict(slot_of_k=[[0, 1], [0, 1, 2]]), ValueError, "expected a sequence of length 3 (got 2)"),
+        (dict(path_search="none"), ValueError, 'path_search "none" has no engine implementation'),
+        (dict(ground_y_clamp="None"), ValueError, 'ground_y_clamp "None" has no engine implementation'),
+        (dict(tap_snap="x"), ValueError, 'tap_snap "x" has no engine implementation'),
+        (dict(level=2**31), OverflowError, "argument 'level'"),
+        (dict(level=0), ValueError, "level 0: "),
+        (dict(tower_level=0), ValueError, "tower_level 0: "),
+        (dict(calibration_overrides={"nodot": "1"}), ValueError, '"nodot": an override is named `section.KEY`'),
+        (
+            dict(calibration_overrides={"time.NO_SUCH_KEY": "1"}),
+            ValueError,
+            '"time.NO_SUCH_KEY" is not a key in the ledger, and an override cannot add one',
+        ),
+        (
+            dict(calibration_overrides={"time.TICK_MS": "[1"}),
+            ValueError,
+            '"time.TICK_MS": "[1" is not JSON (',
+        ),
+        (dict(calibration_overrides={"time.TICK_MS": 50}), TypeError, "argument 'calibration_overrides'"),
+    ],
+)
+def test_construction_refusals(kwargs, error, message):
+    args = dict(card_names=NAMES, slot_of_k=SLOTS)
+    args.update(kwargs)
+    with pytest.raises(error) as info:
+        kobrant.Battle(**args)
+    assert str(info.value).startswith(message)
+
+
+def test_the_first_bad_override_in_name_order_is_reported():
+    with pytest.raises(ValueError, match="^\"a.b\""):
+        fresh(calibration_overrides={"z": "1", "a.b": "1"})
+
+
+def test_bad_override_is_reported_before_a_bad_option():
+    with pytest.raises(ValueError, match="an override is named"):
+        fresh(calibration_overrides={"z": "1"}, path_search="none")
+
+
+def test_accepted_options_and_empty_overrides():
+    b = fresh(ground_y_clamp="none", path_search="trace_fitted_astar", calibration_overrides={})
+    assert b.calibration_overrides() == {}
+    assert b.command_delay_ticks() == (0, 0)
+    assert b.step_commands_run() == []
+
+
+def test_overrides_come_back_canonical_and_in_the_state_view():
+    shipped = json.loads(kobrant.EMBEDDED_CALIBRATION_JSON)
+    value = shipped["match"]["REGULAR_TIME_S"]["value"]
+    b = fresh(calibration_overrides={"match.REGULAR_TIME_S": " %d " % value})
+    assert b.calibration_overrides() == {"match.REGULAR_TIME_S": str(value)}
+    b.reset(1, [DECK, DECK], 0, 0, None, None, [])
+    text = b.state_json()
+    assert text.endswith(b',"calibration_overrides":{"match.REGULAR_TIME_S":%d}}' % value)
+
+
+def test_levels():
+    assert fresh().card_level() == 11
+    assert fresh().tower_level() == 11
+    b = fresh(level=9)
+    assert (b.card_level(), b.tower_level()) == (9, 9)
+    assert fresh(level=9, tower_level=10).tower_level() == 10
+
+
+def test_empty_catalogue():
+    b = kobrant.Battle([], SLOTS)
+    with pytest.raises(ValueError, match="^unknown card id 0$"):
+        b.reset(1, [[0], [0]], 0, 0, None, None, [])
+
+
+# --- reset -----------------------------------------------------------------------------------
+
+
+RESET_ARGS = dict(seed=1, decks=[DECK, DECK], shuffle=0, start_tick=0, elixir_milli=None, tower_hp=None, spawns=[])
+
+
+@pytest.mark.parametrize(
+    "change, error, message",
+    [
+        (dict(shuffle=3), ValueError, "unknown shuffle mode 3"),
+        (dict(shuffle=256), OverflowError, "argument 'shuffle'"),
+        (dict(seed=-1), OverflowError, "argument 'seed'"),
+        (dict(decks="ab"), TypeError, "argument 'decks': Can't extract `str` to `Vec`"),
+        (dict(decks=[DECK]), ValueError, "decks must be [blue, red]"),
+        (dict(decks=[DECK, [99]]), ValueError, "unknown card id 99"),
+        (dict(spawns=[[0, 0, 1, 1, -1]]), TypeError, "argument 'spawns'"),
+        (dict(spawns=[(0, 0, 1, 1)]), ValueError, "expected tuple of length 5, but got tuple of length 4"),
+        (dict(spawns=[(5, 0, 1, 1, -1)]), ValueError, "bad spawn team 5"),
+        (dict(elixir_milli=[1]), ValueError, "elixir_milli must have two entries"),
+        (dict(tower_hp=[[1, 1, 1]]), ValueError, "tower_hp must be [team][3]"),
+        (dict(tower_levels=[11]), ValueError, "tower_levels must be [blue, red]"),
+        (dict(tower_levels="x"), TypeError, "argument 'tower_levels'"),
+        (dict(start_tick=2**32), OverflowError, "argument 'start_tick'"),
+    ],
+)
+def test_reset_refusals_keep_the_previous_battle(change, error, message):
+    b = started()
+    b.step([], 5)
+    before = b.state_json()
+    args = dict(RESET_ARGS)
+    args.update(change)
+    with pytest.raises(error) as info:
+        b.reset(**args)
+    assert str(info.value).startswith(message)
+    assert b.state_json() == before
+
+
+def test_a_refused_first_reset_leaves_no_battle():
+    b = fresh()
+    with pytest.raises(ValueError):
+        b.reset(1, [DECK, DECK], 3, 0, None, None, [])
+    with pytest.raises(RuntimeError, match=NO_RESET):
+        b.step([], 1)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda b: b.step([], 1),
+        lambda b: b.state_json(),
+        lambda b: b.commands_run(),
+        lambda b: b.pending_commands(0),
+        lambda b: b.mirror_target(0),
+    ],
+)
+def test_methods_that_need_a_battle(call):
+    with pytest.raises(RuntimeError, match="^" + NO_RESET + "$"):
+        call(fresh())
+
+
+def test_queries_that_need_no_battle():
+    b = fresh()
+    assert b.step_commands_run() == []
+    assert b.command_delay_ticks() == (0, 0)
+    assert json.loads(b.unit_types_json())
+    assert len(b.unit_types_digest()) == 16
+
+
+# --- step ------------------------------------------------------------------------------------
+
+
+def test_step_without_commands(battle):
+    assert battle.step([], 0) == []
+    assert json.loads(battle.state_json())["tick"] == 0
+    assert battle.step([], 3) == []
+    assert json.loads(battle.state_json())["tick"] == 3
+
+
+@pytest.mark.parametrize(
+    "commands, error, message",
+    [
+        ("abc", TypeError, "argument 'commands': Can't extract `str` to `Vec`"),
+        ([(0, 0, 1)], ValueError, "expected tuple of length 4, but got tuple of length 3"),
+        ([[0, 0, 1, 1]], TypeError, "argument 'commands'"),
+        ([(0, 0, 2**31, 0)], OverflowError, "argument 'commands'"),
+    ],
+)
+def test_step_conversion_errors_change_nothing(battle, commands, error, message):
+    before = battle.state_json()
+    with pytest.raises(error) as info:
+        battle.step(commands, 1)
+    assert str(info.value).startswith(message)
+    assert battle.state_json() == before
+
+
+def test_step_bad_ticks(battle):
+    with pytest.raises(OverflowError, match="argument 'ticks'"):
+        battle.step([], -1)
+
+
+def test_step_results_in_input_order(battle):
+    # Bad team, bad slot, and two slots past the hand: one result per command, each its own reason.
+    rows = battle.step([(5, 0, 1, 2), (0, -1, 3, 4), (1, 9, 5, 6), (0, 4, 7, 8)], 0)
+    assert [(r[0], r[1], r[2], r[3], r[4]) for r in rows][:2] == [(-1, 1, 0, 1, 2), (-1, 2, 0, 3, 4)]
+    assert [r[3:] for r in rows] == [(1, 2), (3, 4), (5, 6), (7, 8)]
+    assert all(r[2] == 0 for r in rows)
+
+
+def test_game_over_is_reported_before_a_bad_team():
+    b = started()
+    b.step([], 100000)
+    state = json.loads(b.state_json())
+    assert state["game_over"]
+    tick = state["tick"]
+    assert b.step([(5, 0, 0, 0), (0, 0, 0, 0)], 10)[0][1] == 10
+    assert json.loads(b.state_json())["tick"] == tick
+
+
+def test_a_battle_that_ends_mid_step_stops_there():
+    b = started()
+    b.step([], 100000)
+    end = json.loads(b.state_json())["tick"]
+    c = started()
+    c.step([], end - 1)
+    assert not json.loads(c.state_json())["game_over"]
+    c.step([], 50)
+    state = json.loads(c.state_json())
+    assert state["game_over"] and state["tick"] == end
+
+
+def test_command_delay_is_taken_at_reset():
+    b = fresh()
+    b.set_command_delay_ticks(3, 4)
+    assert b.command_delay_ticks() == (3, 4)
+    with pytest.raises(OverflowError):
+        b.set_command_delay_ticks(-1, 0)
+    assert b.command_delay_ticks() == (3, 4)
+    b.reset(1, [DECK, DECK], 0, 0, None, None, [])
+    assert b.pending_commands(0) == []
+    with pytest.raises(ValueError, match="^team 2$"):
+        b.pending_commands(2)
+
+
+@pytest.mark.parametrize("team", [-1, 2, 5])
+def test_mirror_target_team(battle, team):
+    with pytest.raises(ValueError, match="^team %d is not 0 or 1$" % team):
+        battle.mirror_target(team)
+
+
+def test_mirror_target_before_any_play(battle):
+    assert battle.mirror_target(0) == -1
+
+
+# --- the hold --------------------------------------------------------------------------------
+
+
+def test_calls_fail_at_once_while_step_runs_in_another_thread():
+    b = started()
+    other = started()
+    seen = {}
+    started_step = threading.Event()
+
+    def run():
+        started_step.set()
+        b.step([], 100000)
+
+    t = threading.Thread(target=run)
+    t.start()
+    started_step.wait()
+    for _ in range(100000):
+        try:
+            b.reset(1, [DECK, DECK], 0, 0, None, None, [])
+        except RuntimeError as e:
+            seen["exclusive"] = str(e)
+            try:
+                b.state_json()
+            except RuntimeError as e2:
+                seen["shared"] = str(e2)
+            break
+        except ValueError:
+            pass
+    other.step([], 10)  # other objects stay usable
+    t.join()
+    assert seen.get("exclusive") == "Already borrowed"
+    assert seen.get("shared", "Already mutably borrowed") == "Already mutably borrowed"
+    b.state_json()  # the hold is released
+
+
+def test_a_conversion_error_releases_the_hold(battle):
+    with pytest.raises(TypeError):
+        battle.step("x", 1)
+    battle.step([], 1)
+
+
+def test_receiver_must_be_a_battle():
+    with pytest.raises(TypeError):
+        kobrant.Battle.state_json(object())
+
+
+# --- the state view --------------------------------------------------------------------------
+
+
+def test_fresh_state_view(battle):
+    state = json.loads(battle.state_json())
+    assert list(state) == [
+        "tick", "tick_ms", "regular_ticks", "overtime_ticks", "elixir_rate", "overtime", "game_over",
+        "winner", "players", "entities", "spells", "projectiles",
+    ]
+    assert (state["tick"], state["winner"], state["game_over"]) == (0, -1, False)
+    towers = state["entities"]
+    assert len(towers) == 6
+    for row in towers:
+        assert len(row) == len(kobrant.ENTITY_FIELDS) and len(row[17]) == 2  # facing is a pair
+        assert row[3] == -1 and row[4] in (0, 1, 2)
+        assert isinstance(row[14], list) and row[15] == -1
+    p = state["players"][0]
+    assert list(p) == [
+        "team", "elixir_milli", "hand", "hand_costs", "mirror_target", "deck", "forms", "pending_cost",
+        "pending", "evo", "abilities", "next_card", "crowns", "tower_hp", "tower_max_hp", "king_active",
+    ]
+    assert p["deck"] == DECK and p["forms"] == [0] * 8
+    assert len(p["hand"]) == 4 and all(0 <= c < 8 for c in p["hand"])
+    assert p["tower_hp"] == p["tower_max_hp"]
+
+
+def test_slot_of_k_places_the_tower_values():
+    b = kobrant.Battle(NAMES, [[1, 0, 2], [0, 0, 0]])
+    b.reset(1, [DECK, DECK], 0, 0, None, [[4000, 3000, 2000], [4000, 3000, 2000]], [])
+    players = json.loads(b.state_json())["players"]
+    assert players[0]["tower_hp"] == [3000, 4000, 2000]
+    assert players[1]["tower_hp"] == [2000, 0, 0]
+
+
+def test_text_is_compact(battle):
+    text = battle.state_json()
+    assert isinstance(text, bytes)
+    assert b" " not in text and b"\n" not in text
+
+
+def test_unit_types_digest_is_fnv1a64_of_the_json():
+    b = fresh()
+    text = b.unit_types_json().encode()
+    h = 0xCBF29CE484222325
+    for byte in text:
+        h = ((h ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    assert b.unit_types_digest() == "%016x" % h
+    names = json.loads(text)
+    assert names == sorted(names, key=lambda s: s.encode())
+    assert kobrant.Battle([], SLOTS).unit_types_json() == b.unit_types_json()
+
+
+def test_tower_no_deploy_rects(battle):
+    assert battle.tower_no_deploy_rects() == [
+        [[0, -90000, 324000, 198000], [-36000, -72000, 162000, 306000], [162000, -72000, 360000, 306000]],
+        [[0, 378000, 324000, 666000], [-36000, 270000, 162000, 648000], [162000, 270000, 360000, 648000]],
+    ]
+
+
+# --- determinism -----------------------------------------------------------------------------
+
+SCRIPT = r"""
+import hashlib, sys, kobrant
+names = %r
+b = kobrant.Battle(names, [[0, 1, 2], [0, 1, 2]])
+b.reset(99, [list(range(8)), list(range(8))], 1, 0, None, None, [])
+h = hashlib.sha256()
+for tick in range(400):
+    b.step([], 1)
+    h.update(b.state_json())
+print(h.hexdigest())
+""" % (NAMES,)
+
+
+def test_same_inputs_give_the_same_state_text_across_processes():
+    out = [
+        subprocess.run([sys.executable, "-c", SCRIPT], check=True, capture_output=True, text=True).stdout
+        for _ in range(2)
+    ]
+    assert out[0] == out[1] and len(out[0].strip()) == 64
