@@ -17,6 +17,7 @@
 #include "entity/entities.hpp"
 #include "fixed/rng.hpp"
 #include "state/calib.hpp"
+#include "state/deploy_error.hpp"
 #include "state/outcome.hpp"
 #include "state/pending.hpp"
 #include "state/player_state.hpp"
@@ -26,6 +27,9 @@
 #include "state/unit_create_cards.hpp"
 
 namespace kobrant {
+
+struct CardDb;
+struct CardDef;
 
 using PerTeamNames = std::array<std::vector<std::string>, 2>;
 using PerTeamI32 = std::array<std::int32_t, 2>;
@@ -186,8 +190,47 @@ class BattleState {
   // Sets a side's elixir from thousandths; a negative value empties it.
   void set_elixir(Team team, std::int64_t milli);
 
-  // --- services of other areas that are not simulated yet ------------------------------------
-  // Plays hand slot of side at pos; the point where the card went down, or the refusal's reason.
+  // --- deploy: checks, placement, plays and presses (src/state/deploy*, placement*, play*) ----
+  // The card database behind the card facts; the deploy path reads whole definitions.
+  const CardDb& db() const;
+  const CardDef& def_of(std::uint16_t row) const;
+  // The reason code of one command (team, slot as the caller gave them).
+  std::uint8_t check_deploy(std::uint64_t team, std::int64_t slot, std::int32_t x, std::int32_t y) const;
+  std::expected<void, DeployError> check_deploy_slot(Team team, std::size_t slot, Vec2 tap) const;
+  std::expected<PlayResolution, DeployError> resolve_play(Team team, std::size_t slot) const;
+  // Per hand slot the cost of playing it now, -1 where no play resolves.
+  std::array<std::int32_t, 4> hand_costs(Team team) const;
+  std::vector<Rect> enemy_tower_rects(Team team) const;
+  DeployRule deploy_rule(std::uint16_t card) const;
+  std::optional<Vec2> clamp_to_legal_edge(Team team, std::uint16_t card, Vec2 tap) const;
+  bool bridge_into_open_lane(Team team, std::uint16_t card, Vec2 tap) const;
+  // The side's level for a card: its deck position's level, else the side's card level.
+  std::int32_t deck_level(Team team, std::uint16_t card) const;
+  bool play_game_over() const;
+
+  std::optional<BuildingPlacement> building_placement(Team team, std::uint16_t card, Vec2 tap) const;
+  Vec2 resolve_point_with(Team team, std::uint16_t card, Vec2 tap, bool line) const;
+  bool fits_box(const Rect& box, Team team, Territory rule) const;
+  bool overlaps_building_box(const Rect& box) const;
+  BuildingPlacement building_box_of(std::uint32_t slot) const;
+
+  // The members a deploy lays at an already placed point, in creation order.
+  std::vector<PendingSpawn> formation_members(Team team, std::uint16_t card, std::int32_t level, Vec2 at) const;
+  std::optional<std::pair<std::int32_t, std::int32_t>> ground_y_range(Team team, std::uint16_t card,
+                                                                      std::int32_t x) const;
+
+  // Applies an accepted play: parks it behind the command delay or carries it out.
+  std::expected<Vec2, DeployError> deploy_slot(Team team, std::size_t slot, Vec2 tap);
+  std::vector<PendingCommand> pending_of_team(Team team) const;
+
+  std::optional<std::uint16_t> button_form(Team team, std::size_t button) const;
+  std::optional<std::size_t> hero_for_button(Team team, std::uint16_t form) const;
+  std::expected<void, DeployError> button_card(Team team, std::size_t button) const;
+  std::expected<void, DeployError> check_press(Team team, std::size_t button) const;
+  std::expected<EntityId, DeployError> press_button(Team team, std::size_t button);
+  std::vector<AbilityButton> ability_buttons(Team team) const;
+
+  // The tick's delayed-command drain calls these; a refusal is its reason code.
   std::expected<Vec2, std::uint8_t> play_card(Team side, std::size_t slot, Vec2 pos);
   std::expected<std::pair<std::int32_t, std::int32_t>, std::uint8_t> press(Team side, std::uint64_t button);
 

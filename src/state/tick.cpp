@@ -173,8 +173,4 @@ void BattleState::phase_move() {
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
 }
 
-// Counting deploy times down belongs to the move pass, which is not simulated yet: a unit with a
-// deploy time stays deploying.
-void BattleState::deploy_countdown() {}
-
 }  // namespace kobrant

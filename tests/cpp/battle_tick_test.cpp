@@ -367,7 +367,7 @@ TEST(BattleTick, SpawnPhaseCreatesInQueueOrder) {
   EXPECT_EQ(e.source[7], 3);  // credited to its own card
   EXPECT_EQ(e.spawned_by[7], *st->towers[0][0]);
   EXPECT_EQ(e.death_slide_until[7], 0u);
-  EXPECT_EQ(e.deploy_ms[7], 1000);
+  EXPECT_EQ(e.deploy_ms[7], 950);  // its own 1000, counted down once by the same tick's Move phase
   EXPECT_EQ(e.acquirable_from[7], 17u);
   EXPECT_EQ(e.spawn_tick[7], 10u);
   EXPECT_EQ(st->grid.slots().size(), 8u);
