@@ -61,6 +61,8 @@ PyMethodDef g_methods[] = {
                   "ticks_left, cost).">(),
     battle_method<"commands_run($self)", HoldMode::Shared, &commands_run,
                   "The delayed commands the last tick ran, as (team, kind, reason).">(),
+    battle_method<"check_deploy($self, team, slot, x, y)", HoldMode::Shared, &check_deploy,
+                  "The DEPLOY_REASONS code that step would give this command alone, now.">(),
     battle_method<"step($self, commands, ticks)", HoldMode::Exclusive, &step,
                   "Applies at most one legal command per side, given as (team, slot, x, y), then runs "
                   "up to `ticks` ticks with the interpreter lock released, stopping when the battle is "
@@ -76,6 +78,9 @@ PyMethodDef g_methods[] = {
     battle_method<"calibration_overrides($self)", HoldMode::Shared, &calibration_overrides,
                   "The applied calibration overrides, name to canonical compact JSON text, in name "
                   "order.">(),
+    battle_method<"hand_costs($self, team)", HoldMode::Shared, &hand_costs,
+                  "Per hand slot the whole elixir that playing it now would debit, -1 where no play "
+                  "resolves.">(),
     battle_method<"mirror_target($self, team)", HoldMode::Shared, &mirror_target,
                   "The catalogue id of the card a Mirror of the side would copy now, or -1.">(),
     {nullptr, nullptr, 0, nullptr},

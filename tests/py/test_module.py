@@ -190,12 +190,14 @@ METHODS = [
     ("command_delay_ticks", "($self)"),
     ("pending_commands", "($self, team)"),
     ("commands_run", "($self)"),
+    ("check_deploy", "($self, team, slot, x, y)"),
     ("step", "($self, commands, ticks)"),
     ("step_commands_run", "($self)"),
     ("state_json", "($self)"),
     ("unit_types_json", "($self)"),
     ("unit_types_digest", "($self)"),
     ("calibration_overrides", "($self)"),
+    ("hand_costs", "($self, team)"),
     ("mirror_target", "($self, team)"),
 ]
 
