@@ -403,3 +403,114 @@ def test_same_inputs_give_the_same_state_text_across_processes():
         for _ in range(2)
     ]
     assert out[0] == out[1] and len(out[0].strip()) == 64
+
+
+# --- deploy reasons and commands -------------------------------------------------------------
+
+OWN = (108000, 99000)  # open ground on Blue's side, a tile centre
+RED_OWN = (108000, 477000)
+
+
+def at_tick_100(elixir=None, delay=(0, 0)):
+    b = fresh()
+    b.set_command_delay_ticks(*delay)
+    b.reset(7, [DECK, DECK], 0, 0, elixir, None, [])
+    b.step([], 100)
+    return b
+
+
+@pytest.mark.parametrize(
+    "team, slot, x, y, reason",
+    [
+        (0, 0, *OWN, 0),
+        (1, 0, *RED_OWN, 0),
+        (5, 0, *OWN, 1),
+        (-1, 0, *OWN, 1),
+        (0, -1, *OWN, 2),
+        (0, 7, *OWN, 2),
+        (0, 0, -9000, -9000, 5),
+        (0, 0, 9000, 270000, 6),
+        (0, 0, 9000, 9000, 7),
+        (0, 0, 162000, 450000, 8),
+        (1, 0, *OWN, 8),
+        (0, 4, *OWN, 15),
+    ],
+)
+def test_reason_codes(team, slot, x, y, reason):
+    assert at_tick_100().check_deploy(team, slot, x, y) == reason
+
+
+def test_reason_too_early_before_tick_90():
+    b = fresh()
+    b.reset(7, [DECK, DECK], 0, 0, None, None, [])
+    b.step([], 89)
+    assert b.check_deploy(0, 0, *OWN) == 13
+    b.step([], 1)
+    assert b.check_deploy(0, 0, *OWN) == 0
+
+
+def test_reason_not_enough_elixir():
+    assert at_tick_100(elixir=[0, 0]).check_deploy(0, 0, *OWN) == 4
+
+
+def test_game_over_comes_before_team_and_slot():
+    b = started()
+    b.step([], 100000)
+    assert [b.check_deploy(t, s, *OWN) for t, s in [(0, 0), (5, 0), (0, -1)]] == [10, 10, 10]
+
+
+def test_duplicate_team_and_order_of_application():
+    b = at_tick_100()
+    hand = json.loads(b.state_json())["players"][0]["hand"]
+    rows = b.step([(0, 1, *OWN), (1, 0, *RED_OWN), (0, 0, *OWN), (0, -1, *OWN)], 0)
+    assert [r[1] for r in rows] == [0, 0, 11, 2]
+    assert rows[0][0] == hand[1]
+    after = json.loads(b.state_json())
+    assert after["players"][0]["hand"][1] != hand[1] or after["players"][0]["mirror_target"] == hand[1]
+    assert b.mirror_target(0) == hand[1]
+    assert after["players"][0]["elixir_milli"] < 7000
+
+
+def test_an_accepted_play_puts_units_on_the_board():
+    b = at_tick_100()
+    before = len(json.loads(b.state_json())["entities"])
+    rows = b.step([(0, 0, *OWN)], 30)
+    assert rows[0][1] == 0
+    state = json.loads(b.state_json())
+    assert len(state["entities"]) > before
+    assert any(e[3] == rows[0][0] for e in state["entities"])
+
+
+def test_command_delay_parks_the_play_and_runs_it_later():
+    b = at_tick_100(delay=(5, 0))
+    card = b.step([(0, 0, *OWN)], 0)[0][0]
+    assert b.pending_commands(0) == [("deploy", card, OWN[0], OWN[1], 5, b.hand_costs(0)[0])]
+    assert b.pending_commands(1) == []
+    assert b.check_deploy(0, 0, *OWN) == 18
+    state = json.loads(b.state_json())["players"][0]
+    assert state["pending"] == [[0, card, OWN[0], OWN[1], 5, state["pending_cost"]]]
+    b.step([], 4)
+    assert b.step_commands_run() == []
+    assert b.pending_commands(0)[0][4] == 1
+    b.step([], 3)
+    assert b.step_commands_run() == [(105, 0, "deploy", card, 0)]
+    assert b.pending_commands(0) == []
+    b.step([], 1)
+    assert b.commands_run() == [] and b.step_commands_run() == []
+
+
+def test_hand_costs(battle):
+    with pytest.raises(ValueError, match="^team 5 is not 0 or 1$"):
+        fresh().hand_costs(5)
+    costs = battle.hand_costs(0)
+    assert len(costs) == 4 and all(c > 0 for c in costs)
+    assert json.loads(battle.state_json())["players"][0]["hand_costs"] == costs
+
+
+def test_scripted_plays_give_the_same_texts_across_processes():
+    script = SCRIPT.replace("b.step([], 1)", "b.step([(0, 0, 108000, 99000), (1, 0, 108000, 477000)] if tick %% 60 == 0 else [], 1)" % ())
+    out = [
+        subprocess.run([sys.executable, "-c", script], check=True, capture_output=True, text=True).stdout
+        for _ in range(2)
+    ]
+    assert out[0] == out[1]
