@@ -12,6 +12,7 @@
 #include "state/battle_object.hpp"
 #include "state/battle_object_deploy.hpp"
 #include "state/state_json.hpp"
+#include "state/state_lists.hpp"
 
 namespace kobrant::py {
 
@@ -192,6 +193,65 @@ PyObject* mirror_target(BattleObject& obj, std::int64_t team) {
   if (team != 0 && team != 1) raise(PyExc_ValueError, "team " + std::to_string(team) + " is not 0 or 1");
   const auto& last = battle(obj).players[static_cast<std::size_t>(team)].last_played;
   return PyLong_FromLong(last ? core(obj).catalogue_id(*last) : -1);
+}
+
+// --- mechanic lists and debug rows ---------------------------------------------------------
+
+namespace {
+
+MechanicLists lists_of(BattleObject& obj, MechanicList which) {
+  MechanicLists out;
+  mechanic_list(battle(obj), which, out);
+  return out;
+}
+
+// A list of tuples of ints; `bool_at` marks the one element written as a Python bool.
+template <std::size_t N>
+PyObject* int_rows(const std::vector<std::array<std::int64_t, N>>& rows, int bool_at = -1) {
+  return new_list(rows.size(), [&](std::size_t i) {
+    Ref t{checked(PyTuple_New(N))};
+    for (std::size_t k = 0; k < N; ++k) {
+      PyObject* v = static_cast<int>(k) == bool_at ? PyBool_FromLong(rows[i][k] != 0)
+                                                   : PyLong_FromLongLong(rows[i][k]);
+      if (PyTuple_SetItem(t.get(), static_cast<Py_ssize_t>(k), checked(v)) < 0) raise_set();
+    }
+    return t.release();
+  });
+}
+
+}  // namespace
+
+PyObject* hidden_uids(BattleObject& obj) {
+  const auto rows = lists_of(obj, MechanicList::Hidden).hidden;
+  return new_list(rows.size(), [&](std::size_t i) { return PyLong_FromLongLong(rows[i]); });
+}
+PyObject* spawner_states(BattleObject& obj) { return int_rows(lists_of(obj, MechanicList::Spawner).spawners); }
+PyObject* enchant_states(BattleObject& obj) { return int_rows(lists_of(obj, MechanicList::Enchant).enchants); }
+PyObject* enchant_timers(BattleObject& obj) {
+  return int_rows(lists_of(obj, MechanicList::EnchantTimer).enchant_timers);
+}
+PyObject* charge_states(BattleObject& obj) { return int_rows(lists_of(obj, MechanicList::Charge).charges); }
+PyObject* hide_states(BattleObject& obj) { return int_rows(lists_of(obj, MechanicList::Hide).hides); }
+PyObject* rider_states(BattleObject& obj) { return int_rows(lists_of(obj, MechanicList::Rider).riders); }
+PyObject* clone_states(BattleObject& obj) { return int_rows(lists_of(obj, MechanicList::Clone).clones, 1); }
+
+PyObject* debug_units(BattleObject& obj) {
+  const auto rows = kobrant::debug_units(battle(obj));
+  return new_list(rows.size(), [&](std::size_t i) {
+    const DebugUnit& u = rows[i];
+    Ref route{new_list(u.route_cells.size(), [&](std::size_t k) {
+      return Py_BuildValue("(ii)", u.route_cells[k].first, u.route_cells[k].second);
+    })};
+    Ref name{checked(new_str(u.name))};
+    return Py_BuildValue("(LOiiiiO)", static_cast<long long>(u.uid), name.get(), u.x, u.y, u.deploy_ms, u.speed,
+                         route.get());
+  });
+}
+
+PyObject* debug_contact(BattleObject& obj) { return int_rows(kobrant::debug_contact(battle(obj))); }
+
+PyObject* debug_nudge(BattleObject& obj, std::int64_t uid, std::int32_t dx, std::int32_t dy) {
+  return PyBool_FromLong(kobrant::debug_nudge(battle(obj), uid, dx, dy) ? 1 : 0);
 }
 
 // --- construction --------------------------------------------------------------------------

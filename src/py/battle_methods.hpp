@@ -38,6 +38,18 @@ PyObject* calibration_overrides(BattleObject& obj);
 PyObject* hand_costs(BattleObject& obj, std::int64_t team);
 PyObject* mirror_target(BattleObject& obj, std::int64_t team);
 
+PyObject* hidden_uids(BattleObject& obj);
+PyObject* spawner_states(BattleObject& obj);
+PyObject* enchant_states(BattleObject& obj);
+PyObject* enchant_timers(BattleObject& obj);
+PyObject* charge_states(BattleObject& obj);
+PyObject* hide_states(BattleObject& obj);
+PyObject* rider_states(BattleObject& obj);
+PyObject* clone_states(BattleObject& obj);
+PyObject* debug_units(BattleObject& obj);
+PyObject* debug_contact(BattleObject& obj);
+PyObject* debug_nudge(BattleObject& obj, std::int64_t uid, std::int32_t dx, std::int32_t dy);
+
 // Battle.__new__ and the release of the object's core.
 PyObject* battle_new(PyTypeObject* type, PyObject* args, PyObject* kwargs);
 void battle_dealloc(PyObject* self);

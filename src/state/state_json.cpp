@@ -134,6 +134,10 @@ EntityState EntityState::of(const BattleState& st, std::uint32_t s) {
   v.charge_progress = e.charge_progress[s];
   v.spawn_wave_left = e.spawn_wave_left[s];
   v.enchant_state = e.enchant_state[s];
+  v.enchant = e.enchant[s];
+  v.seg_dir = e.seg_dir[s];
+  v.avoid_offset = e.avoid_offset[s];
+  v.route = &e.route[s];
   v.spawned_by = e.spawned_by[s];
   if (const auto& m = e.attached_to[s]; m && is_live(e, *m)) v.mount = m;
 

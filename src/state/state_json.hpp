@@ -57,6 +57,10 @@ struct EntityState {
   std::int32_t charge_progress = 0;
   std::int32_t spawn_wave_left = 0;
   std::uint8_t enchant_state = 0;
+  std::optional<EnchantSlot> enchant;
+  Vec2 seg_dir;
+  std::int32_t avoid_offset = 0;
+  const std::vector<Vec2>* route = nullptr;  // into the battle state
   std::optional<EntityId> spawned_by;
   std::optional<EntityId> mount;
   std::int32_t status_flags = 0;

@@ -514,3 +514,60 @@ def test_scripted_plays_give_the_same_texts_across_processes():
         for _ in range(2)
     ]
     assert out[0] == out[1]
+
+
+# --- mechanic lists and debug rows -----------------------------------------------------------
+
+LISTS = [
+    "hidden_uids", "spawner_states", "enchant_states", "enchant_timers", "charge_states", "hide_states",
+    "rider_states", "clone_states", "debug_units", "debug_contact",
+]
+
+
+@pytest.mark.parametrize("name", LISTS)
+def test_lists_need_a_battle_and_start_empty(name):
+    with pytest.raises(RuntimeError, match="^" + NO_RESET + "$"):
+        getattr(fresh(), name)()
+    assert getattr(started(), name)() == []
+
+
+MECHANICS = ["Knight", "Cannon", "Archer"]
+
+
+def with_units():
+    b = kobrant.Battle(MECHANICS, SLOTS)
+    b.reset(3, [[0, 1, 2], [0, 1, 2]], 0, 0, None, None,
+            [(0, 0, 63000, 180000, -1), (0, 1, 99000, 207000, -1), (1, 2, 261000, 400000, -1)])
+    return b
+
+
+def uids_of(b, card_id):
+    return [e[0] for e in json.loads(b.state_json())["entities"] if e[3] == card_id]
+
+
+def test_debug_rows_list_troops_only():
+    b = with_units()
+    b.step([], 1)
+    knight, cannon, archer = (uids_of(b, i) for i in range(3))
+    assert cannon and all(name != "debug_units" and getattr(b, name)() == [] for name in LISTS[:8])
+    units = b.debug_units()
+    assert sorted(u[0] for u in units) == sorted(knight + archer)
+    assert {u[1] for u in units} == {"Knight", "Archer"}
+    assert all(isinstance(u[6], list) for u in units)
+    assert [c[0] for c in b.debug_contact()] == [u[0] for u in units]
+
+
+def test_debug_nudge():
+    b = with_units()
+    uid = uids_of(b, 0)[0]
+    before = {e[0]: e for e in json.loads(b.state_json())["entities"]}
+    assert b.debug_nudge(uid, 1, 0) is True
+    after = {e[0]: e for e in json.loads(b.state_json())["entities"]}
+    assert after[uid][5] == before[uid][5] + 1 and after[uid][6] == before[uid][6]
+    assert b.debug_nudge(uid, 0, 0) is True
+    assert b.debug_nudge(10**9, 1, 1) is False
+    assert {e[0]: e[5:7] for e in json.loads(b.state_json())["entities"]} == {k: v[5:7] for k, v in after.items()}
+    with pytest.raises(OverflowError, match="argument 'dx'"):
+        b.debug_nudge(uid, 2**31, 0)
+    with pytest.raises(RuntimeError, match="^" + NO_RESET + "$"):
+        fresh().debug_nudge(0, 0, 0)

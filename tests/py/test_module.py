@@ -199,6 +199,17 @@ METHODS = [
     ("calibration_overrides", "($self)"),
     ("hand_costs", "($self, team)"),
     ("mirror_target", "($self, team)"),
+    ("hidden_uids", "($self)"),
+    ("spawner_states", "($self)"),
+    ("enchant_states", "($self)"),
+    ("enchant_timers", "($self)"),
+    ("charge_states", "($self)"),
+    ("hide_states", "($self)"),
+    ("rider_states", "($self)"),
+    ("clone_states", "($self)"),
+    ("debug_units", "($self)"),
+    ("debug_contact", "($self)"),
+    ("debug_nudge", "($self, uid, dx, dy)"),
 ]
 
 
