@@ -129,6 +129,18 @@ PyObject* check_deploy(BattleObject& obj, std::int64_t team, std::int64_t slot, 
   return PyLong_FromLong(command_reason(battle(obj), team, slot, x, y));
 }
 
+PyObject* building_placement(BattleObject& obj, std::int64_t team, std::string card_name, std::int32_t x,
+                             std::int32_t y) {
+  const BattleState& st = battle(obj);
+  if (team != 0 && team != 1) raise(PyExc_ValueError, "team must be 0 or 1");
+  const auto row = core(obj).db->find(card_name);
+  if (!row) raise(PyExc_ValueError, "unknown card " + card_name);
+  const auto placed = st.building_placement(static_cast<Team>(team), *row, Vec2{x, y});
+  if (!placed) Py_RETURN_NONE;
+  const Rect& b = placed->box;
+  return Py_BuildValue("(ii[iiii])", placed->centre.x, placed->centre.y, b.min.x, b.min.y, b.max.x, b.max.y);
+}
+
 PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint32_t ticks) {
   battle(obj);
   std::vector<StepCommand> list;

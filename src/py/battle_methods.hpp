@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -29,6 +30,8 @@ PyObject* command_delay_ticks(BattleObject& obj);
 PyObject* pending_commands(BattleObject& obj, std::int64_t team);
 PyObject* commands_run(BattleObject& obj);
 PyObject* check_deploy(BattleObject& obj, std::int64_t team, std::int64_t slot, std::int32_t x, std::int32_t y);
+PyObject* building_placement(BattleObject& obj, std::int64_t team, std::string card_name, std::int32_t x,
+                             std::int32_t y);
 PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint32_t ticks);
 PyObject* step_commands_run(BattleObject& obj);
 PyObject* state_json(BattleObject& obj);

@@ -63,6 +63,9 @@ PyMethodDef g_methods[] = {
                   "The delayed commands the last tick ran, as (team, kind, reason).">(),
     battle_method<"check_deploy($self, team, slot, x, y)", HoldMode::Shared, &check_deploy,
                   "The DEPLOY_REASONS code that step would give this command alone, now.">(),
+    battle_method<"building_placement($self, team, card_name, x, y)", HoldMode::Shared, &building_placement,
+                  "Where a building played at (x, y) would stand, as (cx, cy, [x0, y0, x1, y1]) in "
+                  "subtiles, or None when no building can be placed from that tap.">(),
     battle_method<"step($self, commands, ticks)", HoldMode::Exclusive, &step,
                   "Applies at most one legal command per side, given as (team, slot, x, y), then runs "
                   "up to `ticks` ticks with the interpreter lock released, stopping when the battle is "

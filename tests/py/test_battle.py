@@ -571,3 +571,25 @@ def test_debug_nudge():
         b.debug_nudge(uid, 2**31, 0)
     with pytest.raises(RuntimeError, match="^" + NO_RESET + "$"):
         fresh().debug_nudge(0, 0, 0)
+
+
+def test_building_placement():
+    b = kobrant.Battle(["Cannon", "Knight", "Archer", "Goblins"], SLOTS)
+    with pytest.raises(RuntimeError, match="^" + NO_RESET + "$"):
+        b.building_placement(0, "Cannon", *OWN)
+    b.reset(5, [[0, 1, 2, 3], [0, 1, 2, 3]], 0, 0, None, None, [])
+    b.step([], 100)
+    with pytest.raises(ValueError, match="^team must be 0 or 1$"):
+        b.building_placement(2, "Cannon", *OWN)
+    with pytest.raises(ValueError, match="^unknown card Nope$"):
+        b.building_placement(0, "Nope", *OWN)
+    assert b.building_placement(0, "Knight", *OWN) is None
+    # A tap that no building fits at is relocated; a play of the card there goes down at that point.
+    tap = (162000 + 1000, 54000 + 80000)
+    placed = b.building_placement(0, "Cannon", *tap)
+    assert placed is not None
+    cx, cy, box = placed
+    assert box[0] < cx < box[2] and box[1] < cy < box[3]
+    slot = json.loads(b.state_json())["players"][0]["hand"].index(0)
+    rows = b.step([(0, slot, *tap)], 0)
+    assert rows[0][1] == 0 and rows[0][3:] == (cx, cy)

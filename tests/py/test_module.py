@@ -191,6 +191,7 @@ METHODS = [
     ("pending_commands", "($self, team)"),
     ("commands_run", "($self)"),
     ("check_deploy", "($self, team, slot, x, y)"),
+    ("building_placement", "($self, team, card_name, x, y)"),
     ("step", "($self, commands, ticks)"),
     ("step_commands_run", "($self)"),
     ("state_json", "($self)"),
