@@ -11,6 +11,7 @@
 #include "py/unlocked.hpp"
 #include "state/battle_object.hpp"
 #include "state/battle_object_deploy.hpp"
+#include "state/catalogue.hpp"
 #include "state/state_json.hpp"
 #include "state/state_lists.hpp"
 
@@ -46,6 +47,22 @@ PyObject* command_run_tuple(const CommandRun& run) {
 }
 
 }  // namespace
+
+PyObject* catalogue_json(BattleObject& obj) {
+  auto text = kobrant::catalogue_json(core(obj));
+  if (!text) raise(PyExc_ValueError, text.error());
+  return new_str(*text);
+}
+
+PyObject* unit_hitpoints(BattleObject& obj, std::int64_t card_id, std::int32_t level) {
+  auto rows = kobrant::unit_hitpoints(core(obj), card_id, level);
+  if (!rows) raise(PyExc_ValueError, rows.error());
+  return new_list(rows->size(), [&](std::size_t i) {
+    const auto& [role, name, hp] = (*rows)[i];
+    Ref r{checked(new_str(role))}, n{checked(new_str(name))};
+    return Py_BuildValue("(OOL)", r.get(), n.get(), static_cast<long long>(hp));
+  });
+}
 
 PyObject* card_level(BattleObject& obj) { return PyLong_FromLong(core(obj).card_level()); }
 PyObject* tower_level(BattleObject& obj) { return PyLong_FromLong(core(obj).tower_level_value()); }

@@ -16,6 +16,8 @@ namespace kobrant::py {
 using SpawnTuple = std::tuple<std::int64_t, std::int64_t, std::int32_t, std::int32_t, std::int32_t>;
 using CommandTuple = std::tuple<std::int64_t, std::int64_t, std::int32_t, std::int32_t>;
 
+PyObject* catalogue_json(BattleObject& obj);
+PyObject* unit_hitpoints(BattleObject& obj, std::int64_t card_id, std::int32_t level);
 PyObject* card_level(BattleObject& obj);
 PyObject* tower_level(BattleObject& obj);
 PyObject* tower_no_deploy_rects(BattleObject& obj);

@@ -23,6 +23,12 @@ constexpr auto kClassDoc =
 
 // The rows keep the order of the class's method table; later methods slot in at their places.
 PyMethodDef g_methods[] = {
+    battle_method<"catalogue_json($self)", HoldMode::Shared, &catalogue_json,
+                  "The catalogue as a JSON array, one row per card in CATALOGUE_FIELDS order, under "
+                  "the calibration and card values this object's battles run with.">(),
+    battle_method<"unit_hitpoints($self, card_id, level)", HoldMode::Shared, &unit_hitpoints,
+                  "Every unit the catalogue card puts on the board at that level, as (role, unit name, "
+                  "hitpoints) with the roles of UNIT_ROLES.">(),
     battle_method<"card_level($self)", HoldMode::Shared, &card_level,
                   "The card level of this object: its `level`, else the highest first level of the "
                   "card table's rarities.">(),

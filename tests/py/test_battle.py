@@ -593,3 +593,41 @@ def test_building_placement():
     slot = json.loads(b.state_json())["players"][0]["hand"].index(0)
     rows = b.step([(0, slot, *tap)], 0)
     assert rows[0][1] == 0 and rows[0][3:] == (cx, cy)
+
+
+# --- catalogue queries -----------------------------------------------------------------------
+
+
+def test_catalogue_rows():
+    assert kobrant.Battle([], SLOTS).catalogue_json() == "[]"
+    b = kobrant.Battle(["Knight", "Cannon"], SLOTS)
+    text = b.catalogue_json()
+    assert " " not in text
+    knight, cannon = json.loads(text)
+    assert len(knight) == len(kobrant.CATALOGUE_FIELDS)
+    assert knight[0] == "Knight" and knight[1] == 0 and knight[7] is None and knight[8] == "TROOP"
+    assert knight[6] == b.unit_hitpoints(0, 11)[0][2]
+    assert cannon[1] == 1 and cannon[8] == "BUILDING"
+    assert cannon[7] == (2 * cannon[4] + 17999) // 18000 + 1
+    assert knight[9] is None and knight[10] is None and knight[11] is False and knight[12] == 0
+
+
+def test_catalogue_hitpoints_follow_the_card_level():
+    low = json.loads(kobrant.Battle(["Knight"], SLOTS, level=9).catalogue_json())[0][6]
+    high = json.loads(kobrant.Battle(["Knight"], SLOTS).catalogue_json())[0][6]
+    assert low < high
+
+
+def test_unit_hitpoints():
+    b = kobrant.Battle(["Knight"], SLOTS)
+    rows = b.unit_hitpoints(0, 11)
+    assert rows[0][:2] == ("own", "Knight") and rows[0][2] > 0
+    assert all(r[0] in kobrant.UNIT_ROLES for r in rows)
+    assert b.unit_hitpoints(0, 9)[0][2] < rows[0][2]
+    for bad in (-1, 1):
+        with pytest.raises(ValueError, match="^unknown card id %d$" % bad):
+            b.unit_hitpoints(bad, 11)
+    with pytest.raises(ValueError, match="^level 0: "):
+        b.unit_hitpoints(0, 0)
+    with pytest.raises(OverflowError, match="argument 'level'"):
+        b.unit_hitpoints(0, 2**31)

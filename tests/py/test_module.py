@@ -173,6 +173,8 @@ def test_battle_class_doc_and_text_signature():
 
 # The full table in its order; the rows whose subsystem is not built yet are absent.
 METHODS = [
+    ("catalogue_json", "($self)"),
+    ("unit_hitpoints", "($self, card_id, level)"),
     ("card_level", "($self)"),
     ("tower_level", "($self)"),
     ("provenance", "()"),
