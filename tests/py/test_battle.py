@@ -631,3 +631,34 @@ def test_unit_hitpoints():
         b.unit_hitpoints(0, 0)
     with pytest.raises(OverflowError, match="argument 'level'"):
         b.unit_hitpoints(0, 2**31)
+
+
+def test_entity_rows_of_a_building_and_a_fresh_troop():
+    b = kobrant.Battle(["Cannon", "Knight", "Archer", "Goblins"], SLOTS)
+    b.reset(5, [[0, 1, 2, 3], [0, 1, 2, 3]], 0, 0, None, None, [(0, 0, 99000, 171000, 500)])
+    b.step([], 100)
+    state = json.loads(b.state_json())
+    fields = kobrant.ENTITY_FIELDS
+    cannon = [dict(zip(fields, e)) for e in state["entities"] if e[3] == 0][0]
+    h = ((2 * cannon["radius"] + 17999) // 18000 + 1) * 18000 // 2
+    x, y = cannon["x"], cannon["y"]
+    assert cannon["footprint"] == [x - h, y - h, x + h, y + h]
+    assert cannon["hp"] == 500 and cannon["tower_slot"] == -1 and cannon["kind"] == 1
+    assert 0 <= cannon["unit_type"] < len(json.loads(b.unit_types_json()))
+    assert json.loads(b.unit_types_json())[cannon["unit_type"]] == "Cannon"
+    slot = state["players"][0]["hand"].index(1)
+    b.step([(0, slot, *OWN)], 1)
+    knights = [dict(zip(fields, e)) for e in json.loads(b.state_json())["entities"] if e[3] == 1]
+    assert knights and all(k["footprint"] is None and k["deploy_ticks"] > 0 for k in knights)
+    assert all(k["uid"] % 2 == 0 and k["mount_uid"] == -1 and k["dest_x"] == -1 for k in knights)
+
+
+def test_a_delay_set_after_reset_waits_for_the_next_reset():
+    b = at_tick_100()
+    b.set_command_delay_ticks(5, 5)
+    assert b.step([(0, 0, *OWN)], 0)[0][1] == 0
+    assert b.pending_commands(0) == []
+    b.reset(7, [DECK, DECK], 0, 0, None, None, [])
+    b.step([], 100)
+    b.step([(0, 0, *OWN)], 0)
+    assert len(b.pending_commands(0)) == 1
