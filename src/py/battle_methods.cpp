@@ -158,6 +158,19 @@ PyObject* building_placement(BattleObject& obj, std::int64_t team, std::string c
   return Py_BuildValue("(ii[iiii])", placed->centre.x, placed->centre.y, b.min.x, b.min.y, b.max.x, b.max.y);
 }
 
+PyObject* formation_preview(BattleObject& obj, std::int64_t team, std::string card_name, std::int32_t x,
+                            std::int32_t y) {
+  const BattleState& st = battle(obj);
+  if (team != 0 && team != 1) raise(PyExc_ValueError, "team must be 0 or 1");
+  auto members = kobrant::formation_preview(st, static_cast<Team>(team), card_name, Vec2{x, y});
+  if (!members) raise(PyExc_ValueError, members.error());
+  return new_list(members->size(), [&](std::size_t i) {
+    const PreviewMember& m = (*members)[i];
+    Ref name{checked(new_str(m.name))};
+    return Py_BuildValue("(Oiii)", name.get(), m.pos.x, m.pos.y, m.deploy_ms);
+  });
+}
+
 PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint32_t ticks) {
   battle(obj);
   std::vector<StepCommand> list;

@@ -34,6 +34,8 @@ PyObject* commands_run(BattleObject& obj);
 PyObject* check_deploy(BattleObject& obj, std::int64_t team, std::int64_t slot, std::int32_t x, std::int32_t y);
 PyObject* building_placement(BattleObject& obj, std::int64_t team, std::string card_name, std::int32_t x,
                              std::int32_t y);
+PyObject* formation_preview(BattleObject& obj, std::int64_t team, std::string card_name, std::int32_t x,
+                            std::int32_t y);
 PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint32_t ticks);
 PyObject* step_commands_run(BattleObject& obj);
 PyObject* state_json(BattleObject& obj);

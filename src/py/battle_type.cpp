@@ -72,6 +72,9 @@ PyMethodDef g_methods[] = {
     battle_method<"building_placement($self, team, card_name, x, y)", HoldMode::Shared, &building_placement,
                   "Where a building played at (x, y) would stand, as (cx, cy, [x0, y0, x1, y1]) in "
                   "subtiles, or None when no building can be placed from that tap.">(),
+    battle_method<"formation_preview($self, team, card_name, x, y)", HoldMode::Shared, &formation_preview,
+                  "The units a deploy of the named card would lay at (x, y), taken unchanged, as (unit "
+                  "name, x, y, deploy ms) in creation order.">(),
     battle_method<"step($self, commands, ticks)", HoldMode::Exclusive, &step,
                   "Applies at most one legal command per side, given as (team, slot, x, y), then runs "
                   "up to `ticks` ticks with the interpreter lock released, stopping when the battle is "

@@ -662,3 +662,20 @@ def test_a_delay_set_after_reset_waits_for_the_next_reset():
     b.step([], 100)
     b.step([(0, 0, *OWN)], 0)
     assert len(b.pending_commands(0)) == 1
+
+
+def test_formation_preview():
+    b = fresh()
+    with pytest.raises(RuntimeError, match="^" + NO_RESET + "$"):
+        b.formation_preview(0, "Knight", *OWN)
+    b.reset(7, [DECK, DECK], 0, 0, None, None, [])
+    with pytest.raises(ValueError, match="^team must be 0 or 1$"):
+        b.formation_preview(3, "Knight", *OWN)
+    with pytest.raises(ValueError, match='UnknownCard\\("Nope"\\)'):
+        b.formation_preview(0, "Nope", *OWN)
+    before = b.state_json()
+    (knight,) = b.formation_preview(0, "Knight", *OWN)
+    assert knight[0] == "Knight" and knight[3] > 0
+    archers = b.formation_preview(0, "Archer", *OWN)
+    assert [a[0] for a in archers] == ["Archer", "Archer"] and archers[0][1:3] != archers[1][1:3]
+    assert b.state_json() == before

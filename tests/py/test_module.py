@@ -194,6 +194,7 @@ METHODS = [
     ("commands_run", "($self)"),
     ("check_deploy", "($self, team, slot, x, y)"),
     ("building_placement", "($self, team, card_name, x, y)"),
+    ("formation_preview", "($self, team, card_name, x, y)"),
     ("step", "($self, commands, ticks)"),
     ("step_commands_run", "($self)"),
     ("state_json", "($self)"),
