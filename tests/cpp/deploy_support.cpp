@@ -37,6 +37,7 @@ Fixture build() {
 
   push(db, spell_named(db, "TestSpell", 4, shape::AreaEffect{}));
   push(db, spell_named(db, "TestMirror", 1, shape::Mirror{}));
+  push(db, spell_named(db, "TestBottle", 3, shape::Fuse{1000, SpellShape{shape::AreaEffect{}}}));
   shape::Variant options;
   options.options = {VariantOption{6000, 0, *db.find("Giant")}, VariantOption{3000, 0, *db.find("Knight")}};
   push(db, spell_named(db, "TestVariant", 0, options));
