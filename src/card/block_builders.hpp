@@ -30,7 +30,7 @@ std::expected<UnitConversion, std::string> convert_death_bomb(RawCard&& row, std
                                                               const LoadTables& tables);
 
 // Spawned-unit blocks: each block with the name of the unit it puts down.
-std::expected<std::pair<SpawnerDef, std::string>, std::string> spawner_of(const RawSpawner& block);
+Block<std::pair<SpawnerDef, std::string>> spawner_of(const std::optional<RawSpawner>& block);
 std::expected<std::pair<AttachDef, std::string>, std::string> convert_attach(const RawSpawner& block);
 Block<std::pair<DeathSpawnDef, std::string>> death_spawn_counts(const std::optional<RawDeathSpawn>& block);
 

@@ -264,11 +264,11 @@ std::expected<UnitConversion, std::string> convert_unit(RawCard&& r, BuffTable& 
     if (r.kind == CardKind::Building) return unexpected(std::string("an attached rider on a building is not simulated"));
     d.attach = a->first;
     attach_unit = a->second;
-  } else if (r.spawner) {
-    auto s = spawner_of(*r.spawner);
-    if (!s) return unexpected(s.error());
-    columns_spawner = s->first;
-    spawner_unit = s->second;
+  } else if (auto s = spawner_of(r.spawner); !s) {
+    return unexpected(s.error());
+  } else if (*s) {
+    columns_spawner = (*s)->first;
+    spawner_unit = (*s)->second;
   }
   if (columns_spawner && interval)
     return unexpected(std::string("the unit carries a Spawn* block and an interval spawner; not simulated"));

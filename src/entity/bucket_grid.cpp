@@ -1,6 +1,7 @@
 #include "entity/bucket_grid.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "entity/entities.hpp"
 #include "fixed/checked.hpp"
@@ -36,24 +37,26 @@ std::int32_t BucketGrid::cell_of(Vec2 p) const {
 }
 
 void BucketGrid::rebuild(const Entities& entities) {
+  const std::size_t n = entities.slot_count();
+  // Every count below is at most n, so the sums cannot overflow once n fits 32 bits.
+  if (n > std::numeric_limits<std::uint32_t>::max()) internal_failure("bucket grid: too many slots");
   std::fill(starts_.begin(), starts_.end(), 0u);
   std::int32_t max = 0;
-  const std::size_t n = entities.slot_count();
+  cells_of_.resize(n);
   for (std::size_t s = 0; s < n; ++s) {
     if (!entities.alive[s]) continue;
-    const auto c = static_cast<std::size_t>(cell_of(entities.pos[s]));
-    starts_[c + 1] = checked_add(starts_[c + 1], 1u);
+    const auto c = static_cast<std::uint32_t>(cell_of(entities.pos[s]));
+    cells_of_[s] = c;
+    ++starts_[c + 1];
     max = std::max(max, entities.radius[s]);
   }
   const std::size_t cells = starts_.size() - 1;
-  for (std::size_t c = 1; c <= cells; ++c) starts_[c] = checked_add(starts_[c], starts_[c - 1]);
-  slots_.assign(starts_[cells], 0u);
+  for (std::size_t c = 1; c <= cells; ++c) starts_[c] += starts_[c - 1];
+  slots_.resize(starts_[cells]);
   cursor_.assign(starts_.begin(), starts_.end() - 1);
   for (std::size_t s = 0; s < n; ++s) {
     if (!entities.alive[s]) continue;
-    const auto c = static_cast<std::size_t>(cell_of(entities.pos[s]));
-    slots_[cursor_[c]] = static_cast<std::uint32_t>(s);
-    ++cursor_[c];
+    slots_[cursor_[cells_of_[s]]++] = static_cast<std::uint32_t>(s);
   }
   max_radius_ = max;
 }

@@ -46,7 +46,8 @@ class BucketGrid {
   std::vector<std::uint32_t> starts_;
   std::vector<std::uint32_t> slots_;
   std::int32_t max_radius_ = 0;
-  std::vector<std::uint32_t> cursor_;  // rebuild scratch, kept to avoid reallocating
+  std::vector<std::uint32_t> cursor_;    // rebuild scratch, kept to avoid reallocating
+  std::vector<std::uint32_t> cells_of_;  // each slot's cell during a rebuild, likewise
 };
 
 }  // namespace kobrant

@@ -178,6 +178,15 @@ Status Cursor::parse_escape(std::string& out) {
   return {};
 }
 
+void Cursor::step_utf8(bool& bad_utf8) {
+  std::size_t n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(end_));
+  if (n == 0) {
+    bad_utf8 = true;
+    n = 1;
+  }
+  p_ += n;
+}
+
 std::expected<std::string_view, std::string> Cursor::parse_str() {
   const char* start = p_;
   bool copied = false;
@@ -187,12 +196,7 @@ std::expected<std::string_view, std::string> Cursor::parse_str() {
     if (p_ == end_) return std::unexpected(error(kEofString));
     unsigned char c = static_cast<unsigned char>(*p_);
     if (c >= 0x80) {
-      std::size_t n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(end_));
-      if (n == 0) {
-        bad_utf8 = true;
-        n = 1;
-      }
-      p_ += n;
+      step_utf8(bad_utf8);
       continue;
     }
     if (c == '"') {
@@ -231,12 +235,7 @@ Status Cursor::skip_str() {
     if (p_ == end_) return std::unexpected(error(kEofString));
     unsigned char c = static_cast<unsigned char>(*p_);
     if (c >= 0x80) {
-      std::size_t n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(end_));
-      if (n == 0) {
-        bad_utf8 = true;
-        n = 1;
-      }
-      p_ += n;
+      step_utf8(bad_utf8);
       continue;
     }
     if (c == '"') {

@@ -102,6 +102,9 @@ class Cursor {
   Status parse_escape(std::string& out);
   std::expected<std::uint16_t, std::string> decode_hex4();
   Status skip_str();
+  // Steps over one non-ASCII character inside a string; a malformed sequence is noted and
+  // passed over one byte at a time, so the whole string is still read before the refusal.
+  void step_utf8(bool& bad_utf8);
   Status skip_number();
 
   const char* begin_;

@@ -1,0 +1,30 @@
+#pragma once
+// Reading one block of a card row from JSON text for the block converter tests.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+
+#include "json/value.hpp"
+
+namespace kobrant::testing {
+
+// A block record from its JSON object; a read failure fails the test.
+template <class R>
+std::optional<R> block(std::string_view text) {
+  auto value = json::parse(text);
+  EXPECT_TRUE(value) << text;
+  if (!value) return std::nullopt;
+  auto read = R::deserialize_value(std::move(*value));
+  EXPECT_TRUE(read) << text << ": " << (read ? "" : read.error());
+  if (!read) return std::nullopt;
+  return std::optional<R>(std::move(*read));
+}
+
+// The refusal of a converter result, or a note that it was accepted.
+template <class E>
+std::string refusal(const E& result) {
+  return result ? std::string("<accepted>") : result.error();
+}
+
+}  // namespace kobrant::testing
