@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "deploy_support.hpp"
+#include "state/deploy_rules.hpp"
+
+namespace kobrant {
+namespace {
+
+using namespace deploy_test;
+
+TEST(DeployPlacement, FootprintTilesAndClockwiseOrder) {
+  EXPECT_EQ(footprint_tiles(9000), 2);
+  EXPECT_EQ(footprint_tiles(10800), 3);
+  EXPECT_EQ(footprint_tiles(18000), 3);
+  EXPECT_EQ(footprint_tiles(25200), 4);
+  struct Case {
+    Vec2 a, b;
+    bool before;
+  };
+  for (const Case& c : {Case{{0, -1}, {-1, 0}, true}, Case{{-1, 0}, {0, -1}, false}, Case{{1, -1}, {1, -1}, false},
+                        Case{{0, 0}, {1, -1}, true}, Case{{-1, 1}, {0, 0}, true}, Case{{1, 1}, {1, 0}, true}})
+    EXPECT_EQ(clockwise_before(c.a, c.b), c.before) << c.a.x << "," << c.a.y << " vs " << c.b.x << "," << c.b.y;
+}
+
+TEST(DeployPlacement, BuildingSnap) {
+  auto st = battle({"TestBox3", "TestBox2", "Knight"});
+  const Fixture& f = fixture();
+  const auto three = st->building_placement(Team::Blue, f.row("TestBox3"), {100000, 212000});
+  ASSERT_TRUE(three);
+  EXPECT_EQ(three->centre, (Vec2{99000, 207000}));
+  EXPECT_EQ(three->box, (Rect{{72000, 180000}, {126000, 234000}}));
+  const auto two = st->building_placement(Team::Blue, f.row("TestBox2"), {100000, 212000});
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->centre, (Vec2{90000, 198000}));
+  // Even N stands on the arena's tile corner for Red too.
+  const auto red = st->building_placement(Team::Red, f.row("TestBox2"), {224000, 400000});
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->centre, (Vec2{216000, 396000}));
+  // Not a building, or an illegal tap: nothing.
+  EXPECT_FALSE(st->building_placement(Team::Blue, f.row("Knight"), {100000, 50000}));
+  EXPECT_FALSE(st->building_placement(Team::Blue, f.row("TestBox2"), {100000, 400000}));
+  EXPECT_FALSE(st->building_placement(Team::Blue, f.row("TestBox2"), {162000, 280000}));
+}
+
+TEST(DeployPlacement, BuildingRelocatesOffAnotherBox) {
+  auto st = battle({"TestBox2"});
+  const CardRow box2 = fixture().row("TestBox2");
+  auto made = st->spawn_now(Team::Blue, box2, 11, 90000, 144000, EntityKind::Building, false);
+  ASSERT_TRUE(made);
+  // Flush against the standing box (sharing its top edge) fits.
+  const auto flush = st->building_placement(Team::Blue, box2, {90000 + 100, 180000 + 100});
+  ASSERT_TRUE(flush);
+  EXPECT_EQ(flush->centre, (Vec2{90000, 180000}));
+  // On it: moved to the nearest fitting box of the first ring that has one, the same point
+  // a play of that card goes down at.
+  const Vec2 tap{90000 + 100, 144000 + 100};
+  const auto moved = st->building_placement(Team::Blue, box2, tap);
+  ASSERT_TRUE(moved);
+  EXPECT_FALSE(overlaps_open(moved->box, st->building_box_of(made->index).box));
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, box2, tap, true), moved->centre);
+  st->calib.placement_illegal_tap = PlacementIllegalTap::Refuse;
+  EXPECT_FALSE(st->building_placement(Team::Blue, box2, tap));
+  EXPECT_EQ(st->check_deploy(0, 0, tap.x, tap.y), 9);
+}
+
+TEST(DeployPlacement, TapSnapIsNotMirrored) {
+  auto st = battle({"TestSpell"});
+  const CardRow spell = fixture().row("TestSpell");
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, spell, {21000, 40000}, true), (Vec2{27000, 45000}));
+  EXPECT_EQ(st->resolve_point_with(Team::Red, spell, {21000, 40000}, true), (Vec2{27000, 45000}));
+  st->calib.placement_tap_snap = PlacementTapSnap::None;
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, spell, {21000, 40000}, true), (Vec2{21000, 40000}));
+}
+
+TEST(DeployPlacement, TroopPushedOffItsOwnKingTower) {
+  auto st = battle({"Knight"});
+  const CardRow knight = fixture().row("Knight");
+  const BuildingPlacement king = st->building_box_of(st->towers[0][0]->index);
+  // Straight above the centre: toward +y, on the tap's tile column.
+  const Vec2 above{king.centre.x, king.centre.y + 9000};
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, above, true), (Vec2{153000, king.box.max.y + 9000}));
+  // To the right of the centre: along +x, on the tap's tile row.
+  const Vec2 right{king.centre.x + 20000, king.centre.y + 1000};
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, right, true), (Vec2{king.box.max.x + 9000, 63000}));
+  // A line card keeps its raw tap on the play path.
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, fixture().row("TestLine"), above, true), above);
+  // A tile clear of every own box only snaps; a tile on the own princess tower's box is pushed.
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true), (Vec2{117000, 207000}));
+  const BuildingPlacement princess = st->building_box_of(st->towers[0][1]->index);
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {100000, 150000}, true),
+            (Vec2{princess.box.max.x + 9000, 153000}));
+}
+
+TEST(DeployPlacement, TroopRelocatesOffItsOwnLiveBottle) {
+  auto st = battle({"Knight"});
+  const CardRow knight = fixture().row("Knight");
+  // A fuse spell of Blue at (117000, 207000): the tile a tap there snaps to.
+  Spell bottle;
+  bottle.team = Team::Blue;
+  bottle.card = fixture().row("TestSpell");
+  bottle.motion = FuseMotion{{117000, 207000}, 500};
+  st->spells.push_back(bottle);
+  // The test spell is no fuse: nothing moves.
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true), (Vec2{117000, 207000}));
+  // A live bottle of Blue's own: the nearest fitting tile of ring 1, measured from the snapped point.
+  st->spells[0].card = fixture().row("TestBottle");
+  const Vec2 moved = st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true);
+  EXPECT_EQ(std::max(std::abs(moved.x - 117000), std::abs(moved.y - 207000)), 18000);
+  EXPECT_EQ((moved.x - 117000) % 18000 + (moved.y - 207000) % 18000, 0);
+  // Red's bottle does not move Blue's troop, nor a bottle past its fuse depth.
+  st->spells[0].team = Team::Red;
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true), (Vec2{117000, 207000}));
+  st->spells[0].team = Team::Blue;
+  st->spells[0].depth = 1;
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true), (Vec2{117000, 207000}));
+}
+
+}  // namespace
+}  // namespace kobrant

@@ -1,0 +1,126 @@
+#include "deploy_support.hpp"
+
+#include "card/rarity.hpp"
+
+namespace kobrant::deploy_test {
+
+namespace {
+
+CardDef copy_named(const CardDb& db, const std::string& from, const std::string& name) {
+  const auto row = db.find(from);
+  if (!row) internal_failure("the card table has no " + from);
+  CardDef c = db.card(*row);
+  c.name = name;
+  return c;
+}
+
+// The table carries no spells yet: a plain one, from a troop row.
+CardDef spell_named(const CardDb& db, const std::string& name, std::int32_t elixir, SpellShape shape) {
+  CardDef c = copy_named(db, "Knight", name);
+  c.kind = CardKind::Spell;
+  c.elixir = elixir;
+  c.spell = SpellDef{std::move(shape), PlacementAnywhere{}};
+  return c;
+}
+
+CardRow push(CardDb& db, CardDef c) {
+  auto r = CardDb::push_card(db, std::move(c), std::nullopt);
+  if (!r) internal_failure(r.error());
+  return *r;
+}
+
+Fixture build() {
+  auto loaded = CardDb::load();
+  if (!loaded) internal_failure(loaded.error());
+  CardDb db = std::move(*loaded);
+  db.globals.mirror_level_offset = 1;
+
+  push(db, spell_named(db, "TestSpell", 4, shape::AreaEffect{}));
+  push(db, spell_named(db, "TestMirror", 1, shape::Mirror{}));
+  push(db, spell_named(db, "TestBottle", 3, shape::Fuse{1000, SpellShape{shape::AreaEffect{}}}));
+  shape::Variant options;
+  options.options = {VariantOption{6000, 0, *db.find("Giant")}, VariantOption{3000, 0, *db.find("Knight")}};
+  push(db, spell_named(db, "TestVariant", 0, options));
+
+  CardDef line = copy_named(db, "Knight", "TestLine");
+  line.count = 3;
+  line.formation.summon_width = 18000;
+  push(db, line);
+
+  CardDef big = copy_named(db, "Cannon", "TestBox3");
+  big.collision_radius = 18000;
+  push(db, big);
+  CardDef small = copy_named(db, "Cannon", "TestBox2");
+  small.collision_radius = 9000;
+  push(db, small);
+
+  // Hero bases and their forms, one per ability kind the button states tell apart.
+  const std::pair<const char*, AbilityEffect> heroes[] = {
+      {"DashHero", effect::DashChain{}}, {"BuffHero", effect::SelfBuff{}}, {"WarpHero", effect::WarpBack{{}, 0, 0, 2, 0}}};
+  for (const auto& [name, ability] : heroes) {
+    const CardRow base = push(db, copy_named(db, "Knight", name));
+    CardDef form = copy_named(db, "Knight", std::string(name) + "Form");
+    form.elixir = 4;
+    form.form_of = base;
+    form.ability = AbilityDef{2, 0, 0, false, ability};
+    const CardRow f = push(db, form);
+    db.hero_form_index.emplace_back(base, f);
+  }
+  std::vector<CardRow> forms;
+  for (const auto& [base, form] : db.hero_form_index) forms.push_back(form);
+  Fixture out;
+  auto shared = std::make_shared<const CardDb>(std::move(db));
+  // The hero units stand on the board for the button tests, though their abilities do not run.
+  auto facts = std::make_shared<CoreCards>(*core_cards_of(shared));
+  for (const CardRow f : forms) facts->cards[f].unbuilt.clear();
+  out.cards = std::move(facts);
+  out.db = std::move(shared);
+  return out;
+}
+
+}  // namespace
+
+CardRow Fixture::row(const std::string& name) const {
+  const auto r = db->find(name);
+  if (!r) internal_failure("no test card " + name);
+  return *r;
+}
+
+const Fixture& fixture() {
+  static const Fixture f = build();
+  return f;
+}
+
+void set_hand(BattleState& st, Team team, const std::vector<std::string>& names) {
+  auto& hand = st.players[side_index(team)].hand;
+  hand.assign(kHandSize, kEmptyHandSlot);
+  for (std::size_t i = 0; i < names.size() && i < kHandSize; ++i) hand[i] = fixture().row(names[i]);
+}
+
+std::int64_t elixir(const BattleState& st, std::int64_t whole) { return whole * st.mana_unit; }
+
+std::unique_ptr<BattleState> battle(const std::vector<std::string>& blue_hand, const std::vector<std::string>& red_hand,
+                                    void (*tweak)(Calib&)) {
+  const Fixture& f = fixture();
+  ResetObject o;
+  o.cards = f.cards;
+  for (std::uint16_t r = 0; r < f.cards->cards.size(); ++r) o.catalogue.push_back(r);
+  o.card_level = 11;
+  o.tower_level = 11;
+  ResetArgs a;
+  a.seed = 7;
+  std::vector<std::int64_t> deck;
+  for (const char* n : {"Knight", "Archer", "Goblins", "Giant", "Minions", "Cannon", "Valkyrie", "Musketeer"})
+    deck.push_back(f.row(n));
+  a.decks = {deck, deck};
+  a.start_tick = 100;
+  a.elixir_milli = std::vector<std::int64_t>{10000, 10000};
+  auto st = try_new(o, a);
+  if (!st) internal_failure("deploy test reset refused: " + st.error());
+  if (tweak) tweak((*st)->calib);
+  if (!blue_hand.empty()) set_hand(**st, Team::Blue, blue_hand);
+  if (!red_hand.empty()) set_hand(**st, Team::Red, red_hand);
+  return std::move(*st);
+}
+
+}  // namespace kobrant::deploy_test
