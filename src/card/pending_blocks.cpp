@@ -14,9 +14,6 @@ std::string pending(std::string_view block) {
 }
 }  // namespace
 
-std::expected<UnitConversion, std::string> convert_spell(RawCard&&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("a spell card"));
-}
 std::expected<UnitConversion, std::string> convert_death_bomb(RawCard&&, std::int32_t, std::int32_t, std::int32_t, bool,
                                                               BuffTable&, const LoadTables&) {
   return std::unexpected(pending("a death bomb"));
@@ -88,23 +85,6 @@ std::expected<ParryDef, std::string> counter_of(const std::optional<RawActionGra
 std::expected<std::pair<IdleBuffDef, std::optional<std::string>>, std::string> idle_buff_of(BuffTable&,
                                                                                              const RawIdleBuff&) {
   return std::unexpected(pending("the idle buff"));
-}
-std::expected<ShapeConversion, std::string> convert_area_effect(const RawAreaEffect&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("an area effect object"));
-}
-std::expected<ShapeConversion, std::string> idle_buff_area_of(const RawAreaEffect&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("an idle buff area"));
-}
-std::expected<ShapeConversion, std::string> spawn_area_effect_of(const RawAreaEffect&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("a spawn area effect"));
-}
-std::expected<ShapeConversion, std::string> deploy_area_effect_of(const RawAreaEffect&, std::string_view, BuffTable&,
-                                                                  const LoadTables&) {
-  return std::unexpected(pending("a deploy area effect"));
-}
-std::expected<SpellConversion, std::string> death_projectile_of(const RawSpellProjectile&, BuffTable&,
-                                                                const LoadTables&) {
-  return std::unexpected(pending("a death projectile"));
 }
 
 std::expected<void, std::string> CardDb::load_evolutions(CardDb&, json::Value&&, BuffTable&, const LoadTables&) {
