@@ -101,6 +101,9 @@ struct SoulSummon {
 };
 struct FlagSpawn {
   CardRow unit = kUnresolved;
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  std::int32_t delay_ms = 0;
   friend bool operator==(const FlagSpawn&, const FlagSpawn&) = default;
 };
 struct FlagSpawns {

@@ -1,22 +1,40 @@
 #pragma once
 // Blocks read from a unit's action graph: the attack selector, the enchant, the transformation,
 // the counter and the idle buff. Their builders read the graph; the enchant's attacker shares
-// and exclusions are bound to card rows by the load once every row is in.
+// and exclusions are bound to card rows by the load once every row is in. Field order is part
+// of the card-data fingerprint text.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "card/buff_apply.hpp"
 #include "card/card_row.hpp"
 
 namespace kobrant {
 
 struct AttackSelectDef {
+  std::int32_t melee_range = 0;  // subtiles
+  bool ground_only = false;
+  std::int32_t melee_damage = 0;
   friend bool operator==(const AttackSelectDef&, const AttackSelectDef&) = default;
 };
 
 struct EnchantDef {
+  std::int32_t first_ms = 0;
+  std::int32_t cooldown_ms = 0;
+  std::uint8_t max_targets = 0;
+  std::int32_t pick_radius = 0;
+  std::int32_t buff_radius = 0;
+  std::int32_t buff_delay_ms = 0;
+  std::int32_t bolt_speed = 0;
+  std::uint8_t period = 0;
+  std::int32_t added = 0;
+  std::int32_t added_crown = 0;
+  std::int32_t finish_ms = 0;
   std::vector<std::pair<std::string, std::int32_t>> multipliers;  // attacker name, per mille
   std::vector<std::tuple<CardRow, std::int32_t, std::int32_t>> per_attacker;  // row, own, spawned
   std::vector<std::string> excluded_units;
@@ -25,15 +43,31 @@ struct EnchantDef {
 };
 
 struct TransformDef {
+  std::int32_t pct = 0;
   CardRow unit = kUnresolved;
+  bool reset_target = false;
+  std::int32_t delay_ms = 0;
   friend bool operator==(const TransformDef&, const TransformDef&) = default;
 };
 
 struct ParryDef {
+  std::int32_t cooldown_ms = 0;
+  bool ready_at_deploy = false;
+  std::int32_t taken_pct = 0;
+  std::int32_t reflect_pct = 0;
+  std::int32_t self_lock_ms = 0;
+  BuffApply stun;
+  std::array<std::int32_t, 4> delays_ms{};
+  std::uint8_t group_len = 0;
+  std::uint8_t stun_at = 0;
+  std::uint8_t reflect_at = 0;
   friend bool operator==(const ParryDef&, const ParryDef&) = default;
 };
 
 struct IdleBuffDef {
+  std::optional<BuffRow> own;
+  std::int32_t idle_ms = 0;
+  std::int32_t area_every_ms = 0;
   friend bool operator==(const IdleBuffDef&, const IdleBuffDef&) = default;
 };
 

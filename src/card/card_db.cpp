@@ -31,6 +31,12 @@ std::optional<CardRow> CardDb::find(std::string_view name) const {
   return it->second;
 }
 
+std::string card_table_failure(std::string_view load_error) {
+  constexpr std::string_view kPrefix = "cards.json: ";
+  if (load_error.starts_with(kPrefix)) return std::string(load_error);
+  return std::string(kPrefix) + std::string(load_error);
+}
+
 std::expected<std::string, std::string> card_table_source() {
   auto db = CardDb::load();
   if (!db) return std::unexpected(db.error());

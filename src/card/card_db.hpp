@@ -83,6 +83,10 @@ struct CardDb {
   std::optional<CardRow> find(std::string_view name) const;
 };
 
+// A load failure as the Battle constructor reports it: under one "cards.json: " prefix (a parse
+// error carries it already).
+std::string card_table_failure(std::string_view load_error);
+
 // "embedded" or "fallback" for the loaded table's source; runs a full load.
 std::expected<std::string, std::string> card_table_source();
 

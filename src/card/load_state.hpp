@@ -61,7 +61,7 @@ struct Loader {
   void bind_variants();
   void resolve_enchants();
 
-  // Worklist pieces.
+  // Worklist steps.
   void handle(const WorklistEntry& e);
   void insert_uses(const std::vector<NamedUse>& uses, CardRow owner, std::uint8_t depth);
   void queue_uses(const std::vector<NamedUse>& uses, CardRow owner, std::uint8_t depth);

@@ -12,12 +12,12 @@
 
 namespace kobrant::text {
 
-inline std::string piece(std::string_view s) { return std::string(s); }
-inline std::string piece(const std::string& s) { return s; }
-inline std::string piece(const char* s) { return s; }
+inline std::string arg_text(std::string_view s) { return std::string(s); }
+inline std::string arg_text(const std::string& s) { return s; }
+inline std::string arg_text(const char* s) { return s; }
 template <std::integral T>
   requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-std::string piece(T v) {
+std::string arg_text(T v) {
   return std::to_string(v);
 }
 
@@ -26,7 +26,7 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string> ar
 // Each "{}" of the pattern takes the next argument.
 template <class... A>
 std::string fmt(std::string_view pattern, const A&... args) {
-  return fill(pattern, {piece(args)...});
+  return fill(pattern, {arg_text(args)...});
 }
 
 // An optional number as the messages print it: None or Some(n).

@@ -95,12 +95,12 @@ std::vector<BuffRow> buffs_of(const CardDef& card) {
   std::vector<BuffRow> out;
   add_buff(out, card.attack_buff);
   if (card.reflect) add_buff(out, card.reflect->buff);
-  // The counter's buff joins here once its block carries one.
+  if (card.parry) add_buff(out, card.parry->stun.buff);
   for (const auto* effect : {&card.spell, &card.death_area_effect, &card.deploy_projectile, &card.death_projectile,
                              &card.deploy_area_effect, &card.spawn_area_effect, &card.projectile_area,
                              &card.idle_area})
     if (*effect) walk_effect(out, (*effect)->shape);
-  // The idle buff's row joins here once its block carries one.
+  if (card.idle_buff && card.idle_buff->own) add_buff(out, *card.idle_buff->own);
   return out;
 }
 

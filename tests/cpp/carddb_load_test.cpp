@@ -53,6 +53,8 @@ TEST(CarddbLoad, EmbeddedTable) {
   EXPECT_EQ(knight.range, 1200 * 18);
   EXPECT_EQ(level_multiplier(*db, *db->find("Knight"), 11), 256);
   EXPECT_EQ(card_table_source(), "embedded");
+  // Every loaded card and its units hold at the default level.
+  for (const auto& [name, row] : db->names) EXPECT_TRUE(check_levels(*db, row, 11)) << name;
 }
 
 TEST(CarddbLoad, WorklistOnASmallTable) {
@@ -88,6 +90,11 @@ TEST(CarddbLoad, WorklistOnASmallTable) {
   EXPECT_FALSE(refusal_of(db, "D1"));  // units loaded on demand are never listed
 
   EXPECT_EQ(refusal_of(db, "Ghosted"), "spawned unit Ghost has no units record");
+  // A failed owner's later entries add no second reason; a refused unit fails every owner alike.
+  EXPECT_EQ(std::count_if(db.refused.begin(), db.refused.end(), [](const Refusal& r) { return r.first == "Twins"; }), 1);
+  EXPECT_EQ(refusal_of(db, "Twins"), "spawned unit Nope1 has no units record");
+  EXPECT_EQ(refusal_of(db, "Bad1"), "units.BadUnit: missing hit_speed_ms");
+  EXPECT_EQ(refusal_of(db, "Bad2"), refusal_of(db, "Bad1"));
   EXPECT_EQ(refusal_of(db, "Top"), "units.Mid: units.Bottom: missing hitpoints");
   EXPECT_EQ(refusal_of(db, "Aged"), "units.OldTimer is a troop with a LifeTime; not simulated");
   EXPECT_EQ(refusal_of(db, "Unranked"), "rarity Mythic not in rarities.csv");
@@ -162,6 +169,8 @@ TEST(CarddbLoad, FailuresOfTheWholeTable) {
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().starts_with("cards.json: ")) << broken.error();
   EXPECT_EQ(broken.error().find("cards.json: ", 1), std::string::npos) << broken.error();
+  EXPECT_EQ(card_table_failure(broken.error()), broken.error());  // one prefix, not two
+  EXPECT_EQ(card_table_failure("duplicate card A"), "cards.json: duplicate card A");
   auto missing = CardDb::load_text(R"({"towers":[]})");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("cards.json: missing field `cards`")) << missing.error();
