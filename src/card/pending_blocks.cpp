@@ -87,9 +87,6 @@ std::expected<std::pair<IdleBuffDef, std::optional<std::string>>, std::string> i
   return std::unexpected(pending("the idle buff"));
 }
 
-std::expected<void, std::string> CardDb::load_evolutions(CardDb&, json::Value&&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("an evolution row"));
-}
 std::expected<void, std::string> CardDb::load_hero_forms(CardDb&, json::Value&&, BuffTable&, const LoadTables&) {
   return std::unexpected(pending("a hero-form row"));
 }

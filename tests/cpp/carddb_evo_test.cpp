@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "card/card_db.hpp"
 #include "card/evo_blocks.hpp"
+#include "card/load_tables.hpp"
 #include "json/value.hpp"
 
 namespace kobrant {
@@ -137,6 +139,35 @@ TEST(CarddbEvo, CaptureRollRefusals) {
   r = capture("");
   r.hit_buff_ms.reset();
   EXPECT_NE(refusal(r).find("the roll's hit buff"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kobrant
+
+
+namespace kobrant {
+namespace {
+
+std::string evolution_refusal(CardDb& db, BuffTable& table, const std::string& json) {
+  auto v = json::parse(json);
+  EXPECT_TRUE(v) << json;
+  LoadTables tables;
+  auto r = CardDb::load_evolutions(db, std::move(*v), table, tables);
+  EXPECT_FALSE(r) << json;
+  return r ? std::string() : r.error();
+}
+
+TEST(CarddbEvo, EvolutionRows) {
+  CardDb db;
+  BuffTable table;
+  EXPECT_EQ(evolution_refusal(db, table, R"({"name":"Cannon_Evo"})").rfind("evolutions: ", 0), 0u);
+  const std::string head = R"({"name":"Cannon_Evo","form_of":"Cannon","kind":"building","rarity":"Common",)";
+  EXPECT_EQ(evolution_refusal(db, table, head + R"("evo_barrage":{"bombs":[]}})"), "a barrage with no bombs");
+  EXPECT_EQ(evolution_refusal(db, table, head + R"("evo_capture":{"drag_ms":300}})"),
+            "the capture roll of Cannon needs a base form that is a projectile spell");
+  EXPECT_EQ(evolution_refusal(db, table, head + R"("evo_barrage":{"bombs":[{"h":1,"v":1,"life_ms":1}],"radius_milli":2000,)"
+                                                R"("buff_time_ms":1,"buff_damage_per_second":1,"buff_hit_frequency_ms":-1}})"),
+            "an evolved form's entry in the evolution index is not converted by this loader yet; not simulated");
 }
 
 }  // namespace
