@@ -9,6 +9,7 @@
 
 #include "card/buff_apply.hpp"
 #include "card/card_row.hpp"
+#include "card/hero_defs.hpp"
 
 namespace kobrant {
 
@@ -29,9 +30,12 @@ struct SpawnAhead {
   friend bool operator==(const SpawnAhead&, const SpawnAhead&) = default;
 };
 struct Areas {
+  std::vector<AttachedArea> areas;
+  std::vector<std::uint8_t> start;  // indexes into `areas`
   friend bool operator==(const Areas&, const Areas&) = default;
 };
 struct ActionGroup {
+  std::vector<AbilityStep> steps;
   friend bool operator==(const ActionGroup&, const ActionGroup&) = default;
 };
 struct Throw {

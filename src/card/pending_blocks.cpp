@@ -14,9 +14,6 @@ std::string pending(std::string_view block) {
 }
 }  // namespace
 
-std::expected<UnitConversion, std::string> convert_spell(RawCard&&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("a spell card"));
-}
 std::expected<AttackSelectDef, std::string> attack_select_of(const std::optional<RawActionGraph>&,
                                                              const RawAttackSelect&) {
   return std::unexpected(pending("the attack selector"));
@@ -35,27 +32,7 @@ std::expected<std::pair<IdleBuffDef, std::optional<std::string>>, std::string> i
                                                                                              const RawIdleBuff&) {
   return std::unexpected(pending("the idle buff"));
 }
-std::expected<ShapeConversion, std::string> convert_area_effect(const RawAreaEffect&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("an area effect object"));
-}
-std::expected<ShapeConversion, std::string> idle_buff_area_of(const RawAreaEffect&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("an idle buff area"));
-}
-std::expected<ShapeConversion, std::string> spawn_area_effect_of(const RawAreaEffect&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("a spawn area effect"));
-}
-std::expected<ShapeConversion, std::string> deploy_area_effect_of(const RawAreaEffect&, std::string_view, BuffTable&,
-                                                                  const LoadTables&) {
-  return std::unexpected(pending("a deploy area effect"));
-}
-std::expected<SpellConversion, std::string> death_projectile_of(const RawSpellProjectile&, BuffTable&,
-                                                                const LoadTables&) {
-  return std::unexpected(pending("a death projectile"));
-}
 
-std::expected<void, std::string> CardDb::load_evolutions(CardDb&, json::Value&&, BuffTable&, const LoadTables&) {
-  return std::unexpected(pending("an evolution row"));
-}
 std::expected<void, std::string> CardDb::load_hero_forms(CardDb&, json::Value&&, BuffTable&, const LoadTables&) {
   return std::unexpected(pending("a hero-form row"));
 }
