@@ -9,6 +9,7 @@
 #include "card/convert_unit_helpers.hpp"
 #include "card/subtiles.hpp"
 #include "card/text.hpp"
+#include "card/units_row.hpp"
 
 namespace kobrant {
 
@@ -58,38 +59,7 @@ Result area_spawns_area(const RawAreaEffect& parent, const std::string& action, 
   return ShapeConversion{SpellShape(shape::Fuse{0, Box<SpellShape>(std::move(conv->shape))}), std::move(conv->uses)};
 }
 
-struct Bottle {
-  std::int32_t deploy_time_ms = 0;
-  std::string area;
-};
-
-// The unit a schedule puts down, when it is a bottle that waits out its deploy time and leaves
-// an area; a missing or unreadable row is no bottle.
-std::optional<Bottle> bottle_of(const LoadTables& tables, const std::string& name) {
-  if (!tables.units) return std::nullopt;
-  auto it = tables.units->find(name);
-  if (it == tables.units->end() || !it->second.as_object()) return std::nullopt;
-  json::Object object = *it->second.as_object();
-  auto set = [&](const std::string& key, json::Value v) {
-    auto at = std::lower_bound(object.begin(), object.end(), key,
-                               [](const json::Member& m, const std::string& k) { return m.first < k; });
-    if (at != object.end() && at->first == key)
-      at->second = std::move(v);
-    else
-      object.emplace(at, key, std::move(v));
-  };
-  const json::Value* source = it->second.find("source_table");
-  const bool building = source && source->as_string() && *source->as_string() == "buildings";
-  set("kind", json::Value(std::string(building ? "building" : "troop")));
-  if (!it->second.find("count")) set("count", json::Value(std::uint64_t{1}));
-  auto row = RawCard::deserialize_value(json::Value(std::move(object)));
-  if (!row) return std::nullopt;
-  auto shape = bomb_shape_of(*row);
-  if (const auto* b = std::get_if<BombShape::Bottle>(&shape.v)) return Bottle{b->deploy_time_ms, b->area};
-  return std::nullopt;
-}
-
-Result area_spawns_bottle(const RawAreaEffect& parent, const std::string& unit, const Bottle& bottle,
+Result area_spawns_bottle(const RawAreaEffect& parent, const std::string& unit, const SummonedBottle& bottle,
                           BuffTable& table, const LoadTables& tables) {
   const std::string pn = parent.name.value_or("");
   const RawAreaEffect* area = find_area(tables, bottle.area);
@@ -252,7 +222,7 @@ std::expected<ShapeConversion, std::string> convert_area_effect(const RawAreaEff
       if (is(e.class_, "ActionSpawn") && is(e.spawn_type, "CharacterType") && !e.x && !e.y && !e.relative &&
           e.unread.empty() && inert_area(area) && (!area.damage || (!flag(area.hits_ground) && !flag(area.hits_air))) &&
           !area.on_hit && graph_within_schedule(area, *area.schedule) && e.spawn)
-        if (auto bottle = bottle_of(tables, *e.spawn)) return area_spawns_bottle(area, *e.spawn, *bottle, table, tables);
+        if (auto bottle = summoned_bottle_of(tables, *e.spawn)) return area_spawns_bottle(area, *e.spawn, *bottle, table, tables);
     }
     if (std::all_of(live.begin(), live.end(), [](const RawScheduleEntry* e) {
           return is(e->class_, "ActionSpawnToLocation") && is(e->spawn_type, "CharacterType");
