@@ -32,15 +32,7 @@ std::expected<SpellConversion, std::string> death_projectile_of(const RawSpellPr
   if (p.damage) {
     if (p.radius_milli.value_or(0) <= 0)
       return unexpected(text::fmt("death projectile {} deals damage but has no radius", n));
-    SpellHit hit;
-    hit.damage = *p.damage;
-    hit.crown_pct = p.crown_tower_damage_percent.value_or(100);
-    hit.radius = x18(*p.radius_milli);
-    hit.hits_air = p.aoe_to_air.value_or(false);
-    hit.hits_ground = p.aoe_to_ground.value_or(false);
-    hit.only_enemies = p.only_enemies.value_or(false);
-    if (p.pushback_milli.value_or(0) > 0)
-      hit.knockback = KnockbackDef{x18(*p.pushback_milli), p.pushback_all.value_or(false)};
+    SpellHit hit = projectile_hit(p);
     hit.buff = buff;
     proj.hit = hit;
   }

@@ -69,6 +69,18 @@ std::optional<SparkDef> spark_of(const json::Value& value) {
                   p.only_enemies.value_or(false)};
 }
 
+SpellHit projectile_hit(const RawSpellProjectile& p) {
+  SpellHit hit;
+  hit.damage = *p.damage;
+  hit.crown_pct = p.crown_tower_damage_percent.value_or(100);
+  hit.radius = x18(*p.radius_milli);
+  hit.hits_air = p.aoe_to_air.value_or(false);
+  hit.hits_ground = p.aoe_to_ground.value_or(false);
+  hit.only_enemies = p.only_enemies.value_or(false);
+  if (p.pushback_milli.value_or(0) > 0) hit.knockback = KnockbackDef{x18(*p.pushback_milli), p.pushback_all.value_or(false)};
+  return hit;
+}
+
 std::expected<SpellDef, std::string> deploy_projectile_of(const json::Value& value) {
   json::Value copy = value;
   auto read = RawSpellProjectile::deserialize_value(std::move(copy));
@@ -83,14 +95,7 @@ std::expected<SpellDef, std::string> deploy_projectile_of(const json::Value& val
   if (!p.damage) return std::unexpected(text::fmt("deploy projectile {} carries no damage", name));
   if (p.radius_milli.value_or(0) <= 0)
     return std::unexpected(text::fmt("deploy projectile {} deals damage but has no radius", name));
-  SpellHit hit;
-  hit.damage = *p.damage;
-  hit.crown_pct = p.crown_tower_damage_percent.value_or(100);
-  hit.radius = x18(*p.radius_milli);
-  hit.hits_air = p.aoe_to_air.value_or(false);
-  hit.hits_ground = p.aoe_to_ground.value_or(false);
-  hit.only_enemies = p.only_enemies.value_or(false);
-  if (p.pushback_milli.value_or(0) > 0) hit.knockback = KnockbackDef{x18(*p.pushback_milli), p.pushback_all.value_or(false)};
+  SpellHit hit = projectile_hit(p);
   shape::Projectile proj;
   proj.speed = p.speed.value_or(0) > 0 ? *p.speed : 0;
   proj.hit = hit;

@@ -11,6 +11,7 @@
 #include "card/card_def.hpp"
 #include "card/raw_action_graph.hpp"
 #include "card/raw_card.hpp"
+#include "card/raw_spell_projectile.hpp"
 #include "card/spell_def.hpp"
 #include "json/value.hpp"
 
@@ -44,6 +45,8 @@ std::expected<std::pair<std::optional<SpawnPathfindDef>, std::optional<std::stri
 std::optional<SparkDef> spark_of(const json::Value& value);
 
 std::expected<SpellDef, std::string> deploy_projectile_of(const json::Value& value);
+// The hit of a projectile that deals damage over a radius (both present).
+SpellHit projectile_hit(const RawSpellProjectile& p);
 
 // "{} {} < 0" for a negative column; absent gives 0.
 std::expected<std::int32_t, std::string> negative_refusal(std::optional<std::int32_t> value, std::string_view column);
