@@ -8,6 +8,7 @@
 #include "arena/shipped_arena.hpp"
 #include "card/card_db.hpp"
 #include "state/records_text.hpp"
+#include "state/setup_spawn.hpp"
 
 namespace kobrant {
 
@@ -67,13 +68,9 @@ std::expected<void, std::pair<std::size_t, std::string>> scenario_spawn_batch(Ba
   for (std::size_t i = 0; i < spawns.size(); ++i) {
     const SetupSpawn& s = spawns[i];
     const auto fail = [&](std::string why) { return std::unexpected(std::pair{i, std::move(why)}); };
-    const auto row = st.cards->row_of(s.name);
-    if (!row) return fail(fmt("UnknownCard(\"{}\")", s.name));
+    const auto row = playable_card_row(st.calib.spawn_pathfind, *st.cards, s.name);
+    if (!row) return fail(debug_text(row.error()));
     const CoreCard& card = st.card_of(*row);
-    if (card.spawn_pathfind && st.calib.spawn_pathfind == SpawnPathfind::NotModelled)
-      return fail(fmt("UnsupportedCard(\"{}\", \"movement.SPAWN_PATHFIND_STATES = not_modelled: a card that "
-                              "travels underground is not run\")",
-                              s.name));
     const std::size_t t = side_index(s.team);
     std::int32_t level = st.card_level[t];
     const auto& deck = st.decks[t];
@@ -372,9 +369,7 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
                                s.team == 0 ? Team::Blue : Team::Red,
                                s.hp >= 0 ? std::optional<std::int32_t>{s.hp} : std::nullopt});
   }
-  std::stable_sort(setup.begin(), setup.end(), [&](const SetupSpawn& x, const SetupSpawn& y) {
-    return setup_spawn_order(x, y, a.width, a.height);
-  });
+  // Validated in list order; scenario_spawn_batch creates them in the canonical order.
   if (auto done = scenario_spawn_batch(*st, setup); !done) {
     const SetupSpawn& bad = setup[done.error().first];
     return unexpected(fmt("spawn {} at ({}, {}): {}", bad.name, bad.pos.x, bad.pos.y, done.error().second));

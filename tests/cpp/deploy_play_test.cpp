@@ -161,3 +161,40 @@ TEST(DeployPlay, UnbuiltPlaysAreRefusedNotRun) {
 
 }  // namespace
 }  // namespace kobrant
+
+#include "state/deploy_preview.hpp"
+
+namespace kobrant {
+namespace {
+
+using namespace deploy_test;
+
+TEST(DeployPlay, FormationPreview) {
+  auto st = battle({"Knight"});
+  const auto knight = formation_preview(*st, Team::Blue, "Knight", {99000, 45000});
+  ASSERT_TRUE(knight);
+  EXPECT_EQ(*knight, (std::vector<PreviewMember>{{"Knight", 98982, 45000, 1000}}));
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{"TestMirror", "UnsupportedCard(\"TestMirror\", \"a Mirror replays its side's last play; play it from a "
+                           "hand, or place the copied card by name\")"},
+        Case{"TestVariant", "UnsupportedCard(\"TestVariant\", \"its form is chosen by the elixir at play; place a form "
+                            "by name (Giant, Knight)\")"},
+        Case{"Nobody", "UnknownCard(\"Nobody\")"}}) {
+    const auto r = formation_preview(*st, Team::Blue, c.name, {99000, 45000});
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(debug_text(r.error()), c.text);
+  }
+  // The level comes from the first deck position naming the card.
+  st->deck_levels[0] = std::vector<std::int32_t>(st->decks[0].size(), 11);
+  st->deck_levels[0][0] = 99;
+  const auto bad = formation_preview(*st, Team::Blue, "Knight", {99000, 45000});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind, DeployErrorKind::InvalidLevel);
+}
+
+}  // namespace
+}  // namespace kobrant
