@@ -15,10 +15,10 @@ TEST(DeploySetupSpawn, NamesToRows) {
   ASSERT_FALSE(unknown);
   EXPECT_EQ(debug_text(unknown.error()), "UnknownCard(\"Nobody\")");
   // A row the card table refused carries the table's reason.
-  const auto refused = playable_card_row(SpawnPathfind::NotModelled, cards, "Fireball");
+  const auto refused = playable_card_row(SpawnPathfind::NotModelled, cards, "TestRefused");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, DeployErrorKind::UnsupportedCard);
-  EXPECT_EQ(refused.error().reason, "a spell card is not converted by this loader yet; not simulated");
+  EXPECT_EQ(refused.error().reason, "its mechanic is not simulated");
 }
 
 TEST(DeploySetupSpawn, CanonicalOrderWhateverTheListOrder) {

@@ -34,6 +34,8 @@ Fixture build() {
   if (!loaded) internal_failure(loaded.error());
   CardDb db = std::move(*loaded);
   db.globals.mirror_level_offset = 1;
+  // A row the table refused, as a load refuses a card whose mechanic it cannot simulate.
+  db.refused.emplace_back("TestRefused", "its mechanic is not simulated");
 
   push(db, spell_named(db, "TestSpell", 4, shape::AreaEffect{}));
   push(db, spell_named(db, "TestMirror", 1, shape::Mirror{}));
