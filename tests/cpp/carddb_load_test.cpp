@@ -35,9 +35,8 @@ TEST(CarddbLoad, EmbeddedTable) {
   ASSERT_TRUE(db) << db.error();
   EXPECT_EQ(db->version, "kobrant-1");
   EXPECT_EQ(db->source, TableSource::Embedded);
-  // Only rows that need a block conversion still to come are refused, each naming the block.
-  for (const auto& [name, reason] : db->refused)
-    EXPECT_NE(reason.find("is not converted by this loader yet"), std::string::npos) << name << ": " << reason;
+  // The project's own table is one the loader takes whole.
+  for (const auto& [name, reason] : db->refused) ADD_FAILURE() << name << ": " << reason;
   for (const char* plain : {"Knight", "Archer", "Goblins", "Giant", "Minions", "Valkyrie", "Musketeer", "BabyDragon",
                             "Princess", "FireSpirits", "Cannon", "Mortar", "Tesla", "BombTower", "KingTower",
                             "PrincessTower"})
