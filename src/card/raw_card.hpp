@@ -28,7 +28,7 @@
 #include "card/raw_parry.hpp"
 #include "card/raw_spawn_path.hpp"
 #include "card/raw_spawner.hpp"
-#include "card/raw_special.hpp"
+#include "card/raw_hook_blocks.hpp"
 #include "card/raw_spell.hpp"
 #include "card/raw_summon.hpp"
 #include "card/raw_transform.hpp"

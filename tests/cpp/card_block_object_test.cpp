@@ -5,7 +5,7 @@
 #include "card/raw_idle.hpp"
 #include "card/raw_mana.hpp"
 #include "card/raw_parry.hpp"
-#include "card/raw_special.hpp"
+#include "card/raw_hook_blocks.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {
