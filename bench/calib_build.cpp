@@ -2,8 +2,8 @@
 // per-battle copy a reset takes.
 #include <benchmark/benchmark.h>
 
-#include "state/calib.hpp"
-#include "state/calib_shipped.hpp"
+#include "calib/calib.hpp"
+#include "calib/calib_shipped.hpp"
 
 namespace kobrant::embedded {
 extern const std::string_view calibration_json;

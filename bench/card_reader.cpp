@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "card/raw_cards_file.hpp"
+#include "cardtable/raw_cards_file.hpp"
 
 namespace kobrant {
 namespace {

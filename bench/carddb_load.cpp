@@ -6,7 +6,7 @@
 
 #include "card/card_db.hpp"
 #include "card/level.hpp"
-#include "state/calib.hpp"
+#include "calib/calib.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "card/raw_spawner.hpp"
+#include "cardtable/raw_spawner.hpp"
 #include "fixed/rng.hpp"
 #include "json/record.hpp"
 #include "json/value.hpp"

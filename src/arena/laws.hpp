@@ -1,7 +1,7 @@
 #pragma once
 // The calibration option enums that the arena and formation laws branch on, under the names
 // the arena code uses.
-#include "state/calib.hpp"
+#include "calib/calib.hpp"
 
 namespace kobrant::arena_laws {
 

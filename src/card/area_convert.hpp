@@ -11,8 +11,8 @@
 
 #include "card/buff_table.hpp"
 #include "card/load_tables.hpp"
-#include "card/raw_area_effect.hpp"
-#include "card/raw_target_filter.hpp"
+#include "cardtable/raw_area_effect.hpp"
+#include "cardtable/raw_target_filter.hpp"
 #include "card/spell_def.hpp"
 
 namespace kobrant {

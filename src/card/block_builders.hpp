@@ -12,8 +12,8 @@
 #include "card/buff_table.hpp"
 #include "card/card_def.hpp"
 #include "card/load_tables.hpp"
-#include "card/raw_card.hpp"
-#include "card/raw_spell_projectile.hpp"
+#include "cardtable/raw_card.hpp"
+#include "cardtable/raw_spell_projectile.hpp"
 
 namespace kobrant {
 

@@ -1,6 +1,6 @@
 #include "card/buff_convert.hpp"
 
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

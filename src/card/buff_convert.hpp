@@ -9,7 +9,7 @@
 #include "card/buff_apply.hpp"
 #include "card/buff_def.hpp"
 #include "card/buff_table.hpp"
-#include "card/raw_buff.hpp"
+#include "cardtable/raw_buff.hpp"
 
 namespace kobrant {
 

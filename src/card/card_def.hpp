@@ -11,7 +11,7 @@
 #include "card/action_defs.hpp"
 #include "card/attack_blocks.hpp"
 #include "card/buff_apply.hpp"
-#include "card/card_kind.hpp"
+#include "cardtable/card_kind.hpp"
 #include "card/card_row.hpp"
 #include "card/evo_def.hpp"
 #include "card/mana_def.hpp"

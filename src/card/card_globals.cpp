@@ -1,7 +1,7 @@
 #include "card/card_globals.hpp"
 
 #include <algorithm>
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include <limits>
 
 namespace kobrant {

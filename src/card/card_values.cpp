@@ -1,9 +1,9 @@
 // Card-value overrides: the calibration's measured values of single cards, written over a copy of
 // the loaded database when the calibration names this table's version.
 #include "card/card_db.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "fixed/checked.hpp"
-#include "state/calib.hpp"
+#include "calib/calib.hpp"
 
 namespace kobrant {
 

@@ -3,7 +3,7 @@
 #include "card/area_convert.hpp"
 #include "card/block_builders.hpp"
 #include "card/convert_unit_helpers.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

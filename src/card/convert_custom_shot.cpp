@@ -2,7 +2,7 @@
 #include "card/block_builders.hpp"
 #include "card/convert_unit_helpers.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

@@ -3,7 +3,7 @@
 #include "card/block_builders.hpp"
 #include "card/level_scaling.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

@@ -4,7 +4,7 @@
 #include "card/buff_convert.hpp"
 #include "card/convert_unit_helpers.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

@@ -3,7 +3,7 @@
 #include "card/buff_convert.hpp"
 #include "card/evo_blocks.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "fixed/checked.hpp"
 
 namespace kobrant {

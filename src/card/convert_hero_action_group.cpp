@@ -3,7 +3,7 @@
 #include "card/buff_convert.hpp"
 #include "card/hero_blocks.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

@@ -5,9 +5,9 @@
 #include "card/block_builders.hpp"
 #include "card/buff_convert.hpp"
 #include "card/hero_blocks.hpp"
-#include "card/raw_projectile_obj.hpp"
+#include "cardtable/raw_projectile_obj.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "fixed/checked.hpp"
 
 namespace kobrant {

@@ -1,7 +1,7 @@
 // Elixir a unit produces while it stands (a building only) and pays out when it dies.
 #include "card/block_builders.hpp"
 #include "card/convert_unit_helpers.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

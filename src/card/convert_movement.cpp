@@ -2,7 +2,7 @@
 // the kind check, so an incomplete block names its missing column on any card.
 #include "card/block_builders.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

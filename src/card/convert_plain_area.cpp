@@ -3,9 +3,9 @@
 #include "card/area_convert.hpp"
 #include "card/block_builders.hpp"
 #include "card/buff_convert.hpp"
-#include "card/raw_spell_projectile.hpp"
+#include "cardtable/raw_spell_projectile.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "fixed/checked.hpp"
 
 namespace kobrant {

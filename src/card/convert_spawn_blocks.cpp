@@ -2,7 +2,7 @@
 // and hands the unit's name back; the load binds the row once the unit has loaded.
 #include "card/block_builders.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

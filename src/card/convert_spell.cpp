@@ -5,7 +5,7 @@
 #include "card/convert_unit_helpers.hpp"
 #include "card/level_scaling.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

@@ -3,7 +3,7 @@
 #include "card/area_convert.hpp"
 #include "card/buff_convert.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "fixed/checked.hpp"
 
 namespace kobrant {

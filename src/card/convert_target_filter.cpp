@@ -1,7 +1,7 @@
 // The target filter of a striking area's victim selector: enemies' characters only, with the
 // skips and candidates the selector reads.
 #include "card/area_convert.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

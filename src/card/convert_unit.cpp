@@ -7,7 +7,7 @@
 #include "card/convert_unit_helpers.hpp"
 #include "card/level_scaling.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "fixed/checked.hpp"
 
 namespace kobrant {

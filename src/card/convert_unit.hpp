@@ -6,7 +6,7 @@
 
 #include "card/buff_table.hpp"
 #include "card/load_tables.hpp"
-#include "card/raw_card.hpp"
+#include "cardtable/raw_card.hpp"
 
 namespace kobrant {
 

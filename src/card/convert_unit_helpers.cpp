@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "card/raw_spell_projectile.hpp"
+#include "cardtable/raw_spell_projectile.hpp"
 #include "card/subtiles.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

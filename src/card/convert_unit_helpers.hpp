@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "card/card_def.hpp"
-#include "card/raw_action_graph.hpp"
-#include "card/raw_card.hpp"
-#include "card/raw_spell_projectile.hpp"
+#include "cardtable/raw_action_graph.hpp"
+#include "cardtable/raw_card.hpp"
+#include "cardtable/raw_spell_projectile.hpp"
 #include "card/spell_def.hpp"
 #include "json/value.hpp"
 

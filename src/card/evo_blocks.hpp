@@ -7,7 +7,7 @@
 
 #include "card/buff_table.hpp"
 #include "card/evo_def.hpp"
-#include "card/raw_evolution_blocks.hpp"
+#include "cardtable/raw_evolution_blocks.hpp"
 #include "card/spell_def.hpp"
 
 namespace kobrant {

@@ -11,9 +11,9 @@
 #include "card/ability_def.hpp"
 #include "card/buff_table.hpp"
 #include "card/card_def.hpp"
-#include "card/raw_ability_step.hpp"
-#include "card/raw_buff.hpp"
-#include "card/raw_hero_area.hpp"
+#include "cardtable/raw_ability_step.hpp"
+#include "cardtable/raw_buff.hpp"
+#include "cardtable/raw_hero_area.hpp"
 #include "json/value.hpp"
 
 namespace kobrant {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "card/unit_links.hpp"
 #include "fixed/checked.hpp"
 

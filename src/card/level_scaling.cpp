@@ -1,6 +1,6 @@
 #include "card/level_scaling.hpp"
 
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

@@ -5,7 +5,7 @@
 #include "card/convert_unit.hpp"
 #include "card/fallback_towers.hpp"
 #include "card/load_state.hpp"
-#include "card/raw_cards_file.hpp"
+#include "cardtable/raw_cards_file.hpp"
 #include "card/unit_links.hpp"
 #include "fixed/error.hpp"
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "card/load_state.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "card/unit_links.hpp"
 
 namespace kobrant {

@@ -3,9 +3,9 @@
 // settled yet, so every row that gets that far is refused with that reason, never stored wrongly.
 #include "card/card_db.hpp"
 #include "card/evo_blocks.hpp"
-#include "card/raw_card.hpp"
-#include "card/raw_evolution.hpp"
-#include "card/text.hpp"
+#include "cardtable/raw_card.hpp"
+#include "cardtable/raw_evolution.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

@@ -13,7 +13,7 @@
 #include "card/buff_table.hpp"
 #include "card/card_db.hpp"
 #include "card/load_tables.hpp"
-#include "card/raw_cards_file.hpp"
+#include "cardtable/raw_cards_file.hpp"
 #include "card/unit_use.hpp"
 
 namespace kobrant {

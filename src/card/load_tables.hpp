@@ -8,7 +8,7 @@
 
 #include "card/card_def.hpp"
 #include "card/card_globals.hpp"
-#include "card/raw_area_effect.hpp"
+#include "cardtable/raw_area_effect.hpp"
 #include "card/spell_def.hpp"
 #include "card/unit_use.hpp"
 #include "json/value.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "card/load_state.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "fixed/checked.hpp"
 
 namespace kobrant {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 #include "fixed/checked.hpp"
 #include "fixed/error.hpp"
 

@@ -1,7 +1,7 @@
 #include "card/rarity.hpp"
 
-#include "card/csv.hpp"
-#include "card/text.hpp"
+#include "cardtable/csv.hpp"
+#include "cardtable/text.hpp"
 #include "fixed/checked.hpp"
 #include "fixed/error.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "card/raw_rarity.hpp"
+#include "cardtable/raw_rarity.hpp"
 
 namespace kobrant {
 

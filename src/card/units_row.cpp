@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "card/convert_unit_helpers.hpp"
-#include "card/text.hpp"
+#include "cardtable/text.hpp"
 
 namespace kobrant {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "card/load_tables.hpp"
-#include "card/raw_card.hpp"
+#include "cardtable/raw_card.hpp"
 
 namespace kobrant {
 

@@ -9,11 +9,11 @@
 #include "py/method.hpp"
 #include "py/ref.hpp"
 #include "py/unlocked.hpp"
-#include "state/battle_object.hpp"
-#include "state/battle_object_deploy.hpp"
-#include "state/catalogue.hpp"
-#include "state/state_json.hpp"
-#include "state/state_lists.hpp"
+#include "battle/battle_object.hpp"
+#include "battle/battle_object_deploy.hpp"
+#include "battle/catalogue.hpp"
+#include "battle/state_json.hpp"
+#include "battle/state_lists.hpp"
 
 namespace kobrant::py {
 

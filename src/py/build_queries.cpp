@@ -5,7 +5,7 @@
 #include "fixed/rng.hpp"
 #include "py/guard.hpp"
 #include "py/ref.hpp"
-#include "state/calib_shipped.hpp"
+#include "calib/calib_shipped.hpp"
 
 namespace kobrant::embedded {
 extern const std::string_view build_commit;

@@ -7,7 +7,7 @@
 
 #include "card/card_db.hpp"
 #include "py/battle_object.hpp"
-#include "state/calib_shipped.hpp"
+#include "calib/calib_shipped.hpp"
 #include "py/guard.hpp"
 #include "py/method.hpp"
 #include "py/names.hpp"

@@ -16,8 +16,8 @@
 #include "entity/bucket_grid.hpp"
 #include "entity/entities.hpp"
 #include "fixed/rng.hpp"
-#include "state/calib.hpp"
-#include "state/deploy_error.hpp"
+#include "calib/calib.hpp"
+#include "deploy/deploy_error.hpp"
 #include "state/outcome.hpp"
 #include "state/pending.hpp"
 #include "state/player_state.hpp"
@@ -190,7 +190,7 @@ class BattleState {
   // Sets a side's elixir from thousandths; a negative value empties it.
   void set_elixir(Team team, std::int64_t milli);
 
-  // --- deploy: checks, placement, plays and presses (src/state/deploy*, placement*, play*) ----
+  // --- deploy: checks, placement, plays and presses (src/deploy/) ----
   // The card database behind the card facts; the deploy path reads whole definitions.
   const CardDb& db() const;
   const CardDef& def_of(std::uint16_t row) const;

@@ -8,7 +8,7 @@
 #include "arena/shipped_arena.hpp"
 #include "card/card_db.hpp"
 #include "state/records_text.hpp"
-#include "state/setup_spawn.hpp"
+#include "deploy/setup_spawn.hpp"
 
 namespace kobrant {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "state/battle_state.hpp"
-#include "state/calib_shipped.hpp"
+#include "calib/calib_shipped.hpp"
 
 namespace kobrant {
 

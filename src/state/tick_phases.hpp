@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "state/calib.hpp"
+#include "calib/calib.hpp"
 
 namespace kobrant {
 
@@ -26,21 +26,21 @@ enum class Phase : std::uint8_t {
 inline constexpr std::array<std::string_view, 11> kPhaseNames{
     "Upkeep", "Status", "Spawn", "Target", "Path", "Move", "Attack", "Projectile", "Resolve", "Reap", "Judge"};
 
-inline constexpr std::array<Phase, 11> kTickPhases{Phase::Upkeep, Phase::Status, Phase::Spawn, Phase::Target, Phase::Attack, Phase::Path, Phase::Move, Phase::Projectile, Phase::Resolve, Phase::Reap, Phase::Judge};
-inline constexpr std::array<Phase, 11> kLegacyTickPhases{Phase::Upkeep, Phase::Status, Phase::Spawn, Phase::Target, Phase::Path, Phase::Move, Phase::Attack, Phase::Projectile, Phase::Resolve, Phase::Reap, Phase::Judge};
+inline constexpr std::array<Phase, 11> TICK_PHASES{Phase::Upkeep, Phase::Status, Phase::Spawn, Phase::Target, Phase::Attack, Phase::Path, Phase::Move, Phase::Projectile, Phase::Resolve, Phase::Reap, Phase::Judge};
+inline constexpr std::array<Phase, 11> LEGACY_TICK_PHASES{Phase::Upkeep, Phase::Status, Phase::Spawn, Phase::Target, Phase::Path, Phase::Move, Phase::Attack, Phase::Projectile, Phase::Resolve, Phase::Reap, Phase::Judge};
 // The sequential strike pass targets and strikes inside Target, so there is no Attack phase.
 inline constexpr std::array<Phase, 10> kSequentialStrikeTickPhases{Phase::Upkeep, Phase::Status, Phase::Spawn, Phase::Target, Phase::Path, Phase::Move, Phase::Projectile, Phase::Resolve, Phase::Reap, Phase::Judge};
 
 constexpr std::span<const Phase> tick_phases(TickOrder order) {
   switch (order) {
     case TickOrder::LegacyMoveBeforeAttack:
-      return kLegacyTickPhases;
+      return LEGACY_TICK_PHASES;
     case TickOrder::ClientSequentialStrike:
       return kSequentialStrikeTickPhases;
     case TickOrder::Client16402:
       break;
   }
-  return kTickPhases;
+  return TICK_PHASES;
 }
 
 }  // namespace kobrant

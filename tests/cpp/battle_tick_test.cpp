@@ -34,7 +34,7 @@ Calib with_tiebreak(OvertimeTiebreak arm) {
 }
 
 TEST(BattleTick, PhaseLists) {
-  const std::vector<Phase> shipped(kTickPhases.begin(), kTickPhases.end());
+  const std::vector<Phase> shipped(TICK_PHASES.begin(), TICK_PHASES.end());
   ASSERT_EQ(shipped.size(), 11u);
   EXPECT_EQ(shipped[4], Phase::Attack);
   EXPECT_EQ(shipped[5], Phase::Path);

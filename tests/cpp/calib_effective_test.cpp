@@ -7,8 +7,8 @@
 
 #include "fixed/error.hpp"
 #include "json/value.hpp"
-#include "state/calib_overrides.hpp"
-#include "state/calib_shipped.hpp"
+#include "calib/calib_overrides.hpp"
+#include "calib/calib_shipped.hpp"
 
 namespace kobrant::embedded {
 extern const std::string_view calibration_json;

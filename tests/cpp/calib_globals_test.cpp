@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "state/calib_build.hpp"
-#include "card/csv.hpp"
-#include "state/globals_csv.hpp"
+#include "calib/calib_build.hpp"
+#include "cardtable/csv.hpp"
+#include "calib/globals_csv.hpp"
 
 namespace kobrant::embedded {
 extern const std::string_view calibration_json;

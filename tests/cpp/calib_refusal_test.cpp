@@ -9,9 +9,9 @@
 
 #include "fixed/error.hpp"
 #include "json/value.hpp"
-#include "state/calib.hpp"
-#include "state/calib_build.hpp"
-#include "state/calib_keys.hpp"
+#include "calib/calib.hpp"
+#include "calib/calib_build.hpp"
+#include "calib/calib_keys.hpp"
 
 namespace kobrant::embedded {
 extern const std::string_view calibration_json;

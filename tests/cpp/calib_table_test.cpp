@@ -7,10 +7,10 @@
 #include <string>
 
 #include "json/value.hpp"
-#include "state/calib.hpp"
-#include "state/calib_build.hpp"
-#include "state/calib_keys.hpp"
-#include "state/calib_shipped.hpp"
+#include "calib/calib.hpp"
+#include "calib/calib_build.hpp"
+#include "calib/calib_keys.hpp"
+#include "calib/calib_shipped.hpp"
 
 namespace kobrant::embedded {
 extern const std::string_view calibration_json;

@@ -1,7 +1,7 @@
 // The attack blocks of a card row.
 #include <gtest/gtest.h>
 
-#include "card/raw_attack_blocks.hpp"
+#include "cardtable/raw_attack_blocks.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

@@ -1,7 +1,7 @@
 // The combo block: required lists, a 64-bit sequence and defaulted stage fields.
 #include <gtest/gtest.h>
 
-#include "card/raw_combo.hpp"
+#include "cardtable/raw_combo.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

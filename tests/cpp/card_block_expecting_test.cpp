@@ -2,7 +2,7 @@
 // whose array form can be too short.
 #include <gtest/gtest.h>
 
-#include "card/raw_cards_file.hpp"
+#include "cardtable/raw_cards_file.hpp"
 
 namespace kobrant {
 namespace {

@@ -1,10 +1,10 @@
 // Mana, variant, transform and enchant-friends blocks.
 #include <gtest/gtest.h>
 
-#include "card/raw_enchant_friends.hpp"
-#include "card/raw_mana.hpp"
-#include "card/raw_transform.hpp"
-#include "card/raw_variant.hpp"
+#include "cardtable/raw_enchant_friends.hpp"
+#include "cardtable/raw_mana.hpp"
+#include "cardtable/raw_transform.hpp"
+#include "cardtable/raw_variant.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

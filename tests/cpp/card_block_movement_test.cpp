@@ -1,7 +1,7 @@
 // The dash, jump and charge blocks; a dash's speed keeps null apart from absence.
 #include <gtest/gtest.h>
 
-#include "card/raw_movement_blocks.hpp"
+#include "cardtable/raw_movement_blocks.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

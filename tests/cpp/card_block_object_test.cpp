@@ -2,10 +2,10 @@
 // idle blocks.
 #include <gtest/gtest.h>
 
-#include "card/raw_idle.hpp"
-#include "card/raw_mana.hpp"
-#include "card/raw_parry.hpp"
-#include "card/raw_hook_blocks.hpp"
+#include "cardtable/raw_idle.hpp"
+#include "cardtable/raw_mana.hpp"
+#include "cardtable/raw_parry.hpp"
+#include "cardtable/raw_hook_blocks.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

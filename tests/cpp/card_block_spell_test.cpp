@@ -1,8 +1,8 @@
 // The area effect object and the spell block that holds one.
 #include <gtest/gtest.h>
 
-#include "card/raw_area_effect.hpp"
-#include "card/raw_spell.hpp"
+#include "cardtable/raw_area_effect.hpp"
+#include "cardtable/raw_spell.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

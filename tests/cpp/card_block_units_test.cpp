@@ -2,9 +2,9 @@
 // members and underground spawn paths.
 #include <gtest/gtest.h>
 
-#include "card/raw_death_spawn.hpp"
-#include "card/raw_spawn_path.hpp"
-#include "card/raw_summon.hpp"
+#include "cardtable/raw_death_spawn.hpp"
+#include "cardtable/raw_spawn_path.hpp"
+#include "cardtable/raw_summon.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "card/raw_cards_file.hpp"
+#include "cardtable/raw_cards_file.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "card/raw_ability.hpp"
-#include "card/raw_ability_effect.hpp"
-#include "card/raw_ability_step.hpp"
-#include "card/raw_hero_blocks.hpp"
+#include "cardtable/raw_ability.hpp"
+#include "cardtable/raw_ability_effect.hpp"
+#include "cardtable/raw_ability_step.hpp"
+#include "cardtable/raw_hero_blocks.hpp"
 #include "card_object_support.hpp"
 
 namespace kobrant {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "card/raw_hero_area.hpp"
+#include "cardtable/raw_hero_area.hpp"
 #include "card_object_support.hpp"
 
 namespace kobrant {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "card/raw_evolution.hpp"
+#include "cardtable/raw_evolution.hpp"
 #include "card_object_support.hpp"
 
 namespace kobrant {

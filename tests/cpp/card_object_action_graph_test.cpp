@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "card/raw_action_graph.hpp"
+#include "cardtable/raw_action_graph.hpp"
 #include "card_object_support.hpp"
 
 namespace kobrant {

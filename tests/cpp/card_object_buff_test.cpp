@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "card/raw_buff.hpp"
+#include "cardtable/raw_buff.hpp"
 #include "card_object_support.hpp"
 
 namespace kobrant {

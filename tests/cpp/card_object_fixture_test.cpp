@@ -4,12 +4,12 @@
 #include <sstream>
 #include <string>
 
-#include "card/raw_ability.hpp"
-#include "card/raw_action_graph.hpp"
-#include "card/raw_clone_action.hpp"
-#include "card/raw_schedule.hpp"
-#include "card/raw_spell_projectile.hpp"
-#include "card/raw_strike_area.hpp"
+#include "cardtable/raw_ability.hpp"
+#include "cardtable/raw_action_graph.hpp"
+#include "cardtable/raw_clone_action.hpp"
+#include "cardtable/raw_schedule.hpp"
+#include "cardtable/raw_spell_projectile.hpp"
+#include "cardtable/raw_strike_area.hpp"
 #include "json/record.hpp"
 
 namespace kobrant {

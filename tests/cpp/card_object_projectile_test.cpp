@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "card/raw_projectile_obj.hpp"
-#include "card/raw_spell_projectile.hpp"
+#include "cardtable/raw_projectile_obj.hpp"
+#include "cardtable/raw_spell_projectile.hpp"
 #include "card_object_support.hpp"
 
 namespace kobrant {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "card/raw_clone_action.hpp"
-#include "card/raw_strike_area.hpp"
-#include "card/raw_target_filter.hpp"
+#include "cardtable/raw_clone_action.hpp"
+#include "cardtable/raw_strike_area.hpp"
+#include "cardtable/raw_target_filter.hpp"
 #include "card_object_support.hpp"
 
 namespace kobrant {

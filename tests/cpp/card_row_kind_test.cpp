@@ -2,7 +2,7 @@
 // some inputs in different words.
 #include <gtest/gtest.h>
 
-#include "card/card_kind.hpp"
+#include "cardtable/card_kind.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "card/raw_card.hpp"
+#include "cardtable/raw_card.hpp"
 #include "card_block_cases.hpp"
 
 namespace kobrant {

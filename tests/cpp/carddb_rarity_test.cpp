@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "card/csv.hpp"
+#include "cardtable/csv.hpp"
 #include "card/rarity.hpp"
 
 namespace kobrant {

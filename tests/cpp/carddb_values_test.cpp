@@ -4,7 +4,7 @@
 #include <string>
 
 #include "card/card_db.hpp"
-#include "state/calib.hpp"
+#include "calib/calib.hpp"
 
 namespace kobrant {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "deploy_support.hpp"
-#include "state/deploy_rules.hpp"
+#include "deploy/deploy_rules.hpp"
 
 namespace kobrant {
 namespace {

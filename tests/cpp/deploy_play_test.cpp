@@ -162,7 +162,7 @@ TEST(DeployPlay, UnbuiltPlaysAreRefusedNotRun) {
 }  // namespace
 }  // namespace kobrant
 
-#include "state/deploy_preview.hpp"
+#include "deploy/deploy_preview.hpp"
 
 namespace kobrant {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "deploy_support.hpp"
-#include "state/setup_spawn.hpp"
+#include "deploy/setup_spawn.hpp"
 
 namespace kobrant {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "card/raw_rarity.hpp"
-#include "card/raw_spawner.hpp"
+#include "cardtable/raw_rarity.hpp"
+#include "cardtable/raw_spawner.hpp"
 #include "json/record.hpp"
 
 namespace kobrant {

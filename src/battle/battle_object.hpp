@@ -1,0 +1,112 @@
+#pragma once
+// One configured engine as the Python class sees it: the card database, the catalogue and the
+// tables derived from it, the object's own calibration and options, the levels, the tower-slot
+// mapping, the command delay and the running battle. Pure C++; the binding layer wraps it.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "card/card_db.hpp"
+#include "json/value.hpp"
+#include "state/battle_state.hpp"
+#include "calib/calib_shipped.hpp"
+#include "state/reset.hpp"
+
+namespace kobrant {
+
+using SlotOfK = std::array<std::array<std::int32_t, 3>, 2>;
+
+// A refusal of construction, with the exception kind the caller raises.
+struct BattleBuildError {
+  enum Kind : std::uint8_t { Value, Runtime };
+  Kind kind = Value;
+  std::string message;
+};
+
+struct BattleBuildArgs {
+  std::optional<std::vector<std::string>> card_names;
+  SlotOfK slot_of_k{};
+  std::optional<std::string> path_search;
+  std::optional<std::string> ground_y_clamp;
+  std::optional<std::string> ground_deploy_point;
+  std::optional<std::map<std::string, std::string>> calibration_overrides;
+  std::optional<std::string> death_spawn_pushback;
+  std::optional<std::int32_t> level;
+  std::optional<std::int32_t> tower_level;
+  std::optional<std::string> tap_snap;
+};
+
+// One delayed command that ran (or was dropped) during the last step.
+struct StepCommandRun {
+  std::uint32_t tick = 0;
+  std::uint8_t team = 0;
+  bool ability = false;
+  std::int64_t what = 0;
+  std::uint8_t reason = 0;
+};
+
+// A command as step receives it, and its result.
+struct StepCommand {
+  std::int64_t team = 0;
+  std::int64_t slot = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+struct StepResult {
+  std::int32_t card_id = -1;
+  std::uint8_t reason = 0;
+  std::uint32_t tick = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+class BattleObject {
+ public:
+  std::shared_ptr<const CardDb> db;
+  std::shared_ptr<const CoreCards> cards;  // the battle core's view of db
+  std::vector<CardRow> catalogue;
+  std::vector<std::int32_t> catalogue_id_of_row;
+  std::vector<std::string> unit_types;
+  std::vector<std::int32_t> unit_type_of_row;
+  std::vector<StepCommandRun> step_log;
+  std::optional<Calib> own_calib;
+  std::unique_ptr<BattleState> state;
+  std::optional<std::int32_t> level;
+  std::optional<std::int32_t> tower_level;
+  SlotOfK slot_of_k{};
+  std::vector<std::pair<std::string, json::Value>> overrides;
+  std::array<std::uint32_t, 2> command_delay_ticks{};
+  CalibOptions options;
+
+  static std::expected<BattleObject, BattleBuildError> build(const BattleBuildArgs& args);
+
+  std::int32_t card_level() const;
+  std::int32_t tower_level_value() const;
+
+  // The catalogue id of a card row, -1 for none or a row beyond the table.
+  std::int32_t catalogue_id(std::uint16_t row) const {
+    return row < catalogue_id_of_row.size() ? catalogue_id_of_row[row] : -1;
+  }
+
+  // Reset: installs the new battle and empties the step log, or returns the refusal.
+  std::expected<void, std::string> reset(const ResetArgs& args);
+
+  // The command phase of a step (results in input order); an accepted command refused when
+  // applied is the message of the RuntimeError. Runs no tick.
+  std::expected<std::vector<StepResult>, std::string> step_commands(const std::vector<StepCommand>& commands);
+  // Up to `ticks` ticks, stopping once the outcome is decided; fills `log` with the delayed
+  // commands the ticks ran. Touches nothing but the battle state and `log`.
+  void run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log);
+};
+
+
+// The 136 names that open the default catalogue, in order.
+extern const std::array<const char*, 136> kCanonicalCardOrder;
+
+}  // namespace kobrant

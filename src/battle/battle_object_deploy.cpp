@@ -1,0 +1,102 @@
+// The Battle object's calls into the deploy path.
+#include "battle/battle_object_deploy.hpp"
+
+#include "card/card_db.hpp"
+#include "card/level.hpp"
+#include "deploy/deploy_error.hpp"
+
+namespace kobrant {
+
+std::uint8_t command_reason(const BattleState& state, std::int64_t team, std::int64_t slot, std::int32_t x,
+                            std::int32_t y) {
+  // A negative team is no team: handed over as a value that is neither 0 nor 1.
+  const std::uint64_t t = team < 0 ? 2 : static_cast<std::uint64_t>(team);
+  return state.check_deploy(t, slot, x, y);
+}
+
+std::expected<Vec2, std::string> apply_play(BattleState& state, Team team, std::size_t slot, Vec2 tap) {
+  auto at = state.deploy_slot(team, slot, tap);
+  if (!at) return std::unexpected(debug_text(at.error()));
+  return *at;
+}
+
+std::expected<EntityId, std::string> apply_press(BattleState& state, Team team, std::uint64_t button) {
+  auto unit = state.press_button(team, static_cast<std::size_t>(button));
+  if (!unit) return std::unexpected(debug_text(unit.error()));
+  return *unit;
+}
+
+std::array<std::int32_t, 4> slot_costs(const BattleState& state, Team team) { return state.hand_costs(team); }
+
+std::vector<AbilityRow> ability_rows(const BattleState& state, Team team) {
+  std::vector<AbilityRow> out;
+  for (const AbilityButton& b : state.ability_buttons(team))
+    out.push_back(AbilityRow{b.press_ok, b.used_up, b.cost, b.card, b.recharge_ticks});
+  return out;
+}
+
+namespace {
+
+// The card row a name plays as: the by-name resolution that setup spawns use.
+std::expected<CardRow, DeployError> named_card_row(const BattleState& state, const CardDb& db,
+                                                   const std::string& name) {
+  if (const auto row = db.find(name)) {
+    if (db.card(*row).spawn_pathfind && state.calib.spawn_pathfind == SpawnPathfind::NotModelled)
+      return std::unexpected(DeployError::unsupported_card(
+          name, "movement.SPAWN_PATHFIND_STATES = not_modelled: a card that travels underground is not run"));
+    return *row;
+  }
+  for (const Refusal& r : db.refused)
+    if (r.first == name) return std::unexpected(DeployError::unsupported_card(name, r.second));
+  return std::unexpected(DeployError::unknown_card(name));
+}
+
+}  // namespace
+
+std::expected<std::vector<PreviewMember>, std::string> formation_preview(const BattleState& state, Team team,
+                                                                         const std::string& card_name, Vec2 at) {
+  const CardDb& db = state.db();
+  auto row = named_card_row(state, db, card_name);
+  if (!row) return std::unexpected(debug_text(row.error()));
+  CardRow card = *row;
+  const CardDef& def = db.card(card);
+  if (def.spell && def.spell->shape.get<shape::Mirror>())
+    return std::unexpected(debug_text(DeployError::unsupported_card(
+        def.name, "a Mirror replays its side's last play; play it from a hand, or place the copied card by name")));
+  if (const auto* v = def.spell ? def.spell->shape.get<shape::Variant>() : nullptr) {
+    std::string forms;
+    for (const VariantOption& o : v->options) {
+      if (!forms.empty()) forms += ", ";
+      forms += db.card(o.card).name;
+    }
+    return std::unexpected(debug_text(DeployError::unsupported_card(
+        def.name, "its form is chosen by the elixir at play; place a form by name (" + forms + ")")));
+  }
+  const auto side = static_cast<std::size_t>(team);
+  std::int32_t level = state.card_level[side];
+  const auto& deck = state.decks[side];
+  for (std::size_t i = 0; i < deck.size(); ++i) {
+    const auto r = db.find(deck[i]);
+    if (!r || *r != card) continue;
+    if (state.deck_levels[side].size() > i) level = state.deck_levels[side][i];
+    break;
+  }
+  std::vector<std::pair<CardRow, std::int32_t>> visited;
+  if (auto ok = check_levels_in(db, card, level, visited); !ok)
+    return std::unexpected(debug_text(DeployError::invalid_level(ok.error())));
+  if (def.kind == CardKind::Spell && def.spell)
+    if (const auto* summon = def.spell->shape.get<shape::Summon>()) {
+      auto lv = summon_level(db, card, level);
+      if (!lv) return std::unexpected(debug_text(DeployError::invalid_level(lv.error())));
+      card = summon->unit;
+      level = *lv;
+    }
+  std::vector<PreviewMember> out;
+  for (const PendingSpawn& m : state.formation_members(team, card, level, at)) {
+    const CardDef& unit = db.card(m.card);
+    out.push_back(PreviewMember{unit.name, m.pos, m.deploy_ms.value_or(unit.deploy_time_ms)});
+  }
+  return out;
+}
+
+}  // namespace kobrant

@@ -1,0 +1,101 @@
+// The command phase and the ticks of a step.
+#include <algorithm>
+
+#include "fixed/error.hpp"
+#include "battle/battle_object.hpp"
+#include "battle/battle_object_deploy.hpp"
+
+namespace kobrant {
+
+namespace {
+
+std::int32_t command_card_id(const BattleObject& obj, const BattleState& st, const StepCommand& c) {
+  if ((c.team != 0 && c.team != 1) || c.slot < 0) return -1;
+  const Team team = static_cast<Team>(c.team);
+  if (c.slot >= 4 && c.slot <= 6) {
+    const auto rows = ability_rows(st, team);
+    const auto button = static_cast<std::size_t>(c.slot - 4);
+    return button < rows.size() ? obj.catalogue_id(rows[button].card) : -1;
+  }
+  if (c.slot <= 3) {
+    const auto& hand = st.players[static_cast<std::size_t>(c.team)].hand;
+    const auto k = static_cast<std::size_t>(c.slot);
+    if (k >= hand.size() || hand[k] == kEmptyHandSlot) return -1;
+    return obj.catalogue_id(hand[k]);
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::expected<std::vector<StepResult>, std::string> BattleObject::step_commands(
+    const std::vector<StepCommand>& commands) {
+  if (!state) internal_failure("step without a battle");
+  BattleState& st = *state;
+  std::vector<StepResult> out;
+  out.reserve(commands.size());
+  for (const StepCommand& c : commands)
+    out.push_back(StepResult{command_card_id(*this, st, c), command_reason(st, c.team, c.slot, c.x, c.y), st.tick,
+                             c.x, c.y});
+  // At most one command per side; later acceptable ones of the same side are duplicates.
+  std::array<bool, 2> taken{};
+  std::vector<std::size_t> accepted;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i].reason != 0) continue;
+    const auto t = static_cast<std::size_t>(commands[i].team);
+    if (taken[t]) {
+      out[i].reason = 11;
+      continue;
+    }
+    taken[t] = true;
+    accepted.push_back(i);
+  }
+  std::stable_sort(accepted.begin(), accepted.end(), [&](std::size_t a, std::size_t b) {
+    if (commands[a].team != commands[b].team) return commands[a].team < commands[b].team;
+    return commands[a].slot < commands[b].slot;
+  });
+  for (std::size_t i : accepted) {
+    const StepCommand& c = commands[i];
+    const Team team = static_cast<Team>(c.team);
+    if (c.slot <= 3) {
+      auto at = apply_play(st, team, static_cast<std::size_t>(c.slot), Vec2{c.x, c.y});
+      if (!at) return std::unexpected("deploy validated OK was then refused: " + at.error());
+      out[i].x = at->x;
+      out[i].y = at->y;
+    } else {
+      auto unit = apply_press(st, team, static_cast<std::uint64_t>(c.slot - 4));
+      if (!unit) return std::unexpected("press validated OK was then refused: " + unit.error());
+      const auto s = unit->index;
+      if (s < st.ents.slot_count() && st.ents.alive[s] && st.ents.generation[s] == unit->generation) {
+        out[i].x = st.ents.pos[s].x;
+        out[i].y = st.ents.pos[s].y;
+      }
+    }
+  }
+  return out;
+}
+
+void BattleObject::run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log) {
+  if (!state) internal_failure("step without a battle");
+  BattleState& st = *state;
+  for (std::uint32_t i = 0; i < ticks; ++i) {
+    if (decided(st.outcome)) break;
+    const std::uint32_t t = st.tick;
+    st.tick_once();
+    for (const CommandRun& run : st.run_log) {
+      StepCommandRun row;
+      row.tick = t;
+      row.team = static_cast<std::uint8_t>(run.command.team);
+      row.reason = run.ok ? 0 : run.reason;
+      if (const auto* press = std::get_if<AbilityCommand>(&run.command.kind)) {
+        row.ability = true;
+        row.what = 4 + static_cast<std::int64_t>(press->button);
+      } else {
+        row.what = catalogue_id(std::get<DeployCommand>(run.command.kind).card);
+      }
+      log.push_back(row);
+    }
+  }
+}
+
+}  // namespace kobrant

@@ -1,9 +1,0 @@
-#include "card/raw_cards_file.hpp"
-
-namespace kobrant {
-
-std::expected<RawCardsFile, std::string> RawCardsFile::deserialize_text(std::string_view text) {
-  return json::from_text<RawCardsFile>(text);
-}
-
-}  // namespace kobrant

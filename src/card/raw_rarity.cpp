@@ -1,9 +1,0 @@
-#include "card/raw_rarity.hpp"
-
-namespace kobrant {
-
-std::expected<RawRarity, std::string> RawRarity::deserialize_text(json::Cursor& cursor) {
-  return json::read_text<RawRarity>(cursor);
-}
-
-}  // namespace kobrant

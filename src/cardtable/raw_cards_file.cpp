@@ -1,0 +1,9 @@
+#include "cardtable/raw_cards_file.hpp"
+
+namespace kobrant {
+
+std::expected<RawCardsFile, std::string> RawCardsFile::deserialize_text(std::string_view text) {
+  return json::from_text<RawCardsFile>(text);
+}
+
+}  // namespace kobrant

@@ -1,0 +1,38 @@
+#include "cardtable/raw_evolution.hpp"
+
+#include <tuple>
+#include <type_traits>
+
+namespace kobrant {
+
+namespace {
+
+template <class T>
+struct is_kept : std::false_type {};
+template <RecordName N>
+struct is_kept<std::optional<KeptRecord<N>>> : std::true_type {};
+
+}  // namespace
+
+std::expected<RawEvolution, std::string> RawEvolution::deserialize_value(json::Value&& value) {
+  return json::from_value<RawEvolution>(std::move(value));
+}
+
+std::size_t RawEvolution::field_index(std::string_view key) { return json::RecordInfo<RawEvolution>::field_index(key); }
+
+std::optional<std::string_view> RawEvolution::first_kept_block() const {
+  std::optional<std::string_view> found;
+  std::apply(
+      [&](const auto&... field) {
+        auto one = [&](const auto& f) {
+          if constexpr (is_kept<std::remove_cvref_t<decltype(this->*(f.member))>>::value) {
+            if (!found && (this->*(f.member)).has_value()) found = f.key;
+          }
+        };
+        (one(field), ...);
+      },
+      json::RecordInfo<RawEvolution>::decl.fields);
+  return found;
+}
+
+}  // namespace kobrant

@@ -1,0 +1,21 @@
+#include "cardtable/raw_evolution_blocks.hpp"
+
+namespace kobrant {
+
+std::size_t RawBarrageBomb::field_index(std::string_view key) {
+  return json::RecordInfo<RawBarrageBomb>::field_index(key);
+}
+
+std::expected<std::optional<RawBarrage>, std::string> RawBarrage::deserialize_value(json::Value&& value) {
+  return json::from_value<std::optional<RawBarrage>>(std::move(value));
+}
+
+std::size_t RawBarrage::field_index(std::string_view key) { return json::RecordInfo<RawBarrage>::field_index(key); }
+
+std::expected<std::optional<RawCapture>, std::string> RawCapture::deserialize_value(json::Value&& value) {
+  return json::from_value<std::optional<RawCapture>>(std::move(value));
+}
+
+std::size_t RawCapture::field_index(std::string_view key) { return json::RecordInfo<RawCapture>::field_index(key); }
+
+}  // namespace kobrant

@@ -1,0 +1,9 @@
+#include "cardtable/raw_rarity.hpp"
+
+namespace kobrant {
+
+std::expected<RawRarity, std::string> RawRarity::deserialize_text(json::Cursor& cursor) {
+  return json::read_text<RawRarity>(cursor);
+}
+
+}  // namespace kobrant
