@@ -280,36 +280,99 @@ def test_mirror_target_before_any_play(battle):
 # --- the hold --------------------------------------------------------------------------------
 
 
-def test_calls_fail_at_once_while_step_runs_in_another_thread():
+class Reentering:
+    """An int argument whose conversion calls back into the battle. The method table takes the
+    object's hold before it converts the arguments, so the inner call meets the outer call's hold."""
+
+    def __init__(self, value, inner):
+        self.value, self.inner, self.seen = value, inner, []
+
+    def __index__(self):
+        try:
+            self.inner()
+            self.seen.append("taken")
+        except RuntimeError as e:
+            self.seen.append(str(e))
+        return self.value
+
+
+REENTERING_OUTER = {
+    # exclusive holders
+    "reset": lambda b, arg: b.reset(arg, [DECK, DECK], 0, 0, None, None, []),
+    "step": lambda b, arg: b.step([], arg),
+    "set_command_delay_ticks": lambda b, arg: b.set_command_delay_ticks(arg, 0),
+    "debug_nudge": lambda b, arg: b.debug_nudge(0, arg, 0),
+    # shared holders
+    "check_deploy": lambda b, arg: b.check_deploy(arg, 0, 9000, 9000),
+    "hand_costs": lambda b, arg: b.hand_costs(arg),
+    "pending_commands": lambda b, arg: b.pending_commands(arg),
+}
+REENTERING_INNER = {
+    "exclusive": lambda b: b.reset(2, [DECK, DECK], 0, 0, None, None, []),
+    "shared": lambda b: b.state_json(),
+}
+
+
+@pytest.mark.parametrize(
+    "outer, inner, expected",
+    [
+        ("reset", "exclusive", "Already borrowed"),
+        ("reset", "shared", "Already mutably borrowed"),
+        ("step", "exclusive", "Already borrowed"),
+        ("step", "shared", "Already mutably borrowed"),
+        ("set_command_delay_ticks", "exclusive", "Already borrowed"),
+        ("set_command_delay_ticks", "shared", "Already mutably borrowed"),
+        ("debug_nudge", "exclusive", "Already borrowed"),
+        ("debug_nudge", "shared", "Already mutably borrowed"),
+        ("check_deploy", "exclusive", "Already borrowed"),
+        ("check_deploy", "shared", "taken"),
+        ("hand_costs", "exclusive", "Already borrowed"),
+        ("hand_costs", "shared", "taken"),
+        ("pending_commands", "exclusive", "Already borrowed"),
+        ("pending_commands", "shared", "taken"),
+    ],
+)
+def test_a_call_meeting_the_hold_fails_at_once(battle, outer, inner, expected):
+    arg = Reentering(0, lambda: REENTERING_INNER[inner](battle))
+    REENTERING_OUTER[outer](battle, arg)  # the outer call itself goes through
+    assert arg.seen == [expected]
+    battle.reset(3, [DECK, DECK], 0, 0, None, None, [])  # and its hold is released
+
+
+def test_a_hold_is_seen_from_another_thread():
+    # The stepping thread parks inside the conversion of `ticks`, with the hold taken and the
+    # interpreter lock free, until this thread has made its calls: no clock decides anything.
     b = started()
     other = started()
-    seen = {}
-    started_step = threading.Event()
+    parked, resume = threading.Event(), threading.Event()
+    failures = []
+
+    def park():
+        parked.set()
+        if not resume.wait(60):
+            failures.append("never resumed")
 
     def run():
-        started_step.set()
-        b.step([], 100000)
+        try:
+            b.step([], Reentering(10, park))
+        except BaseException as e:  # surfaced by the asserts below
+            failures.append(repr(e))
+            parked.set()
 
     t = threading.Thread(target=run)
     t.start()
-    started_step.wait()
-    for _ in range(100000):
-        try:
+    try:
+        assert parked.wait(60) and not failures
+        with pytest.raises(RuntimeError, match="^Already borrowed$"):
             b.reset(1, [DECK, DECK], 0, 0, None, None, [])
-        except RuntimeError as e:
-            seen["exclusive"] = str(e)
-            try:
-                b.state_json()
-            except RuntimeError as e2:
-                seen["shared"] = str(e2)
-            break
-        except ValueError:
-            pass
-    other.step([], 10)  # other objects stay usable
-    t.join()
-    assert seen.get("exclusive") == "Already borrowed"
-    assert seen.get("shared", "Already mutably borrowed") == "Already mutably borrowed"
-    b.state_json()  # the hold is released
+        with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
+            b.state_json()
+        other.step([], 10)  # other objects stay usable
+    finally:
+        resume.set()
+        t.join()
+    assert failures == []
+    assert json.loads(b.state_json())["tick"] == 10  # the step went on and released its hold
 
 
 def test_a_conversion_error_releases_the_hold(battle):
