@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "card/level.hpp"
 #include "fixed/checked.hpp"
 #include "fixed/error.hpp"
 #include "fixed/fnv.hpp"
@@ -324,11 +323,12 @@ std::expected<std::string, std::string> write_state_json(const BattleState& st, 
         h = std::max(st.ents.hp[id->index], 0);
         m = st.ents.max_hp[id->index];
       } else {
+        // The full hitpoints the tower was created with: the same ladder as unit creation.
         const auto row = db.find(k == 0 ? "KingTower" : "PrincessTower");
         if (!row) internal_failure("state view: no crown tower card");
-        const auto pct = level_multiplier(db, *row, st.tower_level[t]);
+        const auto pct = st.unit_percents(*row, st.tower_level[t], k == 0 ? EntityKind::KingTower : EntityKind::PrincessTower);
         if (!pct) return std::unexpected(pct.error());
-        m = std::int64_t{db.card(*row).hitpoints} * *pct / 100;
+        m = std::int64_t{db.card(*row).hitpoints} * pct->first / 100;
       }
       const std::size_t pslot = slot_of(t, k);
       hp[pslot] = h;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arena/arena.hpp"
@@ -182,6 +183,11 @@ class BattleState {
   // The crown-tower hitpoint (or damage) percent at a level on the compound ladder.
   std::expected<std::int32_t, std::string> tower_ladder_percent(EntityKind kind, std::int32_t level,
                                                                 const TowerPercents& rates) const;
+  // The (hitpoint, damage) percents a unit of the row is created with at a level: a crown
+  // tower's from the compound ladder when the calibration says so, else the card's own.
+  std::expected<std::pair<std::int32_t, std::int32_t>, std::string> unit_percents(std::uint16_t card_row,
+                                                                                 std::int32_t level,
+                                                                                 EntityKind kind) const;
   void make_copy(std::uint32_t slot);
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
   void delay_acquisition(std::uint32_t slot, bool action_made);

@@ -26,6 +26,22 @@ std::expected<std::int32_t, std::string> BattleState::tower_ladder_percent(Entit
   return static_cast<std::int32_t>(p);
 }
 
+std::expected<std::pair<std::int32_t, std::int32_t>, std::string> BattleState::unit_percents(std::uint16_t card_row,
+                                                                                           std::int32_t level,
+                                                                                           EntityKind kind) const {
+  const bool tower = kind == EntityKind::KingTower || kind == EntityKind::PrincessTower;
+  if (tower && calib.tower_ladder == TowerLadder::GlobalsPercentPerLevelCompoundFloor) {
+    auto hp = tower_ladder_percent(kind, level, calib.tower_hp_pct);
+    if (!hp) return std::unexpected(std::move(hp.error()));
+    auto dm = tower_ladder_percent(kind, level, calib.tower_dmg_pct);
+    if (!dm) return std::unexpected(std::move(dm.error()));
+    return std::pair{*hp, *dm};
+  }
+  auto m = cards->level_multiplier(card_row, level);
+  if (!m) return std::unexpected(std::move(m.error()));
+  return std::pair{*m, *m};
+}
+
 std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint16_t card_row, std::int32_t level,
                                                             std::int32_t x, std::int32_t y, EntityKind kind,
                                                             bool fresh) {
@@ -35,20 +51,9 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   if (!card.unbuilt.empty()) return std::unexpected(fmt("{}: {} is not simulated", card.name, card.unbuilt));
 
   const bool tower = kind == EntityKind::KingTower || kind == EntityKind::PrincessTower;
-  std::int32_t hp_pct = 0;
-  std::int32_t dmg_pct = 0;
-  if (tower && calib.tower_ladder == TowerLadder::GlobalsPercentPerLevelCompoundFloor) {
-    auto hp = tower_ladder_percent(kind, level, calib.tower_hp_pct);
-    if (!hp) return std::unexpected(std::move(hp.error()));
-    auto dm = tower_ladder_percent(kind, level, calib.tower_dmg_pct);
-    if (!dm) return std::unexpected(std::move(dm.error()));
-    hp_pct = *hp;
-    dmg_pct = *dm;
-  } else {
-    auto m = cards->level_multiplier(card_row, level);
-    if (!m) return std::unexpected(std::move(m.error()));
-    hp_pct = dmg_pct = *m;
-  }
+  const auto percents = unit_percents(card_row, level, kind);
+  if (!percents) return std::unexpected(percents.error());
+  const auto [hp_pct, dmg_pct] = *percents;
   auto own = cards->level_multiplier(card_row, level);
   if (!own) return std::unexpected(std::move(own.error()));
 

@@ -389,6 +389,23 @@ def test_receiver_must_be_a_battle():
 # --- the state view --------------------------------------------------------------------------
 
 
+@pytest.mark.parametrize("tower_levels", [None, [9, 11]])
+def test_a_fallen_tower_shows_the_full_hitpoints_it_stood_with(tower_levels):
+    def players(tower_hp):
+        b = fresh()
+        b.reset(7, [DECK, DECK], 1, 0, None, tower_hp, [], tower_levels=tower_levels)
+        return json.loads(b.state_json())["players"]
+
+    standing = players(None)
+    fallen = players([[1000, 0, 1000], [1000, 1000, 0]])
+    for t in (0, 1):
+        assert fallen[t]["tower_hp"][1 + t] == 0
+        assert fallen[t]["tower_max_hp"] == standing[t]["tower_max_hp"]
+        assert standing[t]["tower_max_hp"][1] == standing[t]["tower_max_hp"][2]
+    if tower_levels:
+        assert standing[0]["tower_max_hp"] != standing[1]["tower_max_hp"]
+
+
 def test_fresh_state_view(battle):
     state = json.loads(battle.state_json())
     assert list(state) == [
