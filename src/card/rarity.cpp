@@ -37,6 +37,7 @@ std::expected<std::vector<RarityRow>, std::string> read_rarities_csv(std::string
     return col < rec.size() ? csv::trim(rec[col]) : std::string_view{};
   };
   std::vector<RarityRow> rows;
+  bool started_ladder = false;  // whether the last rarity's level-1 multiplier has been met
   for (const auto& rec : table.records) {
     const std::string_view name = cell(rec, cols[0]);
     if (!name.empty()) {
@@ -50,12 +51,21 @@ std::expected<std::vector<RarityRow>, std::string> read_rarities_csv(std::string
       auto relative = number(cols[2]);
       if (!relative) return std::unexpected(relative.error());
       rows.push_back(RarityRow{std::string(name), {}, *count, *relative});
+      started_ladder = false;
     }
     const std::string_view mult = cell(rec, cols[3]);
     if (!mult.empty()) {
       auto v = csv::parse_i32(mult);
       if (!v) return std::unexpected(text::fmt("rarities.csv multiplier: {}", v.error()));
       if (rows.empty()) return std::unexpected(std::string("rarities.csv: multiplier before any rarity"));
+      // A rarity's first multiplier is its local level 1's, which the ladder never stores: the
+      // same rule as the card table's own section, so equal figures give equal ladders.
+      if (!started_ladder) {
+        started_ladder = true;
+        if (*v != 100)
+          return std::unexpected(text::fmt("rarities.csv {}: ladder does not start at 100", rows.back().name));
+        continue;
+      }
       rows.back().ladder.push_back(*v);
     }
   }

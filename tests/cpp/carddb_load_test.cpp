@@ -186,6 +186,9 @@ TEST(CarddbLoad, RaritiesAndFallbackTowers) {
     ASSERT_TRUE(db) << db.error();
     EXPECT_EQ(db->rarities, shipped_rarities());
     EXPECT_EQ(db->cards.size(), 2u);  // both towers present: no fallback
+    // A Common row on the shipped ladder: level 1 is 100, every later level its own entry.
+    for (const auto& [level, percent] : {std::pair{1, 100}, {2, 110}, {11, 256}, {13, 309}})
+      EXPECT_EQ(level_multiplier(*db, 0, level), percent) << level;
   }
   auto db = CardDb::load_text(R"({"cards":[],"towers":[)" + princess + "]}");
   ASSERT_TRUE(db) << db.error();

@@ -109,9 +109,12 @@ TEST(CarddbRarity, CsvRows) {
       "Common,,3,0,100\n,,,,110\n,,,,121\n Rare ,,2,2,100\n,,,,110\nCommon,,1,5,\n");
   ASSERT_TRUE(rows) << rows.error();
   ASSERT_EQ(rows->size(), 3u);
-  EXPECT_EQ((*rows)[0], (RarityRow{"Common", {100, 110, 121}, 3, 0}));
-  EXPECT_EQ((*rows)[1], (RarityRow{"Rare", {100, 110}, 2, 2}));
-  EXPECT_EQ((*rows)[2].name, "Common");  // both kept; lookups take the first
+  // Each rarity's first multiplier is its local level 1's, never stored.
+  EXPECT_EQ((*rows)[0], (RarityRow{"Common", {110, 121}, 3, 0}));
+  EXPECT_EQ((*rows)[1], (RarityRow{"Rare", {110}, 2, 2}));
+  EXPECT_EQ((*rows)[2], (RarityRow{"Common", {}, 1, 5}));  // both kept; lookups take the first
+  // The same figures give the same row as the card table's own section.
+  EXPECT_EQ((*rows)[0], rarity_of("Common", {3, 0, std::vector<std::int32_t>{100, 110, 121}}));
 }
 
 TEST(CarddbRarity, CsvRefusals) {
@@ -130,6 +133,8 @@ TEST(CarddbRarity, CsvRefusals) {
        "rarities.csv A: cannot parse integer from empty string"},
       {"Name,LevelCount,RelativeLevel,PowerLevelMultiplier\nt\nA,1\n",
        "rarities.csv A: cannot parse integer from empty string"},
+      {"Name,LevelCount,RelativeLevel,PowerLevelMultiplier\nt\nA,2,0,100\nB,2,0,110\n,,,121\n",
+       "rarities.csv B: ladder does not start at 100"},
   };
   for (const auto& c : cases) {
     auto r = read_rarities_csv(c.text);
@@ -143,7 +148,10 @@ TEST(CarddbRarity, ShippedRowsAndDefaultLevel) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].name, "Common");
   EXPECT_EQ(rows[0].level_count, 13);
-  EXPECT_EQ(rows[0].ladder.size(), 13u);
+  // Levels 2 to 13 stored; its level 2 is 110 and its level 11 the section's 256.
+  EXPECT_EQ(rows[0].ladder.size(), 12u);
+  EXPECT_EQ(rows[0].ladder.front(), 110);
+  EXPECT_EQ(rows[0].ladder[9], 256);
   EXPECT_EQ(rows[3].name, "Legendary");
   EXPECT_EQ(rows[3].relative_level, 8);
   EXPECT_EQ(&shipped_rarities(), &rows);
