@@ -49,6 +49,9 @@ struct CardDb {
   CardGlobals globals;
   std::vector<Refusal> refused;
   std::vector<Refusal> refused_evolutions;
+  // (the card a refused evolution row names in `form_of`, reason), so a deck that marks that
+  // card evolved is told why.
+  std::vector<Refusal> refused_evolution_bases;
   std::vector<Refusal> refused_hero_forms;
   std::vector<std::array<std::uint16_t, 3>> evolution_index;
   std::vector<CardRow> evolved_rows;

@@ -82,10 +82,15 @@ std::expected<CardDb, std::string> CardDb::load_text(std::string_view text) {
   // 10. Evolutions.
   for (auto& element : doc.evolutions) {
     std::string label = "?";
-    if (element.as_object())
+    std::optional<std::string> base;
+    if (element.as_object()) {
       if (const json::Value* n = element.find("name"); n && n->as_string()) label = *n->as_string();
-    if (auto r = CardDb::load_evolutions(db, std::move(element), table, tables); !r)
-      db.refused_evolutions.emplace_back(label, r.error());
+      if (const json::Value* f = element.find("form_of"); f && f->as_string()) base = *f->as_string();
+    }
+    if (auto r = CardDb::load_evolutions(db, std::move(element), table, tables); !r) {
+      if (base) db.refused_evolution_bases.emplace_back(*base, r.error());
+      db.refused_evolutions.emplace_back(label, std::move(r.error()));
+    }
   }
 
   // 11. Crown towers the table lacks.

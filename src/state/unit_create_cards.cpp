@@ -5,6 +5,7 @@
 
 #include "card/card_db.hpp"
 #include "card/level.hpp"
+#include "card/loader_rules.hpp"
 #include "fixed/checked.hpp"
 #include "state/records_text.hpp"
 
@@ -159,6 +160,14 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
   for (const auto& [base, hero] : db->hero_form_index) {
     out->cards.at(hero).is_hero_form = true;
     out->cards.at(base).hero_form = hero;
+  }
+  // The reasons the table refused a card's forms; the first refused row of a card speaks.
+  for (const auto& [base, reason] : db->refused_evolution_bases) {
+    if (const auto row = db->find(base); row && out->cards.at(*row).evolution_refusal.empty())
+      out->cards.at(*row).evolution_refusal = reason;
+  }
+  for (CoreCard& card : out->cards) {
+    if (const Refusal* hero = hero_row_of(db->refused_hero_forms, card.name)) card.hero_form_refusal = hero->second;
   }
   for (const auto& [name, row] : db->names) out->names.emplace(name, row);
   out->clone_preserve_shield = db->globals.clone_flags[0].value_or(false);

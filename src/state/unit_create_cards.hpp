@@ -1,7 +1,8 @@
 #pragma once
-// STAND-IN for the card database, until it is merged: the card facts the battle core reads, by
-// card row, with the level lookups it calls. Kept to what reset, unit creation and the Reap
-// phase ask for; replaced by the shared database without changing the callers' logic.
+// The battle's card summary: the card facts that reset, unit creation and the Reap phase read,
+// by card row, with the level lookups they call. Built from the loaded card database, whose
+// rows it mirrors one for one and whose lookups it forwards; tests may assemble one by hand,
+// and then its own ladders answer the lookups.
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -69,7 +70,7 @@ struct CoreCard {
   std::optional<std::int32_t> life_state_action_delay_ms;
 
   // Forms: whether this row is itself an evolved or hero form, and the forms of a base card
-  // (or the reason the table refused them).
+  // (or the reason the table refused them, which reset quotes).
   bool is_evolved_form = false;
   bool is_hero_form = false;
   std::optional<std::uint16_t> evolution;
@@ -100,7 +101,8 @@ struct CoreCards {
 
   // The card's level percent at a unified level, or the refusal.
   std::expected<std::int32_t, std::string> level_multiplier(std::uint16_t row, std::int32_t level) const;
-  // The card and what it puts down at that level; the stand-in has no units to follow.
+  // The card and what it puts down at that level; a summary assembled by hand has no units to
+  // follow.
   std::expected<void, std::string> check_levels_in(std::uint16_t row, std::int32_t level) const;
 };
 

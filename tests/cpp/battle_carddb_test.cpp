@@ -94,3 +94,49 @@ TEST(BattleCardDb, CardValueOverridesReachTheBoard) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace {
+
+// A deck that marks a card evolved or a hero is told why the table refused that form.
+TEST(BattleCardDb, RefusedFormsAreQuotedAtReset) {
+  const std::string tower = R"("kind":"building","rarity":"Common","hitpoints":9,"hit_speed_ms":1,"range_milli":1,)"
+                            R"("collision_radius_milli":1,"projectile":{"speed":1})";
+  const std::string troop = R"("kind":"troop","rarity":"Common","hitpoints":9,"hit_speed_ms":1,"range_milli":1,)"
+                            R"("collision_radius_milli":1)";
+  auto db = CardDb::load_text(
+      R"({"cards":[{"name":"Knight",)" + troop + R"(},{"name":"Archer",)" + troop + R"(},{"name":"Giant",)" + troop +
+      R"(}],"towers":[{"name":"KingTower","no_deploy_size_tiles":[18,16],)" + tower +
+      R"(},{"name":"PrincessTower","no_deploy_size_tiles":[11,21],)" + tower + R"(}],)"
+      R"("evolutions":[{"name":"Knight_evo","form_of":"Knight","kind":"troop","evo_axe":{}},{"name":"Knight_evo2","form_of":"Knight","kind":"troop"},)"
+      R"({"name":"Lost","form_of":5}],"hero_forms":[{"name":"Archer_hero"}]})");
+  ASSERT_TRUE(db) << db.error();
+  ASSERT_EQ(db->refused_evolutions.size(), 3u);
+  ResetObject obj;
+  obj.cards = core_cards_of(std::make_shared<const CardDb>(std::move(*db)));
+  for (std::uint16_t r = 0; r < obj.cards->cards.size(); ++r) obj.catalogue.push_back(r);
+  struct Case {
+    const char* card;
+    std::uint8_t form;
+    std::string message;
+  };
+  const Case cases[] = {
+      // The first refused row of the card speaks.
+      {"Knight", 1, "Knight has no evolution that loads (refused: the evolution block evo_axe is not simulated)"},
+      {"Giant", 1, "Giant has no evolution that loads"},
+      {"Archer", 2, "Archer has no loadable hero form: " + obj.cards->db->refused_hero_forms.at(0).second},
+      {"Knight", 2, "Knight has no loadable hero form: the table carries none"},
+  };
+  for (const Case& c : cases) {
+    ResetArgs a;
+    a.seed = 1;
+    a.decks = {{*obj.cards->row_of(c.card)}, {}};
+    a.forms = std::vector<std::vector<std::uint8_t>>{{c.form}, {}};
+    auto r = try_new(obj, a);
+    ASSERT_FALSE(r) << c.card;
+    EXPECT_EQ(r.error(), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace kobrant
