@@ -7,10 +7,13 @@ namespace kobrant {
 
 namespace {
 
+// A block the loader has no builder for: kept whole, or read field by field but not converted.
 template <class T>
 struct is_kept : std::false_type {};
-template <RecordName N>
-struct is_kept<std::optional<KeptRecord<N>>> : std::true_type {};
+template <RecordName N, class F>
+struct is_kept<std::optional<KeptRecord<N, F>>> : std::true_type {};
+template <>
+struct is_kept<std::optional<RawAttackArea>> : std::true_type {};
 
 }  // namespace
 

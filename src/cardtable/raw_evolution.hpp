@@ -110,8 +110,9 @@ struct RawEvolution {
   static std::expected<RawEvolution, std::string> deserialize_value(json::Value&& value);
   static std::size_t field_index(std::string_view key);
   static std::string_view expecting() { return "struct RawEvolution"; }
-  // The key of the first block (in declaration order) that is present but kept unread, for the
-  // loader's refusal; none when every present block was read field by field.
+  // The key of the first block (in declaration order) that is present and has no builder (kept
+  // unread, or read but not converted, as the attack area), for the loader's refusal; none when
+  // every present block is one the loader converts.
   std::optional<std::string_view> first_kept_block() const;
 
   friend bool operator==(const RawEvolution&, const RawEvolution&) = default;

@@ -18,4 +18,14 @@ std::expected<std::optional<RawCapture>, std::string> RawCapture::deserialize_va
 
 std::size_t RawCapture::field_index(std::string_view key) { return json::RecordInfo<RawCapture>::field_index(key); }
 
+std::expected<bool, std::string> SnipeFieldReaders::read_shot_value(json::SeqValue& seq,
+                                                                    std::optional<RawSnipeShot>& out) {
+  return seq.next(out);
+}
+
+std::expected<std::optional<std::vector<std::vector<std::int32_t>>>, std::string> DrillFieldReaders::read_waves_value(
+    json::Value&& value) {
+  return json::from_value<std::optional<std::vector<std::vector<std::int32_t>>>>(std::move(value));
+}
+
 }  // namespace kobrant

@@ -1,7 +1,8 @@
 #pragma once
-// The mechanic blocks of an evolution row. The barrage and the capture roll are read field by
-// field; the other blocks are kept whole (their fields are not declared), so the evolution
-// loader can refuse a row that carries one, naming the block.
+// The mechanic blocks of an evolution row. The barrage, the capture roll and the attack area
+// are read field by field; the other blocks are kept whole (their fields are not declared), so
+// the evolution loader can refuse a row that carries one, naming the block. A kept block may
+// offer a reader of one of its fields (a drill's waves, a snipe's shot).
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cardtable/raw_attack_area.hpp"
 #include "cardtable/raw_buff.hpp"
 #include "cardtable/raw_kept_record.hpp"
 #include "json/record.hpp"
@@ -107,7 +109,15 @@ struct RawCapture {
 };
 
 using RawDuplication = KeptRecord<"RawDuplication">;
-using RawSnipe = KeptRecord<"RawSnipe">;
+
+using RawSnipeShot = KeptRecord<"RawSnipeShot">;
+struct SnipeFieldReaders {
+  // The `shot` element of a snipe's array form: null gives no shot.
+  static std::expected<bool, std::string> read_shot_value(json::SeqValue& seq, std::optional<RawSnipeShot>& out);
+  friend bool operator==(const SnipeFieldReaders&, const SnipeFieldReaders&) = default;
+};
+using RawSnipe = KeptRecord<"RawSnipe", SnipeFieldReaders>;
+
 using RawSpear = KeptRecord<"RawSpear">;
 using RawRam = KeptRecord<"RawRam">;
 using RawStages = KeptRecord<"RawStages">;
@@ -124,7 +134,6 @@ using RawShieldBlast = KeptRecord<"RawShieldBlast">;
 using RawDataOnly = KeptRecord<"RawDataOnly">;
 using RawSpawnRage = KeptRecord<"RawSpawnRage">;
 using RawBounce = KeptRecord<"RawBounce">;
-using RawAttackArea = KeptRecord<"RawAttackArea">;  // its `area` is an area-effect record
 using RawFarShot = KeptRecord<"RawFarShot">;
 using RawUppercut = KeptRecord<"RawUppercut">;
 using RawKillHeal = KeptRecord<"RawKillHeal">;
@@ -140,7 +149,14 @@ using RawNet = KeptRecord<"RawNet">;
 using RawDartPoison = KeptRecord<"RawDartPoison">;
 using RawFurnace = KeptRecord<"RawFurnace">;
 using RawEvoChain = KeptRecord<"RawEvoChain">;
-using RawDrill = KeptRecord<"RawDrill">;
+struct DrillFieldReaders {
+  // A drill's `waves` from a parsed value: null gives none; otherwise a list of waves, each a
+  // list of integers.
+  static std::expected<std::optional<std::vector<std::vector<std::int32_t>>>, std::string> read_waves_value(
+      json::Value&& value);
+  friend bool operator==(const DrillFieldReaders&, const DrillFieldReaders&) = default;
+};
+using RawDrill = KeptRecord<"RawDrill", DrillFieldReaders>;
 using RawMirror = KeptRecord<"RawMirror">;
 using RawRageGhost = KeptRecord<"RawRageGhost">;
 

@@ -21,8 +21,14 @@ struct RecordName {
   constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
-template <RecordName Name>
-struct KeptRecord {
+// A kept block may still offer readers of single fields, for the code that reads one of them
+// out of the kept value; `FieldReaders` holds them as static members.
+struct NoFieldReaders {
+  friend bool operator==(const NoFieldReaders&, const NoFieldReaders&) = default;
+};
+
+template <RecordName Name, class FieldReaders = NoFieldReaders>
+struct KeptRecord : FieldReaders {
   json::Value value;  // an object or an array, as read
 
   static constexpr std::string_view name() { return Name.view(); }
@@ -61,9 +67,9 @@ struct KeptRecord {
 
 namespace kobrant::json {
 
-template <RecordName Name>
-struct Codec<KeptRecord<Name>> {
-  using K = KeptRecord<Name>;
+template <RecordName Name, class FieldReaders>
+struct Codec<KeptRecord<Name, FieldReaders>> {
+  using K = KeptRecord<Name, FieldReaders>;
   static std::string expecting() { return K::expecting(); }
   static Status read_text(Cursor& c, K& out) {
     int p = c.peek_ws();

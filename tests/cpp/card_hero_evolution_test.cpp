@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cardtable/raw_evolution.hpp"
+#include "cardtable/raw_hero_tables.hpp"
 #include "card_object_support.hpp"
 
 namespace kobrant {
@@ -79,6 +80,12 @@ TEST(CardHeroEvolution, FirstKeptBlock) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->first_kept_block(), "evo_wind");
 
+  // The attack area is read field by field, but no builder converts it yet.
+  auto attack = json::parse(R"({"form_of":"K","evo_barrage":{"bombs":[]},"evo_attack_area":{"follow":1}})");
+  auto c = RawEvolution::deserialize_value(std::move(*attack));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->first_kept_block(), "evo_attack_area");
+
   EXPECT_EQ(RawEvolution::field_index("form_of"), 0u);
   EXPECT_EQ(RawEvolution::field_index("evo_hit_rage"), 19u);
   EXPECT_EQ(RawEvolution::field_index("evo_rage_ghost"), 39u);
@@ -87,6 +94,94 @@ TEST(CardHeroEvolution, FirstKeptBlock) {
   EXPECT_EQ(RawBarrage::field_index("buff_hit_frequency_ms"), 10u);
   EXPECT_EQ(RawCapture::field_index("max_units"), 14u);
   EXPECT_EQ(RawBarrageBomb::field_index("life_ms"), 2u);
+}
+
+// Readers of one parsed value each: the input and what the reader makes of it.
+struct ValueCase {
+  const char* input;
+  const char* want;
+};
+
+template <class Read>
+void run_value_cases(const std::vector<ValueCase>& cases, Read read) {
+  for (const ValueCase& c : cases) EXPECT_EQ(testing::via_value(c.input, read), c.want) << c.input;
+}
+
+TEST(CardHeroEvolution, AttackArea) {
+  run_value_cases(
+      {
+          {R"({"area":{"name":"Cold","radius_milli":2000},"follow":{"parent":[1]},"self_buff_ms":500,"self_buff":{"name":"Rage"},"x":1})",
+           R"({"area":{"name":"Cold","radius_milli":2000},"follow":{"parent":[1]},"self_buff":{"name":"Rage"},"self_buff_ms":500})"},
+          // `follow` is kept as written, whatever its kind.
+          {"[null,true,null,null]", R"({"follow":true})"},
+          {"[null,true,null]", "ERR invalid length 3, expected struct RawAttackArea with 4 elements"},
+          {"[null,null,null,null,null]", "ERR invalid length 5, expected fewer elements in array"},
+          {R"({"area":5})", "ERR invalid type: integer `5`, expected struct RawAreaEffect"},
+          {R"({"self_buff":3})", "ERR invalid type: integer `3`, expected struct RawBuff"},
+          {R"({"self_buff_ms":"1"})", "ERR invalid type: string \"1\", expected i32"},
+          {"null", "none"},
+          {R"("x")", "ERR invalid type: string \"x\", expected struct RawAttackArea"},
+      },
+      [](json::Value&& v) { return RawAttackArea::deserialize_value(std::move(v)); });
+  EXPECT_EQ(RawAttackArea::field_index("self_buff"), 3u);
+}
+
+TEST(CardHeroEvolution, HeroTables) {
+  run_value_cases(
+      {
+          {R"({"B":{"name":"B"},"A":{"radius_milli":1}})", R"({"A":{"radius_milli":1},"B":{"name":"B"}})"},
+          {"{}", "{}"},
+          {"null", "none"},
+          {R"({"A":null})", "ERR invalid type: null, expected struct RawAreaEffect"},
+          {R"({"A":{"radius_milli":1.5}})", "ERR invalid type: floating point `1.5`, expected i32"},
+          {"[]", "ERR invalid type: sequence, expected a map"},
+      },
+      [](json::Value&& v) { return RawHeroTables::read_area_effect_objects_value(std::move(v)); });
+  run_value_cases(
+      {
+          {R"({"area_effect_objects":{"A":{"name":"A"}},"other":1})", R"({"area_effect_objects":{"A":{"name":"A"}}})"},
+          // The array form may end at any position.
+          {"[]", "{}"},
+          {"[null,1]", "ERR invalid length 2, expected fewer elements in array"},
+          {"1", "ERR invalid type: integer `1`, expected struct RawHeroTables"},
+      },
+      [](json::Value&& v) { return RawHeroTables::deserialize_value(std::move(v)); });
+}
+
+TEST(CardHeroEvolution, DrillWavesAndSnipeShot) {
+  run_value_cases(
+      {
+          {"[[-1,1],[-1]]", "[[-1,1],[-1]]"},
+          {"[]", "[]"},
+          {"null", "none"},
+          {"[null]", "ERR invalid type: null, expected a sequence"},
+          {"[[1.5]]", "ERR invalid type: floating point `1.5`, expected i32"},
+          {"[[null]]", "ERR invalid type: null, expected i32"},
+          {"{}", "ERR invalid type: map, expected a sequence"},
+      },
+      [](json::Value&& v) { return RawDrill::read_waves_value(std::move(v)); });
+
+  // The shot element of a snipe's array form.
+  auto v = json::parse(R"([null,{"a":1},3])");
+  ASSERT_TRUE(v);
+  json::SeqValue seq(*v->as_array());
+  std::optional<RawSnipeShot> shot;
+  EXPECT_EQ(RawSnipe::read_shot_value(seq, shot), true);
+  EXPECT_FALSE(shot);
+  EXPECT_EQ(RawSnipe::read_shot_value(seq, shot), true);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(json::write_compact(shot->value), R"({"a":1})");
+  EXPECT_EQ(RawSnipe::read_shot_value(seq, shot).error(), "invalid type: integer `3`, expected struct RawSnipeShot");
+  json::Array none;
+  json::SeqValue empty(none);
+  EXPECT_EQ(RawSnipe::read_shot_value(empty, shot), false);
+
+  // The blocks stay kept whole in an evolution row.
+  auto row = json::parse(R"({"form_of":"K","evo_drill":{"waves":[[1]],"x":2},"evo_snipe":[1,2]})");
+  auto evo = RawEvolution::deserialize_value(std::move(*row));
+  ASSERT_TRUE(evo) << evo.error();
+  EXPECT_EQ(json::write_compact(evo->evo_drill->value), R"({"waves":[[1]],"x":2})");
+  EXPECT_EQ(evo->first_kept_block(), "evo_snipe");
 }
 
 }  // namespace
