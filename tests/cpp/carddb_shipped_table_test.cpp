@@ -1,17 +1,108 @@
-// The compiled-in card table held against the loader: the figures the battle relies on are the
-// table's.
+// The compiled-in card table held against the readers and the loader: every key it writes is
+// one its reader declares (the readers skip an unknown key, so a misspelt column would be lost
+// without a word), and the figures the battle relies on are the table's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "card/card_db.hpp"
+#include "card/fallback_towers.hpp"
 #include "card/level.hpp"
+#include "card/level_scaling.hpp"
+#include "cardtable/raw_action_graph.hpp"
+#include "cardtable/raw_area_effect.hpp"
+#include "cardtable/raw_buff.hpp"
+#include "cardtable/raw_card.hpp"
+#include "cardtable/raw_cards_file.hpp"
+#include "cardtable/raw_death_spawn.hpp"
+#include "cardtable/raw_mana.hpp"
+#include "cardtable/raw_projectile_obj.hpp"
+#include "cardtable/raw_rarity.hpp"
+#include "cardtable/raw_spawner.hpp"
+#include "cardtable/raw_spell.hpp"
+#include "cardtable/raw_spell_projectile.hpp"
+#include "json/value.hpp"
 
 namespace kobrant {
 namespace {
+
+// Checks one value found at a path of the document.
+using Check = std::function<void(const json::Value&, const std::string&)>;
+
+struct Nested {
+  std::string_view key;
+  Check check;
+};
+
+// A record of type R in its map form: every key is a field of R (or one of `extra`, which the
+// loader reads beside the record), and the nested blocks listed are checked in turn.
+template <class R>
+Check record(std::vector<Nested> nested = {}, std::vector<std::string_view> extra = {}) {
+  return [nested = std::move(nested), extra = std::move(extra)](const json::Value& v, const std::string& where) {
+    const json::Object* o = v.as_object();
+    if (o == nullptr) return;  // an array form has no keys to misspell
+    for (const auto& [key, value] : *o) {
+      const bool known = json::RecordInfo<R>::field_index(key) < json::RecordInfo<R>::N ||
+                         std::find(extra.begin(), extra.end(), key) != extra.end();
+      if (!known) ADD_FAILURE() << where << ": " << key << " is not a field of " << json::RecordInfo<R>::name_text();
+      for (const Nested& n : nested)
+        if (n.key == key && !value.is_null()) n.check(value, where + "." + key);
+    }
+  };
+}
+
+// Every element of a list, or every value of an object keyed by name.
+Check each(Check check) {
+  return [check = std::move(check)](const json::Value& v, const std::string& where) {
+    if (const json::Array* a = v.as_array())
+      for (std::size_t i = 0; i < a->size(); ++i) check((*a)[i], where + "[" + std::to_string(i) + "]");
+    if (const json::Object* o = v.as_object())
+      for (const auto& [name, item] : *o) check(item, where + "." + name);
+  };
+}
+
+TEST(CarddbShippedTable, EveryKeyIsAFieldItsReaderDeclares) {
+  auto doc = json::parse(embedded::cards_json);
+  ASSERT_TRUE(doc) << doc.error();
+  const Check buff = record<RawBuff>();
+  const Check area = record<RawAreaEffect>(
+      {{"buff", buff}, {"action_graph", record<RawActionGraph>()}, {"projectile", record<RawSpellProjectile>()}});
+  const Check spell = record<RawSpell>({{"area_effect_object", area}, {"first_projectile", record<RawSpellProjectile>()}});
+  const std::vector<Nested> blocks = {{"spell", spell},
+                                      {"level_scaling", record<RawLevelScaling>()},
+                                      {"spawner", record<RawSpawner>()},
+                                      {"death_spawn", record<RawDeathSpawn>()},
+                                      {"mana", record<RawMana>()}};
+  // A card row's `projectile` is a projectile object on a unit and a spell projectile on a spell.
+  auto with_projectile = [&](Check projectile, std::vector<std::string_view> extra = {}) {
+    std::vector<Nested> all = blocks;
+    all.push_back({"projectile", std::move(projectile)});
+    return record<RawCard>(std::move(all), std::move(extra));
+  };
+  const Check unit_row = with_projectile(record<RawProjectileObj>({{"target_buff", buff}}));
+  const Check spell_row =
+      with_projectile(record<RawSpellProjectile>({{"spawn_projectile", record<RawSpellProjectile>()}}));
+  const Check card_row = [&](const json::Value& v, const std::string& where) {
+    const json::Value* kind = v.find("kind");
+    (kind && kind->as_string() && *kind->as_string() == "spell" ? spell_row : unit_row)(v, where);
+  };
+  // A units row names the table it came from, which the loader reads beside the card row.
+  const Check units_row = with_projectile(record<RawProjectileObj>({{"target_buff", buff}}), {"source_table"});
+  record<RawCardsFile>({{"cards", each(card_row)},
+                        {"towers", each(card_row)},
+                        {"units", each(units_row)},
+                        {"area_effect_objects", each(area)},
+                        {"rarities", each(record<RawRarity>())}})(*doc, "cards.json");
+
+  // The crown towers a table without them falls back on.
+  auto fallback = json::parse(fallback_towers_json());
+  ASSERT_TRUE(fallback) << fallback.error();
+  record<RawCardsFile>({{"cards", each(unit_row)}})(*fallback, "fallback towers");
+}
 
 TEST(CarddbShippedTable, Figures) {
   auto db = CardDb::load();
