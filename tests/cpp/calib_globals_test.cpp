@@ -71,8 +71,11 @@ TEST(GlobalsCsv, RowsAndHeaders) {
   EXPECT_EQ(globals_number("Name,Number\nX,1\n", "X").error(), "globals.csv: no NumberValue");
   EXPECT_EQ(globals_boolean("Name,NumberValue\nX,1\n", "X").error(),
             "globals.csv: no BooleanValue");
-  // The type row is an ordinary record.
+  // The second line is the type row and is skipped unread, whatever it holds: a row there is
+  // not found, and the same row again below it is.
   EXPECT_EQ(globals_number(kHeader, "String").error(), "globals.csv: String missing");
+  EXPECT_EQ(globals_number("Name,NumberValue\nX,1\n", "X").error(), "globals.csv: X missing");
+  EXPECT_EQ(globals_number("Name,NumberValue\nX,1\nX,2\n", "X"), 2);
 }
 
 TEST(GlobalsCsv, BooleanCells) {
