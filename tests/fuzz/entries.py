@@ -407,7 +407,7 @@ def t_rng_stream(src):
     # A list of n values that cannot be allocated is a MemoryError; n is not bounded otherwise, so
     # the lengths in between are left out rather than allocated.
     n = src.maybe(lambda: src.pick([0, 1, 5, 100, 2**63, 2**64 - 1, 2**64, -1]))
-    if isinstance(n, int) and 10**6 < n < 2**63:
+    if hasattr(n, "__index__") and 10**6 < n.__index__() < 2**63:
         n = 7
     try:
         call(kobrant.Battle.rng_stream, src.maybe(src.int), n)
