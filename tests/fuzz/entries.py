@@ -118,6 +118,10 @@ class Index:
         return self.v
 
 
+class Theirs(Exception):
+    """Raised by the caller's own objects: it passes through the call as it is."""
+
+
 class Lying:
     """A sequence whose len() claims far more than it holds."""
 
@@ -127,11 +131,7 @@ class Lying:
     def __getitem__(self, i):
         if i < 3:
             return i
-        raise IndexError(i)
-
-
-class Theirs(Exception):
-    """Raised by the caller's own objects: it passes through the call as it is."""
+        raise Theirs(i)
 
 
 class Raising:
