@@ -95,23 +95,24 @@ std::string_view after_first(std::string_view path) {
   return dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1);
 }
 
+std::unexpected<std::string> outside(const std::string& at, const std::string& value, const CalibLimit& limit) {
+  return std::unexpected(at + " = " + value + " is outside " + std::to_string(limit.lo) + " to " +
+                         std::to_string(limit.hi));
+}
+
 std::expected<void, std::string> check_at(const json::Value& v, std::string_view rest, std::string& at,
                                           const CalibLimit& limit) {
   if (rest.empty()) {
     std::int64_t n = 0;
     if (const std::uint64_t* u = v.as_uint()) {
-      if (*u > static_cast<std::uint64_t>(limit.hi))
-        return std::unexpected(at + " = " + std::to_string(*u) + " is outside " + std::to_string(limit.lo) +
-                               " to " + std::to_string(limit.hi));
+      if (*u > static_cast<std::uint64_t>(limit.hi)) return outside(at, std::to_string(*u), limit);
       n = static_cast<std::int64_t>(*u);
     } else if (const std::int64_t* i = v.as_int()) {
       n = *i;
     } else {
       return {};
     }
-    if (n < limit.lo || n > limit.hi)
-      return std::unexpected(at + " = " + std::to_string(n) + " is outside " + std::to_string(limit.lo) + " to " +
-                             std::to_string(limit.hi));
+    if (n < limit.lo || n > limit.hi) return outside(at, std::to_string(n), limit);
     return {};
   }
   const json::Object* object = v.as_object();
