@@ -16,7 +16,7 @@ fi
 
 PY=${PYTHON:-python3}
 need_pip=()
-for mod in pytest hypothesis pytest_benchmark scikit_build_core cmake ninja; do
+for mod in pytest hypothesis pytest_benchmark scikit_build_core cmake ninja atheris; do
   "$PY" -c "import $mod" 2>/dev/null || need_pip+=("${mod//_/-}")
 done
 if [ ${#need_pip[@]} -gt 0 ]; then

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <set>
 #include <string_view>
 
@@ -140,10 +141,38 @@ std::vector<std::int32_t> catalogue_ids(const CardDb& db, const std::vector<Card
   return id;
 }
 
+// The ticks a battle may count beyond the later of its start and the end of overtime: the
+// tie-break's clear, drain and exact draw, with a tower holding the most hitpoints an i32 holds
+// (at least 50 a tick above 1000) well inside.
+constexpr std::uint64_t kTiebreakTicks = std::uint64_t{1} << 26;
+constexpr std::uint64_t kLastTick = std::numeric_limits<std::uint32_t>::max();
+
+// The tick at which overtime ends under the calibration the object's battles run under.
+std::uint64_t overtime_end_tick(const BattleObject& obj) {
+  auto calib = effective_calib(obj.own_calib ? &*obj.own_calib : nullptr, obj.options);
+  const Calib& c = calib ? *calib : shipped_calib();
+  const auto ms = static_cast<std::uint64_t>(std::max<std::int64_t>(
+      0, (std::int64_t{c.regular_time_s} + std::int64_t{c.overtime_s}) * 1000));
+  const auto tick_ms = static_cast<std::uint64_t>(std::max(c.tick_ms, 1));
+  return (ms + tick_ms - 1) / tick_ms;
+}
+
 }  // namespace
+
+std::expected<void, std::string> judge_level(std::string_view what, std::int64_t level) {
+  if (level >= -kLevelLimit && level <= kLevelLimit) return {};
+  return std::unexpected(std::string(what) + " " + std::to_string(level) + " is outside " +
+                         std::to_string(-kLevelLimit) + " to " + std::to_string(kLevelLimit));
+}
 
 Build BattleObject::build(const BattleBuildArgs& args) {
   BattleObject obj;
+  // The state view indexes its three tower slots with these.
+  for (std::size_t t = 0; t < 2; ++t)
+    for (std::size_t k = 0; k < 3; ++k)
+      if (const std::int32_t v = args.slot_of_k[t][k]; v < 0 || v > 2)
+        return std::unexpected(value_error("slot_of_k[" + std::to_string(t) + "][" + std::to_string(k) + "] = " +
+                                           std::to_string(v) + " is not 0, 1 or 2"));
   if (args.calibration_overrides && !args.calibration_overrides->empty()) {
     std::vector<CalibOverride> list;
     for (const auto& [name, text] : *args.calibration_overrides) list.push_back({name, text});
@@ -177,6 +206,11 @@ Build BattleObject::build(const BattleBuildArgs& args) {
         return std::unexpected(value_error("card " + calib_quoted(db->card(row).name) + " listed twice"));
   }
 
+  if (args.level)
+    if (auto ok = judge_level("level", *args.level); !ok) return std::unexpected(value_error(ok.error()));
+  if (args.tower_level)
+    if (auto ok = judge_level("tower_level", *args.tower_level); !ok)
+      return std::unexpected(value_error(ok.error()));
   obj.level = args.level;
   obj.tower_level = args.tower_level;
   obj.db = db;
@@ -218,7 +252,46 @@ std::int32_t BattleObject::tower_level_value() const {
   return card_level();
 }
 
+std::expected<void, std::string> BattleObject::set_command_delay(std::uint32_t blue, std::uint32_t red) {
+  const std::uint64_t end = overtime_end_tick(*this) + kTiebreakTicks;
+  const std::uint64_t longest = end < kLastTick ? kLastTick - end : 0;
+  for (const auto& [name, delay] : {std::pair{"blue", blue}, std::pair{"red", red}})
+    if (delay > longest)
+      return std::unexpected(std::string(name) + " " + std::to_string(delay) + " is beyond " +
+                             std::to_string(longest) +
+                             ", the longest command delay a battle can count to its end with");
+  command_delay_ticks = {blue, red};
+  return {};
+}
+
 std::expected<void, std::string> BattleObject::reset(const ResetArgs& args) {
+  if (args.levels)
+    for (std::size_t t = 0; t < args.levels->size(); ++t)
+      for (std::size_t i = 0; i < (*args.levels)[t].size(); ++i)
+        if (auto ok = judge_level("levels[" + std::to_string(t) + "][" + std::to_string(i) + "]", (*args.levels)[t][i]);
+            !ok)
+          return ok;
+  if (args.tower_levels)
+    for (std::size_t t = 0; t < args.tower_levels->size(); ++t) {
+      const std::int32_t level = (*args.tower_levels)[t];
+      const std::string what = "tower_levels[" + std::to_string(t) + "]";
+      if (auto ok = judge_level(what, level); !ok) return ok;
+      // As the constructor judges its tower level: before the ladder multiplies its way there.
+      if (args.tower_levels->size() != 2) continue;
+      for (const char* name : {"KingTower", "PrincessTower"})
+        if (const auto row = db->find(name))
+          if (auto ok = check_levels(*db, *row, level); !ok)
+            return std::unexpected(what + " " + std::to_string(level) + ": " + ok.error());
+    }
+  {
+    const std::uint64_t delay = std::max(command_delay_ticks[0], command_delay_ticks[1]);
+    const std::uint64_t room = kTiebreakTicks + delay;
+    const std::uint64_t latest = room < kLastTick ? kLastTick - room : 0;
+    if (args.start_tick > latest || overtime_end_tick(*this) > latest)
+      return std::unexpected("start_tick " + std::to_string(args.start_tick) + " is beyond " +
+                             std::to_string(std::min(latest, kLastTick)) +
+                             ", the last tick from which a battle can count to its end");
+  }
   ResetObject o;
   o.cards = cards;
   o.catalogue = catalogue;

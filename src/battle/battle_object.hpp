@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,10 @@ class BattleObject {
     return row < catalogue_id_of_row.size() ? catalogue_id_of_row[row] : -1;
   }
 
+  // Stores the command delay per side, or refuses one a battle of this object could not count
+  // to the end of (the delay is copied into the battles that later resets start).
+  std::expected<void, std::string> set_command_delay(std::uint32_t blue, std::uint32_t red);
+
   // Reset: installs the new battle and empties the step log, or returns the refusal.
   std::expected<void, std::string> reset(const ResetArgs& args);
 
@@ -105,6 +110,11 @@ class BattleObject {
   void run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log);
 };
 
+
+// A level the caller passes: far beyond every ladder is refused before any level arithmetic, so
+// that "{what} {level} is outside ..." names it instead of an overflow.
+inline constexpr std::int32_t kLevelLimit = 1'000'000;
+std::expected<void, std::string> judge_level(std::string_view what, std::int64_t level);
 
 // The 136 names that open the default catalogue, in order.
 extern const std::array<const char*, 136> kCanonicalCardOrder;

@@ -28,6 +28,13 @@ struct AbilityRow {
 };
 std::vector<AbilityRow> ability_rows(const BattleState& state, Team team);
 
+// The board a caller may name a point on: the arena and as much again on every side, inside which
+// the deploy path's arithmetic holds. A tap or a nudge beyond it is refused with its argument
+// and value named.
+std::expected<void, std::string> judge_tap(const BattleState& state, Vec2 tap);
+std::expected<void, std::string> judge_nudge(const BattleState& state, std::int64_t uid, std::int32_t dx,
+                                             std::int32_t dy);
+
 // The units a deploy of the named card would lay at (x, y), unsnapped: (unit name, x, y, deploy
 // ms) in creation order, or the refusal's debug text.
 struct PreviewMember {

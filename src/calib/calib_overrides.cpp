@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calib/calib_limits.hpp"
 #include "calib/calib_quote.hpp"
 
 namespace kobrant::embedded {
@@ -9,6 +10,45 @@ extern const std::string_view calibration_json;
 }
 
 namespace kobrant {
+
+namespace {
+
+// No key's value comes near this; a larger text is refused before any work that grows with it.
+constexpr std::size_t kMaxOverrideBytes = 1 << 20;
+// The reader's nesting budget less the root, the section and the key around an override.
+constexpr std::size_t kMaxOverrideDepth = 124;
+
+// Where, in a text that parsed, an array or object opens deeper than kMaxOverrideDepth:
+// "line L column C" as the JSON reader counts them, or empty.
+std::string too_deep_at(std::string_view text) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxOverrideDepth) {
+        const std::size_t newline = text.rfind('\n', i);
+        const std::size_t line_start = newline == std::string_view::npos ? 0 : newline + 1;
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(line_start), '\n');
+        return "line " + std::to_string(line) + " column " + std::to_string(i - line_start + 1);
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 std::expected<OverriddenCalib, std::string> apply_calibration_overrides(
     std::span<const CalibOverride> overrides) {
@@ -41,10 +81,18 @@ std::expected<OverriddenCalib, std::string> apply_calibration_overrides(
     json::Value* value = key->find("value");
     if (value == nullptr)
       return std::unexpected(calib_quoted(name) + " has no `value` to override");
+    if (o->json.size() > kMaxOverrideBytes)
+      return std::unexpected(calib_quoted(name) + ": " + calib_quoted_prefix(o->json) + " is longer than the " +
+                             std::to_string(kMaxOverrideBytes) + " bytes an override may be");
     auto replacement = json::parse(o->json);
     if (!replacement)
-      return std::unexpected(calib_quoted(name) + ": " + calib_quoted(o->json) + " is not JSON (" +
+      return std::unexpected(calib_quoted(name) + ": " + calib_quoted_prefix(o->json) + " is not JSON (" +
                              replacement.error() + "); pass json.dumps(value)");
+    if (const std::string at = too_deep_at(o->json); !at.empty())
+      return std::unexpected(calib_quoted(name) + ": " + calib_quoted_prefix(o->json) + " nests deeper than the " +
+                             std::to_string(kMaxOverrideDepth) + " levels an override may (at " + at + ")");
+    if (auto ok = check_override_limits(name, *replacement); !ok)
+      return std::unexpected("the overridden ledger does not load: " + ok.error());
     *value = *replacement;
     out.applied.emplace_back(o->name, std::move(*replacement));
   }

@@ -1,6 +1,7 @@
 #include "calib/calib_quote.hpp"
 
 #include <cstdio>
+#include <string>
 
 namespace kobrant {
 
@@ -35,6 +36,13 @@ std::string calib_quoted(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+std::string calib_quoted_prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return calib_quoted(text);
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+  return calib_quoted(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace kobrant

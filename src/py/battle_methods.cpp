@@ -55,6 +55,7 @@ PyObject* catalogue_json(BattleObject& obj) {
 }
 
 PyObject* unit_hitpoints(BattleObject& obj, std::int64_t card_id, std::int32_t level) {
+  if (auto ok = judge_level("level", level); !ok) raise(PyExc_ValueError, ok.error());
   auto rows = kobrant::unit_hitpoints(core(obj), card_id, level);
   if (!rows) raise(PyExc_ValueError, rows.error());
   return new_list(rows->size(), [&](std::size_t i) {
@@ -111,7 +112,7 @@ PyObject* reset(BattleObject& obj, std::uint64_t seed, std::vector<std::vector<s
 }
 
 PyObject* set_command_delay_ticks(BattleObject& obj, std::uint32_t blue, std::uint32_t red) {
-  core(obj).command_delay_ticks = {blue, red};
+  if (auto ok = core(obj).set_command_delay(blue, red); !ok) raise(PyExc_ValueError, ok.error());
   Py_RETURN_NONE;
 }
 
@@ -152,6 +153,7 @@ PyObject* building_placement(BattleObject& obj, std::int64_t team, std::string c
   if (team != 0 && team != 1) raise(PyExc_ValueError, "team must be 0 or 1");
   const auto row = core(obj).db->find(card_name);
   if (!row) raise(PyExc_ValueError, "unknown card " + card_name);
+  if (auto ok = judge_tap(st, Vec2{x, y}); !ok) raise(PyExc_ValueError, ok.error());
   const auto placed = st.building_placement(static_cast<Team>(team), *row, Vec2{x, y});
   if (!placed) Py_RETURN_NONE;
   const Rect& b = placed->box;
@@ -162,6 +164,7 @@ PyObject* formation_preview(BattleObject& obj, std::int64_t team, std::string ca
                             std::int32_t y) {
   const BattleState& st = battle(obj);
   if (team != 0 && team != 1) raise(PyExc_ValueError, "team must be 0 or 1");
+  if (auto ok = judge_tap(st, Vec2{x, y}); !ok) raise(PyExc_ValueError, ok.error());
   auto members = kobrant::formation_preview(st, static_cast<Team>(team), card_name, Vec2{x, y});
   if (!members) raise(PyExc_ValueError, members.error());
   return new_list(members->size(), [&](std::size_t i) {
@@ -293,7 +296,9 @@ PyObject* debug_units(BattleObject& obj) {
 PyObject* debug_contact(BattleObject& obj) { return int_rows(kobrant::debug_contact(battle(obj))); }
 
 PyObject* debug_nudge(BattleObject& obj, std::int64_t uid, std::int32_t dx, std::int32_t dy) {
-  return PyBool_FromLong(kobrant::debug_nudge(battle(obj), uid, dx, dy) ? 1 : 0);
+  BattleState& st = battle(obj);
+  if (auto ok = judge_nudge(st, uid, dx, dy); !ok) raise(PyExc_ValueError, ok.error());
+  return PyBool_FromLong(kobrant::debug_nudge(st, uid, dx, dy) ? 1 : 0);
 }
 
 // --- construction --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // parameter in it (see convert_arg).
 #include "py/python.hpp"
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <array>
@@ -66,8 +67,10 @@ struct From<std::vector<T>> {
     if (!PySequence_Check(obj)) raise_cannot_convert(obj, "Sequence");
     const Py_ssize_t size = PySequence_Size(obj);
     if (size < 0) raise_set();
+    // len() is the caller's claim, not a size to allocate: a lazy sequence may claim far more
+    // than it holds converted, and its first bad item must be the error.
     std::vector<T> out;
-    out.reserve(static_cast<std::size_t>(size));
+    out.reserve(static_cast<std::size_t>(std::min<Py_ssize_t>(size, 64)));
     for (Py_ssize_t i = 0; i < size; ++i) {
       Ref item{checked(PySequence_GetItem(obj, i))};
       out.push_back(From<T>::convert(item.get()));

@@ -79,7 +79,7 @@ struct Callable {
   static_assert(instance == (H != HoldMode::None),
                 "instance methods hold the object; static methods and functions hold nothing");
 
-  static constexpr auto name = prefix<Sig.view().find('(')>(Sig);
+  static constexpr auto name = prefix<detail::find_in(Sig.view(), "(")>(Sig);
   static constexpr auto doc = join(Sig, Text("\n--\n\n"), Help);
   static constexpr auto qualname = [] {
     if constexpr (Owner.view().empty())

@@ -37,6 +37,26 @@ constexpr bool is_ident(char c) {
   return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// Searches and comparisons by index: the standard ones test their pointers against null,
+// which a compiler checking for undefined behaviour no longer counts as constant when the
+// text lives in a template parameter object.
+constexpr std::size_t find_in(std::string_view s, std::string_view what) {
+  if (what.size() > s.size()) return std::string_view::npos;
+  for (std::size_t i = 0; i + what.size() <= s.size(); ++i) {
+    std::size_t k = 0;
+    while (k < what.size() && s[i + k] == what[k]) ++k;
+    if (k == what.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+constexpr bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 constexpr bool is_identifier(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
   for (char c : s)
@@ -49,7 +69,7 @@ constexpr bool is_identifier(std::string_view s) {
 // may not precede one without.
 consteval Signature parse_signature(std::string_view text) {
   Signature sig;
-  const std::size_t open = text.find('(');
+  const std::size_t open = detail::find_in(text, "(");
   if (open == std::string_view::npos || text.empty() || text.back() != ')')
     detail::malformed_signature();
   sig.name = text.substr(0, open);
@@ -58,19 +78,19 @@ consteval Signature parse_signature(std::string_view text) {
   bool first = true;
   bool seen_default = false;
   while (!rest.empty()) {
-    const std::size_t comma = rest.find(", ");
+    const std::size_t comma = detail::find_in(rest, ", ");
     std::string_view item = rest.substr(0, comma);
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 2);
-    if (first && item == "$self") {
+    if (first && detail::same(item, "$self")) {
       sig.has_self = true;
       first = false;
       continue;
     }
     first = false;
     Param p;
-    const std::size_t eq = item.find('=');
+    const std::size_t eq = detail::find_in(item, "=");
     if (eq != std::string_view::npos) {
-      if (item.substr(eq + 1) != "None") detail::malformed_signature();
+      if (!detail::same(item.substr(eq + 1), "None")) detail::malformed_signature();
       p.has_default = true;
       item = item.substr(0, eq);
       seen_default = true;
@@ -79,7 +99,7 @@ consteval Signature parse_signature(std::string_view text) {
     }
     if (!detail::is_identifier(item) || sig.count == kMaxParams) detail::malformed_signature();
     for (std::size_t i = 0; i < sig.count; ++i)
-      if (sig.params[i].name == item) detail::malformed_signature();
+      if (detail::same(sig.params[i].name, item)) detail::malformed_signature();
     p.name = item;
     sig.params[sig.count++] = p;
   }

@@ -1,0 +1,480 @@
+"""One fuzz target per public entry of the module, and the rule every call is held to.
+
+The rule: whatever a caller passes, a call returns or raises one of the ordinary exceptions
+(ValueError, TypeError, OverflowError, RuntimeError); it never raises the engine-broken
+`kobrant.InternalError` or anything else, a refused call leaves the battle as it was, the battle
+still answers afterwards, and every reason code is one of `DEPLOY_REASONS`.
+
+Each target takes a `Source` of choices (bytes from the fuzzer) and makes one call.
+"""
+
+import json
+import sys
+
+import kobrant
+
+ORDINARY = (ValueError, TypeError, OverflowError, RuntimeError)  # and Theirs, below
+REASONS = len(kobrant.DEPLOY_REASONS)
+NAMES = ["Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons"]
+SLOTS = [[0, 1, 2], [0, 1, 2]]
+DECK = list(range(8))
+LEDGER = json.loads(kobrant.EMBEDDED_CALIBRATION_JSON)
+KEYS = sorted(f"{s}.{k}" for s, keys in LEDGER.items() if isinstance(keys, dict)
+              for k, v in keys.items() if isinstance(v, dict) and "value" in v)
+ARENA_W, ARENA_H = 18 * 18000, 32 * 18000
+
+INTS = [0, 1, -1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 15, 16, 100, 255, 256, 600, 1000, 9000,
+        18000, 162000, 288000, 324000, 576000, 2**15, 2**16, 2**31 - 1, -2**31, 2**31,
+        -2**31 - 1, 2**32 - 1, 2**32, 2**63 - 1, -2**63, 2**64 - 1, 2**64, -2**64, 10**30]
+
+
+class Violation(AssertionError):
+    """A call broke the rule."""
+
+
+class Source:
+    """Choices drawn from the fuzzer's bytes; past their end every choice is the first."""
+
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+
+    def byte(self):
+        if self.at >= len(self.data):
+            return 0
+        b = self.data[self.at]
+        self.at += 1
+        return b
+
+    def below(self, n):
+        if n <= 256:
+            return self.byte() % n
+        return (self.byte() << 8 | self.byte()) % n
+
+    def pick(self, items):
+        return items[self.below(len(items))]
+
+    def int(self):
+        k = self.below(8)
+        if k < 4:
+            return self.pick(INTS)
+        if k == 4:
+            return self.below(65536) - 32768
+        if k == 5:
+            return self.pick(INTS) + self.below(5) - 2
+        if k == 6:
+            return self.below(ARENA_W + 36000) - 18000
+        return self.below(ARENA_H + 36000) - 18000
+
+    def text(self):
+        k = self.below(6)
+        if k < 3:
+            return self.pick(NAMES + ["KingTower", "PrincessTower", "Fireball", "Mirror", "Rage",
+                                      "Clone", "GoblinBarrel", "Miner", "Cannon", "Tesla"])
+        if k == 3:
+            return "".join(chr(32 + self.below(95)) for _ in range(self.below(12)))
+        if k == 4:
+            return self.pick(["", "\0", "\ud800", "é" * 40, "x" * 5000, "client16402", "none"])
+        return self.pick(KEYS)
+
+    def hostile(self, depth=0):
+        """Any Python value, well typed or not."""
+        k = self.below(14)
+        if k < 5:
+            return self.int()
+        if k == 5:
+            return self.text()
+        if k == 6:
+            return self.pick([None, True, False, 1.5, float("nan"), b"x", bytearray(b"ab"), object()])
+        if k == 7 and depth < 3:
+            return [self.hostile(depth + 1) for _ in range(self.below(6))]
+        if k == 8 and depth < 3:
+            return tuple(self.hostile(depth + 1) for _ in range(self.below(6)))
+        if k == 9:
+            return self.pick([range(3), range(-5, 5), range(2**40, 2**40 + 5), Lying(), Raising()])
+        if k == 10:
+            return Index(self.int())
+        if k == 11:
+            return {self.text(): self.text() for _ in range(self.below(3))}
+        if k == 12:
+            return iter([1, 2, 3])
+        return self.int()
+
+    def maybe(self, good):
+        """Mostly a well-typed value from `good`, sometimes anything at all."""
+        return good() if self.below(4) else self.hostile()
+
+    def int_list(self, n_max=10):
+        return [self.int() for _ in range(self.below(n_max))]
+
+
+class Index:
+    """An object that is an int only through its index protocol."""
+
+    def __init__(self, v):
+        self.v = v
+
+    def __index__(self):
+        return self.v
+
+
+class Theirs(Exception):
+    """Raised by the caller's own objects: it passes through the call as it is."""
+
+
+class Lying:
+    """A sequence whose len() claims far more than it holds."""
+
+    def __len__(self):
+        return 2**40
+
+    def __getitem__(self, i):
+        if i < 3:
+            return i
+        raise Theirs(i)
+
+
+class Raising:
+    """A sequence whose items raise."""
+
+    def __len__(self):
+        return 2
+
+    def __getitem__(self, i):
+        raise Theirs(i)
+
+
+# --- the checks ---------------------------------------------------------------------------------
+
+
+def call(fn, *args, **kwargs):
+    """The call's result, or None when it was refused with an ordinary exception."""
+    try:
+        return fn(*args, **kwargs)
+    except ORDINARY + (Theirs,):
+        return None
+    except BaseException as e:  # noqa: BLE001 - the rule is about exactly this
+        raise Violation(f"{type(e).__module__}.{type(e).__qualname__}: {str(e)[:300]}") from e
+
+
+def snapshot(b):
+    try:
+        state = b.state_json()
+    except RuntimeError:
+        state = None
+    return (state, b.command_delay_ticks(), b.step_commands_run())
+
+
+def mutating(b, fn, *args, **kwargs):
+    """A call that may change the battle: refused, it must change nothing; either way the
+    battle must still answer."""
+    before = snapshot(b)
+    refused = False
+    try:
+        result = fn(*args, **kwargs)
+    except ORDINARY + (Theirs,):
+        refused, result = True, None
+    except BaseException as e:  # noqa: BLE001
+        raise Violation(f"{type(e).__qualname__}: {str(e)[:300]}") from e
+    after = call(snapshot, b)
+    if after is None:
+        raise Violation("the battle no longer answers state_json")
+    if refused and after != before:
+        raise Violation(f"a refused {fn.__name__} changed the battle")
+    return result
+
+
+def reasons_ok(codes):
+    for r in codes:
+        if not (isinstance(r, int) and 0 <= r < REASONS):
+            raise Violation(f"reason code {r!r} is not in DEPLOY_REASONS")
+
+
+# --- the battles the targets start from -------------------------------------------------------
+
+_BASE = {}
+
+
+def base():
+    if "b" not in _BASE:
+        _BASE["b"] = kobrant.Battle(NAMES, SLOTS)
+    return _BASE["b"]
+
+
+def started(src):
+    """The base object with a fresh battle, some ticks and plays in."""
+    b = base()
+    b.reset(src.below(1000), [DECK, DECK], src.below(3), src.pick([0, 0, 0, 3000, 3590, 6000]), None, None, [])
+    for _ in range(src.below(3)):
+        cmds = [(src.below(2), src.below(4), src.below(ARENA_W), src.below(ARENA_H)) for _ in range(src.below(3))]
+        result = call(b.step, cmds, src.pick([0, 1, 20, 100]))
+        if result is not None:
+            reasons_ok(r[1] for r in result)
+    return b
+
+
+# --- the targets ---------------------------------------------------------------------------------
+
+
+def t_construct(src):
+    args = [src.maybe(lambda: [src.pick(NAMES) for _ in range(src.below(4))]),
+            src.maybe(lambda: [[src.int() if src.below(4) == 0 else src.below(3) for _ in range(3)] for _ in range(2)])]
+    kw = {}
+    for name in ("path_search", "ground_y_clamp", "ground_deploy_point", "death_spawn_pushback", "tap_snap"):
+        if src.below(6) == 0:
+            kw[name] = src.maybe(src.text)
+    for name in ("level", "tower_level"):
+        if src.below(4) == 0:
+            kw[name] = src.maybe(src.int)
+    if src.below(3) == 0:
+        kw["calibration_overrides"] = src.maybe(lambda: overrides(src))
+    b = call(kobrant.Battle, *args, **kw)
+    if b is not None:
+        # A constructed object must run, or refuse its reset cleanly.
+        call(b.catalogue_json)
+        if call(b.reset, 1, [[0], [0]], 0, 0, None, None, []) is not None:
+            result = mutating(b, b.step, [(0, 0, 162000, 100000)], 40)
+            if result is not None:
+                reasons_ok(r[1] for r in result)
+
+
+def ledger_value(src, key):
+    section, name = key.split(".", 1)
+    return LEDGER[section][name]["value"]
+
+
+def mutate(src, v, depth=0):
+    k = src.below(10)
+    if k == 0:
+        return src.int()
+    if k == 1:
+        return src.pick([None, True, False, "", "none", "global", 1.5, -0.0, [], {}])
+    if k == 2:
+        return [v] * src.below(3) if depth < 4 else v
+    if k == 3:
+        return src.pick(["[" * 130 + "]" * 130, "[" * 126 + "]" * 126, "[" * 125 + "]" * 125])
+    if isinstance(v, dict) and v:
+        key = src.pick(sorted(v))
+        out = dict(v)
+        out[key] = mutate(src, v[key], depth + 1)
+        return out
+    if isinstance(v, list) and v:
+        out = list(v)
+        i = src.below(len(out))
+        out[i] = mutate(src, out[i], depth + 1)
+        return out
+    if isinstance(v, bool):
+        return not v
+    if isinstance(v, int):
+        return src.pick(INTS) if src.below(2) else v * src.pick([-1, 2, 10, 1000, 10**6])
+    return v
+
+
+def overrides(src):
+    out = {}
+    for _ in range(1 + src.below(3)):
+        key = src.pick(KEYS)
+        v = mutate(src, ledger_value(src, key))
+        text = v if isinstance(v, str) and v.startswith("[[") else json.dumps(v)
+        if src.below(16) == 0:
+            text = src.pick(["{", "[1,", "nul", '"\\ud800"', "1e999", "-"])
+        out[key if src.below(16) else src.text()] = text
+    return out
+
+
+def t_overrides(src):
+    b = call(kobrant.Battle, NAMES, SLOTS, calibration_overrides=overrides(src))
+    if b is None:
+        return
+    for fn in (b.catalogue_json, lambda: b.unit_hitpoints(0, 11), b.calibration_overrides):
+        call(fn)
+    if call(b.reset, src.below(100), [DECK, DECK], src.below(3), src.pick([0, 3000, 5000]), None, None, []) is None:
+        return
+    for _ in range(3):
+        result = mutating(b, b.step, [(src.below(2), src.below(4), src.int(), src.int())], src.pick([1, 50, 500, 5000]))
+        if result is not None:
+            reasons_ok(r[1] for r in result)
+    call(b.state_json)
+
+
+def spawn(src):
+    return (src.maybe(lambda: src.below(3)), src.maybe(lambda: src.below(10)), src.int(), src.int(),
+            src.maybe(lambda: src.pick([-1, 1, 100, 2**31 - 1, 0, -2])))
+
+
+def t_reset(src):
+    b = started(src)
+    deck = lambda: [src.below(9) if src.below(4) else src.int() for _ in range(src.below(10))]  # noqa: E731
+    args = [src.maybe(src.int), src.maybe(lambda: [deck(), deck()]), src.maybe(lambda: src.below(4)),
+            src.maybe(src.int), src.maybe(lambda: src.int_list(3)),
+            src.maybe(lambda: [src.int_list(4), src.int_list(4)]),
+            src.maybe(lambda: [spawn(src) for _ in range(src.below(3))])]
+    kw = {}
+    if src.below(2):
+        kw["forms"] = src.maybe(lambda: [[src.below(3) for _ in range(src.below(9))] for _ in range(2)])
+    if src.below(2):
+        kw["levels"] = src.maybe(lambda: [src.int_list(9), src.int_list(9)])
+    if src.below(2):
+        kw["tower_levels"] = src.maybe(lambda: src.int_list(3))
+    mutating(b, b.reset, *args, **kw)
+    result = call(b.step, [(0, 0, 162000, 100000)], src.pick([1, 100, 4000]))
+    if result is not None:
+        reasons_ok(r[1] for r in result)
+
+
+def command(src):
+    return (src.maybe(lambda: src.below(3)), src.maybe(lambda: src.below(8)), src.int(), src.int())
+
+
+def t_step(src):
+    b = started(src)
+    if src.below(4) == 0:
+        call(b.set_command_delay_ticks, src.int(), src.int())
+        call(b.reset, 3, [DECK, DECK], 0, src.pick([0, 100, 3500]), None, None, [])
+    cmds = src.maybe(lambda: [command(src) if src.below(8) else src.hostile() for _ in range(src.below(5))])
+    result = mutating(b, b.step, cmds, src.maybe(lambda: src.pick([0, 1, 10, 100, 3000])))
+    if result is not None:
+        reasons_ok(r[1] for r in result)
+        reasons_ok(r[4] for r in b.step_commands_run())
+        reasons_ok(r[2] for r in b.commands_run())
+
+
+def t_set_command_delay_ticks(src):
+    b = started(src)
+    mutating(b, b.set_command_delay_ticks, src.maybe(src.int), src.maybe(src.int))
+    call(b.command_delay_ticks)
+    if call(b.reset, 3, [DECK, DECK], 0, src.int() % 2**32, None, None, []) is not None:
+        result = mutating(b, b.step, [(src.below(2), src.below(4), 162000, 100000)], src.pick([1, 200, 4000]))
+        if result is not None:
+            reasons_ok(r[1] for r in result)
+
+
+def t_check_deploy(src):
+    b = started(src)
+    r = mutating(b, b.check_deploy, src.maybe(src.int), src.maybe(src.int), src.maybe(src.int), src.maybe(src.int))
+    if r is not None:
+        reasons_ok([r])
+
+
+def t_building_placement(src):
+    b = started(src)
+    mutating(b, b.building_placement, src.maybe(lambda: src.below(3)), src.maybe(src.text), src.maybe(src.int),
+             src.maybe(src.int))
+
+
+def t_formation_preview(src):
+    b = started(src)
+    mutating(b, b.formation_preview, src.maybe(lambda: src.below(3)), src.maybe(src.text), src.maybe(src.int),
+             src.maybe(src.int))
+
+
+def t_debug_nudge(src):
+    b = started(src)
+    for _ in range(1 + src.below(3)):
+        mutating(b, b.debug_nudge, src.maybe(lambda: src.below(12)), src.maybe(src.int), src.maybe(src.int))
+    r = call(b.check_deploy, src.below(2), src.below(4), src.int(), src.int())
+    if r is not None:
+        reasons_ok([r])
+    for name in ("building_placement", "formation_preview"):
+        call(getattr(b, name), src.below(2), src.pick(NAMES), src.int(), src.int())
+    result = mutating(b, b.step, [command(src)], src.pick([1, 30]))
+    if result is not None:
+        reasons_ok(r[1] for r in result)
+
+
+def one_arg_team(name):
+    def target(src):
+        b = started(src) if src.below(8) else base()
+        mutating(b, getattr(b, name), src.maybe(lambda: src.below(3)))
+    target.__name__ = "t_" + name
+    return target
+
+
+def no_args(name):
+    def target(src):
+        b = started(src) if src.below(8) else kobrant.Battle(NAMES, SLOTS) if src.below(64) == 0 else base()
+        mutating(b, getattr(b, name))
+    target.__name__ = "t_" + name
+    return target
+
+
+def t_unit_hitpoints(src):
+    b = base()
+    call(b.unit_hitpoints, src.maybe(lambda: src.below(10)), src.maybe(src.int))
+
+
+def t_rng_stream(src):
+    # A list of n values that cannot be allocated is a MemoryError; n is not bounded otherwise, so
+    # the lengths in between are left out rather than allocated.
+    n = src.maybe(lambda: src.pick([0, 1, 5, 100, 2**63, 2**64 - 1, 2**64, -1]))
+    if hasattr(n, "__index__") and 10**6 < n.__index__() < 2**63:
+        n = 7
+    try:
+        call(kobrant.Battle.rng_stream, src.maybe(src.int), n)
+    except Violation as e:
+        if not isinstance(e.__cause__, MemoryError):
+            raise
+
+
+def static(name):
+    def target(src):
+        args = [src.hostile() for _ in range(src.below(3))]
+        call(getattr(kobrant.Battle, name), *args)
+    target.__name__ = "t_" + name
+    return target
+
+
+def t_card_table_source(src):
+    call(kobrant.card_table_source, *[src.hostile() for _ in range(src.below(2))])
+
+
+def t_arguments(src):
+    """Any method with any number of arguments of any kind, by position and keyword."""
+    b = started(src) if src.below(2) else base()
+    name = src.pick(METHODS)
+    args = [src.hostile() for _ in range(src.below(6))]
+    kw = {src.pick(["team", "slot", "x", "y", "ticks", "commands", "seed", "blue", "zzz"]): src.hostile()
+          for _ in range(src.below(2))}
+    mutating(b, getattr(b, name), *args, **kw)
+
+
+METHODS = ["reset", "step", "step_commands_run", "commands_run", "pending_commands", "set_command_delay_ticks",
+           "command_delay_ticks", "check_deploy", "hand_costs", "mirror_target", "building_placement",
+           "formation_preview", "state_json", "unit_types_json", "unit_types_digest", "hidden_uids",
+           "spawner_states", "enchant_states", "enchant_timers", "charge_states", "hide_states", "rider_states",
+           "clone_states", "catalogue_json", "unit_hitpoints", "card_level", "tower_level",
+           "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact", "debug_nudge"]
+
+TARGETS = {
+    "construct": t_construct,
+    "overrides": t_overrides,
+    "reset": t_reset,
+    "step": t_step,
+    "set_command_delay_ticks": t_set_command_delay_ticks,
+    "check_deploy": t_check_deploy,
+    "building_placement": t_building_placement,
+    "formation_preview": t_formation_preview,
+    "debug_nudge": t_debug_nudge,
+    "unit_hitpoints": t_unit_hitpoints,
+    "rng_stream": t_rng_stream,
+    "card_table_source": t_card_table_source,
+    "arguments": t_arguments,
+}
+for _name in ("pending_commands", "hand_costs", "mirror_target"):
+    TARGETS[_name] = one_arg_team(_name)
+for _name in ("step_commands_run", "commands_run", "command_delay_ticks", "state_json", "unit_types_json",
+              "unit_types_digest", "hidden_uids", "spawner_states", "enchant_states", "enchant_timers",
+              "charge_states", "hide_states", "rider_states", "clone_states", "catalogue_json", "card_level",
+              "tower_level", "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact"):
+    TARGETS[_name] = no_args(_name)
+for _name in ("provenance", "territory_model", "tower_positions", "passable_half_cells"):
+    TARGETS[_name] = static(_name)
+if hasattr(kobrant.Battle, "load"):
+    def t_load(src):
+        b = started(src)
+        blob = bytes(src.byte() for _ in range(src.below(300)))
+        mutating(b, b.load, blob)
+    TARGETS["load"] = t_load
+
+if __name__ == "__main__":
+    sys.exit("run tests/fuzz/run.py")

@@ -1,0 +1,241 @@
+"""A caller's value is judged where it is passed: refused with an ordinary exception naming it,
+never left to fail inside the engine a call later."""
+
+import json
+import re
+
+import pytest
+
+import kobrant
+
+SLOTS = [[0, 1, 2], [0, 1, 2]]
+NAMES = ["Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons"]
+DECK = list(range(8))
+
+
+def started(**kw):
+    b = kobrant.Battle(NAMES, SLOTS, **kw)
+    b.reset(7, [DECK, DECK], 0, 0, None, None, [])
+    return b
+
+
+def unchanged(b, fn, *args, error=ValueError, match=None):
+    """Calls fn, which must be refused, and holds the battle as it was."""
+    before = (b.state_json(), b.command_delay_ticks(), b.step_commands_run())
+    with pytest.raises(error, match=match):
+        fn(*args)
+    assert (b.state_json(), b.command_delay_ticks(), b.step_commands_run()) == before
+
+
+# --- construction ----------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "slots, message",
+    [
+        ([[1, 2, 3], [1, 2, 3]], "slot_of_k[0][2] = 3 is not 0, 1 or 2"),
+        ([[0, 1, 2], [0, -1, 2]], "slot_of_k[1][1] = -1 is not 0, 1 or 2"),
+        ([[0, 1, 2], [2**31 - 1, 1, 2]], "slot_of_k[1][0] = 2147483647 is not 0, 1 or 2"),
+    ],
+)
+def test_slot_of_k_entries_are_tower_slots(slots, message):
+    with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+        kobrant.Battle(None, slots)
+
+
+def test_any_order_of_the_three_slots_runs():
+    b = kobrant.Battle(NAMES, [[2, 0, 1], [1, 2, 0]])
+    b.reset(1, [DECK, DECK], 0, 0, None, None, [])
+    assert json.loads(b.state_json())["tick"] == 0
+
+
+@pytest.mark.parametrize(
+    "kwargs, message",
+    [
+        (dict(level=-2**31), "level -2147483648 is outside -1000000 to 1000000"),
+        (dict(level=2**31 - 1), "level 2147483647 is outside -1000000 to 1000000"),
+        (dict(tower_level=-2**31), "tower_level -2147483648 is outside -1000000 to 1000000"),
+    ],
+)
+def test_levels_far_beyond_every_ladder_are_refused_at_construction(kwargs, message):
+    with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+        kobrant.Battle(["Giant"], SLOTS, **kwargs)
+
+
+def test_a_level_near_the_ladders_keeps_the_validators_message():
+    with pytest.raises(ValueError, match=r"^level 1000: "):
+        kobrant.Battle(["Giant"], SLOTS, level=1000)
+
+
+# --- sequences ---------------------------------------------------------------------------------
+
+
+class Lying:
+    """Claims a length it does not hold."""
+
+    def __len__(self):
+        return 2**40
+
+    def __getitem__(self, i):
+        if i < 2:
+            return "Knight" if i == 0 else 5
+        raise IndexError(i)
+
+
+@pytest.mark.parametrize("names", [range(2**62), range(10**9), Lying()])
+def test_a_sequence_is_converted_item_by_item_not_reserved_by_its_length(names):
+    with pytest.raises(TypeError, match=r"^argument 'card_names': "):
+        kobrant.Battle(names, SLOTS)
+
+
+# --- reset -------------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "kwargs, message",
+    [
+        (dict(tower_levels=[100, 11]), "tower_levels[0] 100: KingTower (Common) has no level 100 (local 100, valid 1..=16)"),
+        (dict(tower_levels=[600, 11]), "tower_levels[0] 600: KingTower (Common) has no level 600 (local 600, valid 1..=16)"),
+        (dict(tower_levels=[11, 1000]), "tower_levels[1] 1000: KingTower (Common) has no level 1000 (local 1000, valid 1..=16)"),
+        (dict(tower_levels=[11, 2**31 - 1]), "tower_levels[1] 2147483647 is outside -1000000 to 1000000"),
+        (dict(levels=[[11] * 7 + [-2**31], []]), "levels[0][7] -2147483648 is outside -1000000 to 1000000"),
+    ],
+)
+def test_reset_judges_its_levels(kwargs, message):
+    b = started()
+    before = b.state_json()
+    with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+        b.reset(3, [DECK, DECK], 0, 0, None, None, [], **kwargs)
+    assert b.state_json() == before
+
+
+def test_reset_tower_levels_the_ladder_holds_run():
+    b = started()
+    b.reset(3, [DECK, DECK], 0, 0, None, None, [], tower_levels=[16, 1])
+    b.step([], 10)
+    assert json.loads(b.state_json())["tick"] == 10
+
+
+def test_a_start_tick_the_battle_cannot_count_from_is_refused():
+    b = started()
+    limit = 2**32 - 1 - 2**26
+    unchanged(b, b.reset, 1, [DECK, DECK], 0, 2**32 - 1, None, None, [],
+              match=f"^start_tick 4294967295 is beyond {limit}, the last tick from which a battle can count to its end$")
+    b.reset(1, [DECK, DECK], 0, limit, None, None, [])
+    b.step([], 5000)
+    assert json.loads(b.state_json())["game_over"]
+
+
+def test_a_command_delay_the_battle_cannot_count_is_refused():
+    b = started()
+    end = 2**26 + (180 + 120) * 1000 // 50
+    unchanged(b, b.set_command_delay_ticks, 2**32 - 1, 0,
+              match=f"^blue 4294967295 is beyond {2**32 - 1 - end}, the longest command delay a battle can")
+    b.set_command_delay_ticks(0, 2**32 - 1 - end)
+    assert b.command_delay_ticks() == (0, 2**32 - 1 - end)
+    # The longest delay leaves no room for a start tick past the end of the battle.
+    unchanged(b, b.reset, 1, [DECK, DECK], 0, end, None, None, [], match=r"^start_tick ")
+    b.reset(1, [DECK, DECK], 0, 0, None, None, [])
+    b.step([], 100)
+    (result,) = b.step([(1, 0, 162000, 476000)], 0)
+    assert result[1] == 0
+    b.step([], 100)
+
+
+# --- queries ------------------------------------------------------------------------------------
+
+
+def test_unit_hitpoints_judges_its_level():
+    b = kobrant.Battle(NAMES, SLOTS)
+    with pytest.raises(ValueError, match=r"^level -2147483648 is outside -1000000 to 1000000$"):
+        b.unit_hitpoints(3, -2**31)
+    assert b.unit_hitpoints(3, 11)
+
+
+EDGES = [-2**31, -2**31 + 1, -2**30, 2**30, 2**31 - 1]
+
+
+@pytest.mark.parametrize("team", [0, 1])
+@pytest.mark.parametrize("x, y", [(v, 100000) for v in EDGES] + [(162000, v) for v in EDGES] + [(EDGES[0], EDGES[-1])])
+def test_taps_anywhere_in_i32_are_answered(team, x, y):
+    b = started()
+    b.step([], 100)
+    assert b.check_deploy(team, 0, x, y) == kobrant.DEPLOY_REASONS.index("OUT_OF_ARENA")
+    for query in (b.building_placement, b.formation_preview):
+        try:
+            query(team, "Knight", x, y)
+        except ValueError as e:
+            assert re.match(r"^(x|y) -?\d+ is outside ", str(e))
+    (result,) = b.step([(team, 0, x, y)], 1)
+    assert result[1] == kobrant.DEPLOY_REASONS.index("OUT_OF_ARENA")
+
+
+def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
+    b = started()
+    b.step([], 10)
+    uid = json.loads(b.state_json())["entities"][0][0]
+    for dx, dy in [(-2**31, 0), (2**31 - 1, 0), (0, -2**31), (0, 2**31 - 1)]:
+        unchanged(b, b.debug_nudge, uid, dx, dy, match=r"^debug_nudge: ")
+    assert b.debug_nudge(uid, 18000, 0) is True
+    b.check_deploy(0, 0, 162000, 100000)
+    b.step([(0, 0, 162000, 100000)], 50)
+    b.state_json()
+
+
+# --- calibration overrides -----------------------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "key, value, message",
+    [
+        ("targeting.MELEE_RANGE_LIMIT", 119304648, "targeting.MELEE_RANGE_LIMIT.value = 119304648 is outside 0 to 1000000"),
+        ("pathfinding.CELL_SIZE_NATIVE", 2**31 - 1,
+         "pathfinding.CELL_SIZE_NATIVE.value = 2147483647 is outside 0 to 1000000"),
+        ("match.MAX_MANA", -5, "match.MAX_MANA.value = -5 is outside 1 to 1000"),
+        ("match.HAND_REFILL_MS_1X", 2**31 - 1, "match.HAND_REFILL_MS_1X.value = 2147483647 is outside 0 to 600000"),
+        ("combat.KING_DAMAGE_PERCENT_PER_LEVEL", 99999,
+         "combat.KING_DAMAGE_PERCENT_PER_LEVEL.value = 99999 is outside -100 to 1000"),
+        ("time.TICK_MS", 2**31 - 1, "time.TICK_MS.value = 2147483647 is outside 1 to 1000"),
+        ("time.TICK_MS", 2**64, "calibration.json: time.TICK_MS.value is not an i32"),
+        ("pathfinding.PATHFINDING_COSTS", {"default": 10**9, "road": 5, "blocked": 50, "water": 7, "building": 50,
+                                           "defaultheuristic": 5},
+         "pathfinding.PATHFINDING_COSTS.value.default = 1000000000 is outside 1 to 10000"),
+    ],
+)
+def test_an_override_the_engine_cannot_run_is_refused_naming_its_key(key, value, message):
+    with pytest.raises(ValueError, match=f"^the overridden ledger does not load: {re.escape(message)}"):
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides={key: json.dumps(value)})
+
+
+def test_an_override_at_its_bounds_runs_a_whole_battle():
+    b = started(calibration_overrides={"match.MAX_MANA": "1000", "match.START_MANA": "1000",
+                                       "targeting.MELEE_RANGE_LIMIT": "1000000", "time.TICK_MS": "1000"})
+    b.step([(0, 0, 162000, 100000), (1, 1, 162000, 476000)], 2**20)
+    assert json.loads(b.state_json())["game_over"]
+
+
+def test_a_long_override_is_quoted_by_a_short_prefix():
+    text = "[" + "1," * 200_000
+    with pytest.raises(ValueError) as e:
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides={"match.MAX_MANA": text})
+    message = str(e.value)
+    assert len(message) < 400
+    assert message.startswith('"match.MAX_MANA": "[1,1,')
+    assert f'... ({len(text)} bytes) is not JSON (' in message
+
+
+def test_an_override_too_deep_for_the_ledger_names_its_own_position():
+    text = "[" * 126 + "]" * 126
+    with pytest.raises(ValueError) as e:
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides={"match.MAX_MANA": text})
+    assert str(e.value).endswith("nests deeper than the 124 levels an override may (at line 1 column 125)")
+    # One level less still reaches the key's own reader.
+    with pytest.raises(ValueError, match=r"^the overridden ledger does not load: "):
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides={"match.MAX_MANA": "[" * 124 + "]" * 124})
+
+
+def test_a_huge_override_is_refused_before_work_that_grows_with_it():
+    text = "[" + "0," * (50 * 2**20) + "0]"
+    with pytest.raises(ValueError) as e:
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides={"match.MAX_MANA": text})
+    assert str(e.value) == f'"match.MAX_MANA": "{text[:80]}"... ({len(text)} bytes) is longer than the 1048576 bytes an override may be'
