@@ -35,4 +35,13 @@ void write_tower_percents_field_text(json::Writer& w, std::string_view key, cons
 // the shipped calibration.
 const Calib& calib_copy_defaults();
 
+// The older laws a format-3 snapshot's copy takes for keys it lacks, inserted over the value
+// form of a calibration (each replacing the entry there); `old_speed` is the old copy's own
+// speed_to_subtiles_per_tick.
+void insert_calib_legacy_values(json::Object& calib_object, const json::Value& old_speed);
+// Completes the "calib" object of a parsed format-3 snapshot with every field it lacks: the
+// legacy value where there is one, else the shipped calibration's. Refuses a snapshot without a
+// "calib" object or whose copy lacks speed_to_subtiles_per_tick ("format-3 snapshot: ...").
+std::expected<void, std::string> complete_format3_calib(json::Value& snapshot);
+
 }  // namespace kobrant
