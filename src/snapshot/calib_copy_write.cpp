@@ -2,10 +2,12 @@
 // step per form over the copy table.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "json/format.hpp"
 #include "snapshot/calib_copy.hpp"
 #include "snapshot/calib_copy_access.hpp"
 #include "snapshot/calib_copy_option.hpp"
@@ -16,90 +18,131 @@ namespace {
 using calib_copy::field_at;
 using calib_copy::index_at;
 
-void write_beyond(json::Writer& w, const TowerCancelRange& r) {
-  if (r.kind == TowerCancelRange::Kind::Global) {
-    w.string(kTowerCancelRangeNames[0]);
-    return;
-  }
-  w.begin_object();
-  w.key(kTowerCancelRangeNames[1]);
-  w.sint(r.beyond);
-  w.end_object();
+// The copy's text is appended straight to the snapshot text: keys and variant names are
+// letters, digits and underscores and never need escaping, so only stored texts (unit and card
+// names, the table name) go through the JSON string writer.
+void put_i32(std::string& out, std::int32_t v) {
+  char buf[12];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
 }
 
-// Every option member, the footprint model the snapshot's top level writes included.
-void write_option_member(json::Writer& w, std::string_view key, VariantNames names, std::size_t index) {
-  w.key(key);
-  w.string(option_name(names, index));
+void put_name(std::string& out, std::string_view name) {
+  out += '"';
+  out += name;
+  out += '"';
 }
 
-void write_member(json::Writer& w, const Calib& calib, const CalibCopyField& f) {
-  if (f.form == CopyForm::Percents) {
-    write_tower_percents_field_text(w, f.key, field_at<TowerPercents>(calib, f));
-    return;
-  }
-  if (f.form == CopyForm::Option) {
-    write_option_member(w, f.key, f.variants, index_at(calib, f));
-    return;
-  }
-  w.key(f.key);
+// ,"key": (no comma before the first member)
+void put_key(std::string& out, std::string_view key, bool first) {
+  if (!first) out += ',';
+  put_name(out, key);
+  out += ':';
+}
+
+// The members of a TowerPercents object, between its braces.
+void put_percents_members(std::string& out, const TowerPercents& p) {
+  out += "\"king\":";
+  put_i32(out, p.king);
+  out += ",\"princess\":";
+  put_i32(out, p.princess);
+  out += ",\"after_cap\":";
+  put_i32(out, p.after_cap);
+}
+
+void put_value(std::string& out, const Calib& calib, const CalibCopyField& f) {
   switch (f.form) {
-    case CopyForm::I32: w.sint(field_at<std::int32_t>(calib, f)); return;
-    case CopyForm::Bool: w.boolean(field_at<bool>(calib, f)); return;
+    case CopyForm::I32: put_i32(out, field_at<std::int32_t>(calib, f)); return;
+    case CopyForm::Bool: out += field_at<bool>(calib, f) ? "true" : "false"; return;
     case CopyForm::NullableI32: {
       const OptI32& v = field_at<OptI32>(calib, f);
-      if (v) w.sint(*v);
-      else w.null();
+      if (v) put_i32(out, *v);
+      else out += "null";
       return;
     }
-    case CopyForm::Code: w.uint(index_at(calib, f)); return;
-    case CopyForm::Territory: w.string(f.variants[0]); return;
-    case CopyForm::CancelRange: write_beyond(w, field_at<TowerCancelRange>(calib, f)); return;
-    case CopyForm::Triple:
-      w.begin_array();
-      for (std::int32_t v : field_at<I32Triple>(calib, f)) w.sint(v);
-      w.end_array();
+    case CopyForm::Option: put_name(out, option_name(f.variants, index_at(calib, f))); return;
+    case CopyForm::Code: put_i32(out, index_at(calib, f)); return;
+    case CopyForm::Territory: put_name(out, f.variants[0]); return;
+    case CopyForm::CancelRange: {
+      const TowerCancelRange& r = field_at<TowerCancelRange>(calib, f);
+      if (r.kind == TowerCancelRange::Kind::Global) {
+        put_name(out, kTowerCancelRangeNames[0]);
+        return;
+      }
+      out += '{';
+      put_key(out, kTowerCancelRangeNames[1], true);
+      put_i32(out, r.beyond);
+      out += '}';
       return;
+    }
+    case CopyForm::Triple: {
+      const I32Triple& t = field_at<I32Triple>(calib, f);
+      out += '[';
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        if (i) out += ',';
+        put_i32(out, t[i]);
+      }
+      out += ']';
+      return;
+    }
     case CopyForm::Pair: {
       const I32Pair& p = field_at<I32Pair>(calib, f);
-      w.begin_array();
-      w.sint(p.first);
-      w.sint(p.second);
-      w.end_array();
+      out += '[';
+      put_i32(out, p.first);
+      out += ',';
+      put_i32(out, p.second);
+      out += ']';
       return;
     }
-    case CopyForm::Names:
-      w.begin_array();
-      for (const std::string& name : field_at<UnitNames>(calib, f)) w.string(name);
-      w.end_array();
-      return;
-    case CopyForm::CardValues:
-      w.begin_array();
-      for (const CardValue& v : field_at<CardValueList>(calib, f)) {
-        w.begin_object();
-        w.key("card");
-        w.string(v.card);
-        w.key("column");
-        w.string(kCardValueColumnNames[static_cast<std::size_t>(v.column)]);
-        w.key("value");
-        w.sint(v.value);
-        w.end_object();
-      }
-      w.end_array();
-      return;
-    case CopyForm::Text: w.string(field_at<std::string>(calib, f)); return;
-    case CopyForm::Offsets:
-      w.begin_array();
-      for (const auto& [name, ms] : field_at<NamedOffsets>(calib, f)) {
-        w.begin_array();
-        w.string(name);
-        w.sint(ms);
-        w.end_array();
-      }
-      w.end_array();
-      return;
     case CopyForm::Percents:
-    case CopyForm::Option: return;  // written above
+      out += '{';
+      put_percents_members(out, field_at<TowerPercents>(calib, f));
+      out += '}';
+      return;
+    case CopyForm::Names: {
+      out += '[';
+      bool first = true;
+      for (const std::string& name : field_at<UnitNames>(calib, f)) {
+        if (!first) out += ',';
+        first = false;
+        json::append_quoted(out, name);
+      }
+      out += ']';
+      return;
+    }
+    case CopyForm::CardValues: {
+      out += '[';
+      bool first = true;
+      for (const CardValue& v : field_at<CardValueList>(calib, f)) {
+        if (!first) out += ',';
+        first = false;
+        out += "{\"card\":";
+        json::append_quoted(out, v.card);
+        out += ",\"column\":";
+        put_name(out, kCardValueColumnNames[static_cast<std::size_t>(v.column)]);
+        out += ",\"value\":";
+        put_i32(out, v.value);
+        out += '}';
+      }
+      out += ']';
+      return;
+    }
+    case CopyForm::Text: json::append_quoted(out, field_at<std::string>(calib, f)); return;
+    case CopyForm::Offsets: {
+      out += '[';
+      bool first = true;
+      for (const auto& [name, ms] : field_at<NamedOffsets>(calib, f)) {
+        if (!first) out += ',';
+        first = false;
+        out += '[';
+        json::append_quoted(out, name);
+        out += ',';
+        put_i32(out, ms);
+        out += ']';
+      }
+      out += ']';
+      return;
+    }
   }
 }
 
@@ -189,24 +232,28 @@ const std::array<std::uint16_t, kCalibCopyFieldCount>& key_order() {
 }  // namespace
 
 void write_footprint_model_field_text(json::Writer& w, FootprintModel model) {
-  write_option_member(w, "footprint_model", CalibEnum<FootprintModel>::variants, static_cast<std::size_t>(model));
+  w.key("footprint_model");
+  w.string(option_name(CalibEnum<FootprintModel>::variants, static_cast<std::size_t>(model)));
 }
 
 void write_tower_percents_field_text(json::Writer& w, std::string_view key, const TowerPercents& p) {
   w.key(key);
+  // The writer sees one object; its members are the copy's own text.
   w.begin_object();
-  w.key("king");
-  w.sint(p.king);
-  w.key("princess");
-  w.sint(p.princess);
-  w.key("after_cap");
-  w.sint(p.after_cap);
+  put_percents_members(w.text(), p);
   w.end_object();
 }
 
 void serialize_calib_text(const Calib& calib, json::Writer& w) {
+  // The writer sees one object opened and closed; its members are appended here.
   w.begin_object();
-  for (const CalibCopyField& f : calib_copy_fields()) write_member(w, calib, f);
+  std::string& out = w.text();
+  bool first = true;
+  for (const CalibCopyField& f : calib_copy_fields()) {
+    put_key(out, f.key, first);
+    first = false;
+    put_value(out, calib, f);
+  }
   w.end_object();
 }
 

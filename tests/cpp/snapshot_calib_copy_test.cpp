@@ -147,9 +147,26 @@ TEST(CalibCopy, FootprintMemberIsSharedWithTheSnapshotTopLevel) {
   write_footprint_model_field_text(w, FootprintModel::CollisionRadiusCircle);
   // A code past the last variant still names the last one.
   write_footprint_model_field_text(w, static_cast<FootprintModel>(7));
+  write_tower_percents_field_text(w, "tower_hp_pct", TowerPercents{100, 75, -10});
   w.end_object();
   EXPECT_EQ(w.take(),
-            R"({"footprint_model":"StaticBitmap","footprint_model":"CollisionRadiusCircle","footprint_model":"StaticBitmap"})");
+            R"({"footprint_model":"StaticBitmap","footprint_model":"CollisionRadiusCircle","footprint_model":"StaticBitmap",)"
+            R"("tower_hp_pct":{"king":100,"princess":75,"after_cap":-10}})");
+}
+
+TEST(CalibCopy, SitsAmongTheSnapshotsMembers) {
+  json::Writer w;
+  w.begin_object();
+  w.key("before");
+  w.uint(1);
+  w.key("calib");
+  serialize_calib_text(shipped_calib(), w);
+  w.key("after");
+  w.begin_array();
+  w.uint(2);
+  w.end_array();
+  w.end_object();
+  EXPECT_EQ(w.take(), cat(R"({"before":1,"calib":)", copy_text(shipped_calib()), R"(,"after":[2]})"));
 }
 
 }  // namespace
