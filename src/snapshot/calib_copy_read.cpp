@@ -96,94 +96,71 @@ std::string unknown_code(const CalibCopyField& f, unsigned code) {
 
 Status fail(std::string msg) { return std::unexpected(std::move(msg)); }
 
-Status read_field_text(Cursor& c, const CalibCopyField& f, Calib& out) {
-  switch (f.form) {
-    case CopyForm::I32: return json::Codec<std::int32_t>::read_text(c, field_at<std::int32_t>(out, f));
-    case CopyForm::Bool: return json::Codec<bool>::read_text(c, field_at<bool>(out, f));
-    case CopyForm::NullableI32: return json::Codec<OptI32>::read_text(c, field_at<OptI32>(out, f));
-    case CopyForm::Option:
-    case CopyForm::Territory: {
-      auto i = read_option_text(c, f.variants);
-      if (!i) return fail(std::move(i.error()));
-      if (f.form == CopyForm::Option) set_index(out, f, *i);
-      return {};
-    }
-    case CopyForm::Code: {
-      std::uint8_t code = 0;
-      if (auto st = json::Codec<std::uint8_t>::read_text(c, code); !st) return st;
-      if (code >= f.variants.size()) return fail(c.error(unknown_code(f, code)));
-      set_index(out, f, code);
-      return {};
-    }
-    case CopyForm::CancelRange: {
-      auto r = read_tower_cancel_range_text(c);
-      if (!r) return fail(std::move(r.error()));
-      field_at<TowerCancelRange>(out, f) = *r;
-      return {};
-    }
-    case CopyForm::Triple: return json::Codec<I32Triple>::read_text(c, field_at<I32Triple>(out, f));
-    case CopyForm::Pair: return json::Codec<I32Pair>::read_text(c, field_at<I32Pair>(out, f));
-    case CopyForm::Percents: {
-      PercentsRecord p;
-      if (auto st = json::Codec<PercentsRecord>::read_text(c, p); !st) return st;
-      field_at<TowerPercents>(out, f) = p.take();
-      return {};
-    }
-    case CopyForm::Names: return json::Codec<UnitNames>::read_text(c, field_at<UnitNames>(out, f));
-    case CopyForm::CardValues: {
-      std::vector<CardValueRecord> rows;
-      if (auto st = json::Codec<std::vector<CardValueRecord>>::read_text(c, rows); !st) return st;
-      field_at<CardValueList>(out, f) = take_card_values(rows);
-      return {};
-    }
-    case CopyForm::Text: return json::Codec<std::string>::read_text(c, field_at<std::string>(out, f));
-    case CopyForm::Offsets: return json::Codec<NamedOffsets>::read_text(c, field_at<NamedOffsets>(out, f));
-  }
-  return {};
+// The two sources a field is read from, text at the cursor or a kept value, behind one set of
+// names so that one step per form serves both.
+template <class T>
+Status read_as(Cursor& c, T& out) {
+  return json::Codec<T>::read_text(c, out);
 }
+template <class T>
+Status read_as(json::Value& v, T& out) {
+  return json::Codec<T>::read_value(v, out);
+}
+std::expected<std::size_t, std::string> read_option(Cursor& c, VariantNames names) { return read_option_text(c, names); }
+std::expected<std::size_t, std::string> read_option(json::Value& v, VariantNames names) {
+  return read_option_value(v, names);
+}
+std::expected<TowerCancelRange, std::string> read_cancel_range(Cursor& c) { return read_tower_cancel_range_text(c); }
+std::expected<TowerCancelRange, std::string> read_cancel_range(json::Value& v) {
+  return read_tower_cancel_range_value(v);
+}
+// A refusal of this reader's own: from text it carries the position.
+Status refuse(Cursor& c, std::string msg) { return fail(c.error(msg)); }
+Status refuse(json::Value&, std::string msg) { return fail(std::move(msg)); }
 
-Status read_field_value(json::Value& v, const CalibCopyField& f, Calib& out) {
+template <class In>
+Status read_field(In& in, const CalibCopyField& f, Calib& out) {
   switch (f.form) {
-    case CopyForm::I32: return json::Codec<std::int32_t>::read_value(v, field_at<std::int32_t>(out, f));
-    case CopyForm::Bool: return json::Codec<bool>::read_value(v, field_at<bool>(out, f));
-    case CopyForm::NullableI32: return json::Codec<OptI32>::read_value(v, field_at<OptI32>(out, f));
+    case CopyForm::I32: return read_as(in, field_at<std::int32_t>(out, f));
+    case CopyForm::Bool: return read_as(in, field_at<bool>(out, f));
+    case CopyForm::NullableI32: return read_as(in, field_at<OptI32>(out, f));
     case CopyForm::Option:
     case CopyForm::Territory: {
-      auto i = read_option_value(v, f.variants);
+      auto i = read_option(in, f.variants);
       if (!i) return fail(std::move(i.error()));
       if (f.form == CopyForm::Option) set_index(out, f, *i);
       return {};
     }
     case CopyForm::Code: {
       std::uint8_t code = 0;
-      if (auto st = json::Codec<std::uint8_t>::read_value(v, code); !st) return st;
-      if (code >= f.variants.size()) return fail(unknown_code(f, code));
+      if (auto st = read_as(in, code); !st) return st;
+      if (code >= f.variants.size()) return refuse(in, unknown_code(f, code));
       set_index(out, f, code);
       return {};
     }
     case CopyForm::CancelRange: {
-      auto r = read_tower_cancel_range_value(v);
+      auto r = read_cancel_range(in);
       if (!r) return fail(std::move(r.error()));
       field_at<TowerCancelRange>(out, f) = *r;
       return {};
     }
-    case CopyForm::Triple: return json::Codec<I32Triple>::read_value(v, field_at<I32Triple>(out, f));
-    case CopyForm::Pair: return json::Codec<I32Pair>::read_value(v, field_at<I32Pair>(out, f));
+    case CopyForm::Triple: return read_as(in, field_at<I32Triple>(out, f));
+    case CopyForm::Pair: return read_as(in, field_at<I32Pair>(out, f));
     case CopyForm::Percents: {
       PercentsRecord p;
-      if (auto st = json::Codec<PercentsRecord>::read_value(v, p); !st) return st;
+      if (auto st = read_as(in, p); !st) return st;
       field_at<TowerPercents>(out, f) = p.take();
       return {};
     }
-    case CopyForm::Names: return json::Codec<UnitNames>::read_value(v, field_at<UnitNames>(out, f));
+    case CopyForm::Names: return read_as(in, field_at<UnitNames>(out, f));
     case CopyForm::CardValues: {
       std::vector<CardValueRecord> rows;
-      if (auto st = json::Codec<std::vector<CardValueRecord>>::read_value(v, rows); !st) return st;
+      if (auto st = read_as(in, rows); !st) return st;
       field_at<CardValueList>(out, f) = take_card_values(rows);
       return {};
     }
-    case CopyForm::Text: return json::Codec<std::string>::read_value(v, field_at<std::string>(out, f));
-    case CopyForm::Offsets: return json::Codec<NamedOffsets>::read_value(v, field_at<NamedOffsets>(out, f));
+    case CopyForm::Text: return read_as(in, field_at<std::string>(out, f));
+    case CopyForm::Offsets: return read_as(in, field_at<NamedOffsets>(out, f));
   }
   return {};
 }
@@ -252,7 +229,7 @@ Result read_object_text(Cursor& c) {
     }
     seen[i] = true;
     if (auto st = c.map_colon(); !st) return std::unexpected(std::move(st.error()));
-    if (auto st = read_field_text(c, fields[i], out); !st) return std::unexpected(std::move(st.error()));
+    if (auto st = read_field(c, fields[i], out); !st) return std::unexpected(std::move(st.error()));
   }
   // At the closing brace.
   if (auto missing = first_missing(fields, seen)) return std::unexpected(c.peek_error(json::missing_field(fields[*missing].key)));
@@ -274,7 +251,7 @@ Result read_array_text(Cursor& c) {
       }
       break;
     }
-    if (auto st = read_field_text(c, fields[i], out); !st) return std::unexpected(std::move(st.error()));
+    if (auto st = read_field(c, fields[i], out); !st) return std::unexpected(std::move(st.error()));
   }
   return out;
 }
@@ -291,7 +268,7 @@ Result read_object_value(json::Object& members) {
     }
     if (seen[i]) return std::unexpected(json::duplicate_field(fields[i].key));
     seen[i] = true;
-    if (auto st = read_field_value(m.second, fields[i], out); !st) return std::unexpected(std::move(st.error()));
+    if (auto st = read_field(m.second, fields[i], out); !st) return std::unexpected(std::move(st.error()));
     m.second = json::Value();
   }
   if (auto missing = first_missing(fields, seen)) return std::unexpected(json::missing_field(fields[*missing].key));
@@ -306,7 +283,7 @@ Result read_array_value(json::Array& items) {
       if (auto needed = first_needed(fields, i)) return std::unexpected(json::invalid_length(*needed, count_text()));
       break;
     }
-    if (auto st = read_field_value(items[i], fields[i], out); !st) return std::unexpected(std::move(st.error()));
+    if (auto st = read_field(items[i], fields[i], out); !st) return std::unexpected(std::move(st.error()));
     items[i] = json::Value();
   }
   return out;
