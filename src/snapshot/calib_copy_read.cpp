@@ -22,28 +22,32 @@ constexpr auto kColumnNames = [] {
   return names;
 }();
 
+// The column of a card value, read by the option-enum law of the calibration copy.
+struct ColumnName {
+  CardValueColumn column = CardValueColumn::Hitpoints;
+};
+
 }  // namespace
 }  // namespace kobrant
 
 namespace kobrant::json {
 
-// The column of a card value reads by the option-enum law of the calibration copy.
 template <>
-struct Codec<CardValueColumn> {
+struct Codec<ColumnName> {
   static std::string expecting() { return "variant identifier"; }
-  static Status read_text(Cursor& c, CardValueColumn& out) {
+  static Status read_text(Cursor& c, ColumnName& out) {
     auto i = read_option_text(c, kColumnNames);
     if (!i) return std::unexpected(std::move(i.error()));
-    out = static_cast<CardValueColumn>(*i);
+    out.column = static_cast<CardValueColumn>(*i);
     return {};
   }
-  static Status read_value(Value& v, CardValueColumn& out) {
+  static Status read_value(Value& v, ColumnName& out) {
     auto i = read_option_value(v, kColumnNames);
     if (!i) return std::unexpected(std::move(i.error()));
-    out = static_cast<CardValueColumn>(*i);
+    out.column = static_cast<CardValueColumn>(*i);
     return {};
   }
-  static void write(Writer& w, const CardValueColumn& v) { w.string(kColumnNames[static_cast<std::size_t>(v)]); }
+  static void write(Writer& w, const ColumnName& v) { w.string(kColumnNames[static_cast<std::size_t>(v.column)]); }
 };
 
 }  // namespace kobrant::json
@@ -74,7 +78,7 @@ struct PercentsRecord {
 
 struct CardValueRecord {
   std::string card;
-  CardValueColumn column = CardValueColumn::Hitpoints;
+  ColumnName column;
   std::int32_t value = 0;
   static constexpr auto json_record() {
     return json::record<CardValueRecord>("CardValue", json::required("card", &CardValueRecord::card),
@@ -86,7 +90,7 @@ struct CardValueRecord {
 CardValueList take_card_values(std::vector<CardValueRecord>& rows) {
   CardValueList out;
   out.reserve(rows.size());
-  for (CardValueRecord& r : rows) out.push_back(CardValue{std::move(r.card), r.column, r.value});
+  for (CardValueRecord& r : rows) out.push_back(CardValue{std::move(r.card), r.column.column, r.value});
   return out;
 }
 
