@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "snapshot/calib_copy_access.hpp"
 #include "snapshot/calib_copy_option.hpp"
 #include "snapshot_calib_support.hpp"
 
@@ -24,19 +25,45 @@ std::expected<std::size_t, std::string> from_value(std::string_view text, Varian
   return read_option_value(*v, names);
 }
 
+// Calls f(field index, variant names, option texts) for every option enum of the declaration.
+template <class F>
+void each_option_enum(F&& f) {
+#define CALIB_I32(field, path, scale, shipped)
+#define CALIB_BOOL(field, path, shipped)
+#define CALIB_OPTION(field, E, path, shipped, vs) \
+  f(static_cast<std::size_t>(CalibField::field), CalibEnum<E>::variants, CalibEnum<E>::options);
+#define CALIB_ENUM CALIB_OPTION_NO_PATH
+#define CALIB_OPTION_NO_PATH(field, E, shipped, vs) CALIB_OPTION(field, E, "", shipped, vs)
+#define CALIB_CODE(field, E, shipped, vs)
+#define CALIB_UNIT(field, E, vs)
+#define CALIB_VALUE(field, Type, shipped)
+#include "calib/calib_fields.def"
+#undef CALIB_I32
+#undef CALIB_BOOL
+#undef CALIB_OPTION
+#undef CALIB_ENUM
+#undef CALIB_OPTION_NO_PATH
+#undef CALIB_CODE
+#undef CALIB_UNIT
+#undef CALIB_VALUE
+}
+
 TEST(CalibCopyEnum, EveryIndexOfEveryEnumRoundTrips) {
   // One record per index: each option field holds that index, or its last one.
   std::size_t widest = 0;
-  for (const CalibCopyField& f : calib_copy_fields()) widest = std::max(widest, f.variants.size());
+  std::size_t enums = 0;
+  each_option_enum([&](std::size_t, VariantNames names, VariantNames) {
+    widest = std::max(widest, names.size());
+    ++enums;
+  });
+  ASSERT_EQ(enums, 358u);
   ASSERT_EQ(widest, 5u);
   for (std::size_t k = 0; k < widest; ++k) {
     Calib calib = shipped_calib_clone();
-    calib_visit(calib, [&](CalibField, auto& v) {
-      using T = std::remove_cvref_t<decltype(v)>;
-      if constexpr (CalibEnumType<T>)
-        if (CalibEnum<T>::kind == CalibKind::Option || CalibEnum<T>::kind == CalibKind::Decoded)
-          v = static_cast<T>(std::min(k, CalibEnum<T>::variants.size() - 1));
+    each_option_enum([&](std::size_t field, VariantNames names, VariantNames) {
+      calib_copy::set_index(calib, calib_copy_fields()[field], std::min(k, names.size() - 1));
     });
+    if (k == 1) EXPECT_EQ(calib.path_search, PathSearch::TraceFittedAstar);
     Both both = read_both(copy_text(calib));
     ASSERT_TRUE(both.text) << both.text.error();
     ASSERT_TRUE(both.value) << both.value.error();
@@ -46,23 +73,18 @@ TEST(CalibCopyEnum, EveryIndexOfEveryEnumRoundTrips) {
 }
 
 TEST(CalibCopyEnum, RegistryOptionTextsAreNotNames) {
-  const Calib calib;
   std::size_t refused = 0;
-  calib_visit(calib, [&](CalibField field, const auto& v) {
-    using T = std::remove_cvref_t<decltype(v)>;
-    if constexpr (CalibEnumType<T>) {
-      if constexpr (CalibEnum<T>::kind == CalibKind::Option || CalibEnum<T>::kind == CalibKind::Decoded) {
-        const CalibCopyField& f = calib_copy_fields()[static_cast<std::size_t>(field)];
-        for (std::string_view option : CalibEnum<T>::options) {
-          std::string doc = cat("\"", option, "\"");
-          auto t = from_text(doc, f.variants);
-          auto val = from_value(doc, f.variants);
-          ASSERT_FALSE(t) << f.key << " " << option;
-          EXPECT_TRUE(t.error().starts_with(cat("unknown variant `", option, "`, expected "))) << t.error();
-          EXPECT_EQ(without_position(t.error()), val.error());
-          ++refused;
-        }
-      }
+  each_option_enum([&](std::size_t field, VariantNames names, VariantNames options) {
+    const CalibCopyField& f = calib_copy_fields()[field];
+    EXPECT_EQ(f.variants.data(), names.data()) << f.key;
+    for (std::string_view option : options) {
+      std::string doc = cat("\"", option, "\"");
+      auto t = from_text(doc, f.variants);
+      auto val = from_value(doc, f.variants);
+      ASSERT_FALSE(t) << f.key << " " << option;
+      EXPECT_TRUE(t.error().starts_with(cat("unknown variant `", option, "`, expected "))) << t.error();
+      EXPECT_EQ(without_position(t.error()), val.error());
+      ++refused;
     }
   });
   EXPECT_GT(refused, 700u);
