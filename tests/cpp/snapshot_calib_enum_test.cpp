@@ -63,7 +63,9 @@ TEST(CalibCopyEnum, EveryIndexOfEveryEnumRoundTrips) {
     each_option_enum([&](std::size_t field, VariantNames names, VariantNames) {
       calib_copy::set_index(calib, calib_copy_fields()[field], std::min(k, names.size() - 1));
     });
-    if (k == 1) EXPECT_EQ(calib.path_search, PathSearch::TraceFittedAstar);
+    if (k == 1) {
+      EXPECT_EQ(calib.path_search, PathSearch::TraceFittedAstar);
+    }
     Both both = read_both(copy_text(calib));
     ASSERT_TRUE(both.text) << both.text.error();
     ASSERT_TRUE(both.value) << both.value.error();
