@@ -18,4 +18,8 @@ std::expected<std::optional<RawCapture>, std::string> RawCapture::deserialize_va
 
 std::size_t RawCapture::field_index(std::string_view key) { return json::RecordInfo<RawCapture>::field_index(key); }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawBarrageBomb);
+KOBRANT_JSON_RECORD_INSTANCE(RawBarrage);
+KOBRANT_JSON_RECORD_INSTANCE(RawCapture);
+
 }  // namespace kobrant
