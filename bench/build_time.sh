@@ -30,5 +30,9 @@ end=$(date +%s)
 awk -v wall=$((end - start)) -v jobs="$(nproc)" '
   { cpu += $1; n++ }
   END { printf "units: %d\ncpu: %.1f s (%.1f min)\nwall: %d s on %d cores\n", n, cpu, cpu / 60, wall, jobs }' "$log"
+echo "by target:"
+awk '{ t = $2; if (t ~ /CMakeFiles\//) { sub(".*CMakeFiles/", "", t); sub("\\.dir/.*", "", t) } else t = "link " t
+       cpu[t] += $1 }
+     END { for (t in cpu) printf "  %6.1f s  %s\n", cpu[t], t }' "$log" | sort -rn
 echo "slowest:"
 sort -rn "$log" | head -n "$top" | awk '{ sub(".*/CMakeFiles/[^/]*/", "", $2); printf "  %6.1f s  %s\n", $1, $2 }'
