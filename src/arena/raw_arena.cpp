@@ -68,4 +68,9 @@ std::expected<Arena, std::string> Arena::load(std::string_view text) {
   return arena_from_raw(std::move(*raw));
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawBridge);
+KOBRANT_JSON_RECORD_INSTANCE(RawKing);
+KOBRANT_JSON_RECORD_INSTANCE(RawBits);
+KOBRANT_JSON_RECORD_INSTANCE(RawArena);
+
 }  // namespace kobrant

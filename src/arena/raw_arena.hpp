@@ -67,4 +67,9 @@ struct RawArena {
 // The consistency checks and the conversion into subtiles; refusals are messages.
 std::expected<Arena, std::string> arena_from_raw(RawArena raw);
 
+KOBRANT_JSON_RECORD_EXTERN(RawBridge);
+KOBRANT_JSON_RECORD_EXTERN(RawKing);
+KOBRANT_JSON_RECORD_EXTERN(RawBits);
+KOBRANT_JSON_RECORD_EXTERN(RawArena);
+
 }  // namespace kobrant

@@ -194,7 +194,8 @@ struct Calib {
   // The BooleanValue of the compiled-in globals.csv row LOGIC_LANE_ID_BASED_DEPLOY_SEQUENCE.
   static std::expected<bool, std::string> parse_lane_id_based_deploy_sequence();
 
-  friend bool operator==(const Calib&, const Calib&) = default;
+  // Compiled once, in calib_validate.cpp: four hundred fields compared inline weigh on every unit.
+  friend bool operator==(const Calib&, const Calib&);
 };
 
 // Calls f(CalibField, field) for every field in declaration order.

@@ -23,4 +23,6 @@ std::expected<LevelScaling, std::string> level_table_of(const json::Value* block
       *raw->reading));
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawLevelScaling);
+
 }  // namespace kobrant

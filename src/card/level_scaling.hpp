@@ -35,4 +35,6 @@ struct LevelScaling {
 // Absent or null: no table, no base.
 std::expected<LevelScaling, std::string> level_table_of(const json::Value* block);
 
+KOBRANT_JSON_RECORD_EXTERN(RawLevelScaling);
+
 }  // namespace kobrant

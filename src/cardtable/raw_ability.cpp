@@ -20,4 +20,6 @@ std::expected<bool, std::string> RawAbility::read_effect_value(json::SeqValue& s
 
 std::size_t RawAbility::field_index(std::string_view key) { return json::RecordInfo<RawAbility>::field_index(key); }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawAbility);
+
 }  // namespace kobrant

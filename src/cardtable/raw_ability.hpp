@@ -45,4 +45,6 @@ struct RawAbility {
   friend bool operator==(const RawAbility&, const RawAbility&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawAbility);
+
 }  // namespace kobrant

@@ -78,4 +78,6 @@ std::size_t RawAbilityEffect::field_index(std::string_view key) {
   return json::RecordInfo<RawAbilityEffect>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawAbilityEffect);
+
 }  // namespace kobrant

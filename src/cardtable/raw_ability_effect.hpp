@@ -280,4 +280,6 @@ struct RawAbilityEffect {
   friend bool operator==(const RawAbilityEffect&, const RawAbilityEffect&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawAbilityEffect);
+
 }  // namespace kobrant

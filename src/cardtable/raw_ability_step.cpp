@@ -16,4 +16,6 @@ std::size_t RawAbilityStep::field_index(std::string_view key) {
   return json::RecordInfo<RawAbilityStep>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawAbilityStep);
+
 }  // namespace kobrant

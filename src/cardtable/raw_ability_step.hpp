@@ -55,4 +55,6 @@ struct RawAbilityStep {
   friend bool operator==(const RawAbilityStep&, const RawAbilityStep&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawAbilityStep);
+
 }  // namespace kobrant

@@ -34,4 +34,6 @@ std::size_t RawActionGraph::field_index(std::string_view key) {
   return json::RecordInfo<RawActionGraph>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawActionGraph);
+
 }  // namespace kobrant

@@ -43,4 +43,6 @@ struct RawActionGraph {
   friend bool operator==(const RawActionGraph&, const RawActionGraph&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawActionGraph);
+
 }  // namespace kobrant

@@ -21,4 +21,6 @@ std::expected<RawAreaEffect, std::string> RawAreaEffect::next_value_text(json::C
 
 std::size_t RawAreaEffect::field_index(std::string_view key) { return json::RecordInfo<RawAreaEffect>::field_index(key); }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawAreaEffect);
+
 }  // namespace kobrant

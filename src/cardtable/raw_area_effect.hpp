@@ -99,4 +99,6 @@ struct RawAreaEffect {
   friend bool operator==(const RawAreaEffect&, const RawAreaEffect&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawAreaEffect);
+
 }  // namespace kobrant

@@ -10,4 +10,6 @@ std::size_t RawAttackArea::field_index(std::string_view key) {
   return json::RecordInfo<RawAttackArea>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawAttackArea);
+
 }  // namespace kobrant

@@ -36,4 +36,6 @@ struct RawAttackArea {
   friend bool operator==(const RawAttackArea&, const RawAttackArea&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawAttackArea);
+
 }  // namespace kobrant

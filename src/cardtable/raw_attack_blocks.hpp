@@ -81,4 +81,9 @@ struct RawBuffOnDamage : OptionalBlock<RawBuffOnDamage> {
   friend bool operator==(const RawBuffOnDamage&, const RawBuffOnDamage&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawAttackSelect);
+KOBRANT_JSON_RECORD_EXTERN(RawVariableDamage);
+KOBRANT_JSON_RECORD_EXTERN(RawReflectedAttack);
+KOBRANT_JSON_RECORD_EXTERN(RawBuffOnDamage);
+
 }  // namespace kobrant

@@ -51,4 +51,7 @@ std::expected<bool, std::string> RawBuff::read_death_spawn_text(json::SeqText& s
 
 std::size_t RawBuff::field_index(std::string_view key) { return json::RecordInfo<RawBuff>::field_index(key); }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawBuffDeathSpawn);
+KOBRANT_JSON_RECORD_INSTANCE(RawBuff);
+
 }  // namespace kobrant

@@ -122,4 +122,7 @@ struct RawBuff {
   friend bool operator==(const RawBuff&, const RawBuff&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawBuffDeathSpawn);
+KOBRANT_JSON_RECORD_EXTERN(RawBuff);
+
 }  // namespace kobrant

@@ -18,4 +18,6 @@ std::expected<std::vector<RawCard>, std::string> RawCard::deserialize_list_text(
 
 std::size_t RawCard::field_index(std::string_view key) { return json::RecordInfo<RawCard>::field_index(key); }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawCard);
+
 }  // namespace kobrant

@@ -258,4 +258,6 @@ struct RawCard {
   friend bool operator==(const RawCard&, const RawCard&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawCard);
+
 }  // namespace kobrant

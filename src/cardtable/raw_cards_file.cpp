@@ -6,4 +6,6 @@ std::expected<RawCardsFile, std::string> RawCardsFile::deserialize_text(std::str
   return json::from_text<RawCardsFile>(text);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawCardsFile);
+
 }  // namespace kobrant

@@ -44,4 +44,6 @@ struct RawCardsFile {
   static std::string_view expecting() { return json::RecordInfo<RawCardsFile>::name_text(); }
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawCardsFile);
+
 }  // namespace kobrant

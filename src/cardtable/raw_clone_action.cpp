@@ -24,4 +24,7 @@ std::size_t RawCloneAction::field_index(std::string_view key) {
   return json::RecordInfo<RawCloneAction>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawOnCloned);
+KOBRANT_JSON_RECORD_INSTANCE(RawCloneAction);
+
 }  // namespace kobrant

@@ -52,4 +52,7 @@ struct RawCloneAction {
   friend bool operator==(const RawCloneAction&, const RawCloneAction&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawOnCloned);
+KOBRANT_JSON_RECORD_EXTERN(RawCloneAction);
+
 }  // namespace kobrant

@@ -47,4 +47,7 @@ struct RawCombo : OptionalBlock<RawCombo> {
   friend bool operator==(const RawCombo&, const RawCombo&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawComboStage);
+KOBRANT_JSON_RECORD_EXTERN(RawCombo);
+
 }  // namespace kobrant

@@ -26,4 +26,6 @@ struct RawDeathSpawn : OptionalBlock<RawDeathSpawn> {
   friend bool operator==(const RawDeathSpawn&, const RawDeathSpawn&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawDeathSpawn);
+
 }  // namespace kobrant

@@ -10,4 +10,9 @@ std::expected<std::vector<NameIntPair>, std::string> read_name_int_pairs_value(j
   return json::from_value<std::vector<NameIntPair>>(std::move(value));
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawEnchantCollect);
+KOBRANT_JSON_RECORD_INSTANCE(RawEnchantBolt);
+KOBRANT_JSON_RECORD_INSTANCE(RawEnchantBuff);
+KOBRANT_JSON_RECORD_INSTANCE(RawEnchantFriends);
+
 }  // namespace kobrant

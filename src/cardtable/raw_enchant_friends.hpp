@@ -116,4 +116,9 @@ struct RawEnchantFriends : OptionalBlock<RawEnchantFriends> {
   friend bool operator==(const RawEnchantFriends&, const RawEnchantFriends&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawEnchantCollect);
+KOBRANT_JSON_RECORD_EXTERN(RawEnchantBolt);
+KOBRANT_JSON_RECORD_EXTERN(RawEnchantBuff);
+KOBRANT_JSON_RECORD_EXTERN(RawEnchantFriends);
+
 }  // namespace kobrant

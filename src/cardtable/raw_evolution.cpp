@@ -25,17 +25,14 @@ std::size_t RawEvolution::field_index(std::string_view key) { return json::Recor
 
 std::optional<std::string_view> RawEvolution::first_kept_block() const {
   std::optional<std::string_view> found;
-  std::apply(
-      [&](const auto&... field) {
-        auto one = [&](const auto& f) {
-          if constexpr (is_kept<std::remove_cvref_t<decltype(this->*(f.member))>>::value) {
-            if (!found && (this->*(f.member)).has_value()) found = f.key;
-          }
-        };
-        (one(field), ...);
-      },
-      json::RecordInfo<RawEvolution>::decl.fields);
+  json::RecordInfo<RawEvolution>::decl.fields.each([&](const auto& f) {
+    if constexpr (is_kept<std::remove_cvref_t<decltype(this->*(f.member))>>::value) {
+      if (!found && (this->*(f.member)).has_value()) found = f.key;
+    }
+  });
   return found;
 }
+
+KOBRANT_JSON_RECORD_INSTANCE(RawEvolution);
 
 }  // namespace kobrant

@@ -118,4 +118,6 @@ struct RawEvolution {
   friend bool operator==(const RawEvolution&, const RawEvolution&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawEvolution);
+
 }  // namespace kobrant

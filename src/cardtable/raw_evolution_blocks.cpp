@@ -28,4 +28,8 @@ std::expected<std::optional<std::vector<std::vector<std::int32_t>>>, std::string
   return json::from_value<std::optional<std::vector<std::vector<std::int32_t>>>>(std::move(value));
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawBarrageBomb);
+KOBRANT_JSON_RECORD_INSTANCE(RawBarrage);
+KOBRANT_JSON_RECORD_INSTANCE(RawCapture);
+
 }  // namespace kobrant

@@ -160,4 +160,8 @@ using RawDrill = KeptRecord<"RawDrill", DrillFieldReaders>;
 using RawMirror = KeptRecord<"RawMirror">;
 using RawRageGhost = KeptRecord<"RawRageGhost">;
 
+KOBRANT_JSON_RECORD_EXTERN(RawBarrageBomb);
+KOBRANT_JSON_RECORD_EXTERN(RawBarrage);
+KOBRANT_JSON_RECORD_EXTERN(RawCapture);
+
 }  // namespace kobrant

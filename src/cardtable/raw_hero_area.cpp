@@ -55,4 +55,6 @@ bool operator==(const RawHeroArea& a, const RawHeroArea& b) {
   }
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawHeroArea);
+
 }  // namespace kobrant

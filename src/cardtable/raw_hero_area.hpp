@@ -67,4 +67,6 @@ struct RawHeroArea {
   friend bool operator==(const RawHeroArea& a, const RawHeroArea& b);
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawHeroArea);
+
 }  // namespace kobrant

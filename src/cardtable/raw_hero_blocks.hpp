@@ -74,4 +74,8 @@ struct RawReach : OptionalBlock<RawReach> {
   friend bool operator==(const RawReach&, const RawReach&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawPowerShot);
+KOBRANT_JSON_RECORD_EXTERN(RawSpinArea);
+KOBRANT_JSON_RECORD_EXTERN(RawReach);
+
 }  // namespace kobrant

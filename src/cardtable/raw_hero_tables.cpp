@@ -15,4 +15,6 @@ std::size_t RawHeroTables::field_index(std::string_view key) {
   return json::RecordInfo<RawHeroTables>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawHeroTables);
+
 }  // namespace kobrant

@@ -32,4 +32,6 @@ struct RawHeroTables {
   friend bool operator==(const RawHeroTables&, const RawHeroTables&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawHeroTables);
+
 }  // namespace kobrant

@@ -53,4 +53,7 @@ struct RawLifeState : OptionalBlock<RawLifeState> {
   friend bool operator==(const RawLifeState&, const RawLifeState&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawSpecial);
+KOBRANT_JSON_RECORD_EXTERN(RawLifeState);
+
 }  // namespace kobrant

@@ -59,4 +59,8 @@ struct RawIdleInvisibility : OptionalBlock<RawIdleInvisibility> {
   friend bool operator==(const RawIdleInvisibility&, const RawIdleInvisibility&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawIdleArea);
+KOBRANT_JSON_RECORD_EXTERN(RawIdleBuff);
+KOBRANT_JSON_RECORD_EXTERN(RawIdleInvisibility);
+
 }  // namespace kobrant

@@ -56,4 +56,8 @@ struct RawRamp : OptionalBlock<RawRamp> {
   friend bool operator==(const RawRamp&, const RawRamp&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawMana);
+KOBRANT_JSON_RECORD_EXTERN(RawRampLevel);
+KOBRANT_JSON_RECORD_EXTERN(RawRamp);
+
 }  // namespace kobrant

@@ -113,4 +113,8 @@ struct Codec<DashSpeed> {
   }
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawDash);
+KOBRANT_JSON_RECORD_EXTERN(RawJump);
+KOBRANT_JSON_RECORD_EXTERN(RawCharge);
+
 }  // namespace kobrant::json

@@ -50,4 +50,6 @@ struct RawParry : OptionalBlock<RawParry> {
   friend bool operator==(const RawParry&, const RawParry&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawParry);
+
 }  // namespace kobrant

@@ -19,4 +19,6 @@ std::size_t RawProjectileObj::field_index(std::string_view key) {
   return json::RecordInfo<RawProjectileObj>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawProjectileObj);
+
 }  // namespace kobrant

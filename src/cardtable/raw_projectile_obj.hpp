@@ -74,4 +74,6 @@ struct RawProjectileObj {
   friend bool operator==(const RawProjectileObj&, const RawProjectileObj&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawProjectileObj);
+
 }  // namespace kobrant

@@ -6,4 +6,6 @@ std::expected<RawRarity, std::string> RawRarity::deserialize_text(json::Cursor& 
   return json::read_text<RawRarity>(cursor);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawRarity);
+
 }  // namespace kobrant

@@ -27,4 +27,6 @@ struct RawRarity {
   friend bool operator==(const RawRarity&, const RawRarity&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawRarity);
+
 }  // namespace kobrant

@@ -64,4 +64,9 @@ std::expected<bool, std::string> RawSchedule::read_element_value(json::SeqValue&
 
 std::size_t RawSchedule::field_index(std::string_view key) { return json::RecordInfo<RawSchedule>::field_index(key); }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawPosExpr);
+KOBRANT_JSON_RECORD_INSTANCE(RawRelative);
+KOBRANT_JSON_RECORD_INSTANCE(RawScheduleEntry);
+KOBRANT_JSON_RECORD_INSTANCE(RawSchedule);
+
 }  // namespace kobrant

@@ -113,4 +113,9 @@ struct RawSchedule {
   friend bool operator==(const RawSchedule&, const RawSchedule&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawPosExpr);
+KOBRANT_JSON_RECORD_EXTERN(RawRelative);
+KOBRANT_JSON_RECORD_EXTERN(RawScheduleEntry);
+KOBRANT_JSON_RECORD_EXTERN(RawSchedule);
+
 }  // namespace kobrant

@@ -22,4 +22,6 @@ struct RawSpawnPathfind : OptionalBlock<RawSpawnPathfind> {
   friend bool operator==(const RawSpawnPathfind&, const RawSpawnPathfind&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawSpawnPathfind);
+
 }  // namespace kobrant

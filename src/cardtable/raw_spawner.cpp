@@ -26,4 +26,7 @@ std::size_t RawIntervalSpawner::field_index(std::string_view key) {
   return json::RecordInfo<RawIntervalSpawner>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawSpawner);
+KOBRANT_JSON_RECORD_INSTANCE(RawIntervalSpawner);
+
 }  // namespace kobrant

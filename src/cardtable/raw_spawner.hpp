@@ -78,4 +78,7 @@ struct RawIntervalSpawner {
   friend bool operator==(const RawIntervalSpawner&, const RawIntervalSpawner&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawSpawner);
+KOBRANT_JSON_RECORD_EXTERN(RawIntervalSpawner);
+
 }  // namespace kobrant

@@ -48,4 +48,6 @@ struct RawSpell : OptionalBlock<RawSpell> {
   friend bool operator==(const RawSpell&, const RawSpell&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawSpell);
+
 }  // namespace kobrant

@@ -56,4 +56,6 @@ bool operator==(const RawSpellProjectile& a, const RawSpellProjectile& b) {
   }
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawSpellProjectile);
+
 }  // namespace kobrant

@@ -89,4 +89,6 @@ struct RawSpellProjectile {
   friend bool operator==(const RawSpellProjectile& a, const RawSpellProjectile& b);
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawSpellProjectile);
+
 }  // namespace kobrant

@@ -55,4 +55,8 @@ std::size_t RawStrikeArea::field_index(std::string_view key) {
   return json::RecordInfo<RawStrikeArea>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawStrikeTier);
+KOBRANT_JSON_RECORD_INSTANCE(RawAirToGround);
+KOBRANT_JSON_RECORD_INSTANCE(RawStrikeArea);
+
 }  // namespace kobrant

@@ -115,4 +115,8 @@ struct RawStrikeArea {
   friend bool operator==(const RawStrikeArea&, const RawStrikeArea&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawStrikeTier);
+KOBRANT_JSON_RECORD_EXTERN(RawAirToGround);
+KOBRANT_JSON_RECORD_EXTERN(RawStrikeArea);
+
 }  // namespace kobrant

@@ -64,4 +64,8 @@ struct RawSummonMember {
   friend bool operator==(const RawSummonMember&, const RawSummonMember&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawSecondSummon);
+KOBRANT_JSON_RECORD_EXTERN(RawSummon);
+KOBRANT_JSON_RECORD_EXTERN(RawSummonMember);
+
 }  // namespace kobrant

@@ -14,4 +14,6 @@ std::size_t RawTargetFilter::field_index(std::string_view key) {
   return json::RecordInfo<RawTargetFilter>::field_index(key);
 }
 
+KOBRANT_JSON_RECORD_INSTANCE(RawTargetFilter);
+
 }  // namespace kobrant

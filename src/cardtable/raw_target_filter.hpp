@@ -55,4 +55,6 @@ struct RawTargetFilter {
   friend bool operator==(const RawTargetFilter&, const RawTargetFilter&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawTargetFilter);
+
 }  // namespace kobrant

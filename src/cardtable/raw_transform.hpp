@@ -31,4 +31,6 @@ struct RawTransform : OptionalBlock<RawTransform> {
   friend bool operator==(const RawTransform&, const RawTransform&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawTransform);
+
 }  // namespace kobrant

@@ -40,4 +40,7 @@ struct RawVariant : OptionalBlock<RawVariant> {
   friend bool operator==(const RawVariant&, const RawVariant&) = default;
 };
 
+KOBRANT_JSON_RECORD_EXTERN(RawVariantOption);
+KOBRANT_JSON_RECORD_EXTERN(RawVariant);
+
 }  // namespace kobrant

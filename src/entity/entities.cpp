@@ -7,6 +7,14 @@ constexpr Vec2 kFacingBlue{0, 256};
 constexpr Vec2 kFacingRed{0, -256};
 }  // namespace
 
+Entities::Entities() = default;
+Entities::Entities(const Entities&) = default;
+Entities::Entities(Entities&&) noexcept = default;
+Entities& Entities::operator=(const Entities&) = default;
+Entities& Entities::operator=(Entities&&) noexcept = default;
+Entities::~Entities() = default;
+bool operator==(const Entities&, const Entities&) = default;
+
 EntityId Entities::insert(const NewEntity& n) {
   const std::uint32_t t = team_index(n.team);
   if (t > 1) internal_failure("entity insert: team out of range");

@@ -89,8 +89,14 @@ class Entities {
 #include "entity/columns.def"
 #undef KOBRANT_ENTITY_COLUMN
 
-  // The empty table: no slots, both counters zero.
-  Entities() = default;
+  // The empty table: no slots, both counters zero. The special members are compiled once, in
+  // entities.cpp: a hundred columns copied or destroyed inline would weigh on every unit.
+  Entities();
+  Entities(const Entities&);
+  Entities(Entities&&) noexcept;
+  Entities& operator=(const Entities&);
+  Entities& operator=(Entities&&) noexcept;
+  ~Entities();
 
   // Number of slots ever created (the high-water mark).
   std::size_t slot_count() const { return alive.size(); }
@@ -146,7 +152,7 @@ class Entities {
     visit_columns(*this, f);
   }
 
-  friend bool operator==(const Entities&, const Entities&) = default;
+  friend bool operator==(const Entities&, const Entities&);
 
  private:
   template <class Self, class F>

@@ -31,7 +31,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -105,20 +104,50 @@ constexpr Field<R, M> defaulted(std::string_view key, M R::*member) {
   return {key, member, Presence::Defaulted, true};
 }
 
+// The fields of a declaration, flat: std::tuple nests one level per element, and its
+// constructors and std::get cost the compiler dearly on a record of a hundred fields.
+namespace detail {
+template <std::size_t I, class T>
+struct FieldLeaf {
+  T value;
+};
+template <class Seq, class... F>
+struct FieldsImpl;
+template <std::size_t... I, class... F>
+struct FieldsImpl<std::index_sequence<I...>, F...> : FieldLeaf<I, F>... {
+  constexpr explicit FieldsImpl(F... f) : FieldLeaf<I, F>{f}... {}
+  // Calls fn(field) for each field in declaration order.
+  template <class Fn>
+  constexpr void each(Fn&& fn) const {
+    (fn(static_cast<const FieldLeaf<I, F>&>(*this).value), ...);
+  }
+};
+template <std::size_t I, class T>
+constexpr const T& field_at(const FieldLeaf<I, T>& leaf) {
+  return leaf.value;
+}
+}  // namespace detail
+
+template <class... F>
+struct Fields : detail::FieldsImpl<std::index_sequence_for<F...>, F...> {
+  using detail::FieldsImpl<std::index_sequence_for<F...>, F...>::FieldsImpl;
+  static constexpr std::size_t size = sizeof...(F);
+};
+
 template <class R, class... F>
 struct RecordDecl {
   std::string_view prefix;  // "struct ", or "struct variant " for an enum's struct variant
   std::string_view name;
-  std::tuple<F...> fields;
+  Fields<F...> fields;
 };
 
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record(std::string_view name, F... fields) {
-  return {"struct ", name, std::tuple<F...>(fields...)};
+  return {"struct ", name, Fields<F...>(fields...)};
 }
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record_with_prefix(std::string_view prefix, std::string_view name, F... fields) {
-  return {prefix, name, std::tuple<F...>(fields...)};
+  return {prefix, name, Fields<F...>(fields...)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -511,15 +540,15 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>, std::void_t<decltype(json_en
 template <class R>
 struct RecordInfo {
   static constexpr auto decl = R::json_record();
-  static constexpr std::size_t N = std::tuple_size_v<decltype(decl.fields)>;
+  static constexpr std::size_t N = decltype(decl.fields)::size;
   static_assert(N < 0xFFFF);
 
   template <std::size_t I>
   static constexpr const auto& field() {
-    return std::get<I>(decl.fields);
+    return detail::field_at<I>(decl.fields);
   }
   template <std::size_t I>
-  using member_t = typename std::remove_cvref_t<decltype(std::get<I>(decl.fields))>::Member;
+  using member_t = typename std::remove_cvref_t<decltype(detail::field_at<I>(decl.fields))>::Member;
 
   template <std::size_t... I>
   static constexpr std::array<std::string_view, N> keys_of(std::index_sequence<I...>) {
@@ -725,12 +754,37 @@ struct RecordInfo {
   }
 };
 
+// A record's reader and writer as functions of their own. A record that declares
+// KOBRANT_JSON_RECORD_EXTERN in its header is compiled once, in the unit that holds its
+// KOBRANT_JSON_RECORD_INSTANCE; every other unit calls it instead of compiling it again.
+template <class R>
+struct RecordIO {
+  static Status read_text(Cursor& c, R& r);
+  static Status read_value(Value& v, R& r);
+  static void write(Writer& w, const R& r);
+};
+template <class R>
+Status RecordIO<R>::read_text(Cursor& c, R& r) {
+  return RecordInfo<R>::read_text(c, r);
+}
+template <class R>
+Status RecordIO<R>::read_value(Value& v, R& r) {
+  return RecordInfo<R>::read_value(v, r);
+}
+template <class R>
+void RecordIO<R>::write(Writer& w, const R& r) {
+  RecordInfo<R>::write(w, r);
+}
+
+#define KOBRANT_JSON_RECORD_EXTERN(R) extern template struct ::kobrant::json::RecordIO<R>
+#define KOBRANT_JSON_RECORD_INSTANCE(R) template struct ::kobrant::json::RecordIO<R>
+
 template <class R>
 struct Codec<R, std::void_t<decltype(R::json_record())>> {
   static std::string expecting() { return RecordInfo<R>::name_text(); }
-  static Status read_text(Cursor& c, R& out) { return RecordInfo<R>::read_text(c, out); }
-  static Status read_value(Value& v, R& out) { return RecordInfo<R>::read_value(v, out); }
-  static void write(Writer& w, const R& v) { RecordInfo<R>::write(w, v); }
+  static Status read_text(Cursor& c, R& out) { return RecordIO<R>::read_text(c, out); }
+  static Status read_value(Value& v, R& out) { return RecordIO<R>::read_value(v, out); }
+  static void write(Writer& w, const R& v) { RecordIO<R>::write(w, v); }
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -108,6 +108,15 @@ inline constexpr std::array<std::pair<Team, std::size_t>, 6> kTowerCreationOrder
 
 class BattleState {
  public:
+  // Compiled once, in battle_state.cpp: the state's records built, copied or destroyed inline
+  // would weigh on every unit that holds a battle.
+  BattleState();
+  BattleState(const BattleState&);
+  BattleState(BattleState&&) noexcept;
+  BattleState& operator=(const BattleState&);
+  BattleState& operator=(BattleState&&) noexcept;
+  ~BattleState();
+
 #define KOBRANT_BATTLE_FIELD_DECL(name, type, init) type name = init;
   KOBRANT_BATTLE_SAVED_FIELDS(KOBRANT_BATTLE_FIELD_DECL)
 #undef KOBRANT_BATTLE_FIELD_DECL
