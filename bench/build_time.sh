@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Measures a clean build of the test configuration (engine, module, C++ tests, benchmarks):
 # the CPU time of every compile and link, summed, and the slowest units. CPU time, not wall
-# time, so the figure holds on a busy machine. Usage: bash bench/build_time.sh [top-N]
+# time, so the figure holds on a busy machine.
+# Usage: bash bench/build_time.sh [top-N [extra CMake definitions...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=${1:-15}
+shift || true
 dir=$(mktemp -d /tmp/kobrant-build-time.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 log="$dir/times.log"
@@ -23,7 +25,7 @@ chmod +x "$dir/launch.sh"
 PY=${PYTHON:-python3}
 cmake -S . -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOBRANT_TESTS=ON -DKOBRANT_BENCH=ON \
   -DPython_EXECUTABLE="$(command -v "$PY")" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER="$dir/launch.sh" -DCMAKE_CXX_LINKER_LAUNCHER="$dir/launch.sh" >/dev/null
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$dir/launch.sh" -DCMAKE_CXX_LINKER_LAUNCHER="$dir/launch.sh" "$@" >/dev/null
 start=$(date +%s)
 KOBRANT_TIME_LOG=$log cmake --build "$dir/build" -j "$(nproc)" >/dev/null
 end=$(date +%s)

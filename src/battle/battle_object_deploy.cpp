@@ -38,20 +38,20 @@ std::vector<AbilityRow> ability_rows(const BattleState& state, Team team) {
 
 namespace {
 
-struct Span {
+struct Bounds {
   std::int64_t lo;
   std::int64_t hi;
   bool holds(std::int64_t v) const { return lo <= v && v <= hi; }
   std::string text() const { return std::to_string(lo) + " to " + std::to_string(hi); }
 };
 
-Span board_span(std::int32_t size) { return {-std::int64_t{size}, 2 * std::int64_t{size}}; }
+Bounds board_span(std::int32_t size) { return {-std::int64_t{size}, 2 * std::int64_t{size}}; }
 
 }  // namespace
 
 std::expected<void, std::string> judge_tap(const BattleState& state, Vec2 tap) {
-  const Span xs = board_span(state.arena.width);
-  const Span ys = board_span(state.arena.height);
+  const Bounds xs = board_span(state.arena.width);
+  const Bounds ys = board_span(state.arena.height);
   if (!xs.holds(tap.x)) return std::unexpected("x " + std::to_string(tap.x) + " is outside " + xs.text());
   if (!ys.holds(tap.y)) return std::unexpected("y " + std::to_string(tap.y) + " is outside " + ys.text());
   return {};
@@ -59,8 +59,8 @@ std::expected<void, std::string> judge_tap(const BattleState& state, Vec2 tap) {
 
 std::expected<void, std::string> judge_nudge(const BattleState& state, std::int64_t uid, std::int32_t dx,
                                              std::int32_t dy) {
-  const Span xs = board_span(state.arena.width);
-  const Span ys = board_span(state.arena.height);
+  const Bounds xs = board_span(state.arena.width);
+  const Bounds ys = board_span(state.arena.height);
   for (std::uint32_t s = 0; s < state.ents.slot_count(); ++s) {
     if (!state.ents.alive[s] || live_uid(state, state.ents.id_of(s)) != uid) continue;
     const std::int64_t x = std::int64_t{state.ents.pos[s].x} + dx;

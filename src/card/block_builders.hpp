@@ -20,6 +20,9 @@ namespace kobrant {
 template <class T>
 using Block = std::expected<std::optional<T>, std::string>;
 
+// A table flag: absent reads as false.
+inline bool flag(const std::optional<bool>& b) { return b.value_or(false); }
+
 struct BombShape;
 
 // Spell rows and hitpoint-less bombs.

@@ -1,5 +1,7 @@
 #include "card/buff_convert.hpp"
 
+#include "card/block_builders.hpp"
+
 #include "cardtable/text.hpp"
 
 namespace kobrant {
@@ -7,7 +9,6 @@ namespace kobrant {
 namespace {
 
 std::int32_t or0(const std::optional<std::int32_t>& v) { return v.value_or(0); }
-bool flag(const std::optional<bool>& v) { return v.value_or(false); }
 
 // The mechanic test shared by the plain conversion and the invisibility marker: nothing the
 // buff slots act on besides invisibility and the shares.

@@ -9,7 +9,7 @@ namespace kobrant {
 
 namespace {
 
-using Refusal = std::unexpected<std::string>;
+using Refused = std::unexpected<std::string>;
 
 bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
 bool non_negative(const std::optional<std::int32_t>& v) { return v && *v >= 0; }
@@ -21,32 +21,32 @@ bool one_charge(const RawAbility& a) {
 
 std::expected<effect::Guard, std::string> guard_of(const RawAbility& a, const std::string& label, BuffTable& table) {
   const RawAbilityEffect& e = a.effect;
-  if (!one_charge(a)) return Refusal(label + ": a guard other than one charge with no cooldown is not simulated");
-  if (!positive(e.hold_ms)) return Refusal(label + ": a guard with no hold");
+  if (!one_charge(a)) return Refused(label + ": a guard other than one charge with no cooldown is not simulated");
+  if (!positive(e.hold_ms)) return Refused(label + ": a guard with no hold");
   BuffDef hold;
   hold.speed_pct = -100;
   hold.crown_pct = 0;
   hold.building_pct = 0;
   auto row = table.push(hold, label + " hold");
-  if (!row) return Refusal(row.error());
-  if (!non_negative(e.spawn_delay_ms)) return Refusal(label + ": a guard with no delay");
-  if (!positive(e.push_radius_milli)) return Refusal(label + ": a guard with no push radius");
-  if (!positive(e.push_milli)) return Refusal(label + ": a guard with no push");
-  if (!positive(e.push_damage)) return Refusal(label + ": a guard with no push damage");
+  if (!row) return Refused(row.error());
+  if (!non_negative(e.spawn_delay_ms)) return Refused(label + ": a guard with no delay");
+  if (!positive(e.push_radius_milli)) return Refused(label + ": a guard with no push radius");
+  if (!positive(e.push_milli)) return Refused(label + ": a guard with no push");
+  if (!positive(e.push_damage)) return Refused(label + ": a guard with no push damage");
   // The guard is the unit the button puts down; without one it has nothing to run.
-  if (!e.unit) return Refusal(label + ": a guard with no unit");
+  if (!e.unit) return Refused(label + ": a guard with no unit");
   return effect::Guard{BuffApply{*row, *e.hold_ms}, kUnresolved, *e.spawn_delay_ms, x18(*e.push_radius_milli),
                        x18(*e.push_milli), *e.push_damage};
 }
 
 std::expected<effect::Tether, std::string> tether_of(const RawAbility& a, const std::string& label) {
   const RawAbilityEffect& e = a.effect;
-  if (!one_charge(a)) return Refusal(label + ": a tether other than one charge with no cooldown is not simulated");
-  if (!positive(e.duration_ms)) return Refusal(label + ": a tether with no duration");
-  if (!positive(e.width_milli)) return Refusal(label + ": a tether with no width");
-  if (!positive(e.damage)) return Refusal(label + ": a tether with no damage");
-  if (!non_negative(e.crown_damage)) return Refusal(label + ": a tether with no crown damage");
-  if (!positive(e.every_ms)) return Refusal(label + ": a tether with no hit interval");
+  if (!one_charge(a)) return Refused(label + ": a tether other than one charge with no cooldown is not simulated");
+  if (!positive(e.duration_ms)) return Refused(label + ": a tether with no duration");
+  if (!positive(e.width_milli)) return Refused(label + ": a tether with no width");
+  if (!positive(e.damage)) return Refused(label + ": a tether with no damage");
+  if (!non_negative(e.crown_damage)) return Refused(label + ": a tether with no crown damage");
+  if (!positive(e.every_ms)) return Refused(label + ": a tether with no hit interval");
   effect::Tether t;
   t.duration_ms = *e.duration_ms;
   t.width = x18(*e.width_milli);
@@ -59,29 +59,29 @@ std::expected<effect::Tether, std::string> tether_of(const RawAbility& a, const 
 std::expected<effect::Deflect, std::string> deflect_of(const RawAbility& a, const std::string& label,
                                                        BuffTable& table) {
   const RawAbilityEffect& e = a.effect;
-  if (!one_charge(a)) return Refusal(label + ": a deflect other than one charge with no cooldown is not simulated");
-  if (!e.buff) return Refusal(label + ": a deflect with no buff");
+  if (!one_charge(a)) return Refused(label + ": a deflect other than one charge with no cooldown is not simulated");
+  if (!e.buff) return Refused(label + ": a deflect with no buff");
   auto buff = timed_buff_of(table, *e.buff, e.time_ms, label);
-  if (!buff) return Refusal(buff.error());
-  if (!positive(e.active_ms)) return Refusal(label + ": a deflect with no active time");
-  if (!positive(e.radius_milli)) return Refusal(label + ": a deflect with no area radius");
+  if (!buff) return Refused(buff.error());
+  if (!positive(e.active_ms)) return Refused(label + ": a deflect with no active time");
+  if (!positive(e.radius_milli)) return Refused(label + ": a deflect with no area radius");
   BuffDef stay;
   stay.crown_pct = 0;
   stay.building_pct = 0;
   stay.no_pushed_by_ally = true;
   stay.no_pushed_by_enemy = true;
   auto row = table.push(stay, label + " deflect stay");
-  if (!row) return Refusal(row.error());
+  if (!row) return Refused(row.error());
   return effect::Deflect{*buff, *e.active_ms, x18(*e.radius_milli), *row};
 }
 
 std::expected<effect::SelfBuff, std::string> self_buff_of(const RawAbility& a, const std::string& label,
                                                           BuffTable& table) {
   const RawAbilityEffect& e = a.effect;
-  if (!one_charge(a)) return Refusal(label + ": a self buff other than one charge with no cooldown is not simulated");
-  if (!e.buff) return Refusal(label + ": a self buff with no buff");
+  if (!one_charge(a)) return Refused(label + ": a self buff other than one charge with no cooldown is not simulated");
+  if (!e.buff) return Refused(label + ": a self buff with no buff");
   auto buff = timed_buff_of(table, *e.buff, e.time_ms, label);
-  if (!buff) return Refusal(buff.error());
+  if (!buff) return Refused(buff.error());
   return effect::SelfBuff{*buff};
 }
 
@@ -89,14 +89,14 @@ std::expected<effect::WarpBack, std::string> warp_back_of(const RawAbility& a, c
                                                           BuffTable& table) {
   const RawAbilityEffect& e = a.effect;
   if (!a.max_charges || *a.max_charges < 1 || *a.max_charges > 8)
-    return Refusal(text::fmt("{}: a warp back with {} charges", label, text::opt(a.max_charges)));
-  if (!positive(a.cooldown_ms)) return Refusal(label + ": a warp back with no cooldown");
-  if (a.mana_cost < 0 || a.cast_ms < 0 || a.trigger_delay_ms < 0) return Refusal(label + ": a negative cost or time");
-  if (!e.buff) return Refusal(label + ": a warp back with no buff");
+    return Refused(text::fmt("{}: a warp back with {} charges", label, text::opt(a.max_charges)));
+  if (!positive(a.cooldown_ms)) return Refused(label + ": a warp back with no cooldown");
+  if (a.mana_cost < 0 || a.cast_ms < 0 || a.trigger_delay_ms < 0) return Refused(label + ": a negative cost or time");
+  if (!e.buff) return Refused(label + ": a warp back with no buff");
   auto buff = invisible_buff_of(table, *e.buff, e.buff_ms, label);
-  if (!buff) return Refusal(buff.error());
-  if (!e.warp_y_milli || *e.warp_y_milli == 0) return Refusal(label + ": a warp of nothing");
-  if (!non_negative(e.warp_delay_ms)) return Refusal(label + ": a warp with no delay");
+  if (!buff) return Refused(buff.error());
+  if (!e.warp_y_milli || *e.warp_y_milli == 0) return Refused(label + ": a warp of nothing");
+  if (!non_negative(e.warp_delay_ms)) return Refused(label + ": a warp with no delay");
   return effect::WarpBack{*buff, *e.warp_delay_ms, *e.warp_y_milli, static_cast<std::uint8_t>(*a.max_charges),
                           *a.cooldown_ms};
 }
@@ -104,29 +104,29 @@ std::expected<effect::WarpBack, std::string> warp_back_of(const RawAbility& a, c
 std::expected<effect::LaneSwitch, std::string> lane_switch_of(const RawAbility& a, const std::string& label) {
   const RawAbilityEffect& e = a.effect;
   if (!one_charge(a))
-    return Refusal(label + ": a lane switch other than one charge with no cooldown is not simulated");
+    return Refused(label + ": a lane switch other than one charge with no cooldown is not simulated");
   if (e.unit_deploy_ms != 0)
-    return Refusal(text::fmt("{}: a lane switch's bomb put down with a deploy time ({}) is not simulated", label,
+    return Refused(text::fmt("{}: a lane switch's bomb put down with a deploy time ({}) is not simulated", label,
                              text::opt(e.unit_deploy_ms)));
-  if (!positive(e.speed)) return Refusal(label + ": a lane switch with no pace under ground");
-  if (!e.unit) return Refusal(label + ": a lane switch with no bomb");
+  if (!positive(e.speed)) return Refused(label + ": a lane switch with no pace under ground");
+  if (!e.unit) return Refused(label + ": a lane switch with no bomb");
   return effect::LaneSwitch{kUnresolved, *e.speed};
 }
 
 std::expected<effect::SoulSummon, std::string> soul_summon_of(const RawAbility& a, const std::string& label) {
   const RawAbilityEffect& e = a.effect;
   if (!one_charge(a))
-    return Refusal(label + ": a soul summon other than one charge with no cooldown is not simulated");
-  if (!positive(e.count)) return Refusal(label + ": a soul summon with no base count");
-  if (!e.max_count || *e.max_count < *e.count) return Refusal(label + ": a soul summon whose limit is below its base");
-  if (!positive(e.min_radius_milli) || !positive(e.max_radius_milli)) return Refusal(label + ": a soul summon with no ring");
-  if (*e.max_radius_milli < *e.min_radius_milli) return Refusal(label + ": a soul summon's ring runs backwards");
-  if (!e.unit) return Refusal(label + ": a soul summon with no unit");
-  if (!non_negative(e.spawn_delay_ms)) return Refusal(label + ": a soul summon with no first delay");
-  if (!positive(e.every_ms)) return Refusal(label + ": a soul summon with no interval");
-  if (!non_negative(e.unit_deploy_ms)) return Refusal(label + ": a soul summon with no deploy time");
-  if (!positive(e.radius_milli)) return Refusal(label + ": a soul summon with no area radius");
-  if (!positive(e.duration_ms)) return Refusal(label + ": a soul summon with no life");
+    return Refused(label + ": a soul summon other than one charge with no cooldown is not simulated");
+  if (!positive(e.count)) return Refused(label + ": a soul summon with no base count");
+  if (!e.max_count || *e.max_count < *e.count) return Refused(label + ": a soul summon whose limit is below its base");
+  if (!positive(e.min_radius_milli) || !positive(e.max_radius_milli)) return Refused(label + ": a soul summon with no ring");
+  if (*e.max_radius_milli < *e.min_radius_milli) return Refused(label + ": a soul summon's ring runs backwards");
+  if (!e.unit) return Refused(label + ": a soul summon with no unit");
+  if (!non_negative(e.spawn_delay_ms)) return Refused(label + ": a soul summon with no first delay");
+  if (!positive(e.every_ms)) return Refused(label + ": a soul summon with no interval");
+  if (!non_negative(e.unit_deploy_ms)) return Refused(label + ": a soul summon with no deploy time");
+  if (!positive(e.radius_milli)) return Refused(label + ": a soul summon with no area radius");
+  if (!positive(e.duration_ms)) return Refused(label + ": a soul summon with no life");
   effect::SoulSummon s;
   s.base = *e.count;
   s.limit = *e.max_count;
@@ -149,22 +149,22 @@ bool is_true(const std::map<std::string, json::Value>& filter, const std::string
 std::expected<effect::DashChain, std::string> chain_of(const RawAbility& a, const std::string& label) {
   const RawAbilityEffect& e = a.effect;
   if (a.max_charges != 1 || a.cooldown_ms)
-    return Refusal(text::fmt("{}: {} charges and cooldown {}; one charge, the cooldown from the ledger, is simulated",
+    return Refused(text::fmt("{}: {} charges and cooldown {}; one charge, the cooldown from the ledger, is simulated",
                              label, text::opt(a.max_charges), text::opt(a.cooldown_ms)));
   if (a.mana_cost < 0 || a.cast_ms != 0 || a.trigger_delay_ms != 0)
-    return Refusal(label + ": a cost below 0, or a CastTime or TriggerDelay, is not simulated on a chain");
-  if (e.kind != "dash_chain") return Refusal(text::fmt("{}: effect {} is not simulated on a champion", label, e.kind));
+    return Refused(label + ": a cost below 0, or a CastTime or TriggerDelay, is not simulated on a chain");
+  if (e.kind != "dash_chain") return Refused(text::fmt("{}: effect {} is not simulated on a champion", label, e.kind));
   if (e.selection != "Closest" || e.once_per_target != true || e.wait_for_target != true)
-    return Refusal(label + ": a chain other than closest, once per target, waiting for one, is not simulated");
+    return Refused(label + ": a chain other than closest, once per target, waiting for one, is not simulated");
   if (!e.filter || !is_true(*e.filter, "MatchTeamEnemy") || !is_true(*e.filter, "MatchTypeCharacters") ||
       !is_true(*e.filter, "FilterFlying"))
-    return Refusal(label + ": a target filter other than enemy ground characters is not simulated");
+    return Refused(label + ": a target filter other than enemy ground characters is not simulated");
   const std::pair<const std::optional<std::int32_t>*, const char*> required[] = {
       {&e.radius_milli, "radius_milli"}, {&e.count, "DashCount"},   {&e.speed, "JumpSpeed"},
       {&e.damage, "DashDamage"},         {&e.secondary_range_milli, "DashSecondaryRange"},
   };
   for (const auto& [v, column] : required)
-    if (!positive(*v)) return Refusal(text::fmt("{}: no positive {}", label, column));
+    if (!positive(*v)) return Refused(text::fmt("{}: no positive {}", label, column));
   effect::DashChain d;
   d.radius = x18(*e.radius_milli);
   d.count = *e.count;
@@ -178,7 +178,7 @@ std::expected<effect::DashChain, std::string> chain_of(const RawAbility& a, cons
 
 template <class E>
 std::expected<AbilityEffect, std::string> widen(std::expected<E, std::string>&& e) {
-  if (!e) return Refusal(std::move(e.error()));
+  if (!e) return Refused(std::move(e.error()));
   return AbilityEffect(std::move(*e));
 }
 
@@ -189,7 +189,7 @@ Block<AbilityDef> ability_of(const std::optional<RawAbility>& block, CardKind ki
   const RawAbility& a = *block;
   const std::string label = text::fmt("ability {}", a.name);
   if (kind != CardKind::Troop)
-    return Refusal(text::fmt("{}: a champion button on a {} card is not simulated", label, kind_display(kind)));
+    return Refused(text::fmt("{}: a champion button on a {} card is not simulated", label, kind_display(kind)));
   const std::string& k = a.effect.kind;
   std::expected<AbilityEffect, std::string> effect =
       k == "guard"         ? widen(guard_of(a, label, table))
@@ -200,7 +200,7 @@ Block<AbilityDef> ability_of(const std::optional<RawAbility>& block, CardKind ki
       : k == "lane_switch" ? widen(lane_switch_of(a, label))
       : k == "soul_summon" ? widen(soul_summon_of(a, label))
                            : widen(chain_of(a, label));
-  if (!effect) return Refusal(std::move(effect.error()));
+  if (!effect) return Refused(std::move(effect.error()));
   AbilityDef d;
   d.cost = a.mana_cost;
   d.keep_target = a.keep_current_target;

@@ -18,7 +18,6 @@ namespace {
 using std::unexpected;
 using Result = std::expected<ShapeConversion, std::string>;
 
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
 bool is(const std::optional<std::string>& s, std::string_view v) { return s && *s == v; }
 
 std::vector<const RawScheduleEntry*> live_entries(const RawSchedule& s) {

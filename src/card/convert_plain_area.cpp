@@ -15,7 +15,6 @@ namespace {
 using std::unexpected;
 using Result = std::expected<ShapeConversion, std::string>;
 
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
 bool present(const std::optional<json::Value>& v) { return v && !v->is_null(); }
 
 std::expected<RawSpellProjectile, std::string> read_projectile(const json::Value& value) {

@@ -13,8 +13,6 @@ namespace {
 
 using std::unexpected;
 
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
-
 Placement spell_placement(const RawSpell& s) {
   if (flag(s.spell_as_deploy) && !flag(s.can_deploy_on_enemy_side))
     return PlacementTroopTerritory{flag(s.can_place_on_buildings)};

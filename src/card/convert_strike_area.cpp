@@ -1,6 +1,7 @@
 // Striking areas that pick their victims by an action: a laser ball that strikes by tiers of the
 // number of units in reach, and ranked catches that seize, ground and hold the best-ranked unit.
 #include "card/area_convert.hpp"
+#include "card/block_builders.hpp"
 #include "card/buff_convert.hpp"
 #include "card/subtiles.hpp"
 #include "cardtable/text.hpp"
@@ -12,8 +13,6 @@ namespace {
 
 using std::unexpected;
 using Result = std::expected<ShapeConversion, std::string>;
-
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
 
 std::string list_text(const std::optional<std::vector<std::int32_t>>& v) {
   std::vector<std::string> items;

@@ -14,8 +14,6 @@ namespace kobrant {
 
 namespace {
 
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
-
 std::string life_state_wrap(std::string_view inner) {
   return text::fmt("the unit's life-state controller: {}; not simulated", inner);
 }

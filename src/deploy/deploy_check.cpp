@@ -179,8 +179,6 @@ bool candidate_taken(const BattleState& st, Vec2 p, const DeployRule& rule, Team
   return !territory_zone(a, p, team == Team::Red, rule.territory, rects);
 }
 
-constexpr std::int32_t kTile = fixed::kSubtilesPerTile;
-
 }  // namespace
 
 std::optional<Vec2> BattleState::clamp_to_legal_edge(Team team, std::uint16_t card, Vec2 tap) const {

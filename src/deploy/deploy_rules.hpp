@@ -4,8 +4,11 @@
 
 #include "card/card_def.hpp"
 #include "calib/calib.hpp"
+#include "fixed/geometry.hpp"
 
 namespace kobrant {
+
+inline constexpr std::int32_t kTile = fixed::kSubtilesPerTile;
 
 // A spell whose placement is troop territory off buildings, relocated like a troop.
 bool places_as_troop(const Calib& calib, const CardDef& card);

@@ -12,7 +12,6 @@ namespace kobrant {
 
 namespace {
 
-constexpr std::int32_t kTile = fixed::kSubtilesPerTile;
 constexpr std::int32_t kHalfTile = kTile / 2;
 constexpr std::int32_t kRings = 30;
 

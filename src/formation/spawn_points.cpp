@@ -102,18 +102,19 @@ Vec2 scheduled_point(const Arena& arena, const ScheduledPointLaws& laws, int tea
                      bool no_eject) {
   if (team != 0 && team != 1) internal_failure("team out of range");
   Vec2 p;
-  if (offset.kind == SpawnOffset::Kind::Relative) {
+  if (const auto* rel = std::get_if<SpawnOffsetRelative>(&offset)) {
     Vec2 m = laws.relative == RelativeSpawnOffset::TilesOwnerFrame
-                 ? Vec2{checked_mul(1000, offset.x), checked_mul(1000, offset.y)}
-                 : Vec2{checked_mul(-500, offset.x), checked_mul(500, offset.y)};
+                 ? Vec2{checked_mul(1000, rel->x), checked_mul(1000, rel->y)}
+                 : Vec2{checked_mul(-500, rel->x), checked_mul(500, rel->y)};
     if (team == 1) m = {checked_neg(m.x), checked_neg(m.y)};
     p = Vec2::checked_add(at, from_native(m));
   } else {
     // x moves toward the centre line; y with or against the side's forward.
+    const auto& wall = std::get<SpawnOffsetMirroredToWall>(offset);
     const bool left = at.x / 18 <= arena.width / 36;
     const bool along = team == static_cast<int>(laws.team_y);
-    p = {left ? checked_add(at.x, offset.x) : checked_sub(at.x, offset.x),
-         along ? checked_add(at.y, offset.y) : checked_sub(at.y, offset.y)};
+    p = {left ? checked_add(at.x, wall.dx) : checked_sub(at.x, wall.dx),
+         along ? checked_add(at.y, wall.dy) : checked_sub(at.y, wall.dy)};
   }
   // A quarter tile from every edge.
   if (arena.width < 9000 || arena.height < 9000) internal_failure("arena too small for scheduled points");

@@ -8,6 +8,7 @@
 
 #include "arena/arena.hpp"
 #include "arena/laws.hpp"
+#include "card/spell_def.hpp"
 
 namespace kobrant {
 
@@ -43,13 +44,6 @@ struct DeathSpawnLaws {
 
 std::vector<Vec2> death_spawn_points(const Arena& arena, const DeathSpawnLaws& laws, int team,
                                      Vec2 at, const DeathSpawnShape& shape);
-
-struct SpawnOffset {
-  enum class Kind : std::uint8_t { Relative, MirroredToWall };
-  Kind kind = Kind::Relative;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
 
 struct ScheduledPointLaws {
   arena_laws::RelativeSpawnOffset relative = arena_laws::RelativeSpawnOffset::HalfTileOwnerLeft;

@@ -29,6 +29,9 @@ class Cursor {
   static constexpr int kDepthBudget = 128;
 
   explicit Cursor(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+  // The cursor only views its text: a temporary string would be gone before the first read.
+  explicit Cursor(std::string&&) = delete;
+  explicit Cursor(const char* text) : Cursor(std::string_view(text)) {}
 
   std::size_t index() const { return static_cast<std::size_t>(p_ - begin_); }
   bool at_end() const { return p_ == end_; }

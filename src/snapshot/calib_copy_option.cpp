@@ -12,20 +12,20 @@ namespace {
 using json::Cursor;
 using Index = std::expected<std::size_t, std::string>;
 
-std::optional<std::size_t> match(std::string_view name, VariantNames names) {
+std::optional<std::size_t> match(std::string_view name, OptionNames names) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == name) return i;
   return std::nullopt;
 }
 
-std::string unknown(std::string_view name, VariantNames names) {
+std::string unknown(std::string_view name, OptionNames names) {
   return json::unknown_variant(name, names.data(), names.size());
 }
 
 constexpr std::string_view kBareBeyond = "invalid type: unit variant, expected newtype variant";
 
 // Reads the name string at the cursor (its opening quote consumed) and matches it.
-Index read_name(Cursor& c, VariantNames names) {
+Index read_name(Cursor& c, OptionNames names) {
   auto s = c.parse_str();
   if (!s) return std::unexpected(std::move(s.error()));
   if (auto i = match(*s, names)) return *i;
@@ -42,7 +42,7 @@ json::Status read_unit_payload(Cursor& c) {
 }
 
 // `beyond` set: the enum is TowerCancelRange, whose variant 1 carries an i32 read into it.
-Index read_enum_text(Cursor& c, VariantNames names, std::int32_t* beyond) {
+Index read_enum_text(Cursor& c, OptionNames names, std::int32_t* beyond) {
   int p = c.peek_ws();
   if (p == -1) return std::unexpected(json::detail::eof_value(c));
   if (p == '"') {
@@ -75,9 +75,9 @@ Index read_enum_text(Cursor& c, VariantNames names, std::int32_t* beyond) {
 
 }  // namespace
 
-Index read_option_text(Cursor& c, VariantNames names) { return read_enum_text(c, names, nullptr); }
+Index read_option_text(Cursor& c, OptionNames names) { return read_enum_text(c, names, nullptr); }
 
-Index read_option_value(json::Value& v, VariantNames names) {
+Index read_option_value(json::Value& v, OptionNames names) {
   return json::detail::read_variant_value(v, names.data(), names.size());
 }
 
@@ -89,7 +89,7 @@ std::expected<TowerCancelRange, std::string> read_tower_cancel_range_text(Cursor
 }
 
 std::expected<TowerCancelRange, std::string> read_tower_cancel_range_value(json::Value& v) {
-  VariantNames names = kTowerCancelRangeNames;
+  OptionNames names = kTowerCancelRangeNames;
   json::Value* payload = nullptr;
   std::string_view name;
   if (const std::string* s = v.as_string()) {

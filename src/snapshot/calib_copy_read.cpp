@@ -110,8 +110,8 @@ template <class T>
 Status read_as(json::Value& v, T& out) {
   return json::Codec<T>::read_value(v, out);
 }
-std::expected<std::size_t, std::string> read_option(Cursor& c, VariantNames names) { return read_option_text(c, names); }
-std::expected<std::size_t, std::string> read_option(json::Value& v, VariantNames names) {
+std::expected<std::size_t, std::string> read_option(Cursor& c, OptionNames names) { return read_option_text(c, names); }
+std::expected<std::size_t, std::string> read_option(json::Value& v, OptionNames names) {
   return read_option_value(v, names);
 }
 std::expected<TowerCancelRange, std::string> read_cancel_range(Cursor& c) { return read_tower_cancel_range_text(c); }

@@ -5,7 +5,7 @@
 #include "arena_test_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace arena_footprint_test {
 
 using arena_laws::FootprintModel;
 const Arena& A() { return test::table_arena(); }

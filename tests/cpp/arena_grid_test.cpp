@@ -7,7 +7,7 @@
 #include "arena_test_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace arena_grid_test {
 
 const Arena& A() { return test::table_arena(); }
 

@@ -13,7 +13,7 @@ extern const std::string_view arena_json;
 }
 
 namespace kobrant {
-namespace {
+namespace arena_load_test {
 
 // A small but complete document whose values the cases below replace.
 struct Doc {

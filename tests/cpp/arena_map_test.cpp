@@ -6,7 +6,7 @@
 #include "arena_test_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace arena_map_test {
 
 
 TEST(ArenaMap, ShippedValues) {

@@ -5,7 +5,7 @@
 #include "arena_test_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace arena_static_test {
 
 
 TEST(ArenaStatic, TowerPositions) {

@@ -5,7 +5,7 @@
 #include "state/reset.hpp"
 
 namespace kobrant {
-namespace {
+namespace battle_carddb_test {
 
 struct Embedded {
   std::shared_ptr<const CoreCards> cards;
@@ -71,7 +71,7 @@ TEST(BattleCardDb, CardsWithMechanicsNotYetRunAreRefused) {
 }  // namespace kobrant
 
 namespace kobrant {
-namespace {
+namespace battle_carddb_test {
 
 TEST(BattleCardDb, CardValueOverridesReachTheBoard) {
   const auto& e = embedded_battle();
@@ -96,7 +96,7 @@ TEST(BattleCardDb, CardValueOverridesReachTheBoard) {
 }  // namespace kobrant
 
 namespace kobrant {
-namespace {
+namespace battle_carddb_test {
 
 // A deck that marks a card evolved or a hero is told why the table refused that form.
 TEST(BattleCardDb, RefusedFormsAreQuotedAtReset) {

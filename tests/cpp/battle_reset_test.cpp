@@ -12,7 +12,7 @@ std::unique_ptr<BattleState> reset_or_die(const ResetArgs& args, const Calib* ow
 }  // namespace kobrant::battle_test
 
 namespace kobrant {
-namespace {
+namespace battle_reset_test {
 using namespace battle_test;
 
 bool same(const Rng& a, const Rng& b) { return a.state == b.state && a.inc == b.inc; }

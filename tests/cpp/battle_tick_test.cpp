@@ -10,7 +10,7 @@ std::unique_ptr<BattleState> reset_or_die(const ResetArgs& args, const Calib* ow
 }  // namespace kobrant::battle_test
 
 namespace kobrant {
-namespace {
+namespace battle_tick_test {
 using namespace battle_test;
 
 // Runs whole ticks until the counter reaches t or the battle ends.
@@ -420,7 +420,7 @@ TEST(BattleTick, RidersDieWithTheirMounts) {
 }  // namespace kobrant
 
 namespace kobrant {
-namespace {
+namespace battle_tick_test {
 using namespace battle_test;
 
 struct DeployCards {
@@ -541,7 +541,7 @@ TEST(BattleDeploy, CloneCopies) {
 }  // namespace kobrant
 
 namespace kobrant {
-namespace {
+namespace battle_tick_test {
 using namespace battle_test;
 
 TEST(BattleSpawn, LaneCorrectionAcrossTheCentre) {
@@ -570,7 +570,7 @@ TEST(BattleSpawn, LaneCorrectionAcrossTheCentre) {
 }  // namespace kobrant
 
 namespace kobrant {
-namespace {
+namespace battle_tick_test {
 using namespace battle_test;
 
 template <class T>
@@ -619,7 +619,7 @@ TEST(BattleDeterminism, ACopyWithFreshRuntimeFieldsRunsOnIdentically) {
 }  // namespace kobrant
 
 namespace kobrant {
-namespace {
+namespace battle_tick_test {
 using namespace battle_test;
 
 TEST(BattleReap, SoulsForEveryCollector) {

@@ -8,7 +8,7 @@
 #include "entity/entities.hpp"
 
 namespace kobrant {
-namespace {
+namespace bucket_grid_test {
 
 constexpr std::int32_t kWidth = 324000;
 constexpr std::int32_t kHeight = 576000;

@@ -15,7 +15,7 @@ extern const std::string_view calibration_json;
 }
 
 namespace kobrant {
-namespace {
+namespace calib_effective_test {
 
 TEST(CalibShippedOnce, SameRecordFromEveryThread) {
   std::vector<const Calib*> seen(8, nullptr);

@@ -13,7 +13,7 @@ extern const std::string_view globals_csv;
 }
 
 namespace kobrant {
-namespace {
+namespace calib_globals_test {
 
 TEST(GlobalsCsv, ReaderSplitsLinesAndCells) {
   const csv::CsvTable t = csv::read_csv(

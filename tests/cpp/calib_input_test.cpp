@@ -13,7 +13,7 @@ extern const std::string_view calibration_json;
 }
 
 namespace kobrant {
-namespace {
+namespace calib_input_test {
 
 std::string refusal(const std::string& name, const std::string& text) {
   const CalibOverride o{name, text};

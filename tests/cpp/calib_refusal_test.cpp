@@ -19,7 +19,7 @@ extern const std::string_view globals_csv;
 }
 
 namespace kobrant {
-namespace {
+namespace calib_refusal_test {
 
 constexpr std::string_view kAbsent = "<absent>";
 

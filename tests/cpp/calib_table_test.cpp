@@ -17,7 +17,7 @@ extern const std::string_view calibration_json;
 }
 
 namespace kobrant {
-namespace {
+namespace calib_table_test {
 
 std::size_t count_kind(CalibKind kind) {
   return static_cast<std::size_t>(std::count_if(std::begin(kCalibFields), std::end(kCalibFields),

@@ -5,7 +5,7 @@
 #include "card_block_cases.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_block_attack_test {
 
 using testing::Case;
 using testing::run_block;
@@ -55,7 +55,7 @@ TEST(CardBlockAttack, KeyMatchers) {
 }  // namespace kobrant
 
 namespace kobrant {
-namespace {
+namespace card_block_attack_test {
 
 using testing::Case;
 using testing::run_block;

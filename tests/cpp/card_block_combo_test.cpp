@@ -5,7 +5,7 @@
 #include "card_block_cases.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_block_combo_test {
 
 using testing::Case;
 using testing::run_block;

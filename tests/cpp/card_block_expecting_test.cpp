@@ -5,7 +5,7 @@
 #include "cardtable/raw_cards_file.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_block_expecting_test {
 
 TEST(CardBlockExpecting, NamesAndCounts) {
   EXPECT_EQ(RawDeathSpawn::expecting(), "struct RawDeathSpawn");

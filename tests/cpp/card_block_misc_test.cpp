@@ -8,7 +8,7 @@
 #include "card_block_cases.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_block_misc_test {
 
 using testing::Case;
 using testing::run_block;
@@ -158,7 +158,7 @@ TEST(CardBlockEnchantFriends, NameIntPairs) {
 }  // namespace kobrant
 
 namespace kobrant {
-namespace {
+namespace card_block_misc_test {
 
 using testing::Case;
 

@@ -9,7 +9,7 @@
 #include "card_block_cases.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_block_object_test {
 
 using testing::Case;
 using testing::run_block;

@@ -6,7 +6,7 @@
 #include "card_block_cases.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_block_spell_test {
 
 using testing::Case;
 using testing::run_block;

@@ -8,7 +8,7 @@
 #include "card_block_cases.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_block_units_test {
 
 using testing::Case;
 using testing::run_block;

@@ -9,7 +9,7 @@
 #include "card_block_cases.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_document_test {
 
 std::string doc(std::string_view text) {
   auto r = RawCardsFile::deserialize_text(text);
@@ -139,7 +139,7 @@ extern const std::string_view cards_json;
 }  // namespace kobrant::embedded
 
 namespace kobrant {
-namespace {
+namespace card_document_test {
 
 // The compiled-in table is the one a battle loads: it must read whole, rows and tables alike.
 TEST(CardDocument, EmbeddedTableReads) {

@@ -9,7 +9,7 @@
 #include "card_object_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_hero_ability_test {
 
 using test::Case;
 

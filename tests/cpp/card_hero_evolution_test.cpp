@@ -7,7 +7,7 @@
 #include "card_object_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_hero_evolution_test {
 
 // The row is read from kept values only.
 std::string read(std::string_view text) {

@@ -13,7 +13,7 @@
 #include "json/record.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_object_fixture_test {
 
 json::Value load(const char* name) {
   std::ifstream in(std::string(KOBRANT_FIXTURES) + "/card_objects/" + name, std::ios::binary);

@@ -5,7 +5,7 @@
 #include "card_object_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_object_projectile_test {
 
 using test::Case;
 

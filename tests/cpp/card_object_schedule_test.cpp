@@ -4,7 +4,7 @@
 #include "card_object_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_object_schedule_test {
 
 using test::Case;
 

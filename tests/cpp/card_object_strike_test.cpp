@@ -6,7 +6,7 @@
 #include "card_object_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_object_strike_test {
 
 using test::Case;
 

@@ -6,7 +6,7 @@
 #include "card_block_cases.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_row_kind_test {
 
 using testing::Case;
 

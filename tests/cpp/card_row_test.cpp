@@ -8,7 +8,7 @@
 #include "card_block_cases.hpp"
 
 namespace kobrant {
-namespace {
+namespace card_row_test {
 
 using testing::Case;
 

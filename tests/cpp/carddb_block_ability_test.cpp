@@ -6,7 +6,7 @@
 #include "carddb_block_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_block_ability_test {
 
 using testing::refusal;
 

@@ -7,7 +7,7 @@
 #include "carddb_block_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_block_attack_test {
 
 using testing::block;
 using testing::refusal;

@@ -8,7 +8,7 @@
 #include "carddb_block_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_block_death_bomb_test {
 
 using testing::block;
 using testing::refusal;

@@ -4,7 +4,7 @@
 #include "carddb_block_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_block_mana_test {
 
 using testing::block;
 using testing::refusal;

@@ -7,7 +7,7 @@
 #include "card/card_db.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_block_table_test {
 
 std::string fixture(const std::string& name) {
   std::ifstream in(std::string(KOBRANT_FIXTURES) + "/carddb/" + name);

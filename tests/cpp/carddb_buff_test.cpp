@@ -7,7 +7,7 @@
 #include "json/record.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_buff_test {
 
 RawBuff buff(const std::string& json) {
   auto r = json::from_text<RawBuff>(json);

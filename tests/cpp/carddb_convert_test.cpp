@@ -8,7 +8,7 @@
 #include "json/value.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_convert_test {
 
 struct Tables {
   std::map<std::string, RawAreaEffect> areas;

@@ -8,7 +8,7 @@
 #include "json/value.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_evo_test {
 
 RawBarrage barrage(const std::string& extra) {
   auto v = json::parse(R"({"bombs":[{"h":3,"v":17,"life_ms":1300}],"radius_milli":2000,"buff":"Bomb","buff_time_ms":100,)"
@@ -146,7 +146,7 @@ TEST(CarddbEvo, CaptureRollRefusals) {
 
 
 namespace kobrant {
-namespace {
+namespace carddb_evo_test {
 
 std::string evolution_refusal(CardDb& db, BuffTable& table, const std::string& json) {
   auto v = json::parse(json);

@@ -6,7 +6,7 @@
 #include "json/value.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_globals_test {
 
 std::expected<CardGlobals, std::string> globals_of(const char* text) {
   auto v = json::parse(text);

@@ -7,7 +7,7 @@
 #include "json/value.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_hero_test {
 
 std::vector<RawAbilityStep> steps(const std::string& json) {
   auto v = json::parse(json);

@@ -9,7 +9,7 @@
 #include "json/value.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_late_steps_test {
 
 struct Fixture {
   CardDb db;

@@ -8,7 +8,7 @@
 #include "json/value.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_level_test {
 
 std::expected<LevelScaling, std::string> scaling(const char* text) {
   auto v = json::parse(text);

@@ -7,7 +7,7 @@
 #include "card/unit_links.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_links_test {
 
 struct Fixture {
   CardDb db;

@@ -9,7 +9,7 @@
 #include "card/level.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_load_test {
 
 std::string fixture(const std::string& name) {
   std::ifstream in(std::string(KOBRANT_FIXTURES) + "/carddb/" + name);

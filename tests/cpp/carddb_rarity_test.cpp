@@ -7,7 +7,7 @@
 #include "card/rarity.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_rarity_test {
 
 using Fields = std::vector<std::string>;
 

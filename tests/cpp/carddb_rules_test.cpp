@@ -7,7 +7,7 @@
 #include "card/loader_rules.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_rules_test {
 
 CardDef rider() {
   CardDef c;

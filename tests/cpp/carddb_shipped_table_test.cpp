@@ -28,7 +28,7 @@
 #include "json/value.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_shipped_table_test {
 
 // Checks one value found at a path of the document.
 using Check = std::function<void(const json::Value&, const std::string&)>;

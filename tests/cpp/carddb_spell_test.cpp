@@ -9,7 +9,7 @@
 #include "json/value.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_spell_test {
 
 struct Tables {
   std::map<std::string, RawAreaEffect> areas;

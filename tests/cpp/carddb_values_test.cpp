@@ -7,7 +7,7 @@
 #include "calib/calib.hpp"
 
 namespace kobrant {
-namespace {
+namespace carddb_values_test {
 
 struct Fixture {
   CardDb db;

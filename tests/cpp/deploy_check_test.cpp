@@ -5,7 +5,7 @@
 #include "deploy_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace deploy_check_test {
 
 using namespace deploy_test;
 

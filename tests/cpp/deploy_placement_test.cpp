@@ -4,7 +4,7 @@
 #include "deploy/deploy_rules.hpp"
 
 namespace kobrant {
-namespace {
+namespace deploy_placement_test {
 
 using namespace deploy_test;
 

@@ -3,7 +3,7 @@
 #include "deploy_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace deploy_play_test {
 
 using namespace deploy_test;
 
@@ -165,7 +165,7 @@ TEST(DeployPlay, UnbuiltPlaysAreRefusedNotRun) {
 #include "deploy/deploy_preview.hpp"
 
 namespace kobrant {
-namespace {
+namespace deploy_play_test {
 
 using namespace deploy_test;
 

@@ -4,7 +4,7 @@
 #include "deploy/setup_spawn.hpp"
 
 namespace kobrant {
-namespace {
+namespace deploy_setup_spawn_test {
 
 using namespace deploy_test;
 

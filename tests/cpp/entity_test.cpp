@@ -11,7 +11,7 @@
 #include "fixed_test_print.hpp"
 
 namespace kobrant {
-namespace {
+namespace entity_test {
 
 NewEntity unit(Team team, Vec2 pos = {0, 0}) {
   NewEntity n;

@@ -6,7 +6,7 @@
 #include "fixed/checked.hpp"
 
 namespace kobrant {
-namespace {
+namespace fixed_checked_test {
 
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();

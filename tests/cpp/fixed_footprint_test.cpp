@@ -5,7 +5,7 @@
 #include "fixed_test_print.hpp"
 
 namespace kobrant {
-namespace {
+namespace fixed_footprint_test {
 
 Footprint box(int x0, int y0, int x1, int y1) { return Footprint::box(Rect{{x0, y0}, {x1, y1}}); }
 

@@ -9,7 +9,7 @@
 #include "fixed_test_print.hpp"
 
 namespace kobrant {
-namespace {
+namespace fixed_geometry_test {
 
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();

@@ -8,7 +8,7 @@
 #include "fixed/fnv.hpp"
 
 namespace kobrant {
-namespace {
+namespace fnv_test {
 
 TEST(Fnv, PublishedVectors) {
   struct Case {

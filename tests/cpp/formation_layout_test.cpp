@@ -9,7 +9,7 @@
 #include "formation/formation_layout.hpp"
 
 namespace kobrant {
-namespace {
+namespace formation_layout_test {
 
 using namespace arena_laws;
 const Arena& A() { return test::table_arena(); }

@@ -9,7 +9,7 @@
 #include "arena_test_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace formation_points_test {
 
 
 TEST(FormationSine, WorkedValues) {

@@ -8,7 +8,7 @@
 #include "formation/ring_offsets.hpp"
 
 namespace kobrant {
-namespace {
+namespace formation_ring_test {
 
 
 std::vector<Vec2> offsets(const RingContext& ctx, int n) {

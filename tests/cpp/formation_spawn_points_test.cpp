@@ -7,7 +7,7 @@
 #include "formation/spawn_points.hpp"
 
 namespace kobrant {
-namespace {
+namespace formation_spawn_points_test {
 
 using namespace arena_laws;
 const Arena& A() { return test::table_arena(); }
@@ -108,15 +108,15 @@ TEST(FormationSpawnPoints, WaterEjection) {
 
 TEST(FormationSpawnPoints, ScheduledPoint) {
   ScheduledPointLaws laws;
-  const SpawnOffset one_x{SpawnOffset::Kind::Relative, 1, 0};
+  const SpawnOffset one_x = SpawnOffsetRelative{1, 0};
   EXPECT_EQ(scheduled_point(A(), laws, 0, {100000, 100000}, one_x, false), (Vec2{91000, 100000}));
   EXPECT_EQ(scheduled_point(A(), laws, 1, {100000, 100000}, one_x, false), (Vec2{109000, 100000}));
   EXPECT_EQ(scheduled_point(A(), laws, 0, {1000, 100000}, {}, false), (Vec2{4500, 100000}));
   laws.relative = RelativeSpawnOffset::TilesOwnerFrame;
-  EXPECT_EQ(scheduled_point(A(), laws, 1, {100000, 100000}, {SpawnOffset::Kind::Relative, 1, 2}, false),
+  EXPECT_EQ(scheduled_point(A(), laws, 1, {100000, 100000}, SpawnOffsetRelative{1, 2}, false),
             (Vec2{82000, 64000}));
   // Toward the centre line in x; y with the side unless the law says against.
-  const SpawnOffset wall{SpawnOffset::Kind::MirroredToWall, 1000, 2000};
+  const SpawnOffset wall = SpawnOffsetMirroredToWall{1000, 2000};
   EXPECT_EQ(scheduled_point(A(), laws, 0, {100000, 100000}, wall, false), (Vec2{101000, 102000}));
   EXPECT_EQ(scheduled_point(A(), laws, 1, {200000, 100000}, wall, false), (Vec2{199000, 98000}));
   laws.team_y = TeamYDirection::Forward;

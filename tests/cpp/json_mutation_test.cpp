@@ -8,7 +8,7 @@
 #include "json/value.hpp"
 
 namespace kobrant::json {
-namespace {
+namespace json_mutation_test {
 
 // Damaged documents: every read ends in a value or in a positioned message, never in a crash,
 // and whatever parses writes back to a text that parses to the same value.

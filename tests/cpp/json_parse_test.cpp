@@ -7,7 +7,7 @@
 #include "json/value.hpp"
 
 namespace kobrant::json {
-namespace {
+namespace json_parse_test {
 
 // The kept value of a text, written back compactly, or the refusal.
 std::string roundtrip(std::string_view text) {

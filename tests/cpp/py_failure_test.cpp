@@ -10,7 +10,7 @@
 #include "py/text.hpp"
 
 namespace kobrant::py {
-namespace {
+namespace py_failure_test {
 
 // What the call guard raises for each exception that can leave a handler.
 TEST(PyFailure, EveryExceptionHasItsPythonCounterpart) {

@@ -6,7 +6,7 @@
 #include "py/hold.hpp"
 
 namespace kobrant::py {
-namespace {
+namespace py_hold_test {
 
 TEST(PyHold, SharedHoldsStackAndBlockExclusive) {
   HoldCounter c;

@@ -9,7 +9,7 @@
 #include "py/signature.hpp"
 
 namespace kobrant::py {
-namespace {
+namespace py_match_test {
 
 constexpr Signature kTwo = parse_signature("rng_stream(seed, n)");
 constexpr Signature kDefaults = parse_signature("f($self, a, b, c=None, d=None)");

@@ -8,7 +8,7 @@
 #include "json/record.hpp"
 
 namespace kobrant {
-namespace {
+namespace record_engine_test {
 
 enum class Side : std::uint8_t { Blue, Red };
 constexpr std::array<std::string_view, 2> json_enum_names(Side) { return {"Blue", "Red"}; }
@@ -252,7 +252,7 @@ TEST(RecordEngine, NestingBudgetCountsReadLevelsOnly) {
 }  // namespace kobrant
 
 namespace kobrant {
-namespace {
+namespace record_engine_test {
 
 // A type whose array form is written by hand: [low] or [low, high], high defaulting to low.
 struct Span {
@@ -264,9 +264,9 @@ struct Span {
 }  // namespace kobrant
 
 template <>
-struct kobrant::json::Codec<kobrant::Span> {
+struct kobrant::json::Codec<kobrant::record_engine_test::Span> {
   static std::string expecting() { return "a span"; }
-  static Status read_text(Cursor& c, kobrant::Span& out) {
+  static Status read_text(Cursor& c, kobrant::record_engine_test::Span& out) {
     if (c.peek_ws() != '[') return std::unexpected(detail::invalid_type_here(c, expecting()));
     auto seq = SeqText::open(c);
     if (!seq) return std::unexpected(std::move(seq.error()));
@@ -278,7 +278,7 @@ struct kobrant::json::Codec<kobrant::Span> {
     if (!*high) out.high = out.low;
     return seq->close();
   }
-  static Status read_value(Value& v, kobrant::Span& out) {
+  static Status read_value(Value& v, kobrant::record_engine_test::Span& out) {
     Array* a = v.as_array();
     if (!a) return std::unexpected(invalid_type(found(v), expecting()));
     SeqValue seq(*a);
@@ -290,7 +290,7 @@ struct kobrant::json::Codec<kobrant::Span> {
     if (!*high) out.high = out.low;
     return seq.close();
   }
-  static void write(Writer& w, const kobrant::Span& s) {
+  static void write(Writer& w, const kobrant::record_engine_test::Span& s) {
     w.begin_array();
     w.sint(s.low);
     w.sint(s.high);
@@ -299,7 +299,7 @@ struct kobrant::json::Codec<kobrant::Span> {
 };
 
 namespace kobrant {
-namespace {
+namespace record_engine_test {
 
 TEST(RecordEngine, HandWrittenArrayForm) {
   const Case cases[] = {

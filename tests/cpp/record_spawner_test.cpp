@@ -7,7 +7,7 @@
 #include "json/record.hpp"
 
 namespace kobrant {
-namespace {
+namespace record_spawner_test {
 
 // A read record shown as compact JSON without its unset fields, or the refusal.
 json::Value drop_nulls(json::Value v) {

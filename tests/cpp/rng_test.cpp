@@ -3,7 +3,7 @@
 #include "fixed/rng.hpp"
 
 namespace kobrant {
-namespace {
+namespace rng_test {
 
 // Seeding as published: state 0, one step, add the seed, one step.
 Rng published(std::uint64_t initstate, std::uint64_t initseq) {

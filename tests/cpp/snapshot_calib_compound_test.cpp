@@ -6,7 +6,7 @@
 #include "snapshot_calib_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace snapshot_calib_compound_test {
 
 using namespace calib_copy_test;
 
@@ -43,7 +43,8 @@ TEST(CalibCopyCompound, HandRefillTriple) {
       {"hand_refill_ms", "[1,2,2147483648]", "invalid value: integer `2147483648`, expected i32", ""},
   };
   for (const Case& k : cases) check(k);
-  json::Cursor c(object_text({{"hand_refill_ms", "[1000,500,350,]"}}));
+  const std::string doc = object_text({{"hand_refill_ms", "[1000,500,350,]"}});
+  json::Cursor c(doc);
   EXPECT_EQ(without_position(deserialize_calib_text(c).error()), "trailing comma");
 }
 

@@ -7,7 +7,7 @@
 #include "snapshot_calib_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace snapshot_calib_copy_test {
 
 using namespace calib_copy_test;
 

@@ -9,17 +9,17 @@
 #include "snapshot_calib_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace snapshot_calib_enum_test {
 
 using namespace calib_copy_test;
 
-VariantNames stun_names() { return CalibEnum<StunAttackTimer>::variants; }
+OptionNames stun_names() { return CalibEnum<StunAttackTimer>::variants; }
 
-std::expected<std::size_t, std::string> from_text(std::string_view text, VariantNames names) {
+std::expected<std::size_t, std::string> from_text(std::string_view text, OptionNames names) {
   json::Cursor c(text);
   return read_option_text(c, names);
 }
-std::expected<std::size_t, std::string> from_value(std::string_view text, VariantNames names) {
+std::expected<std::size_t, std::string> from_value(std::string_view text, OptionNames names) {
   auto v = json::parse(text);
   if (!v) return std::unexpected("unparsed: " + v.error());
   return read_option_value(*v, names);
@@ -52,7 +52,7 @@ TEST(CalibCopyEnum, EveryIndexOfEveryEnumRoundTrips) {
   // One record per index: each option field holds that index, or its last one.
   std::size_t widest = 0;
   std::size_t enums = 0;
-  each_option_enum([&](std::size_t, VariantNames names, VariantNames) {
+  each_option_enum([&](std::size_t, OptionNames names, OptionNames) {
     widest = std::max(widest, names.size());
     ++enums;
   });
@@ -60,7 +60,7 @@ TEST(CalibCopyEnum, EveryIndexOfEveryEnumRoundTrips) {
   ASSERT_EQ(widest, 5u);
   for (std::size_t k = 0; k < widest; ++k) {
     Calib calib = shipped_calib_clone();
-    each_option_enum([&](std::size_t field, VariantNames names, VariantNames) {
+    each_option_enum([&](std::size_t field, OptionNames names, OptionNames) {
       calib_copy::set_index(calib, calib_copy_fields()[field], std::min(k, names.size() - 1));
     });
     if (k == 1) {
@@ -76,7 +76,7 @@ TEST(CalibCopyEnum, EveryIndexOfEveryEnumRoundTrips) {
 
 TEST(CalibCopyEnum, RegistryOptionTextsAreNotNames) {
   std::size_t refused = 0;
-  each_option_enum([&](std::size_t field, VariantNames names, VariantNames options) {
+  each_option_enum([&](std::size_t field, OptionNames names, OptionNames options) {
     const CalibCopyField& f = calib_copy_fields()[field];
     EXPECT_EQ(f.variants.data(), names.data()) << f.key;
     for (std::string_view option : options) {

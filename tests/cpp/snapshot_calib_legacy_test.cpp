@@ -6,7 +6,7 @@
 #include "snapshot_calib_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace snapshot_calib_legacy_test {
 
 using namespace calib_copy_test;
 

@@ -7,7 +7,7 @@
 #include "snapshot_calib_support.hpp"
 
 namespace kobrant {
-namespace {
+namespace snapshot_calib_object_test {
 
 using namespace calib_copy_test;
 using Replace = std::map<std::string, std::optional<std::string>, std::less<>>;
@@ -111,9 +111,9 @@ TEST(CalibCopyObject, ModelCodes) {
       EXPECT_EQ(both.value.error(), k.error);
     }
   }
-  json::Cursor c(object_text({{"push_model", "3"}}));
-  std::string error = deserialize_calib_text(c).error();
   std::string doc = object_text({{"push_model", "3"}});
+  json::Cursor c(doc);
+  std::string error = deserialize_calib_text(c).error();
   EXPECT_EQ(error, "unknown PushModel code 3 at line 1 column " +
                        std::to_string(doc.find("\"push_model\":3") + std::string("\"push_model\":3").size()));
 }
@@ -131,7 +131,8 @@ TEST(CalibCopyObject, RepeatedAndUnknownKeys) {
   deep += std::string(120, ']');
   std::string deeper(5000, '[');
   deeper += std::string(5000, ']');
-  json::Cursor skipped(object_text({}, cat("\"zz\":", deeper)));
+  const std::string skipped_doc = object_text({}, cat("\"zz\":", deeper));
+  json::Cursor skipped(skipped_doc);
   ASSERT_TRUE(deserialize_calib_text(skipped));
   Both passed = read_both(object_text({}, cat("\"Tick_ms\":1,\"tick_ms \":{\"a\":[1,2]},\"zz\":", deep, ",\"zz\":null")));
   ASSERT_TRUE(passed.text) << passed.text.error();

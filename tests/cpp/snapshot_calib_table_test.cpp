@@ -11,7 +11,7 @@
 #include "snapshot/calib_copy_table.hpp"
 
 namespace kobrant {
-namespace {
+namespace snapshot_calib_table_test {
 
 // Field numbers (1-based) as ranges.
 std::set<std::size_t> numbers(std::initializer_list<std::pair<std::size_t, std::size_t>> ranges) {

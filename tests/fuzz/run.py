@@ -1,6 +1,6 @@
 """Fuzzes the module's public entries (targets in entries.py) with atheris.
 
-    python tests/fuzz/run.py                     every target, a short fixed-seed run (~1 minute on 2 cores)
+    python tests/fuzz/run.py                     every target, a short fixed-seed run (8000 calls each)
     python tests/fuzz/run.py --runs 1000000      every target, a million calls each
     python tests/fuzz/run.py --target step -- -runs=100000 -seed=3    one target, libFuzzer flags after --
 
@@ -65,8 +65,8 @@ def fuzz_one(target, flags):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--target", help="one target; libFuzzer flags follow --")
-    p.add_argument("--runs", type=int, default=0, help="calls per target (0: a short timed run)")
-    p.add_argument("--seconds", type=float, default=60.0, help="the short run's total, over all targets")
+    # A fixed count, not a time budget: the same calls on every machine, however loaded.
+    p.add_argument("--runs", type=int, default=8000, help="calls per target")
     p.add_argument("--jobs", type=int, default=2)
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
@@ -81,11 +81,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     base = [f"-seed={args.seed}", "-timeout=60", "-rss_limit_mb=4096", "-max_len=512",
             "-print_final_stats=0", f"-artifact_prefix={OUT}/"]
-    if args.runs:
-        base.append(f"-runs={args.runs}")
-    else:
-        base.append(f"-max_total_time={max(1, int(args.seconds * args.jobs / len(targets)))}")
-        base.append("-runs=-1")
+    base.append(f"-runs={args.runs}")
     pending = list(targets)
     running = []
     failed = []
