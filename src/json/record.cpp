@@ -125,68 +125,115 @@ Status read_int_value(const Value& v, std::int64_t min, std::uint64_t max, std::
 
 namespace {
 
-std::optional<std::size_t> variant_of(std::string_view name, const std::string_view* names, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (names[i] == name) return i;
+std::optional<std::size_t> variant_of(std::string_view name, const EnumInfo& e) {
+  for (std::size_t i = 0; i < e.count; ++i) {
+    if (e.names[i] == name) return i;
   }
   return std::nullopt;
 }
 
+VariantKind kind_of(const EnumInfo& e, std::size_t i) { return e.kinds ? e.kinds[i] : VariantKind::Unit; }
+
+// "invalid type: unit variant, expected struct variant": a variant that holds data named bare.
+std::string bare_name(VariantKind kind) {
+  switch (kind) {
+    case VariantKind::Newtype: return invalid_type("unit variant", "newtype variant");
+    case VariantKind::Struct: return invalid_type("unit variant", "struct variant");
+    case VariantKind::Tuple: return invalid_type("unit variant", "tuple variant");
+    case VariantKind::Unit: break;
+  }
+  return {};
+}
+
 }  // namespace
 
-std::expected<std::size_t, std::string> read_variant_text(Cursor& c, const std::string_view* names,
-                                                          std::size_t count) {
+std::expected<EnumText, std::string> read_enum_text(Cursor& c, const EnumInfo& e) {
   int p = c.peek_ws();
   if (p == -1) return std::unexpected(eof_value(c));
   if (p == '"') {
     c.bump();
     auto s = c.parse_str();
     if (!s) return std::unexpected(std::move(s.error()));
-    if (auto i = variant_of(*s, names, count)) return *i;
-    return std::unexpected(c.error(unknown_variant(*s, names, count)));
+    auto i = variant_of(*s, e);
+    if (!i) return std::unexpected(c.error(unknown_variant(*s, e.names, e.count)));
+    if (kind_of(e, *i) != VariantKind::Unit) return std::unexpected(c.error(bare_name(kind_of(e, *i))));
+    return EnumText{*i, false};
   }
   if (p != '{') return std::unexpected(c.peek_error("expected value"));
-  // {"Name": null}: the object form of a variant that holds nothing.
+  // {"Name": payload}
   if (auto st = c.enter(); !st) return std::unexpected(std::move(st.error()));
   c.bump();
   int k = c.peek_ws();
-  if (k == -1) return std::unexpected(eof_value(c));
-  if (k != '"') return std::unexpected(invalid_type_here(c, "variant identifier"));
+  if (e.identifier_keys) {
+    if (k == -1) return std::unexpected(eof_value(c));
+    if (k != '"') return std::unexpected(invalid_type_here(c, "variant identifier"));
+  } else {
+    if (k == -1) return std::unexpected(c.peek_error("EOF while parsing an object"));
+    if (k == '}') return std::unexpected(c.peek_error("expected value"));
+    if (k != '"') return std::unexpected(c.peek_error("key must be a string"));
+  }
   c.bump();
   auto s = c.parse_str();
   if (!s) return std::unexpected(std::move(s.error()));
-  auto i = variant_of(*s, names, count);
-  if (!i) return std::unexpected(c.error(unknown_variant(*s, names, count)));
+  auto i = variant_of(*s, e);
+  if (!i) return std::unexpected(c.error(unknown_variant(*s, e.names, e.count)));
   if (auto st = c.map_colon(); !st) return std::unexpected(std::move(st.error()));
+  if (kind_of(e, *i) != VariantKind::Unit) return EnumText{*i, true};
+  // A unit variant's payload is null.
   int v = c.peek_ws();
   if (v == -1) return std::unexpected(eof_value(c));
   if (v != 'n') return std::unexpected(invalid_type_here(c, "unit"));
   c.bump();
   if (auto st = c.parse_ident("ull"); !st) return std::unexpected(std::move(st.error()));
+  if (auto st = close_enum_text(c); !st) return std::unexpected(std::move(st.error()));
+  return EnumText{*i, false};
+}
+
+Status close_enum_text(Cursor& c) {
   c.leave();
   int e = c.peek_ws();
   if (e == '}') {
     c.bump();
-    return *i;
+    return {};
   }
   return std::unexpected(c.error(e == -1 ? "EOF while parsing an object" : "expected value"));
 }
 
+std::expected<EnumValue, std::string> read_enum_value(Value& v, const EnumInfo& e) {
+  std::string_view name;
+  Value* payload = nullptr;
+  if (const std::string* s = v.as_string()) {
+    name = *s;
+  } else if (Object* o = v.as_object()) {
+    if (o->size() != 1) return std::unexpected(invalid_value("map", "map with a single key"));
+    name = o->front().first;
+    payload = &o->front().second;
+  } else {
+    return std::unexpected(invalid_type(found(v), "string or map"));
+  }
+  auto i = variant_of(name, e);
+  if (!i) return std::unexpected(unknown_variant(name, e.names, e.count));
+  VariantKind kind = kind_of(e, *i);
+  if (kind == VariantKind::Unit) {
+    if (payload && !payload->is_null()) return std::unexpected(invalid_type(found(*payload), "unit"));
+    return EnumValue{*i, nullptr};
+  }
+  if (!payload) return std::unexpected(bare_name(kind));
+  return EnumValue{*i, payload};
+}
+
+std::expected<std::size_t, std::string> read_variant_text(Cursor& c, const std::string_view* names,
+                                                          std::size_t count) {
+  auto h = read_enum_text(c, EnumInfo{names, nullptr, count, true});
+  if (!h) return std::unexpected(std::move(h.error()));
+  return h->index;
+}
+
 std::expected<std::size_t, std::string> read_variant_value(Value& v, const std::string_view* names,
                                                            std::size_t count) {
-  if (const std::string* s = v.as_string()) {
-    if (auto i = variant_of(*s, names, count)) return *i;
-    return std::unexpected(unknown_variant(*s, names, count));
-  }
-  if (const Object* o = v.as_object()) {
-    if (o->size() != 1) return std::unexpected(invalid_value("map", "map with a single key"));
-    const Member& m = o->front();
-    auto i = variant_of(m.first, names, count);
-    if (!i) return std::unexpected(unknown_variant(m.first, names, count));
-    if (!m.second.is_null()) return std::unexpected(invalid_type(found(m.second), "unit"));
-    return *i;
-  }
-  return std::unexpected(invalid_type(found(v), "string or map"));
+  auto h = read_enum_value(v, EnumInfo{names, nullptr, count, true});
+  if (!h) return std::unexpected(std::move(h.error()));
+  return h->index;
 }
 
 }  // namespace detail

@@ -14,13 +14,37 @@
 //     }
 //   };
 //
-// A field's value kind follows from its C++ type through `Codec<T>`: integers (i8 to u64),
-// bool, std::string, std::vector (a list), std::optional and std::unique_ptr (null gives no
-// value), std::array (an array of exactly N), std::pair (a tuple of size 2), std::map from
-// string (a map, later repeat wins), json::Value (kept unread), declared records, and enums
-// that declare their variant names. A type that really reads differently specialises Codec.
+// A field's value kind follows from its C++ type through `Codec<T>`: integers (i8 to u64, read
+// exactly), bool, std::string, lists (std::vector, or a container that opts in through IsList),
+// std::optional and std::unique_ptr (null gives no value), std::array (an array of exactly N),
+// std::pair and std::tuple (a tuple of size 2 or 3), std::map from string (a map, later repeat
+// wins), json::Value (kept unread), declared records, enums that declare their variant names,
+// enums whose variants carry data (a std::variant of declared variants, below), and types saved
+// through another (Via). A type that really reads differently specialises Codec.
+//
+// A record whose type cannot carry the declaration (it lives below the engine's users) is
+// declared beside it: `template <> struct json::Declared<Vec2> { static constexpr auto
+// json_record() {...} };`.
+//
+// An enum whose variants carry data is a std::variant whose alternatives are declared as
+// variants, each named "Enum::Variant":
+//
+//   struct Flight { Vec2 pos; static constexpr auto json_record() {
+//     return json::struct_variant<Flight>("Motion::Flight", json::required("pos", &Flight::pos)); } };
+//   struct Pulsing { Pulse pulse; static constexpr auto json_record() {
+//     return json::newtype_variant<Pulsing>("Motion::Pulsing", &Pulsing::pulse); } };
+//   struct Shove { EntityId id; Vec2 by; static constexpr auto json_record() {
+//     return json::tuple_variant<Shove>("Motion::Shove", json::element(&Shove::id), json::element(&Shove::by)); } };
+//   struct Still { static constexpr auto json_record() { return json::unit_variant<Still>("Motion::Still"); } };
+//   using Motion = std::variant<Flight, Pulsing, Shove, Still>;
+//
+// A unit variant is written as its name, any other as an object of one key, the name, holding
+// the payload: a struct variant's fields as an object, a tuple variant's values as an array, a
+// newtype variant's one value as itself. Reading follows the snapshot's rules: a unit variant
+// is also read from {"Name":null}; a struct payload also from an array, from text only.
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,8 +55,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "json/cursor.hpp"
@@ -62,6 +88,7 @@ struct Field {
   bool may_end = false;  // the array form may end before this field
   std::string_view alias = {};
   bool omit_when_empty = false;  // the writer leaves an empty list out
+  std::string_view type_name = {};  // an integer's name in messages, where it is not its width's
 
   constexpr Field with_alias(std::string_view a) const {
     Field f = *this;
@@ -71,6 +98,12 @@ struct Field {
   constexpr Field omitted_when_empty() const {
     Field f = *this;
     f.omit_when_empty = true;
+    return f;
+  }
+  // A platform size read as a u64 but named "usize".
+  constexpr Field with_type_name(std::string_view t) const {
+    Field f = *this;
+    f.type_name = t;
     return f;
   }
 };
@@ -103,6 +136,11 @@ template <class R, class M>
 constexpr Field<R, M> defaulted(std::string_view key, M R::*member) {
   return {key, member, Presence::Defaulted, true};
 }
+// One value of a tuple variant: no key, always present.
+template <class R, class M>
+constexpr Field<R, M> element(M R::*member) {
+  return {{}, member, Presence::Required};
+}
 
 // The fields of a declaration, flat: std::tuple nests one level per element, and its
 // constructors and std::get cost the compiler dearly on a record of a hundred fields.
@@ -134,20 +172,56 @@ struct Fields : detail::FieldsImpl<std::index_sequence_for<F...>, F...> {
   static constexpr std::size_t size = sizeof...(F);
 };
 
+// What a declaration describes: a record, or one variant of an enum whose variants carry data.
+enum class DeclKind : std::uint8_t { Record, Unit, Newtype, Struct, Tuple };
+
 template <class R, class... F>
 struct RecordDecl {
-  std::string_view prefix;  // "struct ", or "struct variant " for an enum's struct variant
-  std::string_view name;
+  DeclKind kind;
+  std::string_view prefix;  // "struct ", "struct variant ", "tuple variant "
+  std::string_view name;    // a variant's is "Enum::Variant"
   Fields<F...> fields;
 };
 
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record(std::string_view name, F... fields) {
-  return {"struct ", name, Fields<F...>(fields...)};
+  return {DeclKind::Record, "struct ", name, Fields<F...>(fields...)};
 }
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record_with_prefix(std::string_view prefix, std::string_view name, F... fields) {
-  return {prefix, name, Fields<F...>(fields...)};
+  return {DeclKind::Record, prefix, name, Fields<F...>(fields...)};
+}
+template <class R, class... F>
+constexpr RecordDecl<R, F...> struct_variant(std::string_view name, F... fields) {
+  return {DeclKind::Struct, "struct variant ", name, Fields<F...>(fields...)};
+}
+template <class R, class... F>
+constexpr RecordDecl<R, F...> tuple_variant(std::string_view name, F... elements) {
+  return {DeclKind::Tuple, "tuple variant ", name, Fields<F...>(elements...)};
+}
+template <class R, class M>
+constexpr RecordDecl<R, Field<R, M>> newtype_variant(std::string_view name, M R::*member) {
+  return {DeclKind::Newtype, "newtype variant ", name, Fields<Field<R, M>>(element(member))};
+}
+template <class R>
+constexpr RecordDecl<R> unit_variant(std::string_view name) {
+  return {DeclKind::Unit, "unit variant ", name, Fields<>()};
+}
+
+// The declaration of a record whose own type cannot carry it (specialised beside the type).
+template <class T>
+struct Declared {};
+
+template <class R>
+concept declared_record = requires { R::json_record(); } || requires { Declared<R>::json_record(); };
+
+template <class R>
+constexpr auto decl_of() {
+  if constexpr (requires { R::json_record(); }) {
+    return R::json_record();
+  } else {
+    return Declared<R>::json_record();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,15 +311,18 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   static T from(const Number& n) {
     return n.cls == Number::Class::UInt ? static_cast<T>(n.u) : static_cast<T>(n.i);
   }
-  static Status read_text(Cursor& c, T& out) {
+  static Status read_text(Cursor& c, T& out) { return read_text_as(c, out, int_name<T>()); }
+  static Status read_value(Value& v, T& out) { return read_value_as(v, out, int_name<T>()); }
+  // The same under another name in messages ("usize").
+  static Status read_text_as(Cursor& c, T& out, std::string_view name) {
     Number n;
-    if (auto st = detail::read_int_text(c, kMin, kMax, int_name<T>(), n); !st) return st;
+    if (auto st = detail::read_int_text(c, kMin, kMax, name, n); !st) return st;
     out = from(n);
     return {};
   }
-  static Status read_value(Value& v, T& out) {
+  static Status read_value_as(Value& v, T& out, std::string_view name) {
     Number n;
-    if (auto st = detail::read_int_value(v, kMin, kMax, int_name<T>(), n); !st) return st;
+    if (auto st = detail::read_int_value(v, kMin, kMax, name, n); !st) return st;
     out = from(n);
     return {};
   }
@@ -343,10 +420,39 @@ struct Codec<std::unique_ptr<T>> {
   }
 };
 
-template <class T>
-struct Codec<std::vector<T>> {
+// Lists: std::vector, and any container that opts in (value_type, clear, push_back, iteration).
+template <class C>
+struct IsList : std::false_type {};
+template <class T, class A>
+struct IsList<std::vector<T, A>> : std::true_type {};
+
+template <class C>
+  requires IsList<C>::value
+struct Codec<C, void> {
+  using T = typename C::value_type;
   static std::string expecting() { return "a sequence"; }
-  static Status read_text(Cursor& c, std::vector<T>& out) {
+  // Reads in place where the container hands out a reference to its new last element.
+  static Status read_element_text(Cursor& c, C& out) {
+    if constexpr (requires { { out.emplace_back() } -> std::same_as<T&>; }) {
+      return Codec<T>::read_text(c, out.emplace_back());
+    } else {
+      T e{};
+      if (auto st = Codec<T>::read_text(c, e); !st) return st;
+      out.push_back(std::move(e));
+      return {};
+    }
+  }
+  static Status read_element_value(Value& v, C& out) {
+    if constexpr (requires { { out.emplace_back() } -> std::same_as<T&>; }) {
+      return Codec<T>::read_value(v, out.emplace_back());
+    } else {
+      T e{};
+      if (auto st = Codec<T>::read_value(v, e); !st) return st;
+      out.push_back(std::move(e));
+      return {};
+    }
+  }
+  static Status read_text(Cursor& c, C& out) {
     int p = c.peek_ws();
     if (p == -1) return std::unexpected(detail::eof_value(c));
     if (p != '[') return std::unexpected(detail::invalid_type_here(c, "a sequence"));
@@ -358,24 +464,22 @@ struct Codec<std::vector<T>> {
       auto more = c.seq_has_next(first);
       if (!more) return std::unexpected(std::move(more.error()));
       if (!*more) break;
-      out.emplace_back();
-      if (auto st = Codec<T>::read_text(c, out.back()); !st) return st;
+      if (auto st = read_element_text(c, out); !st) return st;
     }
     c.leave();
     return c.end_seq();
   }
-  static Status read_value(Value& v, std::vector<T>& out) {
+  static Status read_value(Value& v, C& out) {
     Array* a = v.as_array();
     if (!a) return std::unexpected(invalid_type(found(v), "a sequence"));
     out.clear();
     out.reserve(a->size());
     for (Value& e : *a) {
-      out.emplace_back();
-      if (auto st = Codec<T>::read_value(e, out.back()); !st) return st;
+      if (auto st = read_element_value(e, out); !st) return st;
     }
     return {};
   }
-  static void write(Writer& w, const std::vector<T>& v) {
+  static void write(Writer& w, const C& v) {
     w.begin_array();
     for (const T& e : v) Codec<T>::write(w, e);
     w.end_array();
@@ -438,23 +542,46 @@ struct Codec<std::array<T, N>> {
   }
 };
 
+// Tuples: std::pair and std::tuple, an array of exactly their size ("a tuple of size 3").
+template <class T>
+struct IsTuple : std::false_type {};
 template <class A, class B>
-struct Codec<std::pair<A, B>> {
-  static std::string expecting() { return "a tuple of size 2"; }
-  static Status read_text(Cursor& c, std::pair<A, B>& out) {
-    return detail::read_fixed_text<2>(c, expecting(), [&](std::size_t i) {
-      return i == 0 ? Codec<A>::read_text(c, out.first) : Codec<B>::read_text(c, out.second);
-    });
+struct IsTuple<std::pair<A, B>> : std::true_type {};
+template <class... Ts>
+struct IsTuple<std::tuple<Ts...>> : std::true_type {};
+
+template <class Tup>
+  requires IsTuple<Tup>::value
+struct Codec<Tup, void> {
+  static constexpr std::size_t N = std::tuple_size_v<Tup>;
+  static std::string expecting() { return "a tuple of size " + std::to_string(N); }
+  template <std::size_t I>
+  static Status element_text(Cursor& c, Tup& t) {
+    return Codec<std::tuple_element_t<I, Tup>>::read_text(c, std::get<I>(t));
   }
-  static Status read_value(Value& v, std::pair<A, B>& out) {
-    return detail::read_fixed_value<2>(v, expecting(), [&](std::size_t i, Value& e) {
-      return i == 0 ? Codec<A>::read_value(e, out.first) : Codec<B>::read_value(e, out.second);
-    });
+  template <std::size_t I>
+  static Status element_value(Value& v, Tup& t) {
+    return Codec<std::tuple_element_t<I, Tup>>::read_value(v, std::get<I>(t));
   }
-  static void write(Writer& w, const std::pair<A, B>& v) {
+  template <std::size_t... I>
+  static constexpr std::array<Status (*)(Cursor&, Tup&), N> text_fns(std::index_sequence<I...>) {
+    return {&element_text<I>...};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<Status (*)(Value&, Tup&), N> value_fns(std::index_sequence<I...>) {
+    return {&element_value<I>...};
+  }
+  static Status read_text(Cursor& c, Tup& out) {
+    static constexpr auto fns = text_fns(std::make_index_sequence<N>{});
+    return detail::read_fixed_text<N>(c, expecting(), [&](std::size_t i) { return fns[i](c, out); });
+  }
+  static Status read_value(Value& v, Tup& out) {
+    static constexpr auto fns = value_fns(std::make_index_sequence<N>{});
+    return detail::read_fixed_value<N>(v, expecting(), [&](std::size_t i, Value& e) { return fns[i](e, out); });
+  }
+  static void write(Writer& w, const Tup& v) {
     w.begin_array();
-    Codec<A>::write(w, v.first);
-    Codec<B>::write(w, v.second);
+    std::apply([&](const auto&... e) { (Codec<std::remove_cvref_t<decltype(e)>>::write(w, e), ...); }, v);
     w.end_array();
   }
 };
@@ -506,15 +633,47 @@ struct Codec<std::map<std::string, T>> {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Unit-variant enums: `static constexpr std::array<std::string_view, K> json_variants()` in a
-// holder named by `json_enum_names(E)` (found by argument-dependent lookup), values 0..K-1.
-// Read from the name as a string, or from an object of one key whose value is null.
+// Enums. The shared part reads the variant's name and says whether a payload follows; the
+// payload itself is read by the enum's own Codec. A bare name is a unit variant; a variant that
+// holds data is an object of one key, its name.
 
 namespace detail {
+
+enum class VariantKind : std::uint8_t { Unit, Newtype, Struct, Tuple };
+
+struct EnumInfo {
+  const std::string_view* names;
+  const VariantKind* kinds;  // null: every variant is a unit variant
+  std::size_t count;
+  // How a key that is not a string is refused: as the JSON reader's variant identifier (the
+  // card table's enums) or as a syntax error ("key must be a string").
+  bool identifier_keys;
+};
+
+// From text. On success either the whole value was read (a unit variant) or the cursor stands
+// after the colon of {"Name": and the payload must be read, then close_enum_text.
+struct EnumText {
+  std::size_t index = 0;
+  bool payload = false;
+};
+std::expected<EnumText, std::string> read_enum_text(Cursor& c, const EnumInfo& e);
+Status close_enum_text(Cursor& c);
+
+// From a kept value: the variant and its payload, null for a unit variant.
+struct EnumValue {
+  std::size_t index = 0;
+  Value* payload = nullptr;
+};
+std::expected<EnumValue, std::string> read_enum_value(Value& v, const EnumInfo& e);
+
 std::expected<std::size_t, std::string> read_variant_text(Cursor& c, const std::string_view* names, std::size_t count);
 std::expected<std::size_t, std::string> read_variant_value(Value& v, const std::string_view* names, std::size_t count);
+
 }  // namespace detail
 
+// Unit-variant enums of the card table: `static constexpr std::array<std::string_view, K>` of
+// names returned by `json_enum_names(E)` (found by argument-dependent lookup), values 0..K-1.
+// Read from the name as a string, or from an object of one key whose value is null.
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>, std::void_t<decltype(json_enum_names(E{}))>>> {
   static constexpr auto names = json_enum_names(E{});
@@ -534,14 +693,43 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>, std::void_t<decltype(json_en
   static void write(Writer& w, const E& v) { w.string(names[static_cast<std::size_t>(v)]); }
 };
 
+// Unit-variant enums of a snapshot, read by the rules the enums with data share:
+// `json_variants(E)` returns `json::UnitVariants<K>{names}`.
+template <std::size_t K>
+struct UnitVariants {
+  std::array<std::string_view, K> names;
+};
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>, std::void_t<decltype(json_variants(E{}))>>> {
+  static constexpr auto names = json_variants(E{}).names;
+  static constexpr detail::EnumInfo info{names.data(), nullptr, names.size(), false};
+  static std::string expecting() { return "string or map"; }
+  static Status read_text(Cursor& c, E& out) {
+    auto h = detail::read_enum_text(c, info);
+    if (!h) return std::unexpected(std::move(h.error()));
+    out = static_cast<E>(h->index);
+    return {};
+  }
+  static Status read_value(Value& v, E& out) {
+    auto h = detail::read_enum_value(v, info);
+    if (!h) return std::unexpected(std::move(h.error()));
+    out = static_cast<E>(h->index);
+    return {};
+  }
+  static void write(Writer& w, const E& v) { w.string(names[static_cast<std::size_t>(v)]); }
+};
+
 // ---------------------------------------------------------------------------------------------
 // Records
 
 template <class R>
 struct RecordInfo {
-  static constexpr auto decl = R::json_record();
+  static constexpr auto decl = decl_of<R>();
   static constexpr std::size_t N = decltype(decl.fields)::size;
+  static constexpr DeclKind kind = decl.kind;
   static_assert(N < 0xFFFF);
+  static_assert(kind != DeclKind::Newtype || N == 1);
 
   template <std::size_t I>
   static constexpr const auto& field() {
@@ -568,7 +756,21 @@ struct RecordInfo {
   }
   static constexpr std::array<bool, N> required = required_of(std::make_index_sequence<N>{});
 
-  // "struct RawSpawner"
+  // A variant's own name ("Flight" of "SpellMotion::Flight") and its kind.
+  static constexpr std::string_view variant_name() {
+    std::size_t at = decl.name.rfind("::");
+    return at == std::string_view::npos ? decl.name : decl.name.substr(at + 2);
+  }
+  static constexpr detail::VariantKind variant_kind() {
+    switch (kind) {
+      case DeclKind::Newtype: return detail::VariantKind::Newtype;
+      case DeclKind::Struct: return detail::VariantKind::Struct;
+      case DeclKind::Tuple: return detail::VariantKind::Tuple;
+      default: return detail::VariantKind::Unit;
+    }
+  }
+
+  // "struct RawSpawner", "struct variant SpellMotion::Flight"
   static const std::string& name_text() {
     static const std::string text = std::string(decl.prefix) + std::string(decl.name);
     return text;
@@ -607,11 +809,21 @@ struct RecordInfo {
   using ValueFn = Status (*)(Value&, R&);
   template <std::size_t I>
   static Status read_field_text(Cursor& c, R& r) {
-    return Codec<member_t<I>>::read_text(c, r.*(field<I>().member));
+    constexpr const auto& f = field<I>();
+    if constexpr (!f.type_name.empty()) {
+      return Codec<member_t<I>>::read_text_as(c, r.*(f.member), f.type_name);
+    } else {
+      return Codec<member_t<I>>::read_text(c, r.*(f.member));
+    }
   }
   template <std::size_t I>
   static Status read_field_value(Value& v, R& r) {
-    return Codec<member_t<I>>::read_value(v, r.*(field<I>().member));
+    constexpr const auto& f = field<I>();
+    if constexpr (!f.type_name.empty()) {
+      return Codec<member_t<I>>::read_value_as(v, r.*(f.member), f.type_name);
+    } else {
+      return Codec<member_t<I>>::read_value(v, r.*(f.member));
+    }
   }
   template <std::size_t... I>
   static constexpr std::array<TextFn, N> text_fns(std::index_sequence<I...>) {
@@ -685,52 +897,85 @@ struct RecordInfo {
     return c.end_seq();
   }
 
-  static Status read_text(Cursor& c, R& r) {
-    int p = c.peek_ws();
-    if (p == '{') {
-      if (auto st = c.enter(); !st) return st;
-      c.bump();
-      return read_map_text(c, r);
+  static Status read_map_value(Object& o, R& r) {
+    // Keys in byte order; a kept object holds each key once, so only an alias beside its
+    // declared key can repeat a field here.
+    bool seen[N > 0 ? N : 1] = {};
+    for (Member& m : o) {
+      std::size_t i = field_index(m.first);
+      if (i == N) {
+        m.second = Value();  // a member no field reads is released at once
+        continue;
+      }
+      if (seen[i]) return std::unexpected(duplicate_field(keys[i]));
+      seen[i] = true;
+      if (auto st = value_readers[i](m.second, r); !st) return st;
     }
-    if (p == '[') {
-      if (auto st = c.enter(); !st) return st;
-      c.bump();
-      return read_seq_text(c, r);
-    }
-    if (p == -1) return std::unexpected(detail::eof_value(c));
-    return std::unexpected(detail::invalid_type_here(c, name_text()));
+    if (auto missing = first_missing(seen)) return std::unexpected(missing_field(keys[*missing]));
+    return {};
   }
 
+  static Status read_seq_value(Array& a, R& r) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i >= a.size()) {
+        if (auto needed = first_needed(i)) return std::unexpected(invalid_length(*needed, count_text()));
+        break;
+      }
+      if (auto st = value_readers[i](a[i], r); !st) return st;
+    }
+    if (a.size() > N) return std::unexpected(invalid_length(a.size(), "fewer elements in array"));
+    return {};
+  }
+
+  // A record and a struct variant's payload from text: an object or an array; a tuple variant's
+  // only an array; a newtype variant's its one value; a unit variant's null.
+  static Status read_text(Cursor& c, R& r) {
+    if constexpr (kind == DeclKind::Newtype) {
+      return read_field_text<0>(c, r);
+    } else if constexpr (kind == DeclKind::Unit) {
+      int p = c.peek_ws();
+      if (p == -1) return std::unexpected(detail::eof_value(c));
+      if (p != 'n') return std::unexpected(detail::invalid_type_here(c, "unit"));
+      c.bump();
+      return c.parse_ident("ull");
+    } else {
+      int p = c.peek_ws();
+      if (kind != DeclKind::Tuple && p == '{') {
+        if (auto st = c.enter(); !st) return st;
+        c.bump();
+        return read_map_text(c, r);
+      }
+      if (p == '[') {
+        if (auto st = c.enter(); !st) return st;
+        c.bump();
+        return read_seq_text(c, r);
+      }
+      if (p == -1) return std::unexpected(detail::eof_value(c));
+      return std::unexpected(detail::invalid_type_here(c, name_text()));
+    }
+  }
+
+  // From a kept value a variant's payload takes one form only: a struct variant's an object, a
+  // tuple variant's a non-empty array (an empty one reads as no value at all).
   static Status read_value(Value& v, R& r) {
-    if (Object* o = v.as_object()) {
-      // Keys in byte order; a kept object holds each key once, so only an alias beside its
-      // declared key can repeat a field here.
-      bool seen[N > 0 ? N : 1] = {};
-      for (Member& m : *o) {
-        std::size_t i = field_index(m.first);
-        if (i == N) {
-          m.second = Value();  // a member no field reads is released at once
-          continue;
-        }
-        if (seen[i]) return std::unexpected(duplicate_field(keys[i]));
-        seen[i] = true;
-        if (auto st = value_readers[i](m.second, r); !st) return st;
-      }
-      if (auto missing = first_missing(seen)) return std::unexpected(missing_field(keys[*missing]));
+    if constexpr (kind == DeclKind::Newtype) {
+      return read_field_value<0>(v, r);
+    } else if constexpr (kind == DeclKind::Unit) {
+      if (!v.is_null()) return std::unexpected(invalid_type(found(v), "unit"));
       return {};
+    } else if constexpr (kind == DeclKind::Struct) {
+      if (Object* o = v.as_object()) return read_map_value(*o, r);
+      return std::unexpected(invalid_type(found(v), "struct variant"));
+    } else if constexpr (kind == DeclKind::Tuple) {
+      Array* a = v.as_array();
+      if (!a) return std::unexpected(invalid_type(found(v), "tuple variant"));
+      if (a->empty()) return std::unexpected(invalid_type("null", name_text()));
+      return read_seq_value(*a, r);
+    } else {
+      if (Object* o = v.as_object()) return read_map_value(*o, r);
+      if (Array* a = v.as_array()) return read_seq_value(*a, r);
+      return std::unexpected(invalid_type(found(v), name_text()));
     }
-    if (Array* a = v.as_array()) {
-      for (std::size_t i = 0; i < N; ++i) {
-        if (i >= a->size()) {
-          if (auto needed = first_needed(i)) return std::unexpected(invalid_length(*needed, count_text()));
-          break;
-        }
-        if (auto st = value_readers[i]((*a)[i], r); !st) return st;
-      }
-      if (a->size() > N) return std::unexpected(invalid_length(a->size(), "fewer elements in array"));
-      return {};
-    }
-    return std::unexpected(invalid_type(found(v), name_text()));
   }
 
   template <std::size_t I>
@@ -743,14 +988,33 @@ struct RecordInfo {
     w.key(f.key);
     Codec<member_t<I>>::write(w, m);
   }
+  template <std::size_t I>
+  static void write_element(Writer& w, const R& r) {
+    Codec<member_t<I>>::write(w, r.*(field<I>().member));
+  }
   template <std::size_t... I>
   static void write_fields(Writer& w, const R& r, std::index_sequence<I...>) {
     (write_field<I>(w, r), ...);
   }
+  template <std::size_t... I>
+  static void write_elements(Writer& w, const R& r, std::index_sequence<I...>) {
+    (write_element<I>(w, r), ...);
+  }
+  // A record and a struct variant's payload as an object, a tuple variant's as an array.
   static void write(Writer& w, const R& r) {
-    w.begin_object();
-    write_fields(w, r, std::make_index_sequence<N>{});
-    w.end_object();
+    if constexpr (kind == DeclKind::Newtype) {
+      write_element<0>(w, r);
+    } else if constexpr (kind == DeclKind::Unit) {
+      w.null();
+    } else if constexpr (kind == DeclKind::Tuple) {
+      w.begin_array();
+      write_elements(w, r, std::make_index_sequence<N>{});
+      w.end_array();
+    } else {
+      w.begin_object();
+      write_fields(w, r, std::make_index_sequence<N>{});
+      w.end_object();
+    }
   }
 };
 
@@ -780,11 +1044,104 @@ void RecordIO<R>::write(Writer& w, const R& r) {
 #define KOBRANT_JSON_RECORD_INSTANCE(R) template struct ::kobrant::json::RecordIO<R>
 
 template <class R>
-struct Codec<R, std::void_t<decltype(R::json_record())>> {
+  requires declared_record<R>
+struct Codec<R, void> {
   static std::string expecting() { return RecordInfo<R>::name_text(); }
   static Status read_text(Cursor& c, R& out) { return RecordIO<R>::read_text(c, out); }
   static Status read_value(Value& v, R& out) { return RecordIO<R>::read_value(v, out); }
   static void write(Writer& w, const R& v) { RecordIO<R>::write(w, v); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Enums whose variants carry data: a std::variant of declared variants, in declaration order.
+
+template <class T>
+concept declared_variant = declared_record<T> && decl_of<T>().kind != DeclKind::Record;
+
+template <class... Ts>
+  requires(declared_variant<Ts> && ...)
+struct Codec<std::variant<Ts...>, void> {
+  using V = std::variant<Ts...>;
+  static constexpr std::size_t N = sizeof...(Ts);
+  static constexpr std::array<std::string_view, N> names{RecordInfo<Ts>::variant_name()...};
+  static constexpr std::array<detail::VariantKind, N> kinds{RecordInfo<Ts>::variant_kind()...};
+  static constexpr detail::EnumInfo info{names.data(), kinds.data(), N, false};
+
+  template <std::size_t I>
+  static Status payload_text(Cursor& c, V& out) {
+    return RecordIO<std::variant_alternative_t<I, V>>::read_text(c, out.template emplace<I>());
+  }
+  template <std::size_t I>
+  static Status payload_value(Value* v, V& out) {
+    auto& alt = out.template emplace<I>();
+    if (!v) return {};  // a unit variant: nothing more to read
+    return RecordIO<std::variant_alternative_t<I, V>>::read_value(*v, alt);
+  }
+  template <std::size_t I>
+  static void write_alternative(Writer& w, const V& v) {
+    using T = std::variant_alternative_t<I, V>;
+    if constexpr (RecordInfo<T>::kind == DeclKind::Unit) {
+      w.string(names[I]);
+    } else {
+      w.begin_object();
+      w.key(names[I]);
+      RecordIO<T>::write(w, std::get<I>(v));
+      w.end_object();
+    }
+  }
+  template <std::size_t... I>
+  static constexpr auto tables(std::index_sequence<I...>) {
+    struct Tables {
+      std::array<Status (*)(Cursor&, V&), N> text;
+      std::array<Status (*)(Value*, V&), N> value;
+      std::array<void (*)(Writer&, const V&), N> write;
+    };
+    return Tables{{&payload_text<I>...}, {&payload_value<I>...}, {&write_alternative<I>...}};
+  }
+  static constexpr auto fns = tables(std::index_sequence_for<Ts...>{});
+
+  static std::string expecting() { return "string or map"; }
+  static Status read_text(Cursor& c, V& out) {
+    auto h = detail::read_enum_text(c, info);
+    if (!h) return std::unexpected(std::move(h.error()));
+    if (!h->payload) return fns.value[h->index](nullptr, out);
+    if (auto st = fns.text[h->index](c, out); !st) return st;
+    return detail::close_enum_text(c);
+  }
+  static Status read_value(Value& v, V& out) {
+    auto h = detail::read_enum_value(v, info);
+    if (!h) return std::unexpected(std::move(h.error()));
+    return fns.value[h->index](h->payload, out);
+  }
+  static void write(Writer& w, const V& v) { fns.write[v.index()](w, v); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Types saved through another: `template <> struct json::Via<T> { using Saved = ...;
+// static Saved to_saved(const T&); static T from_saved(Saved&&); };` -- for a value whose form in
+// memory packs more than its saved form shows (an enum standing for an optional variant).
+
+template <class T>
+struct Via {};
+
+template <class T>
+  requires requires { typename Via<T>::Saved; }
+struct Codec<T, void> {
+  using Saved = typename Via<T>::Saved;
+  static std::string expecting() { return Codec<Saved>::expecting(); }
+  static Status read_text(Cursor& c, T& out) {
+    Saved s{};
+    if (auto st = Codec<Saved>::read_text(c, s); !st) return st;
+    out = Via<T>::from_saved(std::move(s));
+    return {};
+  }
+  static Status read_value(Value& v, T& out) {
+    Saved s{};
+    if (auto st = Codec<Saved>::read_value(v, s); !st) return st;
+    out = Via<T>::from_saved(std::move(s));
+    return {};
+  }
+  static void write(Writer& w, const T& v) { Codec<Saved>::write(w, Via<T>::to_saved(v)); }
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -315,3 +315,173 @@ TEST(RecordEngine, HandWrittenArrayForm) {
 
 }  // namespace
 }  // namespace kobrant
+
+namespace kobrant {
+namespace record_engine_test {
+
+// An enum whose variants carry data, one of each kind.
+struct Fly {
+  Point to;
+  std::int32_t delay = 0;
+  static constexpr auto json_record() {
+    return json::struct_variant<Fly>("Move::Fly", json::required("to", &Fly::to), json::defaulted("delay", &Fly::delay));
+  }
+  friend bool operator==(const Fly&, const Fly&) = default;
+};
+struct Hop {
+  Point by;
+  static constexpr auto json_record() { return json::newtype_variant<Hop>("Move::Hop", &Hop::by); }
+  friend bool operator==(const Hop&, const Hop&) = default;
+};
+struct Shove {
+  Point at;
+  std::uint8_t force = 0;
+  static constexpr auto json_record() {
+    return json::tuple_variant<Shove>("Move::Shove", json::element(&Shove::at), json::element(&Shove::force));
+  }
+  friend bool operator==(const Shove&, const Shove&) = default;
+};
+struct Stay {
+  static constexpr auto json_record() { return json::unit_variant<Stay>("Move::Stay"); }
+  friend bool operator==(const Stay&, const Stay&) = default;
+};
+using Move = std::variant<Fly, Hop, Shove, Stay>;
+
+// Unit variants read by the same rules as the enums with data.
+enum class Lane : std::uint8_t { Left, Right };
+constexpr json::UnitVariants<2> json_variants(Lane) { return {{"Left", "Right"}}; }
+
+struct Trip {
+  Move move;
+  std::uint64_t button = 0;
+  std::tuple<Point, bool, std::optional<Point>> ask;
+  Lane lane = Lane::Left;
+  static constexpr auto json_record() {
+    using R = Trip;
+    return json::record<R>("Trip", json::required("move", &R::move),
+                           json::defaulted("button", &R::button).with_type_name("usize"),
+                           json::defaulted("ask", &R::ask), json::defaulted("lane", &R::lane));
+  }
+  friend bool operator==(const Trip&, const Trip&) = default;
+};
+
+TEST(RecordEngine, VariantsWithData) {
+  const Case cases[] = {
+      // A struct variant: fields as an object, or from text also as an array.
+      {R"({"Fly":{"to":{"x":1,"y":2}}})", R"(ok {"Fly":{"to":{"x":1,"y":2},"delay":0}})", "="},
+      {R"({"Fly":[[1,2],5]})", R"(ok {"Fly":{"to":{"x":1,"y":2},"delay":5}})",
+       "ERR invalid type: sequence, expected struct variant"},
+      {R"({"Fly":[]})", "ERR invalid length 0, expected struct variant Move::Fly with 2 elements at line 1 column 9",
+       "ERR invalid type: sequence, expected struct variant"},
+      {R"({"Fly":{}})", "ERR missing field `to` at line 1 column 9", "ERR missing field `to`"},
+      {R"({"Fly":null})", "ERR invalid type: null, expected struct variant Move::Fly at line 1 column 11",
+       "ERR invalid type: null, expected struct variant"},
+      {R"("Fly")", "ERR invalid type: unit variant, expected struct variant at line 1 column 5",
+       "ERR invalid type: unit variant, expected struct variant"},
+      // A newtype variant: its one value in its own forms.
+      {R"({"Hop":[3,4]})", R"(ok {"Hop":{"x":3,"y":4}})", "="},
+      {R"("Hop")", "ERR invalid type: unit variant, expected newtype variant at line 1 column 5",
+       "ERR invalid type: unit variant, expected newtype variant"},
+      // A tuple variant: an array of exactly its values.
+      {R"({"Shove":[[1,2],3]})", R"(ok {"Shove":[{"x":1,"y":2},3]})", "="},
+      {R"({"Shove":[[1,2]]})", "ERR invalid length 1, expected tuple variant Move::Shove with 2 elements at line 1 column 16",
+       "ERR invalid length 1, expected tuple variant Move::Shove with 2 elements"},
+      {R"({"Shove":[]})", "ERR invalid length 0, expected tuple variant Move::Shove with 2 elements at line 1 column 11",
+       "ERR invalid type: null, expected tuple variant Move::Shove"},
+      {R"({"Shove":[[1,2],3,4]})", "ERR trailing characters at line 1 column 19",
+       "ERR invalid length 3, expected fewer elements in array"},
+      {R"({"Shove":{"at":[1,2]}})", "ERR invalid type: map, expected tuple variant Move::Shove at line 1 column 9",
+       "ERR invalid type: map, expected tuple variant"},
+      {R"("Shove")", "ERR invalid type: unit variant, expected tuple variant at line 1 column 7",
+       "ERR invalid type: unit variant, expected tuple variant"},
+      // A unit variant: its name, or an object of one key holding null.
+      {R"("Stay")", R"(ok "Stay")", "="},
+      {R"( { "Stay" : null } )", R"(ok "Stay")", "="},
+      {R"({"Stay":0})", "ERR invalid type: integer `0`, expected unit at line 1 column 9",
+       "ERR invalid type: integer `0`, expected unit"},
+      // The envelope.
+      {R"("Run")", "ERR unknown variant `Run`, expected one of `Fly`, `Hop`, `Shove`, `Stay` at line 1 column 5",
+       "ERR unknown variant `Run`, expected one of `Fly`, `Hop`, `Shove`, `Stay`"},
+      {R"({"Run":[]})", "ERR unknown variant `Run`, expected one of `Fly`, `Hop`, `Shove`, `Stay` at line 1 column 6",
+       "ERR unknown variant `Run`, expected one of `Fly`, `Hop`, `Shove`, `Stay`"},
+      {R"({"Stay":null,"Hop":[0,0]})", "ERR expected value at line 1 column 12",
+       "ERR invalid value: map, expected map with a single key"},
+      {"{}", "ERR expected value at line 1 column 2", "ERR invalid value: map, expected map with a single key"},
+      {"7", "ERR expected value at line 1 column 1", "ERR invalid type: integer `7`, expected string or map"},
+      {"null", "ERR expected value at line 1 column 1", "ERR invalid type: null, expected string or map"},
+      {R"({"Stay":null)", "ERR EOF while parsing an object at line 1 column 12", "PARSE EOF while parsing an object at line 1 column 12"},
+      {"{", "ERR EOF while parsing an object at line 1 column 1", "PARSE EOF while parsing an object at line 1 column 1"},
+  };
+  run<Move>(cases, std::size(cases));
+  // A key that is not a string: a syntax error here, where the card table's enums name the identifier.
+  EXPECT_EQ(json::from_text<Move>("{7:null}").error(), "key must be a string at line 1 column 2");
+  EXPECT_EQ(json::from_text<Side>("{7:null}").error(), "invalid type: integer `7`, expected variant identifier at line 1 column 2");
+}
+
+TEST(RecordEngine, TriplesWidthsAndUnitVariants) {
+  const Case cases[] = {
+      {R"({"move":"Stay","ask":[[1,2],true,null],"lane":{"Right":null}})",
+       R"(ok {"move":"Stay","button":0,"ask":[{"x":1,"y":2},true,null],"lane":"Right"})", "="},
+      {R"({"move":"Stay","ask":[[1,2],true]})", "ERR invalid length 2, expected a tuple of size 3 at line 1 column 33",
+       "ERR invalid length 2, expected a tuple of size 3"},
+      {R"({"move":"Stay","ask":[[1,2],true,null,1]})", "ERR trailing characters at line 1 column 39",
+       "ERR invalid length 4, expected fewer elements in array"},
+      {R"({"move":"Stay","ask":{}})", "ERR invalid type: map, expected a tuple of size 3 at line 1 column 21",
+       "ERR invalid type: map, expected a tuple of size 3"},
+      // u64 read exactly over its whole range, under the platform size's name where declared so.
+      {R"({"move":"Stay","button":18446744073709551615})",
+       R"(ok {"move":"Stay","button":18446744073709551615,"ask":[{"x":0,"y":0},false,null],"lane":"Left"})", "="},
+      {R"({"move":"Stay","button":18446744073709551616})",
+       "ERR invalid type: floating point `1.8446744073709552e19`, expected usize at line 1 column 44",
+       "ERR invalid type: floating point `1.8446744073709552e19`, expected usize"},
+      {R"({"move":"Stay","button":-1})", "ERR invalid value: integer `-1`, expected usize at line 1 column 26",
+       "ERR invalid value: integer `-1`, expected usize"},
+      {R"({"move":"Stay","lane":"left"})", "ERR unknown variant `left`, expected `Left` or `Right` at line 1 column 28",
+       "ERR unknown variant `left`, expected `Left` or `Right`"},
+      {R"({"move":"Stay","lane":{}})", "ERR expected value at line 1 column 24",
+       "ERR invalid value: map, expected map with a single key"},
+      {R"({"move":"Stay","lane":{"Left":null)", "ERR EOF while parsing an object at line 1 column 34",
+       "PARSE EOF while parsing an object at line 1 column 34"},
+  };
+  run<Trip>(cases, std::size(cases));
+}
+
+// A variant holding data nests: {"Wrap":[...]} spends two levels of the reader's budget.
+struct Wrap;
+struct Leaf;
+using Tree = std::variant<Wrap, Leaf>;
+struct Wrap {
+  std::vector<Tree> inner;
+  static constexpr auto json_record() { return json::newtype_variant<Wrap>("Tree::Wrap", &Wrap::inner); }
+};
+struct Leaf {
+  static constexpr auto json_record() { return json::unit_variant<Leaf>("Tree::Leaf"); }
+};
+
+TEST(RecordEngine, NestingBudgetThroughVariants) {
+  auto tree = [](int wraps) {
+    std::string s;
+    for (int i = 0; i < wraps; ++i) s += R"({"Wrap":[)";
+    s += R"({"Leaf":null})";
+    for (int i = 0; i < wraps; ++i) s += "]}";
+    return s;
+  };
+  // 63 wraps and the leaf's object: 127 levels read.
+  auto ok = json::from_text<Tree>(tree(63));
+  ASSERT_TRUE(ok) << ok.error();
+  EXPECT_EQ(json::to_text(*ok), tree(63).replace(63 * 9, 13, "\"Leaf\""));
+  EXPECT_EQ(json::from_text<Tree>(tree(64)).error(), "recursion limit exceeded at line 1 column " + std::to_string(64 * 9));
+}
+
+TEST(RecordEngine, VariantWriterRoundTrip) {
+  const std::vector<Move> moves{Fly{{1, -2}, 3}, Hop{{4, 5}}, Shove{{6, 7}, 255}, Stay{}};
+  std::string text = json::to_text(moves);
+  EXPECT_EQ(text, R"([{"Fly":{"to":{"x":1,"y":-2},"delay":3}},{"Hop":{"x":4,"y":5}},{"Shove":[{"x":6,"y":7},255]},"Stay"])");
+  EXPECT_EQ(json::from_text<std::vector<Move>>(text).value(), moves);
+  EXPECT_EQ(json::from_value<std::vector<Move>>(json::parse(text).value()).value(), moves);
+  EXPECT_EQ(json::RecordInfo<Fly>::count_text(), "struct variant Move::Fly with 2 elements");
+  EXPECT_EQ(json::RecordInfo<Shove>::name_text(), "tuple variant Move::Shove");
+}
+
+}  // namespace record_engine_test
+}  // namespace kobrant
