@@ -420,7 +420,7 @@ std::expected<std::string, std::string> write_state_json(const BattleState& st, 
       motion = 2; pos = r->pos;
       const std::int32_t d = sp.team == Team::Blue ? 1 : -1;
       aim = Vec2{r->pos.x, checked_add(r->pos.y, checked_mul(d, checked_sub(r->len, r->travelled)))};
-      travelled = r->travelled; length = r->len; hits = static_cast<std::int64_t>(r->hits.size());
+      travelled = r->travelled; length = r->len; hits = static_cast<std::int64_t>(r->hit.size());
     } else if (const auto* fu = std::get_if<FuseMotion>(&sp.motion)) {
       motion = 5; pos = fu->pos; aim = fu->pos; delay = fu->ms;
     }

@@ -74,7 +74,7 @@ EntityId Entities::insert(const NewEntity& n) {
 #define KOBRANT_INSERT_Stack(name, type, init)
 #define KOBRANT_INSERT_PerTeam(name, type, init)
 #define KOBRANT_INSERT_Counter(name, type, init)
-#define KOBRANT_ENTITY_COLUMN(name, shape, type, init) KOBRANT_INSERT_##shape(name, type, init)
+#define KOBRANT_ENTITY_COLUMN(name, shape, type, init, absent) KOBRANT_INSERT_##shape(name, type, init)
 #include "entity/columns.def"
 #undef KOBRANT_ENTITY_COLUMN
 #undef KOBRANT_INSERT_Slot
@@ -85,6 +85,30 @@ EntityId Entities::insert(const NewEntity& n) {
 #undef KOBRANT_INSERT_Counter
   }
   return EntityId{s, gen};
+}
+
+namespace {
+
+template <class Col>
+void pad_column(Col&, std::nullptr_t, std::size_t) {}
+
+// cell(s): the pad of slot s.
+template <class Col, class Cell>
+void pad_column(Col& col, Cell cell, std::size_t slots) {
+  for (std::size_t s = col.size(); s < slots; ++s) col.push_back(typename Col::value_type(cell(s)));
+}
+
+}  // namespace
+
+void Entities::pad_missing_columns() {
+  const std::size_t slots = alive.size();
+#define KOBRANT_PAD_Required nullptr
+#define KOBRANT_PAD_Pad(cell) [&]([[maybe_unused]] std::size_t s) { return cell; }
+#define KOBRANT_ENTITY_COLUMN(name, shape, type, init, absent) pad_column(name, KOBRANT_PAD_##absent, slots);
+#include "entity/columns.def"
+#undef KOBRANT_ENTITY_COLUMN
+#undef KOBRANT_PAD_Required
+#undef KOBRANT_PAD_Pad
 }
 
 bool Entities::remove(EntityId id) {

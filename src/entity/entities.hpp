@@ -62,12 +62,13 @@ struct ColumnInfo {
   std::size_t index;
   std::string_view name;
   ColumnShape shape;
+  bool may_miss;  // a snapshot may leave the column out
 };
 
 inline constexpr std::size_t kBuffSlotsPerUnit = 4;
 
 inline constexpr std::size_t kEntityColumnCount = 0
-#define KOBRANT_ENTITY_COLUMN(name, shape, type, init) +1
+#define KOBRANT_ENTITY_COLUMN(name, shape, type, init, absent) +1
 #include "entity/columns.def"
 #undef KOBRANT_ENTITY_COLUMN
     ;
@@ -75,17 +76,21 @@ inline constexpr std::size_t kEntityColumnCount = 0
 inline constexpr std::array<ColumnInfo, kEntityColumnCount> kEntityColumns = [] {
   std::array<ColumnInfo, kEntityColumnCount> out{};
   std::size_t i = 0;
-#define KOBRANT_ENTITY_COLUMN(name, shape, type, init)          \
-  out[i] = ColumnInfo{i, #name, column_shape::shape::kShape}; \
+#define KOBRANT_MAY_MISS_Required false
+#define KOBRANT_MAY_MISS_Pad(cell) true
+#define KOBRANT_ENTITY_COLUMN(name, shape, type, init, absent)                            \
+  out[i] = ColumnInfo{i, #name, column_shape::shape::kShape, KOBRANT_MAY_MISS_##absent}; \
   ++i;
 #include "entity/columns.def"
 #undef KOBRANT_ENTITY_COLUMN
+#undef KOBRANT_MAY_MISS_Required
+#undef KOBRANT_MAY_MISS_Pad
   return out;
 }();
 
 class Entities {
  public:
-#define KOBRANT_ENTITY_COLUMN(name, shape, type, init) column_shape::shape::storage<type> name{};
+#define KOBRANT_ENTITY_COLUMN(name, shape, type, init, absent) column_shape::shape::storage<type> name{};
 #include "entity/columns.def"
 #undef KOBRANT_ENTITY_COLUMN
 
@@ -103,6 +108,10 @@ class Entities {
 
   // Creates an entity in the most recently freed slot, or a new one.
   EntityId insert(const NewEntity& n);
+
+  // Brings each column a snapshot may leave out up to the slot count (the length of `alive`)
+  // with its pad cell; a longer column keeps its length.
+  void pad_missing_columns();
 
   // Removes a live entity; false, changing nothing, when the id is not live. The slot keeps its
   // other columns until it is reused.
@@ -158,7 +167,7 @@ class Entities {
   template <class Self, class F>
   static void visit_columns(Self& self, F& f) {
     std::size_t i = 0;
-#define KOBRANT_ENTITY_COLUMN(name, shape, type, init) f(kEntityColumns[i++], self.name);
+#define KOBRANT_ENTITY_COLUMN(name, shape, type, init, absent) f(kEntityColumns[i++], self.name);
 #include "entity/columns.def"
 #undef KOBRANT_ENTITY_COLUMN
   }

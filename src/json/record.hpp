@@ -156,7 +156,7 @@ struct FieldsImpl<std::index_sequence<I...>, F...> : FieldLeaf<I, F>... {
   constexpr explicit FieldsImpl(F... f) : FieldLeaf<I, F>{f}... {}
   // Calls fn(field) for each field in declaration order.
   template <class Fn>
-  constexpr void each(Fn&& fn) const {
+  constexpr void each([[maybe_unused]] Fn&& fn) const {
     (fn(static_cast<const FieldLeaf<I, F>&>(*this).value), ...);
   }
 };

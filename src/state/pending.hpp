@@ -8,6 +8,7 @@
 #include "entity/entity_id.hpp"
 #include "entity/enums.hpp"
 #include "fixed/vec2.hpp"
+#include "state/records_shared.hpp"
 
 namespace kobrant {
 
@@ -34,16 +35,40 @@ struct PendingSpawn {
   bool morph_birth = false;
   bool cloned = false;
   bool action_made = false;
+  // The first six must be given (deploy_ms and owner as null for none); the rest default.
+  static constexpr auto json_record() {
+    using R = PendingSpawn;
+    return json::record<R>(
+        "PendingSpawn", json::required("team", &R::team), json::required("card", &R::card),
+        json::required("level", &R::level), json::required("pos", &R::pos), json::optional("deploy_ms", &R::deploy_ms),
+        json::optional("owner", &R::owner), json::defaulted("source", &R::source),
+        json::defaulted("stagger_ms", &R::stagger_ms), json::defaulted("slide_centre", &R::slide_centre),
+        json::defaulted("slide_radius", &R::slide_radius), json::defaulted("slide_ticks", &R::slide_ticks),
+        json::defaulted("slide_end", &R::slide_end), json::defaulted("acquire_delay", &R::acquire_delay),
+        json::defaulted("first_update", &R::first_update), json::optional_may_end("facing", &R::facing),
+        json::optional_may_end("summon_x", &R::summon_x), json::defaulted("morph_birth", &R::morph_birth),
+        json::defaulted("cloned", &R::cloned), json::defaulted("action_made", &R::action_made));
+  }
   friend bool operator==(const PendingSpawn&, const PendingSpawn&) = default;
 };
 
+// A play of a hand card at a tapped point.
 struct DeployCommand {
   std::uint16_t card = 0;
   Vec2 pos;
+  static constexpr auto json_record() {
+    return json::struct_variant<DeployCommand>("CommandKind::Deploy", json::required("card", &DeployCommand::card),
+                                               json::required("pos", &DeployCommand::pos));
+  }
   friend bool operator==(const DeployCommand&, const DeployCommand&) = default;
 };
+// A press of an ability button, 0-based.
 struct AbilityCommand {
   std::uint64_t button = 0;
+  static constexpr auto json_record() {
+    return json::struct_variant<AbilityCommand>(
+        "CommandKind::Ability", json::required("button", &AbilityCommand::button).with_type_name("usize"));
+  }
   friend bool operator==(const AbilityCommand&, const AbilityCommand&) = default;
 };
 using CommandKind = std::variant<DeployCommand, AbilityCommand>;
@@ -55,6 +80,12 @@ struct PendingCommand {
   std::uint32_t due = 0;
   std::int32_t cost = 0;
   CommandKind kind;
+  static constexpr auto json_record() {
+    using R = PendingCommand;
+    return json::record<R>("PendingCommand", json::required("team", &R::team), json::required("accepted", &R::accepted),
+                           json::required("due", &R::due), json::required("cost", &R::cost),
+                           json::required("kind", &R::kind));
+  }
   friend bool operator==(const PendingCommand&, const PendingCommand&) = default;
 };
 
@@ -78,3 +109,8 @@ struct CommandRun {
 };
 
 }  // namespace kobrant
+
+KOBRANT_JSON_RECORD_EXTERN(kobrant::PendingSpawn);
+KOBRANT_JSON_RECORD_EXTERN(kobrant::DeployCommand);
+KOBRANT_JSON_RECORD_EXTERN(kobrant::AbilityCommand);
+KOBRANT_JSON_RECORD_EXTERN(kobrant::PendingCommand);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "json/record.hpp"
+
 namespace kobrant {
 
 // A hand slot emptied by a play, waiting for the refill.
@@ -14,8 +16,13 @@ inline constexpr std::size_t kHandSize = 4;
 struct EvoCounter {
   std::uint16_t card = 0;
   std::uint16_t form = 0;
-  std::uint8_t plays = 0;
-  std::uint8_t cycles = 0;
+  std::uint8_t plays = 0;   // held at 255
+  std::uint8_t cycles = 2;  // what a form without an evolution block takes
+  static constexpr auto json_record() {
+    using R = EvoCounter;
+    return json::record<R>("EvoCounter", json::required("card", &R::card), json::required("form", &R::form),
+                           json::required("plays", &R::plays), json::defaulted("cycles", &R::cycles));
+  }
   friend bool operator==(const EvoCounter&, const EvoCounter&) = default;
 };
 
@@ -28,7 +35,17 @@ struct PlayerState {
   std::vector<EvoCounter> evo;
   std::vector<std::uint16_t> heroes;
   std::vector<std::uint16_t> champions;
+  static constexpr auto json_record() {
+    using R = PlayerState;
+    return json::record<R>("PlayerState", json::required("mana", &R::mana), json::required("hand", &R::hand),
+                           json::required("queue", &R::queue), json::defaulted("refill_ms", &R::refill_ms),
+                           json::optional_may_end("last_played", &R::last_played), json::defaulted("evo", &R::evo),
+                           json::defaulted("heroes", &R::heroes), json::defaulted("champions", &R::champions));
+  }
   friend bool operator==(const PlayerState&, const PlayerState&) = default;
 };
 
 }  // namespace kobrant
+
+KOBRANT_JSON_RECORD_EXTERN(kobrant::EvoCounter);
+KOBRANT_JSON_RECORD_EXTERN(kobrant::PlayerState);
