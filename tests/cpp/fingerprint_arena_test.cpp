@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "arena/arena.hpp"
 #include "arena/shipped_arena.hpp"
+#include "arena_test_support.hpp"
 #include "snapshot/fingerprint_text.hpp"
 
 namespace kobrant {
@@ -18,49 +18,11 @@ std::uint64_t fnv(const std::string& s) {
   return h;
 }
 
-// The shipped grid by runs of equal rows: for each run, the non-zero cells as (first column,
-// last column, value).
-std::vector<int> shipped_cells() {
-  struct Span {
-    int from, to, value;
-  };
-  struct Run {
-    int first_row, last_row;
-    std::vector<Span> spans;
-  };
-  const std::vector<Span> river = {{0, 4, 32}, {5, 8, 1}, {9, 26, 32}, {27, 30, 2}, {31, 35, 32}};
-  const std::vector<Run> runs = {
-      {0, 1, {{0, 10, 16}, {25, 35, 16}}},
-      {2, 2, {{14, 17, 1}, {18, 21, 2}}},
-      {3, 4, {{14, 14, 1}, {15, 17, 17}, {18, 20, 18}, {21, 21, 2}}},
-      {5, 8, {{5, 14, 1}, {15, 17, 17}, {18, 20, 18}, {21, 30, 2}}},
-      {9, 9, {{5, 9, 1}, {14, 17, 1}, {18, 21, 2}, {26, 30, 2}}},
-      {10, 16, {{4, 9, 1}, {26, 31, 2}}},
-      {17, 27, {{5, 8, 1}, {27, 30, 2}}},
-      {28, 29, {{0, 1, 16}, {5, 8, 1}, {27, 30, 2}, {34, 35, 16}}},
-      {30, 30, river},
-      {31, 32, {{0, 4, 32}, {6, 7, 1}, {9, 26, 32}, {28, 29, 2}, {31, 35, 32}}},
-      {33, 33, river},
-      {34, 35, {{0, 1, 16}, {5, 8, 1}, {27, 30, 2}, {34, 35, 16}}},
-      {36, 46, {{5, 8, 1}, {27, 30, 2}}},
-      {47, 53, {{4, 9, 1}, {26, 31, 2}}},
-      {54, 54, {{5, 9, 1}, {14, 17, 1}, {18, 21, 2}, {26, 30, 2}}},
-      {55, 58, {{5, 14, 1}, {15, 17, 17}, {18, 20, 18}, {21, 30, 2}}},
-      {59, 60, {{14, 14, 1}, {15, 17, 17}, {18, 20, 18}, {21, 21, 2}}},
-      {61, 61, {{14, 17, 1}, {18, 21, 2}}},
-      {62, 63, {{0, 10, 16}, {25, 35, 16}}},
-  };
-  std::vector<int> cells(36 * 64, 0);
-  for (const Run& run : runs)
-    for (int r = run.first_row; r <= run.last_row; ++r)
-      for (const Span& s : run.spans)
-        for (int c = s.from; c <= s.to; ++c) cells[static_cast<std::size_t>(r * 36 + c)] = s.value;
-  return cells;
-}
-
 TEST(FingerprintArena, ShippedArenaTextWrittenOutByHand) {
+  // The grid from the arena's own table of row runs, row 0 first.
   std::string cells;
-  for (const int v : shipped_cells()) cells += (cells.empty() ? "" : ", ") + std::to_string(v);
+  for (const auto& row : test::shipped_grid())
+    for (const std::uint8_t v : row) cells += (cells.empty() ? "" : ", ") + std::to_string(v);
   const std::string expected =
       "Arena { cols: 36, rows: 64, cell: 9000, width: 324000, height: 576000, cells: [" + cells +
       "], bit_lane_left: 1, bit_lane_right: 2, bit_no_deploy: 16, bit_water: 32, bridges: [Bridge { x_min: 45000, "
