@@ -7,6 +7,7 @@
 
 #include "entity/entity_id.hpp"
 #include "fixed/vec2.hpp"
+#include "state/records_actions.hpp"
 
 namespace kobrant {
 
@@ -19,6 +20,26 @@ struct FirstLook {
   std::uint32_t slot = 0;
   std::uint32_t generation = 0;
   Vec2 pos;
+};
+
+// A heal pulse waiting for the Resolve phase.
+struct BuffHeal {
+  EntityId unit;
+  std::int32_t amount = 0;
+  std::int32_t over_heal_pct = 0;
+};
+// A unit whose hitpoints crossed its row's threshold, with the change it is due.
+struct TransformCrossing {
+  std::uint32_t creation_seq = 0;
+  EntityId unit;
+  std::uint16_t into = 0;
+  bool reset_target = false;
+  std::int32_t delay_ms = 0;
+};
+// A buff an area still holds: the area's point and the buff row + 1.
+struct AreaBuff {
+  Vec2 source;
+  std::uint16_t id = 0;
 };
 
 struct Scratch {
@@ -37,6 +58,17 @@ struct Scratch {
   std::vector<EntityId> wave;
   std::vector<std::uint32_t> tower_slots;
   std::vector<std::pair<EntityId, std::int32_t>> soul_collectors;  // with their caps
+  std::vector<std::int64_t> damage_sums;  // per slot, the tick's hits summed
+  // Units whose target and attack a transform reset this tick: the Target phase leaves them be.
+  std::vector<EntityId> switched;
+  // Heroes whose ability start waits for the end of the Move phase.
+  std::vector<EntityId> late_casts;
+  std::vector<BuffHeal> buff_heals;
+  // The status code's own working lists.
+  std::vector<ScheduledAction> due_actions;
+  std::vector<TransformCrossing> transforms_now;
+  std::vector<TransformCrossing> transforms_later;
+  std::vector<AreaBuff> area_buffs;
 
   void clear() {
     mount_facings.clear();
@@ -52,6 +84,14 @@ struct Scratch {
     wave.clear();
     tower_slots.clear();
     soul_collectors.clear();
+    damage_sums.clear();
+    switched.clear();
+    late_casts.clear();
+    buff_heals.clear();
+    due_actions.clear();
+    transforms_now.clear();
+    transforms_later.clear();
+    area_buffs.clear();
   }
 };
 

@@ -83,7 +83,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.ramp) return "a ramp";
   if (c.mana && c.mana->collect) return "elixir collection";
   if (c.enchant) return "enchanting";
-  if (c.transform_at_hp) return "a transform";
   return {};
 }
 

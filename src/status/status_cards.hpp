@@ -1,0 +1,46 @@
+#pragma once
+// What the status code reads of the card database beyond the battle's card summary, and the few
+// small rules its steps share.
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "card/card_db.hpp"
+#include "state/battle_state.hpp"
+
+namespace kobrant {
+
+// The database behind the battle's cards; null for a summary assembled by hand, which carries
+// no buffs and no card mechanics.
+inline const CardDb* full_db(const BattleState& st) { return st.cards ? st.cards->db.get() : nullptr; }
+
+// The buff row's definition; null outside the buff table.
+inline const BuffDef* buff_def(const BattleState& st, std::uint32_t row) {
+  const CardDb* db = full_db(st);
+  return db != nullptr && row < db->buffs.size() ? &db->buffs[row] : nullptr;
+}
+
+// The whole definition of a card row; null without a database.
+inline const CardDef* full_def(const BattleState& st, std::uint16_t row) {
+  const CardDb* db = full_db(st);
+  return db != nullptr ? &db->card(row) : nullptr;
+}
+
+constexpr bool is_crown_tower(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
+
+// A crown tower's share of an amount: amount x pct / 100 under the rounding arm.
+inline std::int32_t crown_share(std::int32_t amount, std::int32_t pct, CrownRounding rounding) {
+  const std::int64_t add = rounding == CrownRounding::CeilKeptShare ? 99 : rounding == CrownRounding::RoundHalfUp ? 50 : 0;
+  return checked_cast<std::int32_t>(checked_add(checked_mul(std::int64_t{amount}, std::int64_t{pct}), add) / 100);
+}
+
+// A hit that takes everything the unit has left: its shield and hitpoints, at least 1.
+inline std::int32_t lethal_amount(std::int32_t shield, std::int32_t hp) {
+  const std::int64_t sum = std::int64_t{std::max(shield, 0)} + std::max(hp, 0);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 1, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Empties the unit's slots holding the buff of one of the levels (a ramp's, when it drops).
+void drop_buffs(Entities& ents, std::uint32_t slot, std::span<const RampLevel> levels);
+
+}  // namespace kobrant
