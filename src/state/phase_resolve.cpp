@@ -9,6 +9,7 @@ namespace kobrant {
 
 // Each unit takes the sum of its hits at once: a shield takes all of it, else the hitpoints.
 void BattleState::land_damage() {
+  if (dmg.hits.empty()) return;
   auto& sums = scratch.damage_sums;
   sums.assign(ents.slot_count(), 0);
   for (const Hit& h : dmg.hits) {

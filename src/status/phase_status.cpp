@@ -95,7 +95,7 @@ void BattleState::run_lifetimes() {
   const std::uint32_t n = static_cast<std::uint32_t>(std::min(ents.slot_count(), lifetime_ms.size()));
   for (std::uint32_t s = 0; s < n; ++s) {
     // Units at 0 hitpoints run down too.
-    if (!ents.alive[s] || !lifetime_ms[s]) continue;
+    if (!lifetime_ms[s] || !ents.alive[s]) continue;
     if (calib.stun_pauses_building_lifetime && ents.stun_ms[s] > 0) continue;
     if (drill_paused(*this, s)) continue;
     std::int32_t& life = *lifetime_ms[s];

@@ -40,6 +40,14 @@ inline std::int32_t lethal_amount(std::int32_t shield, std::int32_t hp) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 1, std::numeric_limits<std::int32_t>::max()));
 }
 
+// The start of the buff column for a walk over every unit's four slots in slot order: the length
+// is checked once here, so the walk itself reads the slots without a check each.
+inline Column<BuffSlot>::iterator buff_walk(Entities& ents) {
+  const std::size_t need = ents.slot_count() * kBuffSlotsPerUnit;
+  if (ents.buffs.size() < need) column_index_failure(need - 1, ents.buffs.size());
+  return ents.buffs.begin();
+}
+
 // Empties the unit's slots holding the buff of one of the levels (a ramp's, when it drops).
 void drop_buffs(Entities& ents, std::uint32_t slot, std::span<const RampLevel> levels);
 

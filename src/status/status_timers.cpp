@@ -9,14 +9,18 @@ namespace kobrant {
 void BattleState::tick_status_timers() {
   const std::int32_t step = calib.tick_ms;
   const CardDb* db = full_db(*this);
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
+  const auto slots = static_cast<std::uint32_t>(ents.slot_count());
+  auto next = buff_walk(ents);
+  for (std::uint32_t s = 0; s < slots; ++s) {
+    auto four = next;
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) ++next;
     // A unit at 0 hitpoints keeps its timers in the tick it dies.
     if (!ents.alive[s] || ents.hp[s] <= 0) continue;
     for (std::int32_t* t : {&ents.stun_ms[s], &ents.parry_ms[s], &ents.grounded_ms[s]}) {
-      *t = std::max(checked_sub(*t, step), 0);
+      if (*t != 0) *t = *t > step ? *t - step : 0;
     }
-    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
-      BuffSlot& b = ents.buff(s, k);
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
+      BuffSlot& b = *four;
       if (b.id == 0) continue;
       b.ms = checked_sub(b.ms, step);
       if (b.ms <= 0) b = BuffSlot{};
@@ -44,29 +48,43 @@ void BattleState::buff_pulse_pass() {
   const CardDb* db = full_db(*this);
   if (db == nullptr) return;
   const std::int32_t step = calib.tick_ms;
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
+  const std::span<const BuffDef> defs = db->buffs;
+  const auto slots = static_cast<std::uint32_t>(ents.slot_count());
+  auto next = buff_walk(ents);
+  for (std::uint32_t s = 0; s < slots; ++s) {
+    auto four = next;
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) ++next;
     if (!ents.alive[s] || ents.hp[s] <= 0) continue;
     const EntityKind kind = ents.kind[s];
-    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
-      BuffSlot& b = ents.buff(s, k);
-      if (b.id == 0 || b.pulse_amount == 0 || b.id > db->buffs.size()) continue;
-      const BuffDef& def = db->buffs[b.id - 1u];
+    const bool crown = is_crown_tower(kind);
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
+      BuffSlot& b = *four;
+      if (b.id == 0 || b.pulse_amount == 0 || b.id > defs.size()) continue;
+      const BuffDef& def = defs[b.id - 1u];
       // Such a buff's clock stands still on a crown tower.
-      if (is_crown_tower(kind) && def.no_effect_to_crown_towers) continue;
+      if (crown && def.no_effect_to_crown_towers) continue;
+      std::int64_t p = std::int64_t{b.pulse_ms} - step;
+      if (p > 0) {
+        b.pulse_ms = checked_cast<std::int32_t>(p);
+        continue;
+      }
       // A clock that lags several periods behind pays every pulse it owes at once.
       const std::int64_t period = std::max(def.hit_frequency_ms, step);
-      const std::int64_t p = checked_sub(b.pulse_ms, step);
-      std::int64_t n = 0;
-      if (p <= 0) n = -p / period + 1;
-      b.pulse_ms = checked_cast<std::int32_t>(p + n * period);
-      if (n == 0) continue;
+      std::int64_t n = 1;
+      p += period;
+      if (p <= 0) {
+        const std::int64_t more = -p / period + 1;
+        n += more;
+        p += more * period;
+      }
+      b.pulse_ms = checked_cast<std::int32_t>(p);
       const std::int32_t total = checked_cast<std::int32_t>(checked_mul(std::int64_t{b.pulse_amount}, n));
       if (total <= 0) {
         scratch.buff_heals.push_back(BuffHeal{ents.id_of(s), checked_neg(total), def.over_heal_pct});
         continue;
       }
       std::int32_t amount = total;
-      if (is_crown_tower(kind)) {
+      if (crown) {
         amount = b.crown_amount > 0 ? checked_cast<std::int32_t>(checked_mul(std::int64_t{b.crown_amount}, n))
                                     : crown_share(total, def.crown_pct, calib.crown_rounding);
       } else if (kind == EntityKind::Building) {
@@ -130,13 +148,21 @@ void BattleState::collect_area_buffs() {
 }
 
 void BattleState::release_source_bound_buffs() {
-  collect_area_buffs();
   const auto& held = scratch.area_buffs;
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
+  bool collected = false;
+  const auto slots = static_cast<std::uint32_t>(ents.slot_count());
+  auto next = buff_walk(ents);
+  for (std::uint32_t s = 0; s < slots; ++s) {
+    auto four = next;
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) ++next;
     if (!ents.alive[s]) continue;
-    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
-      BuffSlot& b = ents.buff(s, k);
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
+      BuffSlot& b = *four;
       if (!b.source) continue;
+      if (!collected) {
+        collect_area_buffs();
+        collected = true;
+      }
       const bool kept = std::any_of(held.begin(), held.end(),
                                     [&](const AreaBuff& a) { return a.source == *b.source && a.id == b.id; });
       if (!kept) b = BuffSlot{};
