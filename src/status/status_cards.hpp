@@ -40,12 +40,19 @@ inline std::int32_t lethal_amount(std::int32_t shield, std::int32_t hp) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 1, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The start of the buff column for a walk over every unit's four slots in slot order: the length
-// is checked once here, so the walk itself reads the slots without a check each.
-inline Column<BuffSlot>::iterator buff_walk(Entities& ents) {
-  const std::size_t need = ents.slot_count() * kBuffSlotsPerUnit;
+// Calls f(slot, four) for every slot in slot order, `four` an iterator at the slot's first buff
+// slot: the column's length is checked once here instead of at every slot.
+template <class F>
+void walk_unit_buffs(Entities& ents, F&& f) {
+  const auto slots = static_cast<std::uint32_t>(ents.slot_count());
+  const std::size_t need = std::size_t{slots} * kBuffSlotsPerUnit;
   if (ents.buffs.size() < need) column_index_failure(need - 1, ents.buffs.size());
-  return ents.buffs.begin();
+  auto next = ents.buffs.begin();
+  for (std::uint32_t s = 0; s < slots; ++s) {
+    const auto four = next;
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) ++next;
+    f(s, four);
+  }
 }
 
 // Empties the unit's slots holding the buff of one of the levels (a ramp's, when it drops).

@@ -9,13 +9,9 @@ namespace kobrant {
 void BattleState::tick_status_timers() {
   const std::int32_t step = calib.tick_ms;
   const CardDb* db = full_db(*this);
-  const auto slots = static_cast<std::uint32_t>(ents.slot_count());
-  auto next = buff_walk(ents);
-  for (std::uint32_t s = 0; s < slots; ++s) {
-    auto four = next;
-    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) ++next;
+  walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
     // A unit at 0 hitpoints keeps its timers in the tick it dies.
-    if (!ents.alive[s] || ents.hp[s] <= 0) continue;
+    if (!ents.alive[s] || ents.hp[s] <= 0) return;
     for (std::int32_t* t : {&ents.stun_ms[s], &ents.parry_ms[s], &ents.grounded_ms[s]}) {
       if (*t != 0) *t = *t > step ? *t - step : 0;
     }
@@ -26,7 +22,7 @@ void BattleState::tick_status_timers() {
       if (b.ms <= 0) b = BuffSlot{};
     }
     auto& enchant = ents.enchant[s];
-    if (!enchant) continue;
+    if (!enchant) return;
     if (enchant->finish_ms >= 0) {
       enchant->finish_ms = checked_sub(enchant->finish_ms, step);
       if (enchant->finish_ms <= 0) enchant.reset();
@@ -34,13 +30,13 @@ void BattleState::tick_status_timers() {
       // The enchanting unit is gone: the enchant ends, or runs on for its card's finish time.
       if (calib.enchant_instigator_death == EnchantInstigatorDeath::EndsAtDeath) {
         enchant.reset();
-        continue;
+        return;
       }
       const CardDef* def = db != nullptr ? &db->card(enchant->card) : nullptr;
       enchant->finish_ms = def != nullptr && def->enchant ? def->enchant->finish_ms : 0;
       if (enchant->finish_ms <= 0) enchant.reset();
     }
-  }
+  });
 }
 
 void BattleState::buff_pulse_pass() {
@@ -49,12 +45,8 @@ void BattleState::buff_pulse_pass() {
   if (db == nullptr) return;
   const std::int32_t step = calib.tick_ms;
   const std::span<const BuffDef> defs = db->buffs;
-  const auto slots = static_cast<std::uint32_t>(ents.slot_count());
-  auto next = buff_walk(ents);
-  for (std::uint32_t s = 0; s < slots; ++s) {
-    auto four = next;
-    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) ++next;
-    if (!ents.alive[s] || ents.hp[s] <= 0) continue;
+  walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
+    if (!ents.alive[s] || ents.hp[s] <= 0) return;
     const EntityKind kind = ents.kind[s];
     const bool crown = is_crown_tower(kind);
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
@@ -92,7 +84,7 @@ void BattleState::buff_pulse_pass() {
       }
       if (amount > 0) dmg.hits.push_back(Hit{ents.id_of(s), amount, b.reach_hidden, false});
     }
-  }
+  });
 }
 
 void BattleState::land_buff_heals() {
@@ -150,12 +142,8 @@ void BattleState::collect_area_buffs() {
 void BattleState::release_source_bound_buffs() {
   const auto& held = scratch.area_buffs;
   bool collected = false;
-  const auto slots = static_cast<std::uint32_t>(ents.slot_count());
-  auto next = buff_walk(ents);
-  for (std::uint32_t s = 0; s < slots; ++s) {
-    auto four = next;
-    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) ++next;
-    if (!ents.alive[s]) continue;
+  walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
+    if (!ents.alive[s]) return;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
       BuffSlot& b = *four;
       if (!b.source) continue;
@@ -167,7 +155,7 @@ void BattleState::release_source_bound_buffs() {
                                     [&](const AreaBuff& a) { return a.source == *b.source && a.id == b.id; });
       if (!kept) b = BuffSlot{};
     }
-  }
+  });
 }
 
 }  // namespace kobrant

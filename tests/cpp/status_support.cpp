@@ -1,22 +1,13 @@
 #include "status_support.hpp"
 
+#include "card_table_support.hpp"
+
 namespace kobrant::status_test {
 
 namespace {
 
-CardDef copy_named(const CardDb& db, const std::string& from, const std::string& name) {
-  const auto row = db.find(from);
-  if (!row) internal_failure("the card table has no " + from);
-  CardDef c = db.card(*row);
-  c.name = name;
-  return c;
-}
-
-CardRow push(CardDb& db, CardDef c) {
-  auto r = CardDb::push_card(db, std::move(c), std::nullopt);
-  if (!r) internal_failure(r.error());
-  return *r;
-}
+using card_table_support::copy_named;
+using card_table_support::push;
 
 BuffDef test_buff(TestBuff b) {
   BuffDef d;
@@ -93,22 +84,15 @@ Fixture build() {
   enchanter.enchant->finish_ms = 5000;
   made.push_back(push(db, enchanter));
 
-  auto shared = std::make_shared<const CardDb>(std::move(db));
+  out.db = std::make_shared<const CardDb>(std::move(db));
   // The status tests set these units down themselves; what else their mechanics need is not run.
-  auto facts = std::make_shared<CoreCards>(*core_cards_of(shared));
-  for (const CardRow r : made) facts->cards[r].unbuilt.clear();
-  out.cards = std::move(facts);
-  out.db = std::move(shared);
+  out.cards = card_table_support::summary_running(out.db, made);
   return out;
 }
 
 }  // namespace
 
-CardRow Fixture::row(const std::string& name) const {
-  const auto r = db->find(name);
-  if (!r) internal_failure("no test card " + name);
-  return *r;
-}
+CardRow Fixture::row(const std::string& name) const { return card_table_support::row_named(*db, name); }
 
 const Fixture& fixture() {
   static const Fixture f = build();
@@ -117,16 +101,8 @@ const Fixture& fixture() {
 
 std::unique_ptr<BattleState> battle() {
   const Fixture& f = fixture();
-  ResetObject o;
-  o.cards = f.cards;
-  for (std::uint16_t r = 0; r < f.cards->cards.size(); ++r) o.catalogue.push_back(r);
-  ResetArgs a;
-  a.seed = 7;
-  std::vector<std::int64_t> deck;
-  for (const char* n : {"Knight", "Archer", "Goblins", "Giant", "Minions", "Cannon", "Valkyrie", "Musketeer"})
-    deck.push_back(f.row(n));
-  a.decks = {deck, deck};
-  a.start_tick = 100;
+  const ResetObject o = card_table_support::every_row(f.cards);
+  const ResetArgs a = card_table_support::same_decks(*f.db, card_table_support::plain_deck());
   auto st = try_new(o, a);
   if (!st) internal_failure("status test battle: " + st.error());
   return std::move(*st);
