@@ -1,6 +1,7 @@
 // Where a shot is born: a tick early or late changes who dies first, so the point is computed
 // in native units with each side's own rounding, exactly mirrored between the sides.
 #include "combat/combat.hpp"
+#include "combat/path_step.hpp"
 #include "fixed/geometry.hpp"
 
 namespace kobrant {
@@ -29,7 +30,7 @@ Vec2 bearing_point(Vec2 from, Vec2 to, std::int32_t dist, std::int32_t angle, Te
   const std::int64_t fy = native_by_side(from.y, side);
   std::int64_t vx = native_by_side(to.x, side) - fx;
   std::int64_t vy = native_by_side(to.y, side) - fy;
-  const std::int64_t l = isqrt(len2(vx, vy));
+  const std::int64_t l = isqrt_exact(len2(vx, vy));
   if (l == 0) {
     vx = 0;
     vy = side == Team::Blue ? 1 : -1;
@@ -50,7 +51,7 @@ LaunchPoint launch_point(const Entities& ents, const Calib& calib, std::int32_t 
   const Vec2 t = ents.pos[target];
   const std::int64_t dx = std::int64_t{t.x} - a.x;
   const std::int64_t dy = std::int64_t{t.y} - a.y;
-  const std::int64_t d = isqrt(len2(dx, dy));
+  const std::int64_t d = isqrt_exact(len2(dx, dy));
   const std::int64_t r = homing && calib.launch_past_target == LaunchPastTarget::Client15535HomingUnclamped
                              ? std::max(start_radius, 0)
                              : std::min<std::int64_t>(std::max<std::int64_t>(d, 0), start_radius);

@@ -33,11 +33,11 @@ std::pair<Vec2, std::int32_t> advance(Vec2 from, Vec2 to, std::int32_t budget, V
     carry = Vec2{};
     return {to, budget};
   }
-  std::int64_t l = isqrt(checked_mul(s, std::int64_t{65536}));
+  std::int64_t l = isqrt_exact(checked_mul(s, std::int64_t{65536}));
   if (l == 0) l = 1;
   if (i128{256} * budget >= i128{l}) {
     carry = Vec2{};
-    return {to, static_cast<std::int32_t>(std::max<std::int64_t>(0, budget - isqrt(s)))};
+    return {to, static_cast<std::int32_t>(std::max<std::int64_t>(0, budget - isqrt_exact(s)))};
   }
   const auto axis = [&](std::int64_t d, std::int32_t f, std::int32_t& c) {
     const i128 q = i128{d} * budget * 16777216 / l;
@@ -57,7 +57,7 @@ Vec2 clamp_reach(Vec2 from, Vec2 to, std::int32_t reach, bool upward) {
   const std::int64_t dy = std::int64_t{b.y} - a.y;
   const std::int64_t s = len2(dx, dy);
   if (s == 0) return to;
-  const std::int64_t n = isqrt(s);
+  const std::int64_t n = isqrt_exact(s);
   if (n <= reach) return to;
   const std::int64_t x = a.x + checked_mul(dx, std::int64_t{reach}) / n;
   const std::int64_t y = a.y + checked_mul(dy, std::int64_t{reach}) / n;
@@ -78,7 +78,7 @@ std::int32_t normalize_to(Vec2& v, std::int32_t len) {
     if (n > 2147483647) n = 2147483647;
   }
   if (n == 0) return 0;
-  const auto l = static_cast<std::int32_t>(n < 4 ? 1 : isqrt(n));
+  const auto l = static_cast<std::int32_t>(n < 4 ? 1 : isqrt_exact(n));
   v = Vec2{checked_mul(v.x, len) / l, checked_mul(v.y, len) / l};
   return l;
 }

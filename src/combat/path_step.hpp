@@ -5,9 +5,19 @@
 #include <cstdint>
 #include <utility>
 
+#include "fixed/checked.hpp"
 #include "fixed/vec2.hpp"
 
 namespace kobrant {
+
+// The floor of the square root, exactly: the double root corrected to the integer one.
+inline std::int64_t isqrt_exact(std::int64_t n) {
+  if (n <= 0) return 0;
+  auto r = static_cast<std::int64_t>(__builtin_sqrt(static_cast<double>(n)));
+  while (r > 0 && i128{r} * r > n) --r;
+  while (i128{r + 1} * (r + 1) <= n) ++r;
+  return r;
+}
 
 namespace path {
 

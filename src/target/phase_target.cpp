@@ -276,9 +276,11 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     bool apply = true;
     if (calib.post_kill_wait != PostKillWait::None) {
       const std::int16_t left = ents.retarget_wait[u];
-      const bool named = unit_named(calib.post_kill_wait_units, def.unit_name);
-      const bool finish_exempt = unit_named(calib.post_kill_wait_override_units, def.unit_name) ||
-                                 def.override_attack_finish || ents.attack_ms[u] == 0;
+      const auto named = [&] { return unit_named(calib.post_kill_wait_units, def.unit_name); };
+      const auto finish_exempt = [&] {
+        return def.override_attack_finish || ents.attack_ms[u] == 0 ||
+               unit_named(calib.post_kill_wait_override_units, def.unit_name);
+      };
       const auto start_wait = [&] {
         ents.retarget_wait[u] = checked_cast<std::int16_t>(wait);
         ents.target[u] = std::nullopt;
@@ -308,8 +310,8 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         }
         if (starts && !exempt && live(d.target) && within(d.target->index, def.range, attack_reach()))
           starts = false;
-        if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named;
-        if (starts && finish) starts = !finish_exempt;
+        if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named();
+        if (starts && finish) starts = !finish_exempt();
         if (starts) {
           apply = start_wait();
           reset_swing();
@@ -331,11 +333,11 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
           killed = false;
         if (killed) {
           bool waits = true;
-          if (calib.post_kill_wait == PostKillWait::MeasuredList) waits = named;
+          if (calib.post_kill_wait == PostKillWait::MeasuredList) waits = named();
           if (finish) {
             const bool load_skip = def.load_first_hit &&
                                    calib.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped;
-            waits = !(finish_exempt || load_skip || (def.projectile && ents.target_doomed[u]));
+            waits = !(load_skip || (def.projectile && ents.target_doomed[u]) || finish_exempt());
           }
           if (waits) apply = start_wait();
         }

@@ -46,23 +46,6 @@ TargetKey target_key(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c) {
   return k;
 }
 
-std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
-  std::int32_t reach = ctx.def(a).sight_range;
-  const bool tower_a = is_crown_tower(ctx.ents.kind[a]);
-  const bool tower_c = is_crown_tower(ctx.ents.kind[c]);
-  const bool extra = ctx.towers_see_units_farther ? tower_a && !tower_c : tower_c && !tower_a;
-  if (extra) reach = checked_add(reach, ctx.calib.extra_sight_range_to_crown_towers);
-  if (ctx.ents.kind[c] == EntityKind::Building) reach = checked_add(reach, ctx.calib.extra_sight_range_to_building);
-  return reach;
-}
-
-bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
-  const std::int32_t min = ctx.def(a).minimum_range;
-  if (min < 1 || ctx.calib.minimum_range == MinimumRange::NotRead) return false;
-  const std::int64_t edge = std::int64_t{ctx.ents.radius[a]} + ctx.ents.radius[c] + min;
-  return dist2(ctx.ents.pos[a], ctx.ents.pos[c]) < square64(edge);
-}
-
 std::int64_t chase_measure(ChaseDropMeasure arm, std::int64_t dx, std::int64_t dy) {
   return arm == ChaseDropMeasure::MaxAbs ? std::max(abs64(dx), abs64(dy)) : abs64(dy);
 }
@@ -118,18 +101,36 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
                                          std::max(calib.extra_sight_range_to_building, 0));
   std::int32_t radius = checked_add(checked_add(def.sight_range, extra), ctx.grid.max_radius());
   if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, e.radius[s]);
-  ctx.grid.query(e.pos, e.pos[s], radius, list);
+  const Vec2 sp = e.pos[s];
+  // The grid's answer is every slot whose centre lies within the radius, ascending; on a board
+  // with fewer slots than the cells the query would visit, walking the slots gives the same list
+  // for less.
+  const std::int64_t span = 2 * std::int64_t{radius} / std::max(ctx.grid.cell(), 1) + 1;
+  if (std::int64_t{e.slot_count()} < span * span) {
+    list.clear();
+    const std::int64_t r2 = square64(radius);
+    for (std::uint32_t c = 0; c < e.slot_count(); ++c)
+      if (e.alive[c] && dist2(e.pos[c], sp) <= r2) list.push_back(c);
+  } else {
+    ctx.grid.query(e.pos, sp, radius, list);
+  }
   if (list.empty()) return std::nullopt;
 
-  const Vec2 sp = e.pos[s];
   const bool troop_s = e.kind[s] == EntityKind::Troop;
   const bool deprioritizes =
       calib.deprioritized_target_buff != DeprioritizedTargetBuff::NotRead && def.deprioritize_buff.has_value();
   std::optional<std::uint32_t> best;
   TargetKey best_key;
+  const Team side = e.team[s];
+  // Under the centre rank a candidate farther than a best that is not deprioritized cannot
+  // win, whatever its filters say: it is passed over untested.
+  const bool centre_rank = calib.target_rank_distance == TargetRankDistance::Client16402Centre;
   for (const std::uint32_t c : list) {
-    if (!can_target(ctx, s, c, false)) continue;
+    // Every filter is a pure test, so the cheap distance test may run before the filter.
+    if (e.team[c] == side || e.hp[c] < 1) continue;
+    if (centre_rank && best && !best_key.deprioritized && dist2(sp, e.pos[c]) > best_key.rank) continue;
     if (!in_reach(calib, sp, sight_reach(ctx, s, c), e.radius[s], e.pos[c], e.radius[c])) continue;
+    if (!can_target(ctx, s, c, false)) continue;
     if (def.target_only_buildings && e.kind[c] == EntityKind::Building &&
         std::abs(std::int64_t{e.pos[c].x} - sp.x) > 121500)
       continue;

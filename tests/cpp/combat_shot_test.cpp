@@ -268,7 +268,7 @@ struct Strike {
 TEST(CombatFire, TheCancelReach) {
   // Range 1200 + cancel 1500 millitiles + radii 18000.
   const std::int32_t cancel = 2700 * 18 + 18000;
-  for (const auto [off, hits] : {std::pair{cancel, 1u}, std::pair{cancel + 1, 0u}}) {
+  for (const auto& [off, hits] : {std::pair{cancel, 1u}, std::pair{cancel + 1, 0u}}) {
     Strike s("Knight", {90000, 90000}, {90000, 90000 + off});
     s.fire_now();
     EXPECT_EQ(s.b.st->dmg.hits.size(), hits) << off;

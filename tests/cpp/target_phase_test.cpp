@@ -91,7 +91,9 @@ TEST(TargetPhase, PostKillWaitOfSixTicks) {
     st.phase_target();
     EXPECT_EQ(st.ents.retarget_wait[a.index], w.wait);
     EXPECT_EQ(st.ents.target[a.index].has_value(), w.target) << w.wait;
-    if (w.wait == 1) EXPECT_EQ(st.ents.attack_phase[a.index], AttackPhase::Idle);
+    if (w.wait == 1) {
+      EXPECT_EQ(st.ents.attack_phase[a.index], AttackPhase::Idle);
+    }
   }
   EXPECT_EQ(st.ents.target[a.index], second);
 }

@@ -203,7 +203,7 @@ TEST(TargetScan, MinimumRangeAndBuildingReach) {
     EXPECT_EQ(scan(ctx_of(b), s.index, list).has_value(), c.takes) << c.edge_milli;
   }
   // A building-targeting troop takes a Building 6.75 tiles to its side, not 6.76.
-  for (const auto [dx, takes] : {std::pair{121500, true}, std::pair{121680, false}}) {
+  for (const auto& [dx, takes] : {std::pair{121500, true}, std::pair{121680, false}}) {
     auto b = board([](CardDb& db) { card(db, "RoyalGiant").sight_range = 200000; });
     b.clear_towers();
     const EntityId s = b.put(Team::Blue, "RoyalGiant", {100000, 300000});
