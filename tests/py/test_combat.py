@@ -93,11 +93,12 @@ def playable(names):
 PLAYABLE = playable([
     "Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons", "Valkyrie", "Bomber",
     "Musketeer", "BabyDragon", "Wizard", "MiniPekka", "SpearGoblins", "MinionHorde", "RoyalGiant", "Princess",
-    "ThreeMusketeers", "FireSpirits", "RageBarbarian", "Cannon", "Mortar", "BombTower", "Tesla"])
+    "ThreeMusketeers", "FireSpirits", "RageBarbarian", "Cannon", "Mortar", "BombTower", "Tesla", "MegaMinion", "Bats",
+    "SkeletonDragons", "Berserker", "RoyalRecruits", "Xbow", "ZapMachine", "InfernoTower", "HogRider"])
 
 
 def test_the_fighting_cards_include_hiding_buildings_and_death_blows():
-    assert {"Tesla", "BombTower", "Knight", "Musketeer"} <= set(PLAYABLE)
+    assert {"Tesla", "BombTower", "Knight", "Musketeer", "Xbow", "InfernoTower", "ZapMachine"} <= set(PLAYABLE)
 
 
 def mirrored(state, other):
