@@ -66,8 +66,10 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const Projectile>
                                const Calib& calib, const CardDb* homing_cards, std::vector<std::int64_t>& sums,
                                std::vector<std::int32_t>& etas, std::vector<std::uint8_t>& out);
 
-// What one projectile step reads and where its landing writes.
-struct ShotCtx {
+// What an attack or a shot's step reads and where it writes: hits, effects, the splash's
+// victims, and the shots it makes (the projectile list for an attack, the new-shot list while
+// the shots in flight are stepped).
+struct CombatCtx {
   const Entities& ents;
   const BucketGrid& grid;
   const CardDb& db;
@@ -76,24 +78,13 @@ struct ShotCtx {
   EffectBuffer& effects;
   std::vector<std::uint32_t>& victims;
   std::uint32_t now = 0;
-  std::vector<Projectile>& new_shots;
+  std::vector<Projectile>& shots;
 };
 // Advances one shot by one tick; false when it landed or ended.
-bool step_projectile(ShotCtx& ctx, Projectile& shot);
+bool step_projectile(CombatCtx& ctx, Projectile& shot);
 
 // --- the attack ---
-struct FireCtx {
-  const Entities& ents;
-  const BucketGrid& grid;
-  const CardDb& db;
-  const Calib& calib;
-  DamageBuffer& dmg;
-  EffectBuffer& effects;
-  std::vector<Projectile>& shots;
-  std::vector<std::uint32_t>& victims;
-  std::uint32_t now = 0;
-};
 // One unit's attack on the tick it lands: damage into the buffer, shots into the list.
-void fire(FireCtx& ctx, std::uint32_t attacker, EntityId target, std::span<const EntityId> extra);
+void fire(CombatCtx& ctx, std::uint32_t attacker, EntityId target, std::span<const EntityId> extra);
 
 }  // namespace kobrant

@@ -45,7 +45,7 @@ struct Attack {
 
 class Fire {
  public:
-  Fire(FireCtx& ctx, std::uint32_t a) : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), a_(a), def_(ctx.db.card(e_.card[a])) {}
+  Fire(CombatCtx& ctx, std::uint32_t a) : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), a_(a), def_(ctx.db.card(e_.card[a])) {}
 
   void run(EntityId target, std::span<const EntityId> extra) {
     const std::uint32_t t = target.index;
@@ -238,7 +238,7 @@ class Fire {
     ctx_.shots.push_back(std::move(p));
   }
 
-  FireCtx& ctx_;
+  CombatCtx& ctx_;
   const Entities& e_;
   const Calib& c_;
   std::uint32_t a_;
@@ -247,7 +247,7 @@ class Fire {
 
 }  // namespace
 
-void fire(FireCtx& ctx, std::uint32_t attacker, EntityId target, std::span<const EntityId> extra) {
+void fire(CombatCtx& ctx, std::uint32_t attacker, EntityId target, std::span<const EntityId> extra) {
   Fire(ctx, attacker).run(target, extra);
 }
 

@@ -231,7 +231,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     const bool shot = def.projectile.has_value() && !melee_alt;
     const std::size_t first_hit = dmg.hits.size();
     if (ents.enchant[s]) ents.enchant[s]->count = checked_add(ents.enchant[s]->count, 1u);
-    FireCtx fc{ents, grid, db, calib, dmg, effects, projectiles, scratch.splash_victims, tick};
+    CombatCtx fc{ents, grid, db, calib, dmg, effects, scratch.splash_victims, tick, projectiles};
     fire(fc, s, tid, extra);
     // The hero and evolution books of a hit (quests, duplicates, warp strikes, ramps) come with
     // those forms.

@@ -13,7 +13,7 @@ void BattleState::phase_projectile() {
   if (cdb && !projectiles.empty()) {
     if (scratch.new_shots_borrowed) internal_failure("the new-shot list is already borrowed");
     scratch.new_shots_borrowed = true;
-    ShotCtx ctx{ents, grid, *cdb, calib, dmg, effects, scratch.splash_victims, tick, scratch.new_shots};
+    CombatCtx ctx{ents, grid, *cdb, calib, dmg, effects, scratch.splash_victims, tick, scratch.new_shots};
     std::size_t kept = 0;
     for (std::size_t i = 0; i < projectiles.size(); ++i) {
       if (!step_projectile(ctx, projectiles[i])) continue;

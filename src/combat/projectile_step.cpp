@@ -13,7 +13,7 @@ bool target_live(const Entities& ents, EntityId t) { return ents.is_live(t) && e
 
 }  // namespace
 
-bool step_projectile(ShotCtx& ctx, Projectile& shot) {
+bool step_projectile(CombatCtx& ctx, Projectile& shot) {
   const Entities& e = ctx.ents;
   if (shot.fresh) {
     shot.fresh = false;

@@ -127,7 +127,7 @@ struct Flight {
     shot.crown_pct = 35;
   }
   bool step() {
-    ShotCtx ctx{b.st->ents, b.st->grid, *b.db, b.st->calib, b.st->dmg, b.st->effects, victims, b.st->tick, fresh};
+    CombatCtx ctx{b.st->ents, b.st->grid, *b.db, b.st->calib, b.st->dmg, b.st->effects, victims, b.st->tick, fresh};
     return step_projectile(ctx, shot);
   }
 };
@@ -260,7 +260,7 @@ struct Strike {
     t = b.put(Team::Red, "Knight", target_at);
   }
   void fire_now(std::span<const EntityId> extra = {}) {
-    FireCtx ctx{b.st->ents, b.st->grid, *b.db, b.st->calib, b.st->dmg, b.st->effects, b.st->projectiles, victims, b.st->tick};
+    CombatCtx ctx{b.st->ents, b.st->grid, *b.db, b.st->calib, b.st->dmg, b.st->effects, victims, b.st->tick, b.st->projectiles};
     fire(ctx, a.index, t, extra);
   }
 };
