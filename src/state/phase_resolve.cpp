@@ -1,48 +1,44 @@
-// Resolve: the tick's hits land, then the death rule: after the phase the death queue holds
-// exactly the live units below 1 hitpoint, in slot order, and the riders that die with their
-// mounts. The status clocks run here, after the damage and before the effects land.
+// The Resolve phase: the tick's damage lands, summed per unit; the units then below 1 hitpoint
+// make the death queue the Reap phase consumes, and the per-tick passes that react to damage
+// and death follow in their fixed order.
 #include <algorithm>
 
 #include "state/battle_state.hpp"
 
 namespace kobrant {
 
-// Each unit takes the sum of its hits at once: a shield takes all of it, else the hitpoints.
-void BattleState::land_damage() {
-  if (dmg.hits.empty()) return;
-  auto& sums = scratch.damage_sums;
-  sums.assign(ents.slot_count(), 0);
-  for (const Hit& h : dmg.hits) {
-    if (h.amount <= 0 || !ents.is_live(h.target)) continue;
-    sums[h.target.index] = checked_add(sums[h.target.index], std::int64_t{h.amount});
-  }
-  dmg.hits.clear();
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (sums[s] <= 0 || !ents.alive[s]) continue;
-    if (ents.shield[s] > 0) {
-      ents.shield[s] = static_cast<std::int32_t>(std::max<std::int64_t>(ents.shield[s] - sums[s], 0));
-    } else {
-      ents.hp[s] = saturating_cast<std::int32_t>(std::int64_t{ents.hp[s]} - sums[s]);
-    }
-  }
-}
-
 void BattleState::phase_resolve() {
+  // Tether pulses of hero abilities push their hits here, first.
   if (calib.heal_pulse_landing == HealPulseLanding::Client15535BeforeBufferedHits) land_buff_heals();
-  land_damage();
-  death_queue.clear();
+  const std::array<bool, 2> king_hit = land_buffered_hits();
+
+  auto& dead = scratch.dead;
+  dead.clear();
   for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (ents.alive[s] && ents.hp[s] < 1) death_queue.push_back(ents.id_of(s));
+    if (ents.alive[s] && ents.hp[s] < 1) dead.push_back(ents.id_of(s));
   }
+  // The strikes the sequential pass landed at once leave their struck and shield-broken units
+  // for the first-hit buffs and shield blasts of evolved forms.
+  scratch.strike_first_hits.clear();
+  scratch.strike_shield_breaks.clear();
+  // Expired soul runs of heroes queue their buff heals here; the heals land whatever the arm.
   land_buff_heals();
+
+  for (std::size_t side = 0; side < 2; ++side) {
+    if (king_hit[side] && !king_wake_ms[side]) king_wake_ms[side] = 0;
+  }
+  death_queue.assign(dead.begin(), dead.end());
+  dead.clear();
+  // Kill buffs, first-hit buffs, shield blasts and the attack areas of evolved forms come here.
+
   if (!death_queue.empty()) {
     // Riders die with their mounts (one level: riders of riders added here are not searched).
-    const std::size_t dead = death_queue.size();
+    const std::size_t dying = death_queue.size();
     for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
       if (!ents.alive[s] || !ents.attached_to[s]) continue;
       const EntityId mount = *ents.attached_to[s];
       const auto first = death_queue.begin();
-      const auto last = first + static_cast<std::ptrdiff_t>(dead);
+      const auto last = first + static_cast<std::ptrdiff_t>(dying);
       if (std::find(first, last, mount) == last) continue;
       const EntityId id = ents.id_of(s);
       if (std::find(death_queue.begin(), death_queue.end(), id) == death_queue.end()) death_queue.push_back(id);
@@ -50,9 +46,12 @@ void BattleState::phase_resolve() {
     std::stable_sort(death_queue.begin(), death_queue.end(),
                      [](EntityId a, EntityId b) { return a.index < b.index; });
   }
+  // Hero flag and tomb runs and the timed evolution runs may extend the death queue here.
   if (calib.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
+  // The evolution stage runs come here.
   if (calib.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
-  // The effect buffer lands here.
+  // The effect buffer is applied here (apply_effects), then the orphaned area buffs are released
+  // and the idle buffs stepped, with the effects.
   if (calib.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound) release_source_bound_buffs();
 }
 

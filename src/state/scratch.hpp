@@ -2,12 +2,15 @@
 // Per-tick lists: one phase fills a list for a later phase of the same tick. Never saved or
 // hashed; each list keeps its storage from tick to tick so the tick allocates nothing.
 #include <cstdint>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "entity/entity_id.hpp"
 #include "fixed/vec2.hpp"
 #include "state/records_actions.hpp"
+#include "state/records_combat.hpp"
 
 namespace kobrant {
 
@@ -20,6 +23,28 @@ struct FirstLook {
   std::uint32_t slot = 0;
   std::uint32_t generation = 0;
   Vec2 pos;
+};
+
+// One unit's answer in the Target phase, applied after every unit has decided.
+struct TargetDecision {
+  std::uint32_t slot = 0;
+  std::optional<EntityId> target;
+  bool chase_drop = false;
+  EntityId dropped;
+  bool cancel = false;
+  bool resumed = false;
+};
+
+// A troop a sequential direct strike left below 1 hitpoint, with its killer's creation number.
+struct StrikeLethal {
+  EntityId unit;
+  std::uint32_t killer_seq = 0;
+};
+
+struct HideDecision {
+  std::uint32_t slot = 0;
+  std::uint8_t state = 0;
+  std::int32_t ms = 0;
 };
 
 // A heal pulse waiting for the Resolve phase.
@@ -58,10 +83,43 @@ struct Scratch {
   std::vector<EntityId> wave;
   std::vector<std::uint32_t> tower_slots;
   std::vector<std::pair<EntityId, std::int32_t>> soul_collectors;  // with their caps
-  std::vector<std::int64_t> damage_sums;  // per slot, the tick's hits summed
-  // Units whose target and attack a transform reset this tick: the Target phase leaves them be.
+
+  // Targeting and combat. The Target phase's decisions and the scans' query buffer; the doomed
+  // set it leaves for the Path phase; the per-slot masks and sums the phases build.
+  std::vector<TargetDecision> decisions;
+  std::vector<std::uint32_t> candidates;
+  std::vector<std::uint8_t> doomed;
+  std::vector<std::uint8_t> lane_doomed;
+  std::vector<std::uint8_t> shot_mask;
+  std::vector<std::int64_t> sums;
+  std::vector<std::int32_t> etas;
+  std::vector<HideDecision> hide_steps;
+  // The sequential strike pass: its visiting order, the hitpoints at its start and at a turn,
+  // the kamikazes that launched, the strikes landed at once and what they left.
+  std::vector<std::uint32_t> visit;
+  std::vector<std::int32_t> start_hp;
+  std::vector<std::int32_t> turn_hp;
+  std::vector<std::uint32_t> changed;
+  std::vector<std::uint32_t> launched;
+  std::vector<EntityId> strike_first_hits;
+  std::vector<EntityId> strike_shield_breaks;
+  std::vector<StrikeLethal> strike_lethal;
+  std::vector<Hit> strike_hits;
+  std::vector<std::pair<EntityId, std::int32_t>> struck;  // a strike's targets, with their hp before
+  // The Attack phase's extra bolt targets and their candidates; the splash's victims.
+  std::vector<EntityId> extra_targets;
+  std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> in_range;
+  std::vector<std::uint32_t> splash_victims;
+  // Shots launched while the projectile list is stepped; the borrow guards the one writer.
+  std::vector<Projectile> new_shots;
+  bool new_shots_borrowed = false;
+  // Resolve: the units dead after the hits, in slot order.
+  std::vector<EntityId> dead;
+
+  // Status effects. Units whose target and attack a transform reset this tick: the Target phase
+  // leaves them be. Heroes whose ability start waits for the end of the Move phase. The tick's
+  // heal pulses, landed in Resolve.
   std::vector<EntityId> switched;
-  // Heroes whose ability start waits for the end of the Move phase.
   std::vector<EntityId> late_casts;
   std::vector<BuffHeal> buff_heals;
   // The status code's own working lists.
@@ -84,7 +142,6 @@ struct Scratch {
     wave.clear();
     tower_slots.clear();
     soul_collectors.clear();
-    damage_sums.clear();
     switched.clear();
     late_casts.clear();
     buff_heals.clear();

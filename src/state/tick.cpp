@@ -156,19 +156,8 @@ void BattleState::note_first_looks() {
   }
 }
 
-// The Target wrapper: the decisions themselves come with targeting. A transform due by the
-// unit's own hitpoints comes first, so a unit that changed decides in its new row; a unit in
-// `switched` makes no decision this tick.
-void BattleState::phase_target() {
-  if (calib.transform_timing == TransformTiming::OwnUpdate) health_triggers(std::nullopt);
-  scratch.walking_before.clear();
-  scratch.pos_before.clear();
-}
-
 // The path-model dispatch and hero runs come with movement.
 void BattleState::phase_path() {}
-void BattleState::phase_attack() {}
-void BattleState::phase_projectile() {}
 
 void BattleState::phase_move() {
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();

@@ -11,7 +11,7 @@ constexpr bool stops_fully(std::int32_t pct) { return pct <= -100; }
 }  // namespace
 
 bool BattleState::apply_buff(std::uint32_t slot, const BuffHit& hit) {
-  const CardDb* db = full_db(*this);
+  const CardDb* db = combat_db();
   if (db == nullptr || hit.buff >= db->buffs.size()) return false;
   const BuffDef& def = db->buffs[hit.buff];
   if (def.ignore_buildings && ents.kind[slot] != EntityKind::Troop) return false;

@@ -46,7 +46,7 @@ void BattleState::fire_scheduled() {
     } else if (const auto* d = std::get_if<DamageAction>(&action)) {
       if (!ents.is_live(d->target)) continue;
       const std::int32_t amount = is_crown_tower(ents.kind[d->target.index])
-                                      ? crown_share(d->amount, d->crown_pct, calib.crown_rounding)
+                                      ? crown_share(calib.crown_rounding, d->amount, d->crown_pct)
                                       : d->amount;
       dmg.hits.push_back(Hit{d->target, amount, false, false});
     } else if (const auto* b = std::get_if<BuffAction>(&action)) {

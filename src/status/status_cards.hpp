@@ -6,32 +6,16 @@
 #include <span>
 
 #include "card/card_db.hpp"
+#include "combat/combat.hpp"
 #include "state/battle_state.hpp"
+#include "target/target_ctx.hpp"
 
 namespace kobrant {
 
-// The database behind the battle's cards; null for a summary assembled by hand, which carries
-// no buffs and no card mechanics.
-inline const CardDb* full_db(const BattleState& st) { return st.cards ? st.cards->db.get() : nullptr; }
-
-// The buff row's definition; null outside the buff table.
-inline const BuffDef* buff_def(const BattleState& st, std::uint32_t row) {
-  const CardDb* db = full_db(st);
-  return db != nullptr && row < db->buffs.size() ? &db->buffs[row] : nullptr;
-}
-
 // The whole definition of a card row; null without a database.
 inline const CardDef* full_def(const BattleState& st, std::uint16_t row) {
-  const CardDb* db = full_db(st);
+  const CardDb* db = st.combat_db();
   return db != nullptr ? &db->card(row) : nullptr;
-}
-
-constexpr bool is_crown_tower(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
-
-// A crown tower's share of an amount: amount x pct / 100 under the rounding arm.
-inline std::int32_t crown_share(std::int32_t amount, std::int32_t pct, CrownRounding rounding) {
-  const std::int64_t add = rounding == CrownRounding::CeilKeptShare ? 99 : rounding == CrownRounding::RoundHalfUp ? 50 : 0;
-  return checked_cast<std::int32_t>(checked_add(checked_mul(std::int64_t{amount}, std::int64_t{pct}), add) / 100);
 }
 
 // A hit that takes everything the unit has left: its shield and hitpoints, at least 1.

@@ -8,7 +8,7 @@ namespace kobrant {
 
 void BattleState::tick_status_timers() {
   const std::int32_t step = calib.tick_ms;
-  const CardDb* db = full_db(*this);
+  const CardDb* db = combat_db();
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
     // A unit at 0 hitpoints keeps its timers in the tick it dies.
     if (!ents.alive[s] || ents.hp[s] <= 0) return;
@@ -41,7 +41,7 @@ void BattleState::tick_status_timers() {
 
 void BattleState::buff_pulse_pass() {
   scratch.buff_heals.clear();
-  const CardDb* db = full_db(*this);
+  const CardDb* db = combat_db();
   if (db == nullptr) return;
   const std::int32_t step = calib.tick_ms;
   const std::span<const BuffDef> defs = db->buffs;
@@ -78,7 +78,7 @@ void BattleState::buff_pulse_pass() {
       std::int32_t amount = total;
       if (crown) {
         amount = b.crown_amount > 0 ? checked_cast<std::int32_t>(checked_mul(std::int64_t{b.crown_amount}, n))
-                                    : crown_share(total, def.crown_pct, calib.crown_rounding);
+                                    : crown_share(calib.crown_rounding, total, def.crown_pct);
       } else if (kind == EntityKind::Building) {
         amount = checked_cast<std::int32_t>(checked_mul(std::int64_t{total}, std::int64_t{def.building_pct}) / 100);
       }
@@ -111,7 +111,7 @@ void BattleState::land_buff_heals() {
 void BattleState::collect_area_buffs() {
   auto& out = scratch.area_buffs;
   out.clear();
-  const CardDb* db = full_db(*this);
+  const CardDb* db = combat_db();
   if (db == nullptr) return;
   for (const Spell& spell : spells) {
     const auto* pulsing = std::get_if<PulsingMotion>(&spell.motion);

@@ -119,7 +119,7 @@ void BattleState::rebind_unit(std::uint32_t slot, std::uint16_t into, bool reset
 }
 
 void BattleState::health_triggers(std::optional<std::span<const std::uint32_t>> only) {
-  const CardDb* db = full_db(*this);
+  const CardDb* db = combat_db();
   if (db == nullptr) return;
   auto& now = scratch.transforms_now;
   auto& later = scratch.transforms_later;
@@ -128,7 +128,7 @@ void BattleState::health_triggers(std::optional<std::span<const std::uint32_t>> 
   const bool strict = calib.transform_compare == TransformCompare::StrictlyBelow;
   for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
     if (!ents.alive[s] || ents.hp[s] <= 0) continue;
-    if (only && std::find(only->begin(), only->end(), s) == only->end()) continue;
+    if (!slot_listed(only, s)) continue;
     const auto& t = db->card(ents.card[s]).transform_at_hp;
     if (!t) continue;
     const std::int64_t hp = checked_mul(std::int64_t{ents.hp[s]}, std::int64_t{100});
