@@ -39,7 +39,9 @@ TEST(StatusPulses, APoisonPulsesFirstAfterItsPeriodOrAtOnce) {
     for (int i = 0; i < 40; ++i) {
       const bool due = std::find(c.pulses.begin(), c.pulses.end(), i + 1) != c.pulses.end();
       ASSERT_EQ(hits[i].size(), due ? 1u : 0u) << "pass " << i + 1;
-      if (due) EXPECT_EQ(hits[i][0], (Hit{st->ents.id_of(u), 12, false, false}));
+      if (due) {
+        EXPECT_EQ(hits[i][0], (Hit{st->ents.id_of(u), 12, false, false}));
+      }
     }
   }
 }

@@ -191,5 +191,21 @@ TEST(StatusTransform, TheTickTestsThresholdsInTheTargetOrTheResolvePhase) {
   }
 }
 
+TEST(StatusTransform, AUnitWhoseTargetAChangeResetMakesNoDecisionThatTick) {
+  for (const char* card : {"TestBroken", "TestBrokenReset"}) {
+    const bool reset = std::string_view{card} == "TestBrokenReset";
+    auto st = battle();
+    const std::uint32_t u = put(*st, card);
+    put(*st, "Knight", Team::Red, Vec2{160000, 201000});
+    st->ents.hp[u] = st->ents.max_hp[u] / 2;
+    st->tick_once();
+    EXPECT_EQ(st->ents.card[u], fixture().row("TestSecond")) << card;
+    EXPECT_EQ(st->ents.target[u].has_value(), !reset) << card;
+    // The next tick it decides again.
+    st->tick_once();
+    EXPECT_TRUE(st->ents.target[u].has_value()) << card;
+  }
+}
+
 }  // namespace status_transform_test
 }  // namespace kobrant
