@@ -14,6 +14,13 @@ CardDef copy_named(const CardDb& db, const std::string& from, const std::string&
 // Appends the card as a row of its own.
 CardRow push(CardDb& db, CardDef c);
 CardRow row_named(const CardDb& db, const std::string& name);
+
+// A table of made-up cards and the battle's summary of it.
+struct Table {
+  std::shared_ptr<const CardDb> db;
+  std::shared_ptr<const CoreCards> cards;
+  CardRow row(const std::string& name) const { return row_named(*db, name); }
+};
 // The battle's card summary of the table, the listed rows set down though mechanics of theirs
 // are not run.
 std::shared_ptr<const CoreCards> summary_running(std::shared_ptr<const CardDb> db, const std::vector<CardRow>& rows);

@@ -92,8 +92,6 @@ Fixture build() {
 
 }  // namespace
 
-CardRow Fixture::row(const std::string& name) const { return card_table_support::row_named(*db, name); }
-
 const Fixture& fixture() {
   static const Fixture f = build();
   return f;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "card/card_db.hpp"
+#include "card_table_support.hpp"
 #include "state/reset.hpp"
 
 namespace kobrant::status_test {
@@ -25,11 +26,8 @@ enum class TestBuff : std::uint16_t {
   Count,
 };
 
-struct Fixture {
-  std::shared_ptr<const CardDb> db;
-  std::shared_ptr<const CoreCards> cards;
+struct Fixture : card_table_support::Table {
   std::uint16_t first_buff = 0;
-  CardRow row(const std::string& name) const;
   std::uint16_t buff(TestBuff b) const { return static_cast<std::uint16_t>(first_buff + static_cast<std::uint16_t>(b)); }
 };
 
