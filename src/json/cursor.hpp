@@ -92,6 +92,33 @@ class Cursor {
     first = false;
     return true;
   }
+  // Moves past `byte` when it stands at the cursor.
+  KOBRANT_CURSOR_INLINE bool try_byte(char byte) {
+    if (p_ != end_ && *p_ == byte) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+  // A string of plain bytes (printable ASCII, no escape) at the cursor, quotes included: the
+  // cursor moves past it and `out` views its bytes. Otherwise nothing changes.
+  KOBRANT_CURSOR_INLINE bool try_plain_string(std::string_view& out) {
+    if (p_ == end_ || *p_ != '"') return false;
+    const char* q = p_ + 1;
+    while (q != end_ && static_cast<unsigned char>(*q) >= 0x20 && *q != '"' && *q != '\\' &&
+           static_cast<unsigned char>(*q) < 0x80) {
+      ++q;
+    }
+    if (q == end_ || *q != '"') return false;
+    out = std::string_view(p_ + 1, static_cast<std::size_t>(q - p_ - 1));
+    p_ = q + 1;
+    return true;
+  }
+  // A place to come back to, for a reader that tries a value one way and then the other.
+  const char* mark() const { return p_; }
+  void rewind(const char* mark) { p_ = mark; }
+  // Levels of nesting still open to a reader: entering one more needs more than one left.
+  int depth_left() const { return depth_; }
   // Moves past `text` when it stands at the cursor; otherwise changes nothing.
   KOBRANT_CURSOR_INLINE bool try_literal(std::string_view text) {
     if (static_cast<std::size_t>(end_ - p_) >= text.size() && std::memcmp(p_, text.data(), text.size()) == 0) {
@@ -149,10 +176,7 @@ class Cursor {
   }
   // After the last element read: the closing bracket, or the fault that stands there.
   KOBRANT_CURSOR_INLINE Status end_seq() {
-    if (p_ != end_ && *p_ == ']') {
-      ++p_;
-      return {};
-    }
+    if (try_byte(']')) return {};
     return end_seq_full();
   }
   // Object access. Returns the next key (the view as for parse_str) or an empty optional at the
@@ -164,35 +188,23 @@ class Cursor {
   KOBRANT_CURSOR_INLINE std::expected<Key, std::string> map_next_key(bool& first) {
     int c = peek_ws();
     if (c == '}') return Key{};
-    const char* q = p_;
-    if (!first && c == ',') ++q;
-    if ((first || c == ',') && q != end_ && *q == '"') {
-      // A key of plain bytes, as every key a record declares is, is a view into the text.
-      const char* k = ++q;
-      while (q != end_ && static_cast<unsigned char>(*q) >= 0x20 && *q != '"' && *q != '\\' &&
-             static_cast<unsigned char>(*q) < 0x80) {
-        ++q;
-      }
-      if (q != end_ && *q == '"') {
-        first = false;
-        p_ = q + 1;
-        return Key{true, std::string_view(k, static_cast<std::size_t>(q - k))};
-      }
+    const char* start = p_;
+    if (!first && c == ',') ++p_;
+    std::string_view key;
+    // A key of plain bytes, as every key a record declares is, is a view into the text.
+    if ((first || c == ',') && try_plain_string(key)) {
+      first = false;
+      return Key{true, key};
     }
+    p_ = start;
     return map_next_key_full(first);
   }
   KOBRANT_CURSOR_INLINE Status map_colon() {
-    if (p_ != end_ && *p_ == ':') {
-      ++p_;
-      return {};
-    }
+    if (try_byte(':')) return {};
     return map_colon_full();
   }
   KOBRANT_CURSOR_INLINE Status end_map() {
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-      return {};
-    }
+    if (try_byte('}')) return {};
     return end_map_full();
   }
   // After the document's value: only whitespace may follow.

@@ -470,6 +470,17 @@ struct IsList<std::vector<T, A>> : std::true_type {};
 template <class C>
 struct IsColumn : std::false_type {};
 
+// The writer's own form of a value, read without looking for faults: written exactly as the
+// writer writes it (no whitespace, every key in declaration order, short plain integers), it is
+// read straight; anything else gives false, leaving the value and the cursor anywhere, and the
+// value is read again the long way, which finds the other form or the fault. A column of the
+// entity table holds thousands of such values. `depth`: the levels the value opens, -1 for a
+// type not read this way.
+template <class T, class = void>
+struct Plain {
+  static constexpr int depth = -1;
+};
+
 template <class C>
   requires IsList<C>::value
 struct Codec<C, void> {
@@ -506,6 +517,24 @@ struct Codec<C, void> {
     // A hint, never trusted far: a hostile text must not make every column huge.
     if constexpr (IsColumn<C>::value) out.reserve(std::min<std::size_t>(c.column_length, 1024));
     bool first = true;
+    if constexpr (IsColumn<C>::value && Plain<T>::depth >= 0) {
+      // The cells as the writer wrote them, while they come so (and where the long way would
+      // not run out of nesting either); from the first that does not, the long way.
+      if (c.depth_left() > Plain<T>::depth && c.peek() != ']') {
+        for (;;) {
+          const char* start = c.mark();
+          if (!first && !c.try_byte(',')) break;
+          const std::size_t at = out.size();
+          out.push_back(T{});
+          if (!Plain<T>::read(c, out[at])) {
+            c.rewind(start);
+            out.resize(at);
+            break;
+          }
+          first = false;
+        }
+      }
+    }
     for (;;) {
       auto more = c.seq_has_next(first);
       if (!more) return std::unexpected(std::move(more.error()));
@@ -929,28 +958,32 @@ struct RecordInfo {
   // A small record's fields as the writer writes them, read straight in declaration order until
   // a key differs; `next` is then the first field not read this way.
   template <std::size_t I>
-  static bool read_in_order(Cursor& c, R& r, bool& first, std::size_t& next, Status& st) {
-    if (!c.try_member(quoted_keys[I], first)) return false;
-    next = I + 1;
-    st = read_field_text<I>(c, r);
-    return st.has_value();
-  }
-  template <std::size_t... I>
-  static void read_all_in_order(Cursor& c, R& r, bool& first, std::size_t& next, Status& st, std::index_sequence<I...>) {
-    (read_in_order<I>(c, r, first, next, st) && ...);
+  [[gnu::always_inline]] static Status read_in_order(Cursor& c, R& r, bool& first, std::size_t& next) {
+    if constexpr (I == N) {
+      return {};
+    } else {
+      if (!c.try_member(quoted_keys[I], first)) return {};
+      next = I + 1;
+      if (auto st = read_field_text<I>(c, r); !st) return st;
+      return read_in_order<I + 1>(c, r, first, next);
+    }
   }
 
   static Status read_map_text(Cursor& c, R& r) {
-    const detail::KeyIndex& index = key_index();
     bool seen[N > 0 ? N : 1] = {};
     bool first = true;
     std::size_t next = 0;  // keys written by the writer come in declaration order
     if constexpr (N <= 16) {
-      Status st;
-      read_all_in_order(c, r, first, next, st, std::make_index_sequence<N>{});
-      if (!st) return st;
+      if (auto st = read_in_order<0>(c, r, first, next); !st) return st;
+      // Every field met, as the writer leaves it: only the closing brace may follow.
+      if (next == N && c.peek() == '}') {
+        c.bump();
+        c.leave();
+        return {};
+      }
       for (std::size_t i = 0; i < next; ++i) seen[i] = true;
     }
+    const detail::KeyIndex& index = key_index();
     for (;;) {
       std::size_t i = N;
       if (next < N && c.try_member(quoted_keys[next], first)) {
@@ -1238,6 +1271,105 @@ struct Codec<std::variant<Ts...>, void> {
     return fns.value[h->index](h->payload, out);
   }
   static void write(Writer& w, const V& v) { fns.write[v.index()](w, v); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The writer's own forms (Plain, declared above).
+
+template <class T>
+struct Plain<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static constexpr int depth = 0;
+  [[gnu::always_inline]] static bool read(Cursor& c, T& out) {
+    std::int64_t v = 0;
+    if (!c.try_small_int(v) || !std::in_range<T>(v)) return false;
+    out = static_cast<T>(v);
+    return true;
+  }
+};
+template <>
+struct Plain<bool> {
+  static constexpr int depth = 0;
+  [[gnu::always_inline]] static bool read(Cursor& c, bool& out) {
+    if (c.try_literal("false")) {
+      out = false;
+      return true;
+    }
+    out = true;
+    return c.try_literal("true");
+  }
+};
+// Unit-variant enums, by name.
+template <class E>
+struct Plain<E, std::enable_if_t<std::is_enum_v<E>, std::void_t<decltype(Codec<E>::names)>>> {
+  static constexpr int depth = 0;
+  [[gnu::always_inline]] static bool read(Cursor& c, E& out) {
+    std::string_view name;
+    if (!c.try_plain_string(name)) return false;
+    for (std::size_t i = 0; i < Codec<E>::names.size(); ++i) {
+      if (Codec<E>::names[i] == name) {
+        out = static_cast<E>(i);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+template <class T>
+struct Plain<std::optional<T>, std::enable_if_t<(Plain<T>::depth >= 0)>> {
+  static constexpr int depth = Plain<T>::depth;
+  [[gnu::always_inline]] static bool read(Cursor& c, std::optional<T>& out) {
+    if (c.try_literal("null")) {
+      out.reset();
+      return true;
+    }
+    return Plain<T>::read(c, out.emplace());
+  }
+};
+template <class T>
+struct Plain<std::vector<T>, std::enable_if_t<(Plain<T>::depth >= 0)>> {
+  static constexpr int depth = Plain<T>::depth + 1;
+  static bool read(Cursor& c, std::vector<T>& out) {
+    if (!c.try_byte('[')) return false;
+    out.clear();
+    if (c.try_byte(']')) return true;
+    do {
+      if (!Plain<T>::read(c, out.emplace_back())) return false;
+    } while (c.try_byte(','));
+    return c.try_byte(']');
+  }
+};
+// A record whose every field is read this way (and which the writer writes whole: one that
+// leaves a field out meets a key it did not expect and is read the long way).
+template <class R>
+  requires declared_record<R>
+struct Plain<R, void> {
+  using Info = RecordInfo<R>;
+  template <std::size_t... I>
+  static constexpr int depth_of(std::index_sequence<I...>) {
+    if constexpr (Info::kind != DeclKind::Record || Info::N == 0) {
+      return -1;
+    } else {
+      int d = 0;
+      for (int f : {Plain<typename Info::template member_t<I>>::depth...}) {
+        if (f < 0) return -1;
+        d = std::max(d, f + 1);
+      }
+      return d;
+    }
+  }
+  static constexpr int depth = depth_of(std::make_index_sequence<Info::N>{});
+  template <std::size_t I>
+  [[gnu::always_inline]] static bool read_fields(Cursor& c, R& r) {
+    if constexpr (I == Info::N) {
+      return c.try_byte('}');
+    } else {
+      bool first = I == 0;
+      return c.try_member(Info::quoted_keys[I], first) &&
+             Plain<typename Info::template member_t<I>>::read(c, r.*(Info::template field<I>().member)) &&
+             read_fields<I + 1>(c, r);
+    }
+  }
+  static bool read(Cursor& c, R& r) { return c.try_byte('{') && read_fields<0>(c, r); }
 };
 
 // ---------------------------------------------------------------------------------------------

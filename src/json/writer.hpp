@@ -83,33 +83,15 @@ class Writer {
   // A whole list of integers or of booleans, as an array.
   template <class It>
   void integers(It first, It last, std::size_t count) {
-    before_value();
-    char* p = room(count * 21 + 2);
-    *p++ = '[';
-    for (It it = first; it != last; ++it) {
-      if (it != first) *p++ = ',';
-      p = std::to_chars(p, p + 20, *it).ptr;
-    }
-    *p++ = ']';
-    len_ = static_cast<std::size_t>(p - out_.data());
+    // 20 bytes hold any 64-bit integer, its sign included
+    cells(first, last, count, 20, [](char* p, auto v) { return std::to_chars(p, p + 20, v).ptr; });
   }
   template <class It>
   void booleans(It first, It last, std::size_t count) {
-    before_value();
-    char* p = room(count * 6 + 2);
-    *p++ = '[';
-    for (It it = first; it != last; ++it) {
-      if (it != first) *p++ = ',';
-      if (*it) {
-        std::memcpy(p, "true", 4);
-        p += 4;
-      } else {
-        std::memcpy(p, "false", 5);
-        p += 5;
-      }
-    }
-    *p++ = ']';
-    len_ = static_cast<std::size_t>(p - out_.data());
+    cells(first, last, count, 5, [](char* p, bool v) {
+      std::memcpy(p, v ? "true" : "false", v ? 4 : 5);
+      return p + (v ? 4 : 5);
+    });
   }
   void number(double value);  // shortest round-trip form, always with a fraction or exponent
   void string(std::string_view value);
@@ -176,6 +158,19 @@ class Writer {
       place_ = outer_.back();
       outer_.pop_back();
     }
+  }
+  // An array of cells each written by `put` into at most `most` bytes.
+  template <class It, class Put>
+  void cells(It first, It last, std::size_t count, std::size_t most, Put put) {
+    before_value();
+    char* p = room(count * (most + 1) + 2);
+    *p++ = '[';
+    for (It it = first; it != last; ++it) {
+      if (it != first) *p++ = ',';
+      p = put(p, *it);
+    }
+    *p++ = ']';
+    len_ = static_cast<std::size_t>(p - out_.data());
   }
   // A JSON string literal written straight into spare room.
   void put_quoted(std::string_view s);
