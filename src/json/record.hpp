@@ -560,6 +560,10 @@ struct Codec<C, void> {
       w.booleans(v.begin(), v.end(), v.size());
     } else if constexpr (std::is_integral_v<T>) {
       w.integers(v.begin(), v.end(), v.size());
+    } else if constexpr (IsColumn<C>::value && Plain<T>::depth >= 0) {
+      w.begin_array();
+      for (const T& e : v) Plain<T>::write(w, e);
+      w.end_array();
     } else {
       w.begin_array();
       for (const T& e : v) Codec<T>::write(w, e);
@@ -1285,9 +1289,11 @@ struct Plain<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     out = static_cast<T>(v);
     return true;
   }
+  static void write(Writer& w, T v) { Codec<T>::write(w, v); }
 };
 template <>
 struct Plain<bool> {
+  static void write(Writer& w, bool v) { w.boolean(v); }
   static constexpr int depth = 0;
   [[gnu::always_inline]] static bool read(Cursor& c, bool& out) {
     if (c.try_literal("false")) {
@@ -1298,10 +1304,20 @@ struct Plain<bool> {
     return c.try_literal("true");
   }
 };
-// Unit-variant enums, by name.
+// Unit-variant enums, by name (names need no escape).
 template <class E>
 struct Plain<E, std::enable_if_t<std::is_enum_v<E>, std::void_t<decltype(Codec<E>::names)>>> {
   static constexpr int depth = 0;
+  static constexpr bool plain_names = [] {
+    for (std::string_view n : Codec<E>::names) {
+      for (char ch : n) {
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == '"' || ch == '\\') return false;
+      }
+    }
+    return true;
+  }();
+  static_assert(plain_names, "a variant name needs no escape");
+  static void write(Writer& w, E v) { w.plain_string(Codec<E>::names[static_cast<std::size_t>(v)]); }
   [[gnu::always_inline]] static bool read(Cursor& c, E& out) {
     std::string_view name;
     if (!c.try_plain_string(name)) return false;
@@ -1324,6 +1340,10 @@ struct Plain<std::optional<T>, std::enable_if_t<(Plain<T>::depth >= 0)>> {
     }
     return Plain<T>::read(c, out.emplace());
   }
+  static void write(Writer& w, const std::optional<T>& v) {
+    if (v) Plain<T>::write(w, *v);
+    else w.null();
+  }
 };
 template <class T>
 struct Plain<std::vector<T>, std::enable_if_t<(Plain<T>::depth >= 0)>> {
@@ -1336,6 +1356,11 @@ struct Plain<std::vector<T>, std::enable_if_t<(Plain<T>::depth >= 0)>> {
       if (!Plain<T>::read(c, out.emplace_back())) return false;
     } while (c.try_byte(','));
     return c.try_byte(']');
+  }
+  static void write(Writer& w, const std::vector<T>& v) {
+    w.begin_array();
+    for (const T& e : v) Plain<T>::write(w, e);
+    w.end_array();
   }
 };
 // A record whose every field is read this way (and which the writer writes whole: one that
@@ -1370,6 +1395,7 @@ struct Plain<R, void> {
     }
   }
   static bool read(Cursor& c, R& r) { return c.try_byte('{') && read_fields<0>(c, r); }
+  static void write(Writer& w, const R& r) { Info::write(w, r); }
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -93,6 +93,15 @@ class Writer {
       return p + (v ? 4 : 5);
     });
   }
+  // A string that needs no escape, as a name the program declares.
+  KOBRANT_JSON_INLINE void plain_string(std::string_view value) {
+    before_value();
+    char* p = room(value.size() + 2);
+    *p++ = '"';
+    std::memcpy(p, value.data(), value.size());
+    p[value.size()] = '"';
+    len_ += value.size() + 2;
+  }
   void number(double value);  // shortest round-trip form, always with a fraction or exponent
   void string(std::string_view value);
   void value(const Value& value);
