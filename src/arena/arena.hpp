@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "arena/laws.hpp"
+#include "fixed/debug_text.hpp"
 #include "fixed/footprint.hpp"
+#include "fixed/geometry_text.hpp"
 #include "fixed/rect.hpp"
 #include "fixed/vec2.hpp"
 
@@ -82,6 +84,23 @@ struct Arena {
   std::uint8_t cell_at(std::int32_t c, std::int32_t r) const {
     return cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)];
   }
+};
+
+template <>
+struct dbg::Decl<Bridge> {
+  using R = Bridge;
+  static constexpr auto value = dbg::record<R>("Bridge", KOBRANT_DEBUG_FIELD(x_min), KOBRANT_DEBUG_FIELD(x_max),
+      KOBRANT_DEBUG_FIELD(center_x));
+};
+
+template <>
+struct dbg::Decl<Arena> {
+  using R = Arena;
+  static constexpr auto value = dbg::record<R>("Arena", KOBRANT_DEBUG_FIELD(cols), KOBRANT_DEBUG_FIELD(rows),
+      KOBRANT_DEBUG_FIELD(cell), KOBRANT_DEBUG_FIELD(width), KOBRANT_DEBUG_FIELD(height), KOBRANT_DEBUG_FIELD(cells),
+      KOBRANT_DEBUG_FIELD(bit_lane_left), KOBRANT_DEBUG_FIELD(bit_lane_right), KOBRANT_DEBUG_FIELD(bit_no_deploy),
+      KOBRANT_DEBUG_FIELD(bit_water), KOBRANT_DEBUG_FIELD(bridges), KOBRANT_DEBUG_FIELD(water_y_min),
+      KOBRANT_DEBUG_FIELD(water_y_max), KOBRANT_DEBUG_FIELD(king_blocks));
 };
 
 // The lane bits of the nearest lane cell, or 0 when the grid holds none.

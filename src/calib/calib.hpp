@@ -42,15 +42,14 @@ enum class CalibKind : std::uint8_t {
 #define CALIB_VALUE(field, Type, shipped)
 #include "calib/calib_fields.def"
 #undef V
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_CODE
-#undef CALIB_UNIT
 #undef CALIB_OPTION_SHARED
 
 namespace calib_detail {
 // Pass 2: the variant names; pass 3: the option texts.
 #define V(variant, option) #variant,
+#define CALIB_I32(field, path, scale, shipped)
+#define CALIB_BOOL(field, path, shipped)
+#define CALIB_VALUE(field, Type, shipped)
 #define CALIB_OPTION(field, E, path, shipped, variants) \
   inline constexpr std::string_view E##_names[] = {variants};
 #define CALIB_ENUM(field, E, shipped, variants) \
@@ -60,21 +59,18 @@ namespace calib_detail {
 #include "calib/calib_fields.def"
 #undef V
 #define V(variant, option) option,
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_UNIT
+#define CALIB_I32(field, path, scale, shipped)
+#define CALIB_BOOL(field, path, shipped)
+#define CALIB_VALUE(field, Type, shipped)
 #define CALIB_OPTION(field, E, path, shipped, variants) \
   inline constexpr std::string_view E##_options[] = {variants};
 #define CALIB_ENUM(field, E, shipped, variants) \
   inline constexpr std::string_view E##_options[] = {variants};
+#define CALIB_CODE CALIB_ENUM
 #define CALIB_UNIT(field, E, variants) \
   inline constexpr std::string_view E##_options[] = {variants};
 #include "calib/calib_fields.def"
 #undef V
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_CODE
-#undef CALIB_UNIT
 }  // namespace calib_detail
 
 // Per enum: its name, how its field is read, and its variant names and option texts in code order.
@@ -89,19 +85,15 @@ struct CalibEnum;
     static constexpr std::span<const std::string_view> variants{calib_detail::E##_names}; \
     static constexpr std::span<const std::string_view> options{calib_detail::E##_options}; \
   };
+#define CALIB_I32(field, path, scale, shipped)
+#define CALIB_BOOL(field, path, shipped)
+#define CALIB_VALUE(field, Type, shipped)
 #define CALIB_OPTION(field, E, path, shipped, variants) CALIB_ENUM_TRAITS(E, CalibKind::Option)
 #define CALIB_ENUM(field, E, shipped, variants) CALIB_ENUM_TRAITS(E, CalibKind::Decoded)
 #define CALIB_CODE(field, E, shipped, variants) CALIB_ENUM_TRAITS(E, CalibKind::Code)
 #define CALIB_UNIT(field, E, variants) CALIB_ENUM_TRAITS(E, CalibKind::Unit)
 #include "calib/calib_fields.def"
 #undef CALIB_ENUM_TRAITS
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_CODE
-#undef CALIB_UNIT
-#undef CALIB_I32
-#undef CALIB_BOOL
-#undef CALIB_VALUE
 
 template <class E>
 concept CalibEnumType = requires { CalibEnum<E>::name; };
@@ -131,13 +123,6 @@ enum class CalibField : std::uint16_t {
 #define CALIB_UNIT(field, E, variants) field,
 #define CALIB_VALUE(field, Type, shipped) field,
 #include "calib/calib_fields.def"
-#undef CALIB_I32
-#undef CALIB_BOOL
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_CODE
-#undef CALIB_UNIT
-#undef CALIB_VALUE
 };
 
 // What the declaration says of each field: its name, how it is read, the registry path of an
@@ -158,13 +143,6 @@ inline constexpr CalibFieldInfo kCalibFields[] = {
 #define CALIB_UNIT(field, E, variants) {#field, CalibKind::Unit, "", 1},
 #define CALIB_VALUE(field, Type, shipped) {#field, CalibKind::Value, "", 1},
 #include "calib/calib_fields.def"
-#undef CALIB_I32
-#undef CALIB_BOOL
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_CODE
-#undef CALIB_UNIT
-#undef CALIB_VALUE
 };
 inline constexpr std::size_t kCalibFieldCount = std::size(kCalibFields);
 
@@ -179,13 +157,6 @@ struct Calib {
 #define CALIB_UNIT(field, E, variants) E field{};
 #define CALIB_VALUE(field, Type, shipped) Type field = shipped;
 #include "calib/calib_fields.def"
-#undef CALIB_I32
-#undef CALIB_BOOL
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_CODE
-#undef CALIB_UNIT
-#undef CALIB_VALUE
 
   // Builds the record from a calibration document, or gives the first refusal.
   static std::expected<Calib, std::string> from_json(std::string_view text);

@@ -183,13 +183,6 @@ CalibResult read_field(CalibField field, const json::Value& doc, const CalibSour
 #define CALIB_UNIT(field_, E, variants)
 #define CALIB_VALUE(field_, Type, shipped)
 #include "calib/calib_fields.def"
-#undef CALIB_I32
-#undef CALIB_BOOL
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_CODE
-#undef CALIB_UNIT
-#undef CALIB_VALUE
     default:
       return read_by_hand(field, doc, src, c);
   }

@@ -13,6 +13,7 @@
 
 #include "card/buff_apply.hpp"
 #include "card/card_row.hpp"
+#include "fixed/debug_text.hpp"
 
 namespace kobrant {
 
@@ -69,6 +70,47 @@ struct IdleBuffDef {
   std::int32_t idle_ms = 0;
   std::int32_t area_every_ms = 0;
   friend bool operator==(const IdleBuffDef&, const IdleBuffDef&) = default;
+};
+
+template <>
+struct dbg::Decl<AttackSelectDef> {
+  using R = AttackSelectDef;
+  static constexpr auto value = dbg::record<R>("AttackSelectDef", KOBRANT_DEBUG_FIELD(melee_range),
+      KOBRANT_DEBUG_FIELD(ground_only), KOBRANT_DEBUG_FIELD(melee_damage));
+};
+
+template <>
+struct dbg::Decl<EnchantDef> {
+  using R = EnchantDef;
+  static constexpr auto value = dbg::record<R>("EnchantDef", KOBRANT_DEBUG_FIELD(first_ms),
+      KOBRANT_DEBUG_FIELD(cooldown_ms), KOBRANT_DEBUG_FIELD(max_targets), KOBRANT_DEBUG_FIELD(pick_radius),
+      KOBRANT_DEBUG_FIELD(buff_radius), KOBRANT_DEBUG_FIELD(buff_delay_ms), KOBRANT_DEBUG_FIELD(bolt_speed),
+      KOBRANT_DEBUG_FIELD(period), KOBRANT_DEBUG_FIELD(added), KOBRANT_DEBUG_FIELD(added_crown),
+      KOBRANT_DEBUG_FIELD(finish_ms), KOBRANT_DEBUG_FIELD(multipliers), KOBRANT_DEBUG_FIELD(per_attacker),
+      KOBRANT_DEBUG_FIELD(excluded_units), KOBRANT_DEBUG_FIELD(excluded));
+};
+
+template <>
+struct dbg::Decl<TransformDef> {
+  using R = TransformDef;
+  static constexpr auto value = dbg::record<R>("TransformDef", KOBRANT_DEBUG_FIELD(pct), KOBRANT_DEBUG_FIELD(unit),
+      KOBRANT_DEBUG_FIELD(reset_target), KOBRANT_DEBUG_FIELD(delay_ms));
+};
+
+template <>
+struct dbg::Decl<ParryDef> {
+  using R = ParryDef;
+  static constexpr auto value = dbg::record<R>("ParryDef", KOBRANT_DEBUG_FIELD(cooldown_ms),
+      KOBRANT_DEBUG_FIELD(ready_at_deploy), KOBRANT_DEBUG_FIELD(taken_pct), KOBRANT_DEBUG_FIELD(reflect_pct),
+      KOBRANT_DEBUG_FIELD(self_lock_ms), KOBRANT_DEBUG_FIELD(stun), KOBRANT_DEBUG_FIELD(delays_ms),
+      KOBRANT_DEBUG_FIELD(group_len), KOBRANT_DEBUG_FIELD(stun_at), KOBRANT_DEBUG_FIELD(reflect_at));
+};
+
+template <>
+struct dbg::Decl<IdleBuffDef> {
+  using R = IdleBuffDef;
+  static constexpr auto value = dbg::record<R>("IdleBuffDef", KOBRANT_DEBUG_FIELD(own), KOBRANT_DEBUG_FIELD(idle_ms),
+      KOBRANT_DEBUG_FIELD(area_every_ms));
 };
 
 }  // namespace kobrant

@@ -73,4 +73,57 @@ struct RangeShotDef {
   friend bool operator==(const RangeShotDef&, const RangeShotDef&) = default;
 };
 
+template <>
+struct dbg::Decl<ComboStage> {
+  using R = ComboStage;
+  static constexpr auto value = dbg::record<R>("ComboStage", KOBRANT_DEBUG_FIELD(damage),
+      KOBRANT_DEBUG_FIELD(pushback), KOBRANT_DEBUG_FIELD(pushback_all));
+};
+
+template <>
+struct dbg::Decl<ComboDef> {
+  using R = ComboDef;
+  static constexpr auto value = dbg::record<R>("ComboDef", KOBRANT_DEBUG_FIELD(order), KOBRANT_DEBUG_FIELD(len),
+      KOBRANT_DEBUG_FIELD(stages));
+};
+
+template <>
+struct dbg::Decl<VariableDamageDef> {
+  using R = VariableDamageDef;
+  static constexpr auto value = dbg::record<R>("VariableDamageDef", KOBRANT_DEBUG_FIELD(damage2),
+      KOBRANT_DEBUG_FIELD(damage3), KOBRANT_DEBUG_FIELD(time1_ms), KOBRANT_DEBUG_FIELD(time2_ms));
+};
+
+template <>
+struct dbg::Decl<ReflectDef> {
+  using R = ReflectDef;
+  static constexpr auto value = dbg::record<R>("ReflectDef", KOBRANT_DEBUG_FIELD(damage),
+      KOBRANT_DEBUG_FIELD(crown_tower_damage), KOBRANT_DEBUG_FIELD(radius), KOBRANT_DEBUG_FIELD(buff));
+};
+
+template <>
+struct dbg::Decl<SpecialDef> {
+  using R = SpecialDef;
+  static constexpr auto value = dbg::record<R>("SpecialDef", KOBRANT_DEBUG_FIELD(range),
+      KOBRANT_DEBUG_FIELD(min_range), KOBRANT_DEBUG_FIELD(load_time_ms), KOBRANT_DEBUG_FIELD(projectile_speed),
+      KOBRANT_DEBUG_FIELD(drag_margin));
+};
+
+template <>
+struct dbg::Decl<CustomShotDef> {
+  using R = CustomShotDef;
+  static constexpr auto value = dbg::record<R>("CustomShotDef", KOBRANT_DEBUG_FIELD(speed),
+      KOBRANT_DEBUG_FIELD(damage), KOBRANT_DEBUG_FIELD(radius), KOBRANT_DEBUG_FIELD(hits_air),
+      KOBRANT_DEBUG_FIELD(hits_ground), KOBRANT_DEBUG_FIELD(crown_pct));
+};
+
+template <>
+struct dbg::Decl<RangeShotDef> {
+  using R = RangeShotDef;
+  static constexpr auto value = dbg::record<R>("RangeShotDef", KOBRANT_DEBUG_FIELD(range),
+      KOBRANT_DEBUG_FIELD(reach), KOBRANT_DEBUG_FIELD(hits_air), KOBRANT_DEBUG_FIELD(hits_ground),
+      KOBRANT_DEBUG_FIELD(only_enemies), KOBRANT_DEBUG_FIELD(knockback), KOBRANT_DEBUG_FIELD(pingpong_ms),
+      KOBRANT_DEBUG_FIELD(check_collisions), KOBRANT_DEBUG_FIELD(start_extra), KOBRANT_DEBUG_FIELD(random_delay_ms));
+};
+
 }  // namespace kobrant

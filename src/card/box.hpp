@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "fixed/debug_text.hpp"
+
 namespace kobrant {
 
 template <class T>
@@ -33,6 +35,12 @@ class Box {
  private:
   // Empty only after a move; copies and comparisons of such a box stay defined.
   std::unique_ptr<T> p_;
+};
+
+// The debug text shows the child itself; nothing marks the box.
+template <class T>
+struct dbg::Decl<Box<T>> {
+  static constexpr Deref value{};
 };
 
 }  // namespace kobrant

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "card/card_row.hpp"
+#include "fixed/debug_text.hpp"
 
 namespace kobrant {
 
@@ -47,6 +48,31 @@ struct BuffDef {
   std::int32_t over_heal_pct = 0;
 
   friend bool operator==(const BuffDef&, const BuffDef&) = default;
+};
+
+template <>
+struct dbg::Decl<BuffDeathSpawn> {
+  using R = BuffDeathSpawn;
+  static constexpr auto value = dbg::record<R>("BuffDeathSpawn", KOBRANT_DEBUG_FIELD(unit),
+      KOBRANT_DEBUG_FIELD(count), KOBRANT_DEBUG_FIELD(for_other_side), KOBRANT_DEBUG_FIELD(deploy_delay),
+      KOBRANT_DEBUG_FIELD(same_location));
+};
+
+template <>
+struct dbg::Decl<BuffDef> {
+  using R = BuffDef;
+  static constexpr auto value = dbg::record<R>("BuffDef", KOBRANT_DEBUG_FIELD(speed_pct),
+      KOBRANT_DEBUG_FIELD(hit_speed_pct), KOBRANT_DEBUG_FIELD(spawn_speed_pct),
+      KOBRANT_DEBUG_FIELD(damage_per_second), KOBRANT_DEBUG_FIELD(heal_per_second),
+      KOBRANT_DEBUG_FIELD(hit_frequency_ms), KOBRANT_DEBUG_FIELD(crown_pct), KOBRANT_DEBUG_FIELD(building_pct),
+      KOBRANT_DEBUG_FIELD(no_effect_to_crown_towers), KOBRANT_DEBUG_FIELD(enable_stacking),
+      KOBRANT_DEBUG_FIELD(attract_pct), KOBRANT_DEBUG_FIELD(hit_tick_from_source),
+      KOBRANT_DEBUG_FIELD(controlled_by_parent), KOBRANT_DEBUG_FIELD(death_spawn),
+      KOBRANT_DEBUG_FIELD(ignore_buildings), KOBRANT_DEBUG_FIELD(crown_hit), KOBRANT_DEBUG_FIELD(clone_hold),
+      KOBRANT_DEBUG_FIELD(not_cloned), KOBRANT_DEBUG_FIELD(invisible), KOBRANT_DEBUG_FIELD(no_pushed_by_ally),
+      KOBRANT_DEBUG_FIELD(no_pushed_by_enemy), KOBRANT_DEBUG_FIELD(no_damage), KOBRANT_DEBUG_FIELD(damage_reduction),
+      KOBRANT_DEBUG_FIELD(damage_pct), KOBRANT_DEBUG_FIELD(unkillable), KOBRANT_DEBUG_FIELD(char_crown_pct),
+      KOBRANT_DEBUG_FIELD(over_heal_pct));
 };
 
 // Equal as the buff table interns: the death spawn's unit is not compared, it is bound later.

@@ -84,6 +84,11 @@ struct CardDb {
   CardDef& card_mut(CardRow row);
 
   std::optional<CardRow> find(std::string_view name) const;
+
+  // The FNV-1a 64 hash of the card-data text (card list, buff list, globals), built afresh at
+  // every call; a snapshot stores it as `cards_fingerprint`. Defined with the fingerprint texts
+  // (snapshot/fingerprint_text.cpp).
+  std::uint64_t cards_fingerprint() const;
 };
 
 // A load failure as the Battle constructor reports it: under one "cards.json: " prefix (a parse

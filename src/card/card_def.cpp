@@ -3,15 +3,7 @@
 namespace kobrant {
 
 std::string_view kind_display(CardKind kind) {
-  switch (kind) {
-    case CardKind::Troop:
-      return "Troop";
-    case CardKind::Building:
-      return "Building";
-    case CardKind::Spell:
-      return "Spell";
-  }
-  return "Troop";
+  return dbg::Decl<CardKind>::value.names[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace kobrant

@@ -18,6 +18,8 @@
 #include "card/movement_blocks.hpp"
 #include "card/spell_def.hpp"
 #include "card/unit_blocks.hpp"
+#include "fixed/debug_text.hpp"
+#include "fixed/geometry_text.hpp"
 #include "fixed/vec2.hpp"
 
 namespace kobrant {
@@ -219,6 +221,141 @@ struct CardDef {
   bool avoidance_as_obstacle = false;                // 106
 
   friend bool operator==(const CardDef&, const CardDef&) = default;
+};
+
+// Printed by its variant name, capitalised as the code spells it.
+template <>
+struct dbg::Decl<CardKind> {
+  static constexpr auto value = dbg::names<CardKind>("Troop", "Building", "Spell");
+};
+
+template <>
+struct dbg::Decl<ProjectileDef> {
+  using R = ProjectileDef;
+  static constexpr auto value = dbg::record<R>("ProjectileDef", KOBRANT_DEBUG_FIELD(speed),
+      KOBRANT_DEBUG_FIELD(radius));
+};
+
+template <>
+struct dbg::Decl<HideDef> {
+  using R = HideDef;
+  static constexpr auto value = dbg::record<R>("HideDef", KOBRANT_DEBUG_FIELD(hide_time_ms),
+      KOBRANT_DEBUG_FIELD(up_time_ms));
+};
+
+template <>
+struct dbg::Decl<LifeStateDef> {
+  using R = LifeStateDef;
+  static constexpr auto value = dbg::record<R>("LifeStateDef", KOBRANT_DEBUG_FIELD(unit),
+      KOBRANT_DEBUG_FIELD(number), KOBRANT_DEBUG_FIELD(action_delay_ms), KOBRANT_DEBUG_FIELD(interval_ms),
+      KOBRANT_DEBUG_FIELD(offset), KOBRANT_DEBUG_FIELD(offset_angle_deg));
+};
+
+template <>
+struct dbg::Decl<SecondSummonDef> {
+  using R = SecondSummonDef;
+  static constexpr auto value = dbg::record<R>("SecondSummonDef", KOBRANT_DEBUG_FIELD(unit),
+      KOBRANT_DEBUG_FIELD(count));
+};
+
+template <>
+struct dbg::Decl<FormationDef> {
+  using R = FormationDef;
+  static constexpr auto value = dbg::record<R>("FormationDef", KOBRANT_DEBUG_FIELD(summon_radius),
+      KOBRANT_DEBUG_FIELD(summon_width), KOBRANT_DEBUG_FIELD(summon_deploy_delay_ms),
+      KOBRANT_DEBUG_FIELD(summon_deploy_delay_second_ms), KOBRANT_DEBUG_FIELD(spawn_radius),
+      KOBRANT_DEBUG_FIELD(spawn_angle_shift_deg), KOBRANT_DEBUG_FIELD(second_summon),
+      KOBRANT_DEBUG_FIELD(spawn_max_angle_deg));
+};
+
+template <>
+struct dbg::Decl<SummonMemberDef> {
+  using R = SummonMemberDef;
+  static constexpr auto value = dbg::record<R>("SummonMemberDef", KOBRANT_DEBUG_FIELD(unit),
+      KOBRANT_DEBUG_FIELD(offset_x), KOBRANT_DEBUG_FIELD(offset_y));
+};
+
+template <>
+struct dbg::Decl<SpawnPathfindDef> {
+  using R = SpawnPathfindDef;
+  static constexpr auto value = dbg::record<R>("SpawnPathfindDef", KOBRANT_DEBUG_FIELD(speed),
+      KOBRANT_DEBUG_FIELD(morph));
+};
+
+template <>
+struct dbg::Decl<ChainHitDef> {
+  using R = ChainHitDef;
+  static constexpr auto value = dbg::record<R>("ChainHitDef", KOBRANT_DEBUG_FIELD(count),
+      KOBRANT_DEBUG_FIELD(radius));
+};
+
+template <>
+struct dbg::Decl<SparkDef> {
+  using R = SparkDef;
+  static constexpr auto value = dbg::record<R>("SparkDef", KOBRANT_DEBUG_FIELD(count), KOBRANT_DEBUG_FIELD(speed),
+      KOBRANT_DEBUG_FIELD(damage), KOBRANT_DEBUG_FIELD(crown_pct), KOBRANT_DEBUG_FIELD(range),
+      KOBRANT_DEBUG_FIELD(reach), KOBRANT_DEBUG_FIELD(hits_air), KOBRANT_DEBUG_FIELD(hits_ground),
+      KOBRANT_DEBUG_FIELD(only_enemies));
+};
+
+template <>
+struct dbg::Decl<RampLevel> {
+  using R = RampLevel;
+  static constexpr auto value = dbg::record<R>("RampLevel", KOBRANT_DEBUG_FIELD(at), KOBRANT_DEBUG_FIELD(until),
+      KOBRANT_DEBUG_FIELD(buff));
+};
+
+template <>
+struct dbg::Decl<RampDef> {
+  using R = RampDef;
+  static constexpr auto value = dbg::record<R>("RampDef", KOBRANT_DEBUG_FIELD(grace_ms), KOBRANT_DEBUG_FIELD(levels));
+};
+
+template <>
+struct dbg::Decl<CardDef> {
+  using R = CardDef;
+  static constexpr auto value = dbg::record<R>("CardDef", KOBRANT_DEBUG_FIELD(name), KOBRANT_DEBUG_FIELD(unit_name),
+      KOBRANT_DEBUG_FIELD(kind), KOBRANT_DEBUG_FIELD(elixir), KOBRANT_DEBUG_FIELD(rarity),
+      KOBRANT_DEBUG_FIELD(hitpoints), KOBRANT_DEBUG_FIELD(damage), KOBRANT_DEBUG_FIELD(hit_speed_ms),
+      KOBRANT_DEBUG_FIELD(load_time_ms), KOBRANT_DEBUG_FIELD(speed), KOBRANT_DEBUG_FIELD(range),
+      KOBRANT_DEBUG_FIELD(sight_range), KOBRANT_DEBUG_FIELD(collision_radius), KOBRANT_DEBUG_FIELD(mass),
+      KOBRANT_DEBUG_FIELD(deploy_time_ms), KOBRANT_DEBUG_FIELD(attacks_air), KOBRANT_DEBUG_FIELD(attacks_ground),
+      KOBRANT_DEBUG_FIELD(target_only_buildings), KOBRANT_DEBUG_FIELD(flying_height),
+      KOBRANT_DEBUG_FIELD(area_damage_radius), KOBRANT_DEBUG_FIELD(projectile), KOBRANT_DEBUG_FIELD(count),
+      KOBRANT_DEBUG_FIELD(shield_hitpoints), KOBRANT_DEBUG_FIELD(crown_tower_damage_percent),
+      KOBRANT_DEBUG_FIELD(death_damage), KOBRANT_DEBUG_FIELD(death_damage_radius),
+      KOBRANT_DEBUG_FIELD(death_crown_pct), KOBRANT_DEBUG_FIELD(self_as_aoe_center),
+      KOBRANT_DEBUG_FIELD(lifetime_ms), KOBRANT_DEBUG_FIELD(level_table), KOBRANT_DEBUG_FIELD(no_deploy_size),
+      KOBRANT_DEBUG_FIELD(ignore_pushback), KOBRANT_DEBUG_FIELD(spell), KOBRANT_DEBUG_FIELD(summon_only),
+      KOBRANT_DEBUG_FIELD(stop_movement_after_ms), KOBRANT_DEBUG_FIELD(wait_ms), KOBRANT_DEBUG_FIELD(hide),
+      KOBRANT_DEBUG_FIELD(spawner), KOBRANT_DEBUG_FIELD(death_spawn), KOBRANT_DEBUG_FIELD(charge),
+      KOBRANT_DEBUG_FIELD(jump), KOBRANT_DEBUG_FIELD(level_base), KOBRANT_DEBUG_FIELD(formation),
+      KOBRANT_DEBUG_FIELD(projectile_start_radius), KOBRANT_DEBUG_FIELD(kamikaze), KOBRANT_DEBUG_FIELD(attack_buff),
+      KOBRANT_DEBUG_FIELD(projectile_homing), KOBRANT_DEBUG_FIELD(death_area_effect),
+      KOBRANT_DEBUG_FIELD(death_spawn_pushback), KOBRANT_DEBUG_FIELD(dash), KOBRANT_DEBUG_FIELD(reflect),
+      KOBRANT_DEBUG_FIELD(range_shot), KOBRANT_DEBUG_FIELD(multiple_projectiles),
+      KOBRANT_DEBUG_FIELD(custom_first_projectile), KOBRANT_DEBUG_FIELD(multiple_targets),
+      KOBRANT_DEBUG_FIELD(all_targets_hit), KOBRANT_DEBUG_FIELD(deploy_projectile),
+      KOBRANT_DEBUG_FIELD(load_first_hit), KOBRANT_DEBUG_FIELD(variable_damage),
+      KOBRANT_DEBUG_FIELD(attack_pushback), KOBRANT_DEBUG_FIELD(special), KOBRANT_DEBUG_FIELD(death_projectile),
+      KOBRANT_DEBUG_FIELD(deploy_area_effect), KOBRANT_DEBUG_FIELD(spawn_area_effect), KOBRANT_DEBUG_FIELD(hovering),
+      KOBRANT_DEBUG_FIELD(minimum_range), KOBRANT_DEBUG_FIELD(spark), KOBRANT_DEBUG_FIELD(projectile_area),
+      KOBRANT_DEBUG_FIELD(life_state), KOBRANT_DEBUG_FIELD(invisible_when_idle), KOBRANT_DEBUG_FIELD(starts_visible),
+      KOBRANT_DEBUG_FIELD(no_damage), KOBRANT_DEBUG_FIELD(projectile_area_ahead),
+      KOBRANT_DEBUG_FIELD(spawn_pathfind), KOBRANT_DEBUG_FIELD(can_deploy_on_enemy_side), KOBRANT_DEBUG_FIELD(mana),
+      KOBRANT_DEBUG_FIELD(omit_from_starting_hand), KOBRANT_DEBUG_FIELD(attach),
+      KOBRANT_DEBUG_FIELD(target_only_troops), KOBRANT_DEBUG_FIELD(deprioritize_buff),
+      KOBRANT_DEBUG_FIELD(summon_members), KOBRANT_DEBUG_FIELD(summon_offsets_x_mirrored),
+      KOBRANT_DEBUG_FIELD(attack_select), KOBRANT_DEBUG_FIELD(ignore_buffs), KOBRANT_DEBUG_FIELD(attack_buff_first),
+      KOBRANT_DEBUG_FIELD(enchant), KOBRANT_DEBUG_FIELD(transform_at_hp), KOBRANT_DEBUG_FIELD(parry),
+      KOBRANT_DEBUG_FIELD(kamikaze_time_ms), KOBRANT_DEBUG_FIELD(death_pushback),
+      KOBRANT_DEBUG_FIELD(dropped_by_ability), KOBRANT_DEBUG_FIELD(ignore_clone),
+      KOBRANT_DEBUG_FIELD(ignore_resurrect), KOBRANT_DEBUG_FIELD(fly_direct_paths),
+      KOBRANT_DEBUG_FIELD(projectile_y_offset), KOBRANT_DEBUG_FIELD(evo), KOBRANT_DEBUG_FIELD(form_of),
+      KOBRANT_DEBUG_FIELD(ability), KOBRANT_DEBUG_FIELD(idle_buff), KOBRANT_DEBUG_FIELD(idle_area),
+      KOBRANT_DEBUG_FIELD(deploy_spawn_area), KOBRANT_DEBUG_FIELD(combo),
+      KOBRANT_DEBUG_FIELD(override_attack_finish), KOBRANT_DEBUG_FIELD(chain_hit), KOBRANT_DEBUG_FIELD(ramp),
+      KOBRANT_DEBUG_FIELD(avoidance_as_obstacle));
 };
 
 }  // namespace kobrant

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fixed/debug_text.hpp"
 #include "json/value.hpp"
 
 namespace kobrant {
@@ -38,5 +39,12 @@ std::expected<CardGlobals, std::string> card_globals_of(const void* globals, Glo
 // The two forms the root reader may keep the section in.
 std::expected<CardGlobals, std::string> card_globals_of(const std::map<std::string, json::Value>& globals);
 std::expected<CardGlobals, std::string> card_globals_of(const json::Object& globals);
+
+template <>
+struct dbg::Decl<CardGlobals> {
+  using R = CardGlobals;
+  static constexpr auto value = dbg::record<R>("CardGlobals", KOBRANT_DEBUG_FIELD(mirror_level_offset),
+      KOBRANT_DEBUG_FIELD(clone_numbers), KOBRANT_DEBUG_FIELD(clone_flags));
+};
 
 }  // namespace kobrant

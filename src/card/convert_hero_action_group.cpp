@@ -4,6 +4,7 @@
 #include "card/hero_blocks.hpp"
 #include "card/subtiles.hpp"
 #include "cardtable/text.hpp"
+#include "fixed/debug_text.hpp"
 
 namespace kobrant {
 
@@ -15,14 +16,11 @@ struct FormSwap {
   bool override_finish = false;
 };
 
+// The list of (delay, form, override) triples, as the refusal quotes it.
 std::string swaps_text(const std::vector<FormSwap>& forms) {
-  std::vector<std::string> items;
-  for (const FormSwap& f : forms)
-    items.push_back(text::fmt("({}, \"{}\", {})", f.delay_ms, f.form, f.override_finish ? "true" : "false"));
-  std::string out = "[";
-  out += text::join(items, ", ");
-  out += ']';
-  return out;
+  std::vector<std::tuple<std::int32_t, std::string, bool>> swaps;
+  for (const FormSwap& f : forms) swaps.emplace_back(f.delay_ms, f.form, f.override_finish);
+  return dbg::text(swaps);
 }
 
 std::optional<CardRow> stop_unit_of(const std::optional<std::string>& name, const std::vector<CardDef>& cards) {

@@ -42,7 +42,7 @@ std::expected<PowerArrow, std::string> power_shot_of(const json::Value& shot, st
       p.target_buff || strike->knockback || strike->check_collisions || strike->pingpong_ms ||
       p.random_delay_ms.value_or(0) > 0 || p.chained_hit_count.value_or(0) > 0)
     return unexpected(text::fmt("{}: power shot {} carries a mechanic the power shot does not run", label, n));
-  return PowerArrow{*strike, *p.speed, *p.damage, crown_pct_of(shot)};
+  return PowerArrow{*p.speed, *p.damage, crown_pct_of(shot), *strike};
 }
 
 std::expected<std::optional<std::uint8_t>, std::string> hero_area_of(const RawHeroArea& area,

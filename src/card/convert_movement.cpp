@@ -28,7 +28,7 @@ Block<ChargeDef> charge_of(const std::optional<RawCharge>& block, CardKind kind)
   if (!mult) return std::unexpected(mult.error());
   if (kind != CardKind::Troop)
     return std::unexpected(text::fmt("charge block on a {}; only a troop charges", kind_display(kind)));
-  return ChargeDef{*mult, *range, *special};
+  return ChargeDef{*range, *special, *mult};
 }
 
 Block<JumpDef> jump_of(const std::optional<RawJump>& block, CardKind kind) {

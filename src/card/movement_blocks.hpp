@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "fixed/debug_text.hpp"
+
 namespace kobrant {
 
 struct DashDef {
@@ -26,10 +28,34 @@ struct JumpDef {
 };
 
 struct ChargeDef {
-  std::int32_t speed_multiplier_percent = 0;
   std::int32_t range_raw = 0;
   std::int32_t damage_special = 0;
+  std::int32_t speed_multiplier_percent = 0;
   friend bool operator==(const ChargeDef&, const ChargeDef&) = default;
+};
+
+template <>
+struct dbg::Decl<DashDef> {
+  using R = DashDef;
+  static constexpr auto value = dbg::record<R>(
+      "DashDef", KOBRANT_DEBUG_FIELD(damage), KOBRANT_DEBUG_FIELD(min_range), KOBRANT_DEBUG_FIELD(max_range),
+      KOBRANT_DEBUG_FIELD(cooldown_ms), KOBRANT_DEBUG_FIELD(radius), KOBRANT_DEBUG_FIELD(pushback_raw),
+      KOBRANT_DEBUG_FIELD(immune_ms), KOBRANT_DEBUG_FIELD(speed), KOBRANT_DEBUG_FIELD(constant_time_ms),
+      KOBRANT_DEBUG_FIELD(landing_time_ms));
+};
+
+template <>
+struct dbg::Decl<JumpDef> {
+  using R = JumpDef;
+  static constexpr auto value = dbg::record<R>("JumpDef", KOBRANT_DEBUG_FIELD(speed), KOBRANT_DEBUG_FIELD(height_raw));
+};
+
+template <>
+struct dbg::Decl<ChargeDef> {
+  using R = ChargeDef;
+  static constexpr auto value = dbg::record<R>("ChargeDef", KOBRANT_DEBUG_FIELD(range_raw),
+                                               KOBRANT_DEBUG_FIELD(damage_special),
+                                               KOBRANT_DEBUG_FIELD(speed_multiplier_percent));
 };
 
 }  // namespace kobrant

@@ -10,6 +10,7 @@
 #include "card/box.hpp"
 #include "card/buff_apply.hpp"
 #include "card/card_row.hpp"
+#include "fixed/debug_text.hpp"
 
 namespace kobrant {
 
@@ -243,12 +244,234 @@ struct PlacementAnywhere {
 struct PlacementAnywhereButWater {
   friend bool operator==(const PlacementAnywhereButWater&, const PlacementAnywhereButWater&) = default;
 };
-using Placement = std::variant<PlacementTroopTerritory, PlacementAnywhere, PlacementAnywhereButWater>;
+// Alternatives in declaration order.
+using Placement = std::variant<PlacementAnywhere, PlacementAnywhereButWater, PlacementTroopTerritory>;
 
 struct SpellDef {
   SpellShape shape;
   Placement placement = PlacementAnywhere{};
   friend bool operator==(const SpellDef&, const SpellDef&) = default;
+};
+
+template <>
+struct dbg::Decl<KnockbackDef> {
+  using R = KnockbackDef;
+  static constexpr auto value = dbg::record<R>("KnockbackDef", KOBRANT_DEBUG_FIELD(distance),
+      KOBRANT_DEBUG_FIELD(all));
+};
+
+template <>
+struct dbg::Decl<SpellHit> {
+  using R = SpellHit;
+  static constexpr auto value = dbg::record<R>("SpellHit", KOBRANT_DEBUG_FIELD(damage),
+      KOBRANT_DEBUG_FIELD(crown_pct), KOBRANT_DEBUG_FIELD(radius), KOBRANT_DEBUG_FIELD(hits_air),
+      KOBRANT_DEBUG_FIELD(hits_ground), KOBRANT_DEBUG_FIELD(only_enemies), KOBRANT_DEBUG_FIELD(only_own_troops),
+      KOBRANT_DEBUG_FIELD(ignore_buildings), KOBRANT_DEBUG_FIELD(no_effect_to_crown_towers),
+      KOBRANT_DEBUG_FIELD(knockback), KOBRANT_DEBUG_FIELD(buff), KOBRANT_DEBUG_FIELD(buff2),
+      KOBRANT_DEBUG_FIELD(caps_buff_time), KOBRANT_DEBUG_FIELD(controls_buff));
+};
+
+template <>
+struct dbg::Decl<SpawnDef> {
+  using R = SpawnDef;
+  static constexpr auto value = dbg::record<R>("SpawnDef", KOBRANT_DEBUG_FIELD(unit), KOBRANT_DEBUG_FIELD(count),
+      KOBRANT_DEBUG_FIELD(deploy_time_ms), KOBRANT_DEBUG_FIELD(level_index));
+};
+
+template <>
+struct dbg::Decl<StrikePick> {
+  static constexpr auto value = dbg::names<StrikePick>("HighestHp", "AreaCentre", "RankedCatches", "CountTiers");
+};
+
+template <>
+struct dbg::Decl<SelectorFilter> {
+  using R = SelectorFilter;
+  static constexpr auto value = dbg::record<R>("SelectorFilter", KOBRANT_DEBUG_FIELD(skip_hidden),
+      KOBRANT_DEBUG_FIELD(skip_underground), KOBRANT_DEBUG_FIELD(skip_dash_immune),
+      KOBRANT_DEBUG_FIELD(skip_untargetable), KOBRANT_DEBUG_FIELD(buildings), KOBRANT_DEBUG_FIELD(princess_towers),
+      KOBRANT_DEBUG_FIELD(king_tower));
+};
+
+template <>
+struct dbg::Decl<GroundDef> {
+  using R = GroundDef;
+  static constexpr auto value = dbg::record<R>("GroundDef", KOBRANT_DEBUG_FIELD(transition_ms),
+      KOBRANT_DEBUG_FIELD(total_ms));
+};
+
+template <>
+struct dbg::Decl<SelectorDef> {
+  using R = SelectorDef;
+  static constexpr auto value = dbg::record<R>("SelectorDef", KOBRANT_DEBUG_FIELD(filter),
+      KOBRANT_DEBUG_FIELD(buffs), KOBRANT_DEBUG_FIELD(limits), KOBRANT_DEBUG_FIELD(ground));
+};
+
+template <>
+struct dbg::Decl<CloneRules> {
+  using R = CloneRules;
+  static constexpr auto value = dbg::record<R>("CloneRules", KOBRANT_DEBUG_FIELD(distance_y),
+      KOBRANT_DEBUG_FIELD(preserve_shield), KOBRANT_DEBUG_FIELD(reset_target), KOBRANT_DEBUG_FIELD(reset_charge),
+      KOBRANT_DEBUG_FIELD(death_spawns));
+};
+
+template <>
+struct dbg::Decl<VariantOption> {
+  using R = VariantOption;
+  static constexpr auto value = dbg::record<R>("VariantOption", KOBRANT_DEBUG_FIELD(trigger_milli),
+      KOBRANT_DEBUG_FIELD(precast_pending_ms), KOBRANT_DEBUG_FIELD(card));
+};
+
+template <>
+struct dbg::Decl<SpawnOffsetMirroredToWall> {
+  using R = SpawnOffsetMirroredToWall;
+  static constexpr auto value = dbg::record<R>("MirroredToWall", KOBRANT_DEBUG_FIELD(dx), KOBRANT_DEBUG_FIELD(dy));
+};
+
+template <>
+struct dbg::Decl<SpawnOffsetRelative> {
+  using R = SpawnOffsetRelative;
+  static constexpr auto value = dbg::record<R>("Relative", KOBRANT_DEBUG_FIELD(x), KOBRANT_DEBUG_FIELD(y));
+};
+
+template <>
+struct dbg::Decl<SpawnVia> {
+  static constexpr auto value = dbg::names<SpawnVia>("Action", "OwnSpawn", "DeployArea");
+};
+
+template <>
+struct dbg::Decl<ScheduledSpawn> {
+  using R = ScheduledSpawn;
+  static constexpr auto value = dbg::record<R>("ScheduledSpawn", KOBRANT_DEBUG_FIELD(delay_ms),
+      KOBRANT_DEBUG_FIELD(unit), KOBRANT_DEBUG_FIELD(deploy_time_ms), KOBRANT_DEBUG_FIELD(offset),
+      KOBRANT_DEBUG_FIELD(via));
+};
+
+template <>
+struct dbg::Decl<CaptureRollDef> {
+  using R = CaptureRollDef;
+  static constexpr auto value = dbg::record<R>("CaptureRollDef", KOBRANT_DEBUG_FIELD(flight_speed),
+      KOBRANT_DEBUG_FIELD(roll_speed), KOBRANT_DEBUG_FIELD(roll_len), KOBRANT_DEBUG_FIELD(hit),
+      KOBRANT_DEBUG_FIELD(hold), KOBRANT_DEBUG_FIELD(release), KOBRANT_DEBUG_FIELD(hide_distance),
+      KOBRANT_DEBUG_FIELD(max_units));
+};
+
+template <>
+struct dbg::Decl<shape::Projectile> {
+  using R = shape::Projectile;
+  static constexpr auto value = dbg::record<R>("Projectile", KOBRANT_DEBUG_FIELD(speed), KOBRANT_DEBUG_FIELD(hit),
+      KOBRANT_DEBUG_FIELD(waves), KOBRANT_DEBUG_FIELD(wave_interval_ms), KOBRANT_DEBUG_FIELD(spawn));
+};
+
+template <>
+struct dbg::Decl<shape::AreaEffect> {
+  using R = shape::AreaEffect;
+  static constexpr auto value = dbg::record<R>("AreaEffect", KOBRANT_DEBUG_FIELD(hit));
+};
+
+template <>
+struct dbg::Decl<shape::Echo> {
+  using R = shape::Echo;
+  static constexpr auto value = dbg::record<R>("Echo", KOBRANT_DEBUG_FIELD(hit), KOBRANT_DEBUG_FIELD(then));
+};
+
+template <>
+struct dbg::Decl<shape::PulsingAreaEffect> {
+  using R = shape::PulsingAreaEffect;
+  static constexpr auto value = dbg::record<R>("PulsingAreaEffect", KOBRANT_DEBUG_FIELD(hit),
+      KOBRANT_DEBUG_FIELD(life_ms), KOBRANT_DEBUG_FIELD(hit_speed_ms), KOBRANT_DEBUG_FIELD(child));
+};
+
+template <>
+struct dbg::Decl<shape::Rolling> {
+  using R = shape::Rolling;
+  static constexpr auto value = dbg::record<R>("Rolling", KOBRANT_DEBUG_FIELD(airborne_speed),
+      KOBRANT_DEBUG_FIELD(airborne_min_distance), KOBRANT_DEBUG_FIELD(speed), KOBRANT_DEBUG_FIELD(range),
+      KOBRANT_DEBUG_FIELD(half_width), KOBRANT_DEBUG_FIELD(half_depth), KOBRANT_DEBUG_FIELD(hit),
+      KOBRANT_DEBUG_FIELD(spawn));
+};
+
+template <>
+struct dbg::Decl<shape::CaptureRoll> {
+  static constexpr auto value = dbg::tuple("CaptureRoll", &shape::CaptureRoll::def);
+};
+
+template <>
+struct dbg::Decl<shape::Fuse> {
+  using R = shape::Fuse;
+  static constexpr auto value = dbg::record<R>("Fuse", KOBRANT_DEBUG_FIELD(fuse_ms), KOBRANT_DEBUG_FIELD(then));
+};
+
+template <>
+struct dbg::Decl<shape::Strikes> {
+  static constexpr auto value = dbg::tuple("Strikes", &shape::Strikes::def);
+};
+
+template <>
+struct dbg::Decl<shape::Summon> {
+  using R = shape::Summon;
+  static constexpr auto value = dbg::record<R>("Summon", KOBRANT_DEBUG_FIELD(unit), KOBRANT_DEBUG_FIELD(count));
+};
+
+template <>
+struct dbg::Decl<shape::Mirror> {
+  static constexpr auto value = dbg::unit<shape::Mirror>("Mirror");
+};
+
+template <>
+struct dbg::Decl<shape::Variant> {
+  using R = shape::Variant;
+  static constexpr auto value = dbg::record<R>("Variant", KOBRANT_DEBUG_FIELD(options));
+};
+
+template <>
+struct dbg::Decl<shape::ScheduledArea> {
+  using R = shape::ScheduledArea;
+  static constexpr auto value = dbg::record<R>("ScheduledArea", KOBRANT_DEBUG_FIELD(life_ms),
+      KOBRANT_DEBUG_FIELD(schedule));
+};
+
+template <>
+struct dbg::Decl<shape::Clone> {
+  using R = shape::Clone;
+  static constexpr auto value = dbg::record<R>("Clone", KOBRANT_DEBUG_FIELD(hit), KOBRANT_DEBUG_FIELD(hold),
+      KOBRANT_DEBUG_FIELD(rules));
+};
+
+// A shape prints as its current alternative.
+template <>
+struct dbg::Decl<SpellShape> {
+  static constexpr auto value = dbg::inner(&SpellShape::v);
+};
+
+template <>
+struct dbg::Decl<StrikeDef> {
+  using R = StrikeDef;
+  static constexpr auto value = dbg::record<R>("StrikeDef", KOBRANT_DEBUG_FIELD(hit), KOBRANT_DEBUG_FIELD(life_ms),
+      KOBRANT_DEBUG_FIELD(gaps_ms), KOBRANT_DEBUG_FIELD(speed), KOBRANT_DEBUG_FIELD(pick),
+      KOBRANT_DEBUG_FIELD(delivery), KOBRANT_DEBUG_FIELD(selector));
+};
+
+template <>
+struct dbg::Decl<PlacementAnywhere> {
+  static constexpr auto value = dbg::unit<PlacementAnywhere>("Anywhere");
+};
+
+template <>
+struct dbg::Decl<PlacementAnywhereButWater> {
+  static constexpr auto value = dbg::unit<PlacementAnywhereButWater>("AnywhereButWater");
+};
+
+template <>
+struct dbg::Decl<PlacementTroopTerritory> {
+  using R = PlacementTroopTerritory;
+  static constexpr auto value = dbg::record<R>("TroopTerritory", KOBRANT_DEBUG_FIELD(on_buildings));
+};
+
+template <>
+struct dbg::Decl<SpellDef> {
+  using R = SpellDef;
+  static constexpr auto value = dbg::record<R>("SpellDef", KOBRANT_DEBUG_FIELD(shape),
+      KOBRANT_DEBUG_FIELD(placement));
 };
 
 // The spawn a projectile or rolling shape releases, following a striking area's delivery.

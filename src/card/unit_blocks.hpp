@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "card/card_row.hpp"
+#include "fixed/debug_text.hpp"
 
 namespace kobrant {
 
@@ -39,6 +40,34 @@ struct DeathSpawnDef {
   std::optional<std::int32_t> radius;  // subtiles
   std::optional<std::int32_t> deploy_time_ms;
   friend bool operator==(const DeathSpawnDef&, const DeathSpawnDef&) = default;
+};
+
+template <>
+struct dbg::Decl<SpawnSource> {
+  static constexpr auto value = dbg::names<SpawnSource>("Columns", "ActionInterval");
+};
+
+template <>
+struct dbg::Decl<SpawnerDef> {
+  using R = SpawnerDef;
+  static constexpr auto value = dbg::record<R>("SpawnerDef", KOBRANT_DEBUG_FIELD(unit), KOBRANT_DEBUG_FIELD(number),
+      KOBRANT_DEBUG_FIELD(interval_ms), KOBRANT_DEBUG_FIELD(start_time_ms), KOBRANT_DEBUG_FIELD(pause_time_ms),
+      KOBRANT_DEBUG_FIELD(limit), KOBRANT_DEBUG_FIELD(radius), KOBRANT_DEBUG_FIELD(source),
+      KOBRANT_DEBUG_FIELD(to_location), KOBRANT_DEBUG_FIELD(emit_deploy_ms), KOBRANT_DEBUG_FIELD(below_hp_pct));
+};
+
+template <>
+struct dbg::Decl<AttachDef> {
+  using R = AttachDef;
+  static constexpr auto value = dbg::record<R>("AttachDef", KOBRANT_DEBUG_FIELD(unit), KOBRANT_DEBUG_FIELD(number),
+      KOBRANT_DEBUG_FIELD(radius));
+};
+
+template <>
+struct dbg::Decl<DeathSpawnDef> {
+  using R = DeathSpawnDef;
+  static constexpr auto value = dbg::record<R>("DeathSpawnDef", KOBRANT_DEBUG_FIELD(unit),
+      KOBRANT_DEBUG_FIELD(count), KOBRANT_DEBUG_FIELD(radius), KOBRANT_DEBUG_FIELD(deploy_time_ms));
 };
 
 }  // namespace kobrant

@@ -168,11 +168,16 @@ std::vector<UnitLink> units_of(const CardDb& db, CardRow row) {
   }
   if (c.evo) {
     const EvoDef& e = *c.evo;
-    for (const auto* pair : {&e.ghost, &e.army})
-      if (*pair)
-        for (std::uint8_t slot = 0; slot < 2; ++slot) add(UnitLink::EvolvedForm, (*pair)->units[slot], slot);
-    for (const auto* one : {&e.barrel, &e.shot_spawn, &e.fall, &e.rage_ghost})
-      if (*one) add(UnitLink::EvolvedForm, (*one)->unit, 0);
+    if (e.ghost)
+      for (std::uint8_t slot = 0; slot < 2; ++slot) add(UnitLink::EvolvedForm, e.ghost->pair[slot].unit, slot);
+    if (e.army) {
+      add(UnitLink::EvolvedForm, e.army->general.unit, 0);
+      add(UnitLink::EvolvedForm, e.army->spectral.unit, 1);
+    }
+    if (e.barrel) add(UnitLink::EvolvedForm, e.barrel->extra.unit, 0);
+    if (e.shot_spawn) add(UnitLink::EvolvedForm, e.shot_spawn->unit.unit, 0);
+    if (e.fall) add(UnitLink::EvolvedForm, e.fall->grounded.unit, 0);
+    if (e.rage_ghost) add(UnitLink::EvolvedForm, e.rage_ghost->ghost.unit, 0);
   }
   if (c.deploy_spawn_area)
     if (auto* sched = scheduled_entries_of(c.deploy_spawn_area->shape))

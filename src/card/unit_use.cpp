@@ -1,18 +1,11 @@
 #include "card/unit_use.hpp"
 
-#include <array>
-
 namespace kobrant {
 
 std::string_view UnitUse::variant_name() const {
-  static constexpr std::array<std::string_view, 25> kNames = {
-      "Spell",          "Spawner",         "DeathSpawn",   "DeathAreaEffect", "SecondSummon",
-      "DeathProjectile", "DeathProjectileRelease", "DeployAreaEffect", "SpawnAreaEffect",
-      "IdleArea",       "SpellSummon",     "ProjectileArea", "LifeState",    "Morph",
-      "Attach",         "GuardUnit",       "LaneSwitchBomb", "SoulUnit",     "SummonMember",
-      "VariantForm",    "BuffDeathSpawn",  "Transform",    "Scheduled",      "DeploySpawnArea",
-      "DeploySpawn"};
-  return kNames.at(kind);
+  std::string_view name;
+  dbg::Decl<UnitUse>::value.variants.at(kind, [&](const auto& v) { name = v.name; });
+  return name;
 }
 
 std::vector<NamedUse> split_uses(std::vector<NamedUse> uses) {

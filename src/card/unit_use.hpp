@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "card/card_row.hpp"
+#include "fixed/debug_text.hpp"
 
 namespace kobrant {
 
@@ -67,6 +68,22 @@ struct UnitUse {
   std::string_view variant_name() const;
 
   friend constexpr bool operator==(UnitUse, UnitUse) = default;
+};
+
+// The variant name; the five indexed uses print their index or buff row, Name(n).
+template <>
+struct dbg::Decl<UnitUse> {
+  using R = UnitUse;
+  static constexpr auto value = dbg::tagged(
+      &R::kind,
+      dbg::unit<R>("Spell"), dbg::unit<R>("Spawner"), dbg::unit<R>("DeathSpawn"), dbg::unit<R>("DeathAreaEffect"),
+      dbg::unit<R>("SecondSummon"), dbg::unit<R>("DeathProjectile"), dbg::unit<R>("DeathProjectileRelease"),
+      dbg::unit<R>("DeployAreaEffect"), dbg::unit<R>("SpawnAreaEffect"), dbg::unit<R>("IdleArea"),
+      dbg::unit<R>("SpellSummon"), dbg::unit<R>("ProjectileArea"), dbg::unit<R>("LifeState"),
+      dbg::unit<R>("Morph"), dbg::unit<R>("Attach"), dbg::unit<R>("GuardUnit"), dbg::unit<R>("LaneSwitchBomb"),
+      dbg::unit<R>("SoulUnit"), dbg::tuple("SummonMember", &R::value), dbg::tuple("VariantForm", &R::value),
+      dbg::tuple("BuffDeathSpawn", &R::value), dbg::unit<R>("Transform"), dbg::tuple("Scheduled", &R::value),
+      dbg::unit<R>("DeploySpawnArea"), dbg::tuple("DeploySpawn", &R::value));
 };
 
 using NamedUse = std::pair<UnitUse, std::string>;

@@ -1,16 +1,10 @@
 #include "deploy/deploy_error.hpp"
 
-#include "calib/calib_quote.hpp"
-#include "state/records_text.hpp"
+#include "fixed/debug_text.hpp"
 
 namespace kobrant {
 
 namespace {
-
-constexpr std::array<std::string_view, 19> kKindNames = {
-    "GameOver", "TooEarly",  "UnknownCard",    "UnsupportedCard", "NotInHand",       "BadSlot", "EmptySlot",
-    "NotEnoughElixir", "OutOfArena", "Water", "NoDeploy", "OutOfTerritory", "Occupied", "InvalidLevel",
-    "NothingToMirror", "NoHero", "AbilityNotReady", "AbilitySpent", "CardPending"};
 
 // Reason code per variant, in declaration order.
 constexpr std::array<std::uint8_t, 19> kCodes = {10, 13, 12, 12, 12, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14, 15, 16, 17, 18};
@@ -62,27 +56,6 @@ DeployError DeployError::of_zone(Zone zone) {
 
 std::uint8_t reason_code(const DeployError& e) { return kCodes[static_cast<std::size_t>(e.kind)]; }
 
-std::string debug_text(const DeployError& e) {
-  std::string out{kKindNames[static_cast<std::size_t>(e.kind)]};
-  switch (e.kind) {
-    case DeployErrorKind::TooEarly: out += fmt(" { tick: {}, until: {} }", e.tick, e.until); break;
-    case DeployErrorKind::NotEnoughElixir: out += fmt(" { have: {}, need: {} }", e.have, e.need); break;
-    case DeployErrorKind::UnknownCard:
-    case DeployErrorKind::InvalidLevel:
-      out += '(';
-      out += calib_quoted(e.text);
-      out += ')';
-      break;
-    case DeployErrorKind::UnsupportedCard:
-      out += '(';
-      out += calib_quoted(e.text);
-      out += ", ";
-      out += calib_quoted(e.reason);
-      out += ')';
-      break;
-    default: break;
-  }
-  return out;
-}
+std::string debug_text(const DeployError& e) { return dbg::text(e); }
 
 }  // namespace kobrant

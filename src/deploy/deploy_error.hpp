@@ -8,6 +8,7 @@
 
 #include "arena/arena.hpp"
 #include "entity/entity_id.hpp"
+#include "fixed/debug_text.hpp"
 #include "fixed/rect.hpp"
 #include "fixed/vec2.hpp"
 
@@ -75,9 +76,25 @@ struct DeployError {
   static DeployError of_zone(Zone zone);
 };
 
+// Each variant prints its payload: Water, TooEarly { tick: 3, until: 9 }, UnknownCard("X").
+template <>
+struct dbg::Decl<DeployError> {
+  using R = DeployError;
+  static constexpr auto value = dbg::tagged(
+      &R::kind, dbg::unit<R>("GameOver"),
+      dbg::record<R>("TooEarly", KOBRANT_DEBUG_FIELD(tick), KOBRANT_DEBUG_FIELD(until)),
+      dbg::tuple("UnknownCard", &R::text), dbg::tuple("UnsupportedCard", &R::text, &R::reason),
+      dbg::unit<R>("NotInHand"), dbg::unit<R>("BadSlot"), dbg::unit<R>("EmptySlot"),
+      dbg::record<R>("NotEnoughElixir", KOBRANT_DEBUG_FIELD(have), KOBRANT_DEBUG_FIELD(need)),
+      dbg::unit<R>("OutOfArena"), dbg::unit<R>("Water"), dbg::unit<R>("NoDeploy"), dbg::unit<R>("OutOfTerritory"),
+      dbg::unit<R>("Occupied"), dbg::tuple("InvalidLevel", &R::text), dbg::unit<R>("NothingToMirror"),
+      dbg::unit<R>("NoHero"), dbg::unit<R>("AbilityNotReady"), dbg::unit<R>("AbilitySpent"),
+      dbg::unit<R>("CardPending"));
+};
+
 // The DEPLOY_REASONS code of a refusal.
 std::uint8_t reason_code(const DeployError& e);
-// The variant name, named fields as "{ name: value, ... }", unnamed ones as ("text", ...).
+// The debug text of the refusal, as the messages quote it.
 std::string debug_text(const DeployError& e);
 
 // What a hand slot plays now.

@@ -114,13 +114,6 @@ constexpr std::array<CalibCopyField, kCalibCopyFieldCount> build_table() {
 #undef CALIB_LEGACY_RULE
 #undef CALIB_ROW
 #undef CALIB_ENUM_ROW
-#undef CALIB_I32
-#undef CALIB_BOOL
-#undef CALIB_OPTION
-#undef CALIB_ENUM
-#undef CALIB_CODE
-#undef CALIB_UNIT
-#undef CALIB_VALUE
   if (n != kCalibCopyFieldCount) throw std::logic_error("the copy has one row per field");
   return rows;
 }

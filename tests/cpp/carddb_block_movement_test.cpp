@@ -86,10 +86,10 @@ TEST(CarddbBlockMovement, Jump) {
 
 TEST(CarddbBlockMovement, Charge) {
   EXPECT_EQ(charge_of(std::nullopt, CardKind::Troop), std::nullopt);
-  auto c = charge_of(block<RawCharge>(R"({"damage_special":300,"charge_range_raw":300,"charge_speed_multiplier_percent":200})"),
+  auto c = charge_of(block<RawCharge>(R"({"damage_special":400,"charge_range_raw":300,"charge_speed_multiplier_percent":200})"),
                      CardKind::Troop);
   ASSERT_TRUE(c && *c) << refusal(c);
-  EXPECT_EQ(**c, (ChargeDef{200, 300, 300}));
+  EXPECT_EQ(**c, (ChargeDef{300, 400, 200}));
   const std::pair<const char*, const char*> cases[] = {
       {R"({"charge_range_raw":1,"charge_speed_multiplier_percent":1})", "charge: no DamageSpecial"},
       {R"({"damage_special":0})", "charge: DamageSpecial 0 is not positive"},

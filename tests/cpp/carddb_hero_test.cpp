@@ -113,8 +113,8 @@ TEST(CarddbHero, PowerShot) {
   EXPECT_EQ(a->speed, 900);
   EXPECT_EQ(a->damage, 200);
   EXPECT_EQ(a->crown_pct, 100);
-  EXPECT_EQ(a->strike.range, 144000);
-  EXPECT_EQ(a->strike.reach, 7200);
+  EXPECT_EQ(a->shot.range, 144000);
+  EXPECT_EQ(a->shot.reach, 7200);
   for (const auto& [crown, want] : std::vector<std::pair<std::string, int>>{{"100", 100}, {"-20", -20}, {"12.5", 100}, {"\"x\"", 100}})
     EXPECT_EQ(arrow(base + R"(,"crown_tower_damage_percent":)" + crown + "}")->crown_pct, want) << crown;
   EXPECT_TRUE(arrow(base + R"(,"pushback_milli":0})"));

@@ -38,10 +38,6 @@ void each_option_enum(F&& f) {
 #define CALIB_UNIT(field, E, vs)
 #define CALIB_VALUE(field, Type, shipped)
 #include "calib/calib_fields.def"
-#undef CALIB_I32
-#undef CALIB_BOOL
-#undef CALIB_OPTION
-#undef CALIB_ENUM
 #undef CALIB_OPTION_NO_PATH
 #undef CALIB_CODE
 #undef CALIB_UNIT
