@@ -228,6 +228,8 @@ PyObject* calibration_overrides(BattleObject& obj) {
   return dict.release();
 }
 
+PyObject* state_hash(BattleObject& obj) { return PyLong_FromUnsignedLongLong(battle(obj).state_hash(false)); }
+
 PyObject* hand_costs(BattleObject& obj, std::int64_t team) {
   if (team != 0 && team != 1) raise(PyExc_ValueError, "team " + std::to_string(team) + " is not 0 or 1");
   const auto costs = slot_costs(battle(obj), static_cast<Team>(team));

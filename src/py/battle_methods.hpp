@@ -42,6 +42,7 @@ PyObject* state_json(BattleObject& obj);
 PyObject* unit_types_json(BattleObject& obj);
 PyObject* unit_types_digest(BattleObject& obj);
 PyObject* calibration_overrides(BattleObject& obj);
+PyObject* state_hash(BattleObject& obj);
 PyObject* hand_costs(BattleObject& obj, std::int64_t team);
 PyObject* mirror_target(BattleObject& obj, std::int64_t team);
 

@@ -90,6 +90,9 @@ PyMethodDef g_methods[] = {
     battle_method<"calibration_overrides($self)", HoldMode::Shared, &calibration_overrides,
                   "The applied calibration overrides, name to canonical compact JSON text, in name "
                   "order.">(),
+    battle_method<"state_hash($self)", HoldMode::Shared, &state_hash,
+                  "FNV-1a 64 of the battle state's fixed byte stream, tick first: equal battles give "
+                  "equal hashes on every machine.">(),
     battle_method<"hand_costs($self, team)", HoldMode::Shared, &hand_costs,
                   "Per hand slot the whole elixir that playing it now would debit, -1 where no play "
                   "resolves.">(),

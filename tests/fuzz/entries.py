@@ -443,7 +443,8 @@ METHODS = ["reset", "step", "step_commands_run", "commands_run", "pending_comman
            "formation_preview", "state_json", "unit_types_json", "unit_types_digest", "hidden_uids",
            "spawner_states", "enchant_states", "enchant_timers", "charge_states", "hide_states", "rider_states",
            "clone_states", "catalogue_json", "unit_hitpoints", "card_level", "tower_level",
-           "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact", "debug_nudge"]
+           "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact", "debug_nudge",
+           "state_hash"]
 
 TARGETS = {
     "construct": t_construct,
@@ -465,7 +466,8 @@ for _name in ("pending_commands", "hand_costs", "mirror_target"):
 for _name in ("step_commands_run", "commands_run", "command_delay_ticks", "state_json", "unit_types_json",
               "unit_types_digest", "hidden_uids", "spawner_states", "enchant_states", "enchant_timers",
               "charge_states", "hide_states", "rider_states", "clone_states", "catalogue_json", "card_level",
-              "tower_level", "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact"):
+              "tower_level", "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact",
+              "state_hash"):
     TARGETS[_name] = no_args(_name)
 for _name in ("provenance", "territory_model", "tower_positions", "passable_half_cells"):
     TARGETS[_name] = static(_name)

@@ -201,6 +201,7 @@ METHODS = [
     ("unit_types_json", "($self)"),
     ("unit_types_digest", "($self)"),
     ("calibration_overrides", "($self)"),
+    ("state_hash", "($self)"),
     ("hand_costs", "($self, team)"),
     ("mirror_target", "($self, team)"),
     ("hidden_uids", "($self)"),
