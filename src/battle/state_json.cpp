@@ -7,6 +7,7 @@
 #include "fixed/error.hpp"
 #include "fixed/fnv.hpp"
 #include "battle/battle_object_deploy.hpp"
+#include "target/target_ctx.hpp"
 
 namespace kobrant {
 
@@ -145,6 +146,7 @@ EntityState EntityState::of(const BattleState& st, std::uint32_t s) {
   const EntityId me{s, v.generation};
   std::int32_t flags = 0;
   if (v.tunnel_dest) flags |= 1 << 0;
+  if (invisible_at(st.calib.tick_ms, st.calib.invisibility, db, e, st.tick, s)) flags |= 1 << 1;
   if (v.hidden) flags |= 1 << 2;
   if (core.is_evolved_form) flags |= 1 << 3;
   bool hero = core.is_hero_form;
@@ -429,8 +431,24 @@ std::expected<std::string, std::string> write_state_json(const BattleState& st, 
     w.ch(','); w.num(ceil_ticks(std::max<std::int64_t>(delay, 0), tick_ms)); w.ch(','); w.num(travelled);
     w.ch(','); w.num(length); w.ch(','); w.num(hits); w.ch(','); w.num(flown); w.ch(']');
   }
-  // No projectile carries data yet: the list is always empty.
-  w.raw("],"); w.key("projectiles"); w.raw("[]");
+  w.raw("],"); w.key("projectiles"); w.ch('[');
+  for (std::size_t i = 0; i < st.projectiles.size(); ++i) {
+    const Projectile& p = st.projectiles[i];
+    if (i != 0) w.ch(',');
+    std::int64_t firer = -2;
+    if (p.firer_card) {
+      const std::string& name = db.card(*p.firer_card).name;
+      if (name == "KingTower" || name == "PrincessTower") {
+        firer = -1;
+      } else if (const std::int32_t id = cat(*p.firer_card); id >= 0) {
+        firer = id;
+      }
+    }
+    w.ch('['); w.num(static_cast<int>(p.team)); w.ch(','); w.num(p.pos.x); w.ch(','); w.num(p.pos.y);
+    w.ch(','); w.num(p.aim.x); w.ch(','); w.num(p.aim.y); w.ch(','); w.num(live_uid(st, p.target));
+    w.ch(','); w.num(p.splash); w.ch(','); w.num(firer); w.ch(']');
+  }
+  w.ch(']');
   if (!tables.overrides.empty()) {
     w.raw(","); w.key("calibration_overrides"); w.ch('{');
     bool first = true;

@@ -260,6 +260,29 @@ class BattleState {
   static std::expected<BattleState, std::string> load(std::string_view text, std::shared_ptr<const CardDb> db,
                                                       Arena arena);
 
+  // --- targeting and combat (src/target/, src/combat/) --------------------------------------
+  // The Target phase over every unit (no list) or the listed slots; shot_count bounds the shots
+  // counted for the doomed set.
+  void phase_target_with(std::optional<std::span<const std::uint32_t>> slots, std::size_t shot_count);
+  // Under the sequential strike order: each attacking unit, in creation order, decides its
+  // target and runs its attack cycle.
+  void phase_target_attack_sequential(std::optional<std::span<const std::uint32_t>> slots, std::size_t shot_count);
+  void phase_attack_for(std::optional<std::span<const std::uint32_t>> slots);
+  void hide_pass(std::vector<std::uint32_t>& list);
+  // The nearest enemy ground troop within radius of the source, skipping the excluded units.
+  std::optional<EntityId> nearest_enemy_within(std::uint32_t source, std::int32_t radius,
+                                               std::span<const EntityId> excluded) const;
+  // Lands at once the buffered hits from index first on, taking them out of the buffer.
+  void land_hits_from(std::size_t first);
+  // Resolve's landing of the damage buffer: summed per unit, reduced, then off shield or hp;
+  // per side whether its king tower was struck.
+  std::array<bool, 2> land_buffered_hits();
+  // The death blow of a dying unit (the Reap phase's wave step).
+  void land_death_blow(EntityId dying);
+  // The card database when the battle runs on one; a summary assembled by hand has none, and
+  // then no unit fights.
+  const CardDb* combat_db() const;
+
   void rebuild_grid() { grid.rebuild(ents); }
   const CoreCard& card_of(std::uint16_t row) const { return cards->card(row); }
   std::int64_t now_ms() const;

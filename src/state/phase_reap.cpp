@@ -63,9 +63,10 @@ void BattleState::phase_reap() {
     scratch.death_spawn_skip.clear();
 
     // Death spawns, buff death spawns, flag spawns, rage ghosts, death areas and projectiles, cage
-    // releases, soul-drain gates and death blows come with their mechanics; a card that has any
-    // of them is refused before it reaches the board.
+    // releases and soul-drain gates come with their mechanics; a card that has any of them is
+    // refused before it reaches the board.
     for (const EntityId id : wave) {
+      land_death_blow(id);
       const Team side = ents.team[id.index];
       auto& mine = towers[side_index(side)];
       for (std::size_t k = 0; k < 3; ++k) {

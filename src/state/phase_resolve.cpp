@@ -1,6 +1,6 @@
-// Resolve's death rule: after the phase the death queue holds exactly the live units below 1
-// hitpoint, in slot order, and the riders that die with their mounts. Landing the tick's hits
-// comes with combat; the rule runs on its own so that a tower drained to 0 falls.
+// The Resolve phase: the tick's damage lands, summed per unit; the units then below 1 hitpoint
+// make the death queue the Reap phase consumes, and the per-tick passes that react to damage
+// and death follow in their fixed order.
 #include <algorithm>
 
 #include "state/battle_state.hpp"
@@ -8,24 +8,52 @@
 namespace kobrant {
 
 void BattleState::phase_resolve() {
-  death_queue.clear();
+  // Tether pulses of hero abilities push their hits here, first.
+  // STATUS: under status.HEAL_PULSE_LANDING = client15535_before_buffered_hits the buff heals
+  // land here, before the buffered hits (land_buff_heals).
+  const std::array<bool, 2> king_hit = land_buffered_hits();
+
+  auto& dead = scratch.dead;
+  dead.clear();
   for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (ents.alive[s] && ents.hp[s] < 1) death_queue.push_back(ents.id_of(s));
+    if (ents.alive[s] && ents.hp[s] < 1) dead.push_back(ents.id_of(s));
   }
-  if (death_queue.empty()) return;
-  // Riders die with their mounts (one level: riders of riders added here are not searched).
-  const std::size_t dead = death_queue.size();
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s] || !ents.attached_to[s]) continue;
-    const EntityId mount = *ents.attached_to[s];
-    const auto first = death_queue.begin();
-    const auto last = first + static_cast<std::ptrdiff_t>(dead);
-    if (std::find(first, last, mount) == last) continue;
-    const EntityId id = ents.id_of(s);
-    if (std::find(death_queue.begin(), death_queue.end(), id) == death_queue.end()) death_queue.push_back(id);
+  // The strikes the sequential pass landed at once leave their struck and shield-broken units
+  // for the first-hit buffs and shield blasts of evolved forms.
+  scratch.strike_first_hits.clear();
+  scratch.strike_shield_breaks.clear();
+  // Expired soul runs of heroes queue their buff heals here.
+  // STATUS: the buff heals land here (land_buff_heals), whatever the heal-landing arm.
+
+  for (std::size_t side = 0; side < 2; ++side) {
+    if (king_hit[side] && !king_wake_ms[side]) king_wake_ms[side] = 0;
   }
-  std::stable_sort(death_queue.begin(), death_queue.end(),
-                   [](EntityId a, EntityId b) { return a.index < b.index; });
+  death_queue.assign(dead.begin(), dead.end());
+  dead.clear();
+  // Kill buffs, first-hit buffs, shield blasts and the attack areas of evolved forms come here.
+
+  if (!death_queue.empty()) {
+    // Riders die with their mounts (one level: riders of riders added here are not searched).
+    const std::size_t dying = death_queue.size();
+    for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
+      if (!ents.alive[s] || !ents.attached_to[s]) continue;
+      const EntityId mount = *ents.attached_to[s];
+      const auto first = death_queue.begin();
+      const auto last = first + static_cast<std::ptrdiff_t>(dying);
+      if (std::find(first, last, mount) == last) continue;
+      const EntityId id = ents.id_of(s);
+      if (std::find(death_queue.begin(), death_queue.end(), id) == death_queue.end()) death_queue.push_back(id);
+    }
+    std::stable_sort(death_queue.begin(), death_queue.end(),
+                     [](EntityId a, EntityId b) { return a.index < b.index; });
+  }
+  // Hero flag and tomb runs and the timed evolution runs may extend the death queue here.
+  // STATUS: under transform.HEALTH_TRIGGER_TIMING = crossing_tick_resolve, health_triggers over
+  // every unit.
+  // The evolution stage runs come here.
+  // STATUS: under status.BUFF_EXPIRY_TICK_ALIGNMENT = ceil_from_next_tick, tick_status_timers.
+  // The effect buffer is applied here (apply_effects), then the orphaned area buffs are released
+  // and the idle buffs stepped, with the effects.
 }
 
 }  // namespace kobrant

@@ -2,11 +2,14 @@
 // Per-tick lists: one phase fills a list for a later phase of the same tick. Never saved or
 // hashed; each list keeps its storage from tick to tick so the tick allocates nothing.
 #include <cstdint>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "entity/entity_id.hpp"
 #include "fixed/vec2.hpp"
+#include "state/records_combat.hpp"
 
 namespace kobrant {
 
@@ -19,6 +22,28 @@ struct FirstLook {
   std::uint32_t slot = 0;
   std::uint32_t generation = 0;
   Vec2 pos;
+};
+
+// One unit's answer in the Target phase, applied after every unit has decided.
+struct TargetDecision {
+  std::uint32_t slot = 0;
+  std::optional<EntityId> target;
+  bool chase_drop = false;
+  EntityId dropped;
+  bool cancel = false;
+  bool resumed = false;
+};
+
+// A troop a sequential direct strike left below 1 hitpoint, with its killer's creation number.
+struct StrikeLethal {
+  EntityId unit;
+  std::uint32_t killer_seq = 0;
+};
+
+struct HideDecision {
+  std::uint32_t slot = 0;
+  std::uint8_t state = 0;
+  std::int32_t ms = 0;
 };
 
 struct Scratch {
@@ -37,6 +62,38 @@ struct Scratch {
   std::vector<EntityId> wave;
   std::vector<std::uint32_t> tower_slots;
   std::vector<std::pair<EntityId, std::int32_t>> soul_collectors;  // with their caps
+
+  // Targeting and combat. The Target phase's decisions and the scans' query buffer; the doomed
+  // set it leaves for the Path phase; the per-slot masks and sums the phases build.
+  std::vector<TargetDecision> decisions;
+  std::vector<std::uint32_t> candidates;
+  std::vector<std::uint8_t> doomed;
+  std::vector<std::uint8_t> lane_doomed;
+  std::vector<std::uint8_t> shot_mask;
+  std::vector<std::int64_t> sums;
+  std::vector<std::int32_t> etas;
+  std::vector<HideDecision> hide_steps;
+  // The sequential strike pass: its visiting order, the hitpoints at its start and at a turn,
+  // the kamikazes that launched, the strikes landed at once and what they left.
+  std::vector<std::uint32_t> visit;
+  std::vector<std::int32_t> start_hp;
+  std::vector<std::int32_t> turn_hp;
+  std::vector<std::uint32_t> changed;
+  std::vector<std::uint32_t> launched;
+  std::vector<EntityId> strike_first_hits;
+  std::vector<EntityId> strike_shield_breaks;
+  std::vector<StrikeLethal> strike_lethal;
+  std::vector<Hit> strike_hits;
+  std::vector<std::pair<EntityId, std::int32_t>> struck;  // a strike's targets, with their hp before
+  // The Attack phase's extra bolt targets and their candidates; the splash's victims.
+  std::vector<EntityId> extra_targets;
+  std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> in_range;
+  std::vector<std::uint32_t> splash_victims;
+  // Shots launched while the projectile list is stepped; the borrow guards the one writer.
+  std::vector<Projectile> new_shots;
+  bool new_shots_borrowed = false;
+  // Resolve: the units dead after the hits, in slot order.
+  std::vector<EntityId> dead;
 
   void clear() {
     mount_facings.clear();

@@ -156,18 +156,10 @@ void BattleState::note_first_looks() {
   }
 }
 
-// The Target wrapper: the decisions themselves come with targeting.
-void BattleState::phase_target() {
-  scratch.walking_before.clear();
-  scratch.pos_before.clear();
-}
-
 // Scheduled actions, abilities and buff timers come with the status effects.
 void BattleState::phase_status() {}
 // The path-model dispatch and hero runs come with movement.
 void BattleState::phase_path() {}
-void BattleState::phase_attack() {}
-void BattleState::phase_projectile() {}
 
 void BattleState::phase_move() {
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();

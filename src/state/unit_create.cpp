@@ -138,7 +138,7 @@ void BattleState::on_deployed(std::uint32_t slot) {
       ents.hide_ms[slot] = 0;
     } else {
       ents.hide[slot] = HideState::Up;
-      ents.hide_ms[slot] = *card.hide_up_time_ms;
+      ents.hide_ms[slot] = card.hide_time_ms;
     }
   }
   if (card.spawner) {

@@ -1,5 +1,6 @@
 #include "state/unit_create_cards.hpp"
 
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 
@@ -70,7 +71,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.spawner) return "a unit spawner";
   if (c.life_state) return "a life-state spawner";
   if (c.death_spawn) return "a death spawn";
-  if (c.death_damage > 0 && c.death_damage_radius > 0) return "a death blow";
   if (c.death_area_effect) return "a death area";
   if (c.death_projectile) return "a death projectile";
   if (c.attach) return "riders";
@@ -79,11 +79,27 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.spawn_area_effect) return "a spawn area effect";
   if (c.deploy_projectile) return "a deploy projectile";
   if (c.deploy_area_effect) return "a deploy area effect";
-  if (c.hide) return "hiding";
   if (c.ramp) return "a ramp";
   if (c.mana && c.mana->collect) return "elixir collection";
   if (c.enchant) return "enchanting";
   if (c.transform_at_hp) return "a transform";
+  // Combat mechanics that come with later work.
+  if (c.attack_buff) return "an attack or shot buff";
+  if (c.combo && std::any_of(c.combo->stages.begin(), c.combo->stages.end(),
+                             [](const ComboStage& s) { return s.pushback >= 1; }))
+    return "a combo push";
+  if (c.attack_pushback >= 18) return "an attack pushback";
+  if (c.charge) return "a charge";
+  if (c.special) return "a hook";
+  if (c.reflect) return "reflection";
+  if (c.parry) return "a parry";
+  if (c.range_shot) return "a line shot";
+  if (c.multiple_projectiles >= 2) return "a fan of shots";
+  if (c.spark) return "sparks";
+  if (c.chain_hit) return "chain hits";
+  if (c.projectile_area) return "a shot-released area";
+  if (c.idle_buff) return "an idle buff";
+  if (c.death_pushback > 0) return "a death push";
   return {};
 }
 
@@ -138,7 +154,10 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
       if (c.mana->collect) k.mana->generate_time_ms = c.mana->collect->second;
     }
     k.spawn_pathfind = c.spawn_pathfind.has_value();
-    if (c.hide) k.hide_up_time_ms = c.hide->up_time_ms;
+    if (c.hide) {
+      k.hide_up_time_ms = c.hide->up_time_ms;
+      k.hide_time_ms = c.hide->hide_time_ms;
+    }
     if (c.spawner)
       k.spawner = CoreSpawner{c.spawner->start_time_ms, c.spawner->pause_time_ms,
                               c.spawner->source == SpawnSource::ActionInterval};

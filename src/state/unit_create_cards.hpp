@@ -64,6 +64,7 @@ struct CoreCard {
   std::optional<CoreMana> mana;
   bool spawn_pathfind = false;  // travels underground
   std::optional<std::int32_t> hide_up_time_ms;  // a building that hides while idle
+  std::int32_t hide_time_ms = 0;                // its idle time before it hides
   std::optional<CoreSpawner> spawner;
   bool attach = false;          // carries riders
   bool attach_on_arc = false;   // lays its riders on an arc behind it

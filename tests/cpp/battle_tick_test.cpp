@@ -439,7 +439,8 @@ DeployCards deploy_cards() {
     return k;
   };
   CoreCard hider = unit("Hider", CoreCardKind::Building);
-  hider.hide_up_time_ms = 1500;
+  hider.hide_up_time_ms = 700;
+  hider.hide_time_ms = 1500;  // a building that starts up counts down its idle time, not its rise
   d.hider = d.db->push(hider);
   CoreCard s1 = unit("PlainSpawner", CoreCardKind::Building);
   s1.spawner = CoreSpawner{std::nullopt, 4900, false};

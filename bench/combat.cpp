@@ -1,0 +1,156 @@
+// Units fighting in place: ticks per second of 2 x 5 and 2 x 20 units with shots in flight,
+// each phase's share of a tick, one sight scan among 40 units, the doomed set over 20 shots, and
+// the heap allocations a steady-state tick makes (counted by the global allocator below).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "card/card_db.hpp"
+#include "combat/combat.hpp"
+#include "state/reset.hpp"
+#include "target/targeting.hpp"
+
+namespace {
+std::atomic<std::int64_t> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }  // NOLINT: pairs with the malloc above
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace kobrant;
+
+const char* const kFighters[] = {"Knight", "Musketeer", "Valkyrie", "Archer", "MiniPekka"};
+
+std::shared_ptr<const CardDb> sturdy_db() {
+  static const auto db = [] {
+    auto d = CardDb::load();
+    if (!d) internal_failure("embedded card table: " + d.error());
+    // Nobody falls: the fight goes on in steady state.
+    for (const char* n : kFighters) d->card_mut(*d->find(n)).hitpoints = 100000000;
+    return std::make_shared<const CardDb>(std::move(*d));
+  }();
+  return db;
+}
+
+// n units a side in interleaved rows, each unit with enemies within its reach.
+std::unique_ptr<BattleState> fight(int n) {
+  ResetObject o;
+  o.cards = core_cards_of(sturdy_db());
+  for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
+  ResetArgs a;
+  a.seed = 3;
+  const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
+  a.decks = {{knight}, {knight}};
+  for (int i = 0; i < n; ++i) {
+    const std::int32_t x = 100000 + 27000 * (i % 5);
+    const std::int32_t y = 180000 + 22000 * (i / 5);
+    const auto card = static_cast<std::int64_t>(*sturdy_db()->find(kFighters[i % 5]));
+    a.spawns.push_back(SetupSpawnArg{0, card, x, y, -1});
+    a.spawns.push_back(SetupSpawnArg{1, card, x + 9000, y + 11000, -1});
+  }
+  auto st = try_new(o, a);
+  if (!st) internal_failure("bench reset: " + st.error());
+  // Past the first swings, with shots in flight.
+  for (int t = 0; t < 60; ++t) (*st)->tick_once();
+  return std::move(*st);
+}
+
+void BM_FightInPlace(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto st = fight(n);
+  std::int64_t ticks = 0;
+  std::int64_t shots = 0;
+  std::int64_t allocations = 0;
+  for (auto _ : state) {
+    if (decided(st->outcome)) {
+      state.PauseTiming();
+      st = fight(n);
+      state.ResumeTiming();
+    }
+    const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
+    st->tick_once();
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    shots += static_cast<std::int64_t>(st->projectiles.size());
+    ++ticks;
+  }
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  state.counters["shots_in_flight"] = static_cast<double>(shots) / static_cast<double>(ticks);
+  state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
+}
+BENCHMARK(BM_FightInPlace)->Arg(5)->Arg(20);
+
+// Each phase's share of the tick, timed phase by phase over the 2 x 20 fight.
+void BM_PhaseShares(benchmark::State& state) {
+  auto st = fight(20);
+  std::array<double, 11> spent{};
+  double total = 0;
+  for (auto _ : state) {
+    if (decided(st->outcome)) {
+      state.PauseTiming();
+      st = fight(20);
+      state.ResumeTiming();
+    }
+    for (const Phase p : tick_phases(st->calib.tick_order)) {
+      const auto t0 = std::chrono::steady_clock::now();
+      st->run_phase(p);
+      const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      spent[static_cast<std::size_t>(p)] += dt;
+      total += dt;
+    }
+    st->tick += 1;
+  }
+  for (std::size_t i = 0; i < spent.size(); ++i)
+    if (spent[i] > 0) state.counters[std::string(kPhaseNames[i]) + "_pct"] = 100.0 * spent[i] / total;
+}
+BENCHMARK(BM_PhaseShares);
+
+void BM_Scan40(benchmark::State& state) {
+  auto st = fight(20);
+  st->rebuild_grid();
+  const TargetCtx ctx = TargetCtx::of(*st, *st->cards->db);
+  std::vector<std::uint32_t> list;
+  std::vector<std::uint32_t> scanners;
+  for (std::uint32_t s = 6; s < st->ents.slot_count(); ++s)
+    if (st->ents.alive[s]) scanners.push_back(s);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scan(ctx, scanners[i], list));
+    i = i + 1 == scanners.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_Scan40);
+
+void BM_DoomedSet20Shots(benchmark::State& state) {
+  auto st = fight(20);
+  std::vector<Projectile> shots;
+  for (std::uint32_t s = 6; s < st->ents.slot_count() && shots.size() < 20; ++s) {
+    Projectile p;
+    p.team = other_side(st->ents.team[s]);
+    p.target = st->ents.id_of(s);
+    p.pos = Vec2{st->ents.pos[s].x, st->ents.pos[s].y - 100000};
+    p.speed = 18000;
+    p.damage = 100;
+    shots.push_back(p);
+  }
+  std::vector<std::int64_t> sums;
+  std::vector<std::int32_t> etas;
+  std::vector<std::uint8_t> out;
+  for (auto _ : state) {
+    doomed_by_shots_in_flight(st->ents, shots, shots.size(), st->calib, st->cards->db.get(), sums, etas, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_DoomedSet20Shots);
+
+}  // namespace

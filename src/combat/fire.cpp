@@ -1,0 +1,254 @@
+// What one unit does on the tick its attack lands: the damage of this attack, then a shot, a
+// direct strike (with the extra bolts of a multi-target card), an area strike or the alternate
+// melee strike. Nothing is written into hitpoints: hits go to the damage buffer, buffs to the
+// effect buffer, shots to the projectile list.
+#include <algorithm>
+
+#include "card/card_db.hpp"
+#include "card/level.hpp"
+#include "combat/combat.hpp"
+#include "target/target_ctx.hpp"
+
+namespace kobrant {
+
+namespace {
+
+std::int64_t scale_or_keep(const CardDb& db, std::uint16_t card, std::optional<std::int32_t> level, std::int64_t v) {
+  if (!level) return v;
+  const auto pct = level_multiplier(db, card, *level);
+  if (!pct) return v;
+  return checked_mul(v, std::int64_t{*pct}) / 100;
+}
+
+std::int32_t enchant_bonus(const CardDb& db, EnchantMultiplier arm, std::optional<std::int32_t> level,
+                           std::uint16_t card, std::int32_t v, std::int32_t per_mille) {
+  std::int64_t x = v;
+  if (arm == EnchantMultiplier::OfScaled) {
+    x = scale_or_keep(db, card, level, x);
+    x = checked_mul(x, std::int64_t{per_mille}) / 1000;
+  } else {
+    x = checked_mul(x, std::int64_t{per_mille}) / 1000;
+    x = scale_or_keep(db, card, level, x);
+  }
+  return checked_cast<std::int32_t>(x);
+}
+
+struct Attack {
+  std::int32_t damage = 0;
+  std::int32_t crown_pct = 100;
+  std::int32_t splash = 0;
+  std::int32_t bonus = 0;
+  std::int32_t bonus_crown = 0;
+  std::optional<BuffApply> buff;
+  std::int32_t pulse = 0;
+};
+
+class Fire {
+ public:
+  Fire(CombatCtx& ctx, std::uint32_t a) : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), a_(a), def_(ctx.db.card(e_.card[a])) {}
+
+  void run(EntityId target, std::span<const EntityId> extra) {
+    const std::uint32_t t = target.index;
+    if (c_.launch_beyond_cancel_range == LaunchBeyondCancelRange::NotLaunched && !is_crown_tower(e_.kind[a_]) &&
+        def_.projectile && !def_.kamikaze && !def_.attack_select && !def_.evo && !within_cancel(t))
+      return;
+    Attack at;
+    enchant(at);
+    attack_buff(at);
+    at.damage = buffed_damage(e_, ctx_.db, a_, hit_damage());
+    at.crown_pct = buffed_crown_pct(e_, ctx_.db, a_).value_or(def_.crown_tower_damage_percent);
+    // The evolved spear throw comes with evolved forms.
+    at.splash = def_.area_damage_radius;
+    if (at.splash < 1) at.splash = def_.projectile ? def_.projectile->radius : 0;
+
+    if (def_.attack_select && e_.attack_seq[a_] == 1 && !(def_.attack_select->ground_only && e_.in_air(t))) {
+      const std::int32_t d = scaled_by_level(ctx_.db, e_.card[a_], e_.level[a_], def_.attack_select->melee_damage);
+      strike(at, target, d);
+      return;
+    }
+    if (def_.projectile) {
+      launch(at, target);
+      return;
+    }
+    if (at.splash < 1) {
+      const bool reach = c_.hit_beyond_cancel_range != HitBeyondCancelRange::NoDamage || within_cancel(t);
+      if (reach) strike(at, target, at.damage);
+      // A combo stage's push comes with the knockback of attacks; such cards are refused.
+      for (const EntityId x : extra) {
+        if (!reach && x == target) continue;
+        strike(at, x, at.damage);
+      }
+      return;
+    }
+    Vec2 centre = e_.pos[a_];
+    if (!def_.self_as_aoe_center) {
+      centre = e_.pos[t];
+      if (c_.hit_beyond_cancel_range == HitBeyondCancelRange::NoDamage && !within_cancel(t)) return;
+    }
+    const std::size_t first = ctx_.dmg.hits.size();
+    const std::size_t n = splash(e_, ctx_.grid, e_.team[a_], centre, at.splash, def_.attacks_air, def_.attacks_ground,
+                                 at.damage, at.crown_pct, c_.crown_rounding, ctx_.dmg, ctx_.victims);
+    if (n > 0)
+      add_splash_bonus(e_, c_.enchant_splash_bonus, {ctx_.dmg.hits.data() + first, ctx_.dmg.hits.size() - first},
+                       at.bonus, at.bonus_crown, target);
+    push_buff_hits(e_, c_.target_buff_on_splash, at.buff, at.pulse, e_.level[a_], def_.attack_buff_first, target,
+                   ctx_.victims, ctx_.effects);
+  }
+
+ private:
+  bool within_cancel(std::uint32_t t) const {
+    return in_reach(c_, e_.pos[a_], checked_add(def_.range, c_.cancel_hit_from_long_distance_range), e_.radius[a_],
+                    e_.pos[t], e_.radius[t]);
+  }
+
+  void enchant(Attack& at) const {
+    const auto& slot = e_.enchant[a_];
+    if (!slot) return;
+    const CardDef& by = ctx_.db.card(slot->card);
+    if (!by.enchant) return;
+    const EnchantDef& ench = *by.enchant;
+    const std::uint32_t n = std::max<std::uint32_t>(ench.period, 1);
+    const std::uint32_t count = slot->count;
+    const bool carries = c_.enchant_bonus_attacks == EnchantBonusAttacks::EveryThirdFromEnchant
+                             ? count != 0 && count % n == 0
+                             : count >= 1 && count - 1 < n;
+    if (!carries) return;
+    std::optional<std::int32_t> level;
+    if (c_.enchant_bonus_level == EnchantBonusLevel::Instigator) level = slot->level;
+    if (c_.enchant_bonus_level == EnchantBonusLevel::Carrier) level = e_.level[a_];
+    std::int32_t own = 1000;
+    const auto row = e_.card[a_];
+    const auto it = std::lower_bound(ench.per_attacker.begin(), ench.per_attacker.end(), row,
+                                     [](const auto& entry, std::uint16_t r) { return std::get<0>(entry) < r; });
+    if (it != ench.per_attacker.end() && std::get<0>(*it) == row) own = std::get<1>(*it);
+    // The carrier's share (the second per mille) rides on spark carriers, which are refused.
+    at.bonus = enchant_bonus(ctx_.db, c_.enchant_multiplier, level, slot->card, ench.added, own);
+    at.bonus_crown = c_.enchant_crown_bonus == EnchantCrownBonus::AddedWithAttackerPercent
+                         ? crown_share(c_.crown_rounding, at.bonus, def_.crown_tower_damage_percent)
+                         : enchant_bonus(ctx_.db, c_.enchant_multiplier, level, slot->card, ench.added_crown, own);
+  }
+
+  void attack_buff(Attack& at) const {
+    if (!def_.attack_buff) return;
+    BuffApply b = *def_.attack_buff;
+    if (c_.direct_hit_buff_countdown == DirectHitBuffCountdown::Client15535LandingTick)
+      b.time_ms = std::max(checked_sub(b.time_ms, c_.tick_ms), 0);
+    at.buff = b;
+    if (std::size_t{b.buff} >= ctx_.db.buffs.size()) return;
+    const BuffDef& row = ctx_.db.buffs[b.buff];
+    const std::int64_t dps = row.damage_per_second;
+    const std::int64_t hps = row.heal_per_second;
+    const std::int64_t f = row.hit_frequency_ms;
+    if ((dps == 0 && hps == 0) || f < 1) return;
+    const std::int64_t diff = checked_sub(dps, hps);
+    const std::int64_t sign = diff < 0 ? -1 : 1;
+    const std::optional<std::int32_t> level = e_.level[a_];
+    std::int64_t mag;
+    if (c_.buff_pulse_amount == BuffPulseAmount::ScaledPerSecondTimesFrequency) {
+      mag = checked_mul(scale_or_keep(ctx_.db, e_.card[a_], level, diff < 0 ? -diff : diff), f) / 1000;
+    } else {
+      const std::int64_t raw = checked_mul(f, diff) / 1000;
+      mag = scale_or_keep(ctx_.db, e_.card[a_], level, raw < 0 ? -raw : raw);
+    }
+    at.pulse = checked_cast<std::int32_t>(sign * mag);
+  }
+
+  std::int32_t level_scaled(std::int32_t v) const { return scaled_by_level(ctx_.db, e_.card[a_], e_.level[a_], v); }
+
+  std::int32_t hit_damage() const {
+    if (e_.charged[a_] && def_.charge) {
+      if (c_.charge_special_level_scaling == ChargeSpecialLevelScaling::ScaleSpecialBase)
+        return level_scaled(def_.charge->damage_special);
+      return checked_cast<std::int32_t>(checked_mul(std::int64_t{def_.charge->damage_special}, std::int64_t{e_.damage[a_]}) /
+                                        std::max(def_.damage, 1));
+    }
+    if (def_.combo && c_.attack_combo == AttackCombo::SequenceAcrossTargets) {
+      const ComboDef& combo = *def_.combo;
+      const std::size_t i = e_.combo_ix[a_] % std::max<std::uint8_t>(combo.len, 1);
+      const std::uint8_t stage = i < combo.order.size() ? combo.order[i] : 0;
+      if (stage == 0 || stage >= combo.stages.size()) return e_.damage[a_];
+      return level_scaled(combo.stages[stage].damage);
+    }
+    // The damage stages and the far shot of evolved forms come with those forms.
+    if (def_.variable_damage && c_.variable_damage == VariableDamage::AttackProgressStages) {
+      const VariableDamageDef& v = *def_.variable_damage;
+      const std::int32_t ms = e_.attack_ms[a_];
+      if (ms < v.time1_ms) return e_.damage[a_];
+      if (ms < checked_add(v.time1_ms, v.time2_ms)) return level_scaled(v.damage2);
+      return level_scaled(v.damage3);
+    }
+    return e_.damage[a_];
+  }
+
+  void strike(const Attack& at, EntityId target, std::int32_t damage) {
+    const std::uint32_t t = target.index;
+    const std::int32_t amount = is_crown_tower(e_.kind[t])
+                                    ? checked_add(crown_share(c_.crown_rounding, damage, at.crown_pct), at.bonus_crown)
+                                    : checked_add(damage, at.bonus);
+    ctx_.dmg.hits.push_back(Hit{target, amount, false, false});
+    if (at.buff)
+      ctx_.effects.buffs.push_back(BuffHit{target, at.buff->buff, at.buff->time_ms, at.pulse, std::nullopt,
+                                           std::nullopt, e_.level[a_], def_.attack_buff_first, 0, false});
+  }
+
+  // The plain shot: homing or fixed at the point fired at, landing on its target or its aim.
+  void launch(const Attack& at, EntityId target) {
+    const std::uint32_t t = target.index;
+    std::int32_t speed = def_.projectile->speed;
+    std::int32_t damage = at.damage;
+    std::int32_t crown = at.crown_pct;
+    std::int32_t area = at.splash;
+    bool air = def_.attacks_air;
+    bool ground = def_.attacks_ground;
+    if (c_.custom_first_projectile == CustomFirstProjectile::ClientFirstOfVolley && def_.custom_first_projectile) {
+      const CustomShotDef& custom = *def_.custom_first_projectile;
+      speed = custom.speed;
+      damage = level_scaled(custom.damage);
+      crown = custom.crown_pct;
+      area = custom.radius;
+      air = custom.hits_air;
+      ground = custom.hits_ground;
+    }
+    // Hero forms past the form boundary force their y offset and may start nearer: they come
+    // with hero forms. Straight volleys, spark carriers, released areas, chains and bounces
+    // come with their cards, which are refused before they reach the board.
+    const LaunchPoint lp = launch_point(e_, c_, def_.projectile_start_radius, def_.projectile_y_offset, false,
+                                        def_.projectile_homing, a_, t);
+    Projectile p;
+    p.team = e_.team[a_];
+    p.pos = lp.pos;
+    p.target = target;
+    p.aim = e_.pos[t];
+    p.speed = checked_mul(speed, c_.projectile_speed_to_subtiles_per_tick);
+    p.damage = damage;
+    p.crown_pct = crown;
+    p.splash = area;
+    p.hits_air = air;
+    p.hits_ground = ground;
+    p.fresh = lp.fresh;
+    p.buff = at.buff;
+    p.pulse = at.pulse;
+    p.firer_card = e_.card[a_];
+    p.firer = e_.id_of(a_);
+    p.fixed = c_.non_homing_aim == NonHomingAim::FixedAtFire && !def_.projectile_homing && area > 0;
+    p.buff_first = def_.attack_buff_first;
+    p.src_level = e_.level[a_];
+    p.bonus = at.bonus;
+    p.bonus_crown = at.bonus_crown;
+    ctx_.shots.push_back(std::move(p));
+  }
+
+  CombatCtx& ctx_;
+  const Entities& e_;
+  const Calib& c_;
+  std::uint32_t a_;
+  const CardDef& def_;
+};
+
+}  // namespace
+
+void fire(CombatCtx& ctx, std::uint32_t attacker, EntityId target, std::span<const EntityId> extra) {
+  Fire(ctx, attacker).run(target, extra);
+}
+
+}  // namespace kobrant

@@ -1,0 +1,318 @@
+// The Attack phase: every attacking unit's cycle advances one tick, in slot order; on the tick
+// a swing completes the attack goes to `fire`, and the attacker-side consequences follow.
+#include <algorithm>
+
+#include "card/card_db.hpp"
+#include "combat/combat.hpp"
+#include "combat/path_step.hpp"
+#include "target/range_queries.hpp"
+#include "target/targeting.hpp"
+
+namespace kobrant {
+
+namespace {
+
+struct Cycle {
+  AttackPhase phase = AttackPhase::Idle;
+  std::int32_t ms = 0;
+  std::int32_t load = 0;
+  bool hit = false;
+  bool charge_used = false;
+};
+
+std::int32_t credit_of(const Entities& ents, const CardDb& db, const Calib& calib, std::uint32_t s) {
+  const std::int32_t t = calib.tick_ms;
+  if (calib.hit_speed_buff == HitSpeedBuff::None) return t;
+  std::int64_t up = 100;
+  std::int64_t slow = 0;
+  for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
+    const std::uint16_t id = ents.buff(s, k).id;
+    if (id == 0 || std::size_t{id} - 1 >= db.buffs.size()) continue;
+    const std::int32_t v = db.buffs[std::size_t{id} - 1].hit_speed_pct;
+    if (v > 0) up = std::max<std::int64_t>(up, v);
+    if (v < 0) slow = std::max<std::int64_t>(slow, -std::int64_t{v});
+  }
+  const std::int64_t c = checked_mul(checked_mul(up, std::int64_t{t}) / 100, std::clamp<std::int64_t>(100 - slow, 0, 100)) / 100;
+  return checked_cast<std::int32_t>(c);
+}
+
+}  // namespace
+
+const CardDb* BattleState::combat_db() const { return cards ? cards->db.get() : nullptr; }
+
+void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
+
+void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> slots) {
+  const CardDb* cdb = combat_db();
+  if (!cdb) return;
+  const CardDb& db = *cdb;
+  shot_target_mask(ents, projectiles, scratch.shot_mask);
+  const std::int32_t t_ms = calib.tick_ms;
+  const bool with_hit_speed = calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero;
+  const bool surface = calib.hide_rise_law == HideRiseLaw::Client16402SurfaceAttacking;
+  const bool sequential = calib.tick_order == TickOrder::ClientSequentialStrike;
+
+  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
+    if (!ents.alive[s] || !slot_listed(slots, s)) continue;
+    const CardDef& def = db.card(ents.card[s]);
+    const std::int32_t hs = def.hit_speed_ms;
+    if (hs < 1) continue;
+
+    const bool blocked = ents.held(db.buffs, s, with_hit_speed) || ents.knock_ms[s] > 0 || ents.push_active[s] ||
+                         ents.hooked_by[s] || ents.retarget_wait[s] > 0 || ents.death_slide_radius[s] > 0 ||
+                         (s < scratch.shot_mask.size() && scratch.shot_mask[s]);
+    // Dash chains, spin chains, ground-to-air lifts and warps hold their units out of the cycle
+    // once hero abilities run; hooks come with their cards.
+    bool may_attack = !(ents.deploy_ms[s] != 0 || blocked || ents.jumping[s] || ents.dash_state[s] == DashState::Dashing ||
+                        ents.hide[s] == HideState::Hidden || (ents.hide[s] == HideState::Rising && !surface));
+    if (may_attack && ents.kind[s] == EntityKind::KingTower) may_attack = king_active[side_index(ents.team[s])];
+
+    const auto& target = ents.target[s];
+    const bool has_target = live_handle(ents, target);
+    const std::uint32_t t = has_target ? target->index : 0;
+    const auto reach_of = [&] { return def.range; };  // the snipe and spear entries come with evolved forms
+    const AttackPhase old_phase = ents.attack_phase[s];
+    const std::int32_t old_ms = ents.attack_ms[s];
+    Cycle cy{old_phase, old_ms, ents.attack_load_ms[s]};
+
+    if (calib.attack_cycle == AttackCycle::ProgressCredit) {
+      const std::int32_t credit = credit_of(ents, db, calib, s);
+      const std::int32_t l = std::max(def.load_time_ms, 0);
+      std::int32_t timer = std::max(checked_sub(ents.attack_load_ms[s], t_ms), 0);
+      const bool stands =
+          ents.load_hold[s] == 2 ||
+          (calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld &&
+           (ents.held(db.buffs, s, with_hit_speed) || ((ents.knock_ms[s] > 0 || ents.hooked_by[s]) && !ents.push_active[s])));
+      if (stands) timer = ents.attack_load_ms[s];
+      std::int32_t refund = timer;
+      if (calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && def.load_first_hit &&
+          old_ms >= 1 && old_ms <= hs - 1)
+        refund = std::max(checked_sub(l, old_ms), 0);
+      const auto idle = [&] { cy = Cycle{AttackPhase::Idle, 0, refund}; };
+      if (credit < 1 || !may_attack) {
+        cy.load = timer;
+      } else if (!has_target) {
+        idle();
+      } else {
+        std::int32_t own = ents.radius[s];
+        if (ents.route_goal[s] &&
+            ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
+              def.variable_damage && def.flying_height > 0) ||
+             (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
+              (def.variable_damage || def.combo))))
+          own = 0;
+        const bool in_range = in_reach(calib, ents.pos[s], reach_of(), own, ents.pos[t], ents.radius[t]);
+        if (!in_range && old_ms % hs <= t_ms) {
+          idle();
+        } else {
+          std::int32_t p = old_ms;
+          bool done = false;
+          cy.load = timer;
+          if (ents.charged[s] && def.charge && calib.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup) {
+            p = checked_add(p, hs - p % hs);
+            cy.charge_used = true;
+          } else if (p == 0) {
+            if (def.load_time_ms > hs) {
+              if (timer > hs) {
+                cy = Cycle{AttackPhase::Windup, 0, timer};
+                done = true;
+              } else {
+                cy.load = 0;
+                p = credit;
+              }
+            } else {
+              p = checked_add(checked_sub(l, timer), credit);
+              cy.load = l;
+            }
+          } else {
+            p = checked_add(p, credit);
+          }
+          if (!done) {
+            cy.hit = p / hs > old_ms / hs;
+            if (cy.hit) cy.load = l;
+            cy.phase = cy.hit ? AttackPhase::Cooldown : AttackPhase::Windup;
+            cy.ms = p;
+          }
+        }
+      }
+    } else {
+      const std::int32_t l = std::max(def.load_time_ms, 0);
+      const std::int32_t c = std::max(hs - l, 0);
+      const bool reach = has_target && in_reach(calib, ents.pos[s], reach_of(), ents.radius[s], ents.pos[t], ents.radius[t]);
+      cy.load = 0;
+      const auto windup_test = [&] {
+        if (has_target && cy.ms >= l) {
+          cy.hit = true;
+          cy.phase = AttackPhase::Cooldown;
+          cy.ms -= l;
+        } else {
+          cy.phase = AttackPhase::Windup;
+        }
+      };
+      if (!may_attack) {
+        cy.load = ents.attack_load_ms[s];
+      } else if (old_phase == AttackPhase::Cooldown) {
+        cy.ms = checked_add(cy.ms, t_ms);
+        if (cy.ms >= c) {
+          if (reach) {
+            cy.ms -= c;
+            windup_test();
+          } else {
+            cy.phase = AttackPhase::Idle;
+            cy.ms = 0;
+          }
+        }
+      } else if (old_phase == AttackPhase::Windup) {
+        if (!has_target) {
+          cy.phase = AttackPhase::Idle;
+          cy.ms = 0;
+        } else {
+          cy.ms = checked_add(cy.ms, t_ms);
+          windup_test();
+        }
+      } else if (reach) {
+        cy.ms = t_ms;
+        windup_test();
+      }
+    }
+
+    // After the cycle.
+    if (ents.load_hold[s] == 1) ents.load_hold[s] = 2;
+    const bool starts = old_phase == AttackPhase::Idle && cy.phase != AttackPhase::Idle;
+    // Far-shot evolutions select at their own moment; they come with evolved forms.
+    const bool selects = def.attack_select.has_value();
+    const auto select_attack = [&]() -> std::uint8_t {
+      if (!live_handle(ents, ents.target[s]) || !def.attack_select) return 0;
+      const std::uint32_t u = ents.target[s]->index;
+      std::int64_t r = def.attack_select->melee_range;
+      if (calib.attack_select_range == AttackSelectRange::RangePlusBothRadii) r += ents.radius[s] + ents.radius[u];
+      if (dist2(ents.pos[s], ents.pos[u]) > square64(r)) return 0;
+      return def.attack_select->ground_only && ents.in_air(u) ? 0 : 1;
+    };
+    if (selects && ((calib.attack_select_moment == AttackSelectMoment::AtSwingStart && starts) ||
+                    (calib.attack_select_moment == AttackSelectMoment::AtFire && cy.hit)))
+      ents.attack_seq[s] = select_attack();
+    // A swing's start is where hero sieges and ramps keep their books; they come with those forms.
+    ents.attack_phase[s] = cy.phase;
+    if (calib.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && has_target) {
+      Vec2 d{ents.pos[t].x / 18 - ents.pos[s].x / 18, ents.pos[t].y / 18 - ents.pos[s].y / 18};
+      if (d != Vec2{}) {
+        move16402::normalize_to(d, 256);
+        ents.facing[s] = d;
+      }
+    }
+    ents.attack_ms[s] = cy.ms;
+    ents.attack_load_ms[s] = cy.load;
+    if (cy.hit) {
+      if (def.invisible_when_idle) ents.reveal_from[s] = checked_add(tick, 1u);
+      if (calib.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot && def.hide) ents.hide_ms[s] = def.hide->hide_time_ms;
+    }
+    if (!blocked)
+      ents.target_locked[s] = cy.phase == AttackPhase::Windup && calib.preserve_target_if_hit_started &&
+                              (calib.preserve_target_scope == PreserveTargetScope::AllAttackers || def.projectile);
+    if (!cy.hit) continue;
+
+    // The hit.
+    const EntityId tid = *target;
+    auto& extra = scratch.extra_targets;
+    extra.clear();
+    if (calib.multiple_targets == MultipleTargets::ClientBoltsPerTarget && def.multiple_targets - 1 >= 1 &&
+        !def.projectile && def.area_damage_radius <= 0) {
+      const std::size_t n = static_cast<std::size_t>(def.multiple_targets - 1);
+      const TargetCtx ctx = TargetCtx::of(*this, db);
+      auto& found = scratch.in_range;
+      targets_in_range(ctx, s, t, s, found);
+      std::sort(found.begin(), found.end());
+      for (std::size_t i = 0; i < found.size() && i < n; ++i) extra.push_back(ents.id_of(std::get<2>(found[i])));
+      while (def.all_targets_hit && extra.size() < n) extra.push_back(tid);
+    }
+    const bool melee_alt = def.attack_select && ents.attack_seq[s] == 1 &&
+                           !(def.attack_select->ground_only && ents.in_air(t));
+    const bool shot = def.projectile.has_value() && !melee_alt;
+    const std::size_t first_hit = dmg.hits.size();
+    if (ents.enchant[s]) ents.enchant[s]->count = checked_add(ents.enchant[s]->count, 1u);
+    CombatCtx fc{ents, grid, db, calib, dmg, effects, scratch.splash_victims, tick, projectiles};
+    fire(fc, s, tid, extra);
+    // The hero and evolution books of a hit (quests, duplicates, warp strikes, ramps) come with
+    // those forms.
+    if ((calib.attack_combo != AttackCombo::NotRead || calib.combo_pushback != ComboPushback::NotRead) && def.combo) {
+      const std::uint32_t n = std::max<std::uint8_t>(def.combo->len, 1);
+      const std::uint32_t next = ents.combo_ix[s] % n + 1;
+      ents.combo_ix[s] = static_cast<std::uint8_t>(next == n ? 0 : next);
+    }
+    if (calib.enchant_bonus_attacks == EnchantBonusAttacks::FirstThree && ents.enchant[s]) {
+      const CardDef& by = db.card(ents.enchant[s]->card);
+      const std::uint32_t count = ents.enchant[s]->count;
+      if (by.enchant ? count >= by.enchant->period : count != 0) ents.enchant[s] = std::nullopt;
+    }
+    if (sequential && !shot) {
+      // Direct strikes land at once; troops they leave below 1 hitpoint are noted for the
+      // death pushes of the Reap phase.
+      auto& struck = scratch.struck;
+      struck.clear();
+      for (std::size_t i = first_hit; i < dmg.hits.size(); ++i) {
+        const EntityId v = dmg.hits[i].target;
+        struck.emplace_back(v, ents.is_live(v) ? ents.hp[v.index] : 0);
+      }
+      land_hits_from(first_hit);
+      for (const auto& [v, hp] : struck) {
+        if (hp <= 0 || !ents.is_live(v) || ents.hp[v.index] >= 1 || ents.kind[v.index] != EntityKind::Troop) continue;
+        const bool listed = std::any_of(scratch.strike_lethal.begin(), scratch.strike_lethal.end(),
+                                        [&](const StrikeLethal& l) { return l.unit == v; });
+        if (!listed) scratch.strike_lethal.push_back(StrikeLethal{v, ents.creation_seq[s]});
+      }
+      struck.clear();
+    } else if (shot && calib.doomed_target_drop != DoomedTargetDrop::Keep) {
+      ents.fired_at[s] = tid;
+    }
+    if (calib.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && shot) {
+      if (!ents.is_live(tid)) {
+        ents.launched_beyond[s] = false;
+      } else if (calib.launch_beyond_position == LaunchBeyondPosition::Client15535AfterMove &&
+                 is_crown_tower(ents.kind[s])) {
+        ents.launched_beyond[s] = true;
+      } else {
+        ents.launched_beyond[s] = !in_reach(calib, ents.pos[s], def.range, ents.radius[s], ents.pos[t], ents.radius[t]);
+      }
+    }
+    if ((cy.charge_used || calib.charge_reset_on_attack) && ents.charged[s]) {
+      ents.charged[s] = false;
+      ents.charge_progress[s] = 0;
+    }
+    if (def.kamikaze) {
+      const std::int32_t whole = checked_add(std::max(ents.hp[s], 0), std::max(ents.shield[s], 0));
+      const std::size_t at = dmg.hits.size();
+      dmg.hits.push_back(Hit{ents.id_of(s), whole, false, true});
+      if (sequential && calib.kamikaze_launch_pass != KamikazeLaunchPass::Buffered) {
+        land_hits_from(at);
+        scratch.launched.push_back(s);
+      }
+    }
+    if (calib.kamikaze_time != KamikazeTime::NotTaken && ents.kamikaze_from[s] == 0 && def.kamikaze_time_ms > 0) {
+      ents.kamikaze_from[s] = checked_add(tick, 1u);
+      const std::int64_t drain = checked_mul(std::int64_t{ents.max_hp[s]}, std::int64_t{t_ms}) / std::max(def.kamikaze_time_ms, 1);
+      dmg.hits.push_back(Hit{ents.id_of(s), checked_cast<std::int32_t>(std::max<std::int64_t>(drain, 1)), true, true});
+    }
+    // The attacker's own recoil comes with the knockback of attacks; such cards are refused.
+    if (selects && calib.attack_select_moment == AttackSelectMoment::AtSwingStart) ents.attack_seq[s] = select_attack();
+  }
+  // The parry pass comes with parrying cards.
+}
+
+void BattleState::land_hits_from(std::size_t first) {
+  const CardDb* cdb = combat_db();
+  if (!cdb || first >= dmg.hits.size()) {
+    if (first < dmg.hits.size()) dmg.hits.resize(first);
+    return;
+  }
+  auto& landing = scratch.strike_hits;
+  landing.assign(dmg.hits.begin() + static_cast<std::ptrdiff_t>(first), dmg.hits.end());
+  dmg.hits.resize(first);
+  const auto king = land_at_once(ents, *cdb, calib, landing, tick);
+  for (std::size_t side = 0; side < 2; ++side)
+    if (king[side] && !king_wake_ms[side]) king_wake_ms[side] = 0;
+  // The struck units' first-hit buffs and shield blasts come with evolved forms.
+  landing.clear();
+}
+
+}  // namespace kobrant

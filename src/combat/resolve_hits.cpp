@@ -1,0 +1,78 @@
+// The Resolve phase's landing: the tick's hits are summed per unit first, so a unit's damage is
+// taken once whatever the order the hits were dealt in.
+#include <limits>
+
+#include "card/card_db.hpp"
+#include "combat/combat.hpp"
+
+namespace kobrant {
+
+std::array<bool, 2> BattleState::land_buffered_hits() {
+  const CardDb* cdb = combat_db();
+  auto& sums = scratch.sums;
+  sums.assign(ents.slot_count(), 0);
+  for (const Hit& h : dmg.hits) {
+    if (h.amount <= 0 || !ents.is_live(h.target)) continue;
+    if (untouchable_now(ents, calib, h, tick)) continue;
+    const std::uint32_t s = h.target.index;
+    std::int32_t amount = h.amount;
+    if (!h.own && cdb) {
+      if (immune_to_damage(ents, *cdb, s)) continue;
+      amount = reduce_hit(amount, damage_reduction_of(ents, *cdb, calib.idle_buff, calib.damage_reduction, tick, s),
+                          calib.damage_reduction);
+    }
+    sums[s] = checked_add(sums[s], std::int64_t{amount});
+  }
+  dmg.hits.clear();
+  std::array<bool, 2> king_hit{};
+  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
+    if (!ents.alive[s] || sums[s] <= 0) continue;
+    if (ents.kind[s] == EntityKind::KingTower) king_hit[side_index(ents.team[s])] = true;
+    if (ents.shield[s] > 0) {
+      // What exceeds the shield is lost; the shield blast of evolved forms comes with them.
+      ents.shield[s] = static_cast<std::int32_t>(std::max<std::int64_t>(ents.shield[s] - sums[s], 0));
+      continue;
+    }
+    const std::int64_t hp = std::int64_t{ents.hp[s]} - sums[s];
+    ents.hp[s] = static_cast<std::int32_t>(std::max<std::int64_t>(hp, std::numeric_limits<std::int32_t>::min()));
+    if (cdb) hold_unkillable(ents, *cdb, s);
+    // The first-hit buff of evolved forms comes with them.
+  }
+  return king_hit;
+}
+
+void BattleState::land_death_blow(EntityId dying) {
+  const CardDb* cdb = combat_db();
+  const std::uint32_t s = dying.index;
+  if (!cdb || ents.death_damage[s] <= 0) return;
+  const CardDef& def = cdb->card(ents.card[s]);
+  if (def.death_damage_radius <= 0) return;
+  const std::size_t first = dmg.hits.size();
+  splash(ents, grid, ents.team[s], ents.pos[s], def.death_damage_radius, true, true, ents.death_damage[s],
+         def.death_crown_pct.value_or(def.crown_tower_damage_percent), calib.crown_rounding, dmg,
+         scratch.splash_victims);
+  if (calib.thrown_unit_death_blow == ThrownUnitDeathBlow::Client15535Unreached && !scratch.thrown.empty()) {
+    const auto thrown = [&](const Hit& h) {
+      return std::find(scratch.thrown.begin(), scratch.thrown.end(), h.target) != scratch.thrown.end();
+    };
+    dmg.hits.erase(std::remove_if(dmg.hits.begin() + static_cast<std::ptrdiff_t>(first), dmg.hits.end(), thrown),
+                   dmg.hits.end());
+  }
+  // Death pushes come with the knockback of deaths; such cards are refused.
+  if (calib.death_damage_tick != DeathDamageTick::Client15535DeathTick) return;
+  auto& landing = scratch.strike_hits;
+  landing.assign(dmg.hits.begin() + static_cast<std::ptrdiff_t>(first), dmg.hits.end());
+  dmg.hits.resize(first);
+  const auto king = land_at_once(ents, *cdb, calib, landing, tick);
+  for (const Hit& h : landing) {
+    if (!ents.is_live(h.target) || ents.hp[h.target.index] >= 1) continue;
+    auto& victims = scratch.blow_victims;
+    if (std::find(victims.begin(), victims.end(), h.target) == victims.end()) victims.push_back(h.target);
+  }
+  for (std::size_t side = 0; side < 2; ++side)
+    if (king[side] && !king_wake_ms[side]) king_wake_ms[side] = 0;
+  // The first-hit buffs and shield blasts of the struck come with evolved forms.
+  landing.clear();
+}
+
+}  // namespace kobrant

@@ -1,0 +1,413 @@
+// The Target phase: every unit decides against an unchanged board, then the decisions are
+// applied unit by unit in slot order. The Target wrapper of the tick sits around it.
+#include <algorithm>
+
+#include "card/card_db.hpp"
+#include "combat/combat.hpp"
+#include "target/targeting.hpp"
+
+namespace kobrant {
+
+namespace {
+
+bool unit_named(const UnitNames& names, const std::string& unit) {
+  return std::find(names.begin(), names.end(), unit) != names.end();
+}
+
+// The answer of one unit: its own decision chain over the start-of-phase board.
+class Decider {
+ public:
+  Decider(const TargetCtx& ctx, std::vector<std::uint32_t>& list) : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), list_(list) {}
+
+  TargetDecision decide(std::uint32_t u) {
+    TargetDecision d;
+    d.slot = u;
+    const CardDef& def = ctx_.def(u);
+    if (e_.deploy_ms[u] > 0) return d;
+    const HideState hide = e_.hide[u];
+    if (hide == HideState::Hidden ||
+        (hide == HideState::Rising && c_.hide_rise_law != HideRiseLaw::Client16402SurfaceAttacking)) {
+      d.cancel = true;
+      return d;
+    }
+    const auto& target = e_.target[u];
+    const bool target_live = live_handle(e_, target);
+    const bool stunned = e_.stun_ms[u] > 0;
+    const bool sliding = e_.death_slide_radius[u] >= 1;
+    const bool knocked = e_.knock_ms[u] > 0 || e_.push_active[u];
+    const bool hooked = e_.hooked_by[u].has_value();
+    if (stunned || knocked || sliding || hooked) {
+      if (!stunned && !sliding) {
+        if (c_.knocked_target_hold == KnockedTargetHold::Client15535SightKeep && knocked && target_live &&
+            !is_crown_tower(e_.kind[target->index])) {
+          const std::uint32_t t = target->index;
+          const std::int32_t reach = checked_add(sight_reach(ctx_, u, t), c_.range_extension_to_keep_target);
+          if (!in_reach(c_, e_.pos[u], reach, e_.radius[u], e_.pos[t], e_.radius[t])) {
+            d.target = scan(ctx_, u, list_);
+            return d;
+          }
+        }
+        if (c_.knocked_lost_target == KnockedLostTarget::Client15535Rescans && knocked && !hooked && !target_live)
+          return free_unit(u, def, d);
+      }
+      if (target_live) d.target = target;
+      return d;
+    }
+    return free_unit(u, def, d);
+  }
+
+ private:
+  TargetDecision free_unit(std::uint32_t u, const CardDef& def, TargetDecision d) {
+    if (e_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(e_.team[u])]) return d;
+    if (e_.retarget_on_resume[u]) {
+      d.target = scan(ctx_, u, list_);
+      d.resumed = true;
+      return d;
+    }
+    const auto& target = e_.target[u];
+    if (!target) return rescan(u, d, std::nullopt);
+    const std::uint32_t t = target->index;
+    if (!e_.is_live(*target) || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
+      d.cancel = e_.target_locked[u] && !keeps_locked_target(ctx_, u, *target);
+      return rescan(u, d, std::nullopt);
+    }
+    if (inside_minimum_range(ctx_, u, t)) {
+      d.cancel = true;
+      return rescan(u, d, std::nullopt);
+    }
+    if (keeps(u, t, def, d)) {
+      d.target = target;
+      return d;
+    }
+    // Out of keep reach.
+    if (chase_pair(e_, c_, u, t)) {
+      const bool knocked_t = e_.knock_ms[t] > 0 || e_.push_active[t];
+      if (c_.chase_drop_knocked == ChaseDropKnocked::ClientHoldsKnocked && knocked_t && in_sight(u, t)) {
+        d.target = target;
+        return d;
+      }
+      if (e_.chase_inside[u] == target && past_chase_limit(ctx_, u, t) && walks_away(ctx_, u, t)) {
+        d.target = scan_with(ctx_, u, list_, target, true);
+        d.chase_drop = true;
+        d.dropped = *target;
+        return d;
+      }
+    }
+    std::optional<EntityId> held;
+    if (c_.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && !in_sight(u, t)) {
+      const bool troop = e_.kind[u] == EntityKind::Troop;
+      const bool past = past_chase_limit(ctx_, u, t) &&
+                        (c_.chase_hold_past_limit == ChaseHoldPastLimit::InsideOnly || !troop);
+      const bool not_walking = c_.chase_hold_scope == ChaseHoldScope::Client15535WalkersOnly &&
+                               (!walking_now(e_, u) || e_.attack_ms[u] > 0);
+      const bool slapped = c_.slap_flight_sight_hold == SlapFlightSightHold::Client15535LetGo && ctx_.slap_air.has(t);
+      if (!past && !not_walking && !slapped) held = target;
+    }
+    return rescan(u, d, held);
+  }
+
+  bool in_sight(std::uint32_t u, std::uint32_t t) const {
+    return in_reach(c_, e_.pos[u], sight_reach(ctx_, u, t), e_.radius[u], e_.pos[t], e_.radius[t]);
+  }
+
+  // The keep test; a locked unit out of its cancel reach also cancels its swing.
+  bool keeps(std::uint32_t u, std::uint32_t t, const CardDef& def, TargetDecision& d) const {
+    std::int32_t reach = checked_add(def.range, c_.range_extension_to_keep_target);
+    std::int32_t own = keep_own_radius(e_, c_, u, def);
+    const bool on = c_.preserve_target_if_hit_started;
+    if (on && c_.preserve_target_scope == PreserveTargetScope::AllAttackers && e_.target_locked[u]) {
+      if (in_reach(c_, e_.pos[u], checked_add(def.range, cancel_hit_extension(e_, c_, u)), e_.radius[u], e_.pos[t],
+                   e_.radius[t]))
+        return true;
+      d.cancel = true;
+      return false;
+    }
+    if (on && c_.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && def.projectile) {
+      if (e_.launched_beyond[u]) {
+        const bool tower_in_range = c_.launch_beyond_position == LaunchBeyondPosition::Client15535AfterMove &&
+                                    is_crown_tower(e_.kind[u]) &&
+                                    in_reach(c_, e_.pos[u], def.range, e_.radius[u], e_.pos[t], e_.radius[t]);
+        if (!tower_in_range) return false;
+      }
+      reach = checked_add(def.range, holds_past_reach(e_, c_, u) ? 9000 : c_.range_extension_to_keep_target);
+    }
+    return in_reach(c_, e_.pos[u], reach, own, e_.pos[t], e_.radius[t]);
+  }
+
+  TargetDecision rescan(std::uint32_t u, TargetDecision d, std::optional<EntityId> held) {
+    d.target = scan(ctx_, u, list_);
+    if (!d.target) d.target = held;
+    return d;
+  }
+
+  const TargetCtx& ctx_;
+  const Entities& e_;
+  const Calib& c_;
+  std::vector<std::uint32_t>& list_;
+};
+
+}  // namespace
+
+void BattleState::phase_target() {
+  scratch.walking_before.clear();
+  scratch.pos_before.clear();
+  const bool growing = calib.chase_drop_walking_away == ChaseDropWalkingAway::Client15535GrowingAway;
+  if (growing) {
+    for (std::uint32_t s = 0; s < ents.slot_count(); ++s) scratch.walking_before.push_back(walking_now(ents, s));
+    for (std::uint32_t s = 0; s < ents.slot_count(); ++s) scratch.pos_before.push_back(ents.pos[s]);
+  }
+  if (calib.tick_order == TickOrder::ClientSequentialStrike) {
+    phase_target_attack_sequential(std::nullopt, projectiles.size());
+  } else {
+    phase_target_with(std::nullopt, projectiles.size());
+  }
+  if (growing) {
+    for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
+      if (!ents.alive[s]) continue;
+      ents.chase_last_pos[s] = scratch.pos_before[s];
+      if (calib.chase_rescan_pass_over != ChaseRescanPassOver::DropTick)
+        ents.chase_lane_walk[s] = scratch.walking_before[s] && !ents.target[s];
+    }
+  }
+  scratch.walking_before.clear();
+  scratch.pos_before.clear();
+}
+
+void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>> slots, std::size_t shot_count) {
+  // STATUS: under transform.HEALTH_TRIGGER_TIMING = own_update, health_triggers over the same
+  // slots.
+  rebuild_grid();
+  const CardDb* cdb = combat_db();
+  if (!cdb) return;
+  auto& list = scratch.candidates;
+  if (!slots) {
+    hide_pass(list);
+    // The ring pass and the taunt pass come with evolved forms and hero abilities.
+  }
+  // Casting heroes decide as if free and keep their hold: they come with hero abilities.
+
+  const bool doom = calib.doomed_target_drop != DoomedTargetDrop::Keep ||
+                    calib.doomed_lane_tower != DoomedLaneTower::Standing;
+  auto& doomed = scratch.doomed;
+  doomed.clear();
+  if (doom) {
+    doomed_by_shots_in_flight(ents, projectiles, std::min(projectiles.size(), shot_count), calib,
+                              calib.doomed_set_shots == DoomedSetShots::ClientHomingOnly ? cdb : nullptr, scratch.sums,
+                              scratch.etas, doomed);
+    if (calib.doomed_lane_tower != DoomedLaneTower::Standing) scratch.lane_doomed = doomed;
+  }
+  // The slap mask comes with hero abilities.
+  TargetCtx ctx = TargetCtx::of(*this, *cdb);
+  ctx.doomed.bytes = doomed;
+  if (calib.chase_drop_walking_away == ChaseDropWalkingAway::Client15535GrowingAway)
+    ctx.chase_walked.bits = &scratch.walking_before;
+
+  auto& decisions = scratch.decisions;
+  decisions.clear();
+  Decider decider(ctx, list);
+  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
+    if (!ents.alive[s] || !slot_listed(slots, s)) continue;
+    if (cdb->card(ents.card[s]).hit_speed_ms <= 0) continue;
+    // Units transformed this tick, and units in a sniper, chain, spin or warp run, are skipped
+    // here once those mechanics run.
+    decisions.push_back(decider.decide(s));
+  }
+  // The taunt override comes with hero abilities.
+
+  shot_target_mask(ents, projectiles, scratch.shot_mask);
+  const bool sequential = calib.tick_order == TickOrder::ClientSequentialStrike;
+  const auto live = [&](const std::optional<EntityId>& id) {
+    return live_handle(ents, id) && (!sequential || ents.hp[id->index] > 0);
+  };
+  const std::int32_t wait = std::max(calib.post_kill_wait_ticks, 1) - 1;
+  const bool finish = calib.post_kill_wait == PostKillWait::AttackFinish;
+  auto& lethal = scratch.sums;
+  if (finish) {
+    lethal.assign(ents.slot_count(), 0);
+    const std::size_t n = std::min(projectiles.size(), shot_count);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Projectile& p = projectiles[i];
+      if (!p.firer_card || !cdb->card(*p.firer_card).projectile_homing || !ents.is_live(p.target)) continue;
+      const std::int32_t extra = is_crown_tower(ents.kind[p.target.index]) ? p.bonus_crown : p.bonus;
+      auto& sum = lethal[p.target.index];
+      sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
+    }
+    for (const TargetDecision& d : decisions) {
+      const auto& cur = ents.target[d.slot];
+      if (!live_handle(ents, cur)) continue;
+      const std::uint32_t t = cur->index;
+      const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ents.hp[t];
+      ents.target_doomed[d.slot] = lethal[t] >= 1 && lethal[t] >= hp;
+    }
+  }
+  const auto lethal_at = [&](std::uint32_t t) {
+    const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ents.hp[t];
+    return lethal[t] >= 1 && lethal[t] >= hp;
+  };
+
+  const bool with_hit_speed = calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero;
+  for (const TargetDecision& d : decisions) {
+    const std::uint32_t u = d.slot;
+    const CardDef& def = cdb->card(ents.card[u]);
+    const std::int32_t hs = def.hit_speed_ms;
+    if (u < scratch.shot_mask.size() && scratch.shot_mask[u]) {
+      if (!live(ents.target[u])) ents.target[u] = std::nullopt;
+      continue;
+    }
+    const auto reset_swing = [&] {
+      ents.attack_phase[u] = AttackPhase::Idle;
+      ents.attack_ms[u] = 0;
+    };
+    // The holder's own radius in the attack reach of the wait rules.
+    const auto attack_reach = [&] {
+      std::int32_t own = ents.radius[u];
+      if (ents.route_goal[u] &&
+          ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
+            def.variable_damage && def.flying_height > 0) ||
+           (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
+            (def.variable_damage || def.combo))))
+        own = 0;
+      return own;
+    };
+    const auto within = [&](std::uint32_t t, std::int32_t reach, std::int32_t own) {
+      const std::int64_t r = std::int64_t{reach} + ents.radius[t] + own;
+      return dist2(ents.pos[u], ents.pos[t]) <= square64(r);
+    };
+    bool apply = true;
+    if (calib.post_kill_wait != PostKillWait::None) {
+      const std::int16_t left = ents.retarget_wait[u];
+      const auto named = [&] { return unit_named(calib.post_kill_wait_units, def.unit_name); };
+      const auto finish_exempt = [&] {
+        return def.override_attack_finish || ents.attack_ms[u] == 0 ||
+               unit_named(calib.post_kill_wait_override_units, def.unit_name);
+      };
+      const auto start_wait = [&] {
+        ents.retarget_wait[u] = checked_cast<std::int16_t>(wait);
+        ents.target[u] = std::nullopt;
+        ents.target_locked[u] = false;
+        return wait == 0;
+      };
+      if (calib.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && left > 0 &&
+          ents.held(cdb->buffs, u, with_hit_speed)) {
+        ents.target[u] = std::nullopt;
+        continue;
+      }
+      const auto& cur = ents.target[u];
+      bool decided = false;
+      if (calib.retarget_wait_reach_loss != RetargetWaitReachLoss::KillOnly && left == 0 && !d.resumed &&
+          ents.attack_phase[u] != AttackPhase::Idle && live(cur)) {
+        const std::uint32_t t = cur->index;
+        const RetargetWaitReachLoss arm = calib.retarget_wait_reach_loss;
+        const bool exempt = (arm == RetargetWaitReachLoss::Client15535AfterReachLossCombo && def.combo) ||
+                            (arm == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
+                             (def.combo || def.variable_damage));
+        const bool in_scope = def.variable_damage || (arm != RetargetWaitReachLoss::ClientAfterReachLoss && def.combo);
+        const std::int32_t own = attack_reach();
+        bool starts = !within(t, def.range, own) && in_scope;
+        if (starts && d.target == cur) {
+          starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
+                              !within(t, checked_add(def.range, calib.range_extension_to_keep_target), own));
+        }
+        if (starts && !exempt && live(d.target) && within(d.target->index, def.range, attack_reach()))
+          starts = false;
+        if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named();
+        if (starts && finish) starts = !finish_exempt();
+        if (starts) {
+          apply = start_wait();
+          reset_swing();
+          decided = true;
+        }
+      }
+      if (!decided && left > 0) {
+        ents.retarget_wait[u] = static_cast<std::int16_t>(left - 1);
+        if (left - 1 == 1) reset_swing();
+        apply = left - 1 == 0;
+        if (!apply) ents.target[u] = std::nullopt;
+        decided = true;
+      }
+      if (!decided && ents.target[u]) {
+        const EntityId t = *ents.target[u];
+        bool killed = !ents.is_live(t) || (sequential && ents.hp[t.index] <= 0);
+        if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
+            ents.is_live(t) && !within(t.index, def.range, attack_reach()))
+          killed = false;
+        if (killed) {
+          bool waits = true;
+          if (calib.post_kill_wait == PostKillWait::MeasuredList) waits = named();
+          if (finish) {
+            const bool load_skip = def.load_first_hit &&
+                                   calib.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped;
+            waits = !(load_skip || (def.projectile && ents.target_doomed[u]) || finish_exempt());
+          }
+          if (waits) apply = start_wait();
+        }
+      }
+    }
+    if (!apply) continue;
+
+    const std::optional<EntityId> old = ents.target[u];
+    const std::optional<EntityId>& next = d.target;
+    const bool changed = !next || next != old;
+    const bool old_dead = !old || !live(old);
+    const bool old_live = !old_dead;
+    if (calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {
+      if (!next && old && ents.attack_phase[u] == AttackPhase::Idle) ents.load_hold[u] = 1;
+      if (next && next != old) ents.load_hold[u] = 0;
+    }
+    if (calib.charge_reset_on_retarget && old_live && next && next != old) {
+      ents.charged[u] = false;
+      ents.charge_progress[u] = 0;
+    }
+    if (d.resumed) ents.retarget_on_resume[u] = false;
+
+    const bool next_in_reach =
+        live(next) && in_reach(calib, ents.pos[u], def.range, ents.radius[u], ents.pos[next->index],
+                               ents.radius[next->index]);
+    const bool corpse = old_dead && next && (next_in_reach || calib.corpse_switch_reach == CorpseSwitchReach::KeepsAny);
+    const bool switch_in_reach = calib.retarget_progress == RetargetProgress::KeepWhenDeadOrInReach && old_live &&
+                                 next && next != old && next_in_reach;
+    const bool carry = d.resumed && calib.resume_retarget_windup == ResumeRetargetWindup::Carry && !d.cancel &&
+                       next_in_reach;
+    const AttackPhase phase = ents.attack_phase[u];
+    bool cancel = false;
+    if (!(corpse && calib.retarget_progress != RetargetProgress::ResetAlways)) {
+      if (d.cancel) {
+        cancel = !(calib.lost_target_swing == LostTargetSwing::Client15535RunsOnInReach && switch_in_reach);
+      } else if (changed && phase == AttackPhase::Windup) {
+        cancel = !carry && !switch_in_reach;
+      } else if (changed) {
+        cancel = !switch_in_reach && old_dead && next && !next_in_reach &&
+                 calib.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly && phase == AttackPhase::Cooldown &&
+                 calib.attack_cycle == AttackCycle::ProgressCredit && hs >= 1 && !carry &&
+                 calib.tick_ms < ents.attack_ms[u] % hs;
+      }
+    }
+    if (cancel) {
+      const std::int32_t ms = ents.attack_ms[u];
+      if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
+          ms < hs)
+        ents.attack_load_ms[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
+      reset_swing();
+      ents.target_locked[u] = false;
+    }
+
+    if (changed) ents.fired_at[u] = std::nullopt;
+    ents.launched_beyond[u] = false;
+    ents.target[u] = next;
+    if (d.chase_drop) {
+      ents.chase_dropped[u] = d.dropped;
+    } else if (next && ents.chase_dropped[u] == next) {
+      ents.chase_dropped[u] = std::nullopt;
+    }
+    ents.chase_inside[u] = std::nullopt;
+    if (next && ents.is_live(*next) && chase_pair(ents, calib, u, next->index) &&
+        !past_chase_limit(ctx, u, next->index))
+      ents.chase_inside[u] = next;
+    if (finish && next && ents.is_live(*next)) ents.target_doomed[u] = lethal_at(next->index);
+  }
+  // Casting heroes get their hold back here once hero abilities run.
+  decisions.clear();
+  list.clear();
+}
+
+}  // namespace kobrant

@@ -1,0 +1,181 @@
+// The sight scan: one grid query, candidates in slot order, the cheap filters before the reach
+// tests, and the key only for the candidates that passed everything.
+#include <cstdlib>
+
+#include "card/card_db.hpp"
+#include "target/targeting.hpp"
+
+namespace kobrant {
+
+namespace {
+std::int64_t abs64(std::int64_t v) { return v < 0 ? -v : v; }
+}  // namespace
+
+TargetKey target_key(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c) {
+  const Vec2 sp = ctx.ents.pos[s];
+  const Vec2 cp = ctx.ents.pos[c];
+  const std::int64_t d2 = dist2(sp, cp);
+  TargetKey k;
+  if (ctx.calib.target_rank_distance == TargetRankDistance::Client16402Centre) {
+    k.rank = d2;
+  } else {
+    k.rank = isqrt(d2);
+    if (ctx.calib.add_character_range_to_radius) k.rank = checked_sub(k.rank, std::int64_t{ctx.ents.radius[c]});
+  }
+  Vec2 own = cp;
+  if (ctx.ents.team[s] == Team::Red)
+    own = Vec2{checked_sub(ctx.arena.width, cp.x), checked_sub(ctx.arena.height, cp.y)};
+  switch (ctx.calib.equal_distance_tie) {
+    case EqualDistanceTie::OwnFrameLowX:
+      k.x = own.x;
+      k.y = own.y;
+      k.tail = ctx.ents.team_seq[c];
+      break;
+    case EqualDistanceTie::OwnFrameHighX:
+      k.x = checked_neg(own.x);
+      k.y = own.y;
+      k.tail = ctx.ents.team_seq[c];
+      break;
+    case EqualDistanceTie::Client15535LaterCreated: {
+      std::uint32_t rank = ctx.ents.team_seq[c];
+      if (ctx.ents.kind[c] == EntityKind::PrincessTower) rank = std::abs(cp.x) < ctx.arena.width / 2 ? 1 : 2;
+      k.tail = ~rank;
+      break;
+    }
+  }
+  return k;
+}
+
+std::int64_t chase_measure(ChaseDropMeasure arm, std::int64_t dx, std::int64_t dy) {
+  return arm == ChaseDropMeasure::MaxAbs ? std::max(abs64(dx), abs64(dy)) : abs64(dy);
+}
+
+bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
+  const Vec2 hp = ctx.ents.pos[h];
+  const Vec2 tp = ctx.ents.pos[t];
+  const std::int64_t m = chase_measure(ctx.calib.chase_drop_measure, std::int64_t{tp.x} - hp.x,
+                                       std::int64_t{tp.y} - hp.y);
+  const std::int64_t limit =
+      std::int64_t{ctx.def(h).sight_range} + ctx.ents.radius[h] + ctx.ents.radius[t] - 18000;
+  return m > limit;
+}
+
+bool walks_away(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c) {
+  const Entities& e = ctx.ents;
+  const Vec2 sp = e.pos[s];
+  const Vec2 cp = e.pos[c];
+  const std::int64_t ax = std::int64_t{cp.x} - sp.x;
+  const std::int64_t ay = std::int64_t{cp.y} - sp.y;
+  switch (ctx.calib.chase_drop_walking_away) {
+    case ChaseDropWalkingAway::AnyTarget:
+      return true;
+    case ChaseDropWalkingAway::ClientWalkingAway:
+      return walking_now(e, c) &&
+             checked_add(checked_mul(std::int64_t{e.facing[c].x}, ax), checked_mul(std::int64_t{e.facing[c].y}, ay)) > 0;
+    case ChaseDropWalkingAway::Client15535GrowingAway: {
+      const bool walked = ctx.chase_walked.covers(c) ? ctx.chase_walked.has(c) : walking_now(e, c);
+      if (!walked) return false;
+      const Vec2 last = e.chase_last_pos[c];
+      const std::int64_t mx = std::int64_t{cp.x} - last.x;
+      const std::int64_t my = std::int64_t{cp.y} - last.y;
+      const bool lane = ctx.calib.chase_drop_measure == ChaseDropMeasure::Client15535LaneDy;
+      const std::int64_t dot = lane ? checked_mul(my, ay) : checked_add(checked_mul(mx, ax), checked_mul(my, ay));
+      if (dot <= 0) return false;
+      return chase_measure(ctx.calib.chase_drop_measure, ax, ay) >
+             chase_measure(ctx.calib.chase_drop_measure, std::int64_t{last.x} - sp.x, std::int64_t{last.y} - sp.y);
+    }
+  }
+  return false;
+}
+
+std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t s, std::vector<std::uint32_t>& list) {
+  return scan_with(ctx, s, list, ctx.ents.chase_dropped[s], false);
+}
+
+std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::vector<std::uint32_t>& list,
+                                  std::optional<EntityId> dropped, bool after_drop) {
+  const Entities& e = ctx.ents;
+  const Calib& calib = ctx.calib;
+  const CardDef& def = ctx.def(s);
+  const std::int32_t extra = checked_add(std::max(calib.extra_sight_range_to_crown_towers, 0),
+                                         std::max(calib.extra_sight_range_to_building, 0));
+  std::int32_t radius = checked_add(checked_add(def.sight_range, extra), ctx.grid.max_radius());
+  if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, e.radius[s]);
+  const Vec2 sp = e.pos[s];
+  // The grid's answer is every slot whose centre lies within the radius, ascending; on a board
+  // with fewer slots than the cells the query would visit, walking the slots gives the same list
+  // for less.
+  const std::int64_t span = 2 * std::int64_t{radius} / std::max(ctx.grid.cell(), 1) + 1;
+  if (std::int64_t{e.slot_count()} < span * span) {
+    list.clear();
+    const std::int64_t r2 = square64(radius);
+    for (std::uint32_t c = 0; c < e.slot_count(); ++c)
+      if (e.alive[c] && dist2(e.pos[c], sp) <= r2) list.push_back(c);
+  } else {
+    ctx.grid.query(e.pos, sp, radius, list);
+  }
+  if (list.empty()) return std::nullopt;
+
+  const bool troop_s = e.kind[s] == EntityKind::Troop;
+  const bool deprioritizes =
+      calib.deprioritized_target_buff != DeprioritizedTargetBuff::NotRead && def.deprioritize_buff.has_value();
+  std::optional<std::uint32_t> best;
+  TargetKey best_key;
+  const Team side = e.team[s];
+  // Under the centre rank a candidate farther than a best that is not deprioritized cannot
+  // win, whatever its filters say: it is passed over untested.
+  const bool centre_rank = calib.target_rank_distance == TargetRankDistance::Client16402Centre;
+  for (const std::uint32_t c : list) {
+    // Every filter is a pure test, so the cheap distance test may run before the filter.
+    if (e.team[c] == side || e.hp[c] < 1) continue;
+    if (centre_rank && best && !best_key.deprioritized && dist2(sp, e.pos[c]) > best_key.rank) continue;
+    if (!in_reach(calib, sp, sight_reach(ctx, s, c), e.radius[s], e.pos[c], e.radius[c])) continue;
+    if (!can_target(ctx, s, c, false)) continue;
+    if (def.target_only_buildings && e.kind[c] == EntityKind::Building &&
+        std::abs(std::int64_t{e.pos[c].x} - sp.x) > 121500)
+      continue;
+    if (inside_minimum_range(ctx, s, c)) continue;
+
+    const bool is_dropped = dropped && dropped->index == c && dropped->generation == e.generation[c];
+    bool limit_test = false;
+    switch (calib.chase_drop_walking_away) {
+      case ChaseDropWalkingAway::AnyTarget:
+        limit_test = is_dropped;
+        break;
+      case ChaseDropWalkingAway::ClientWalkingAway:
+        limit_test = walks_away(ctx, s, c);
+        break;
+      case ChaseDropWalkingAway::Client15535GrowingAway:
+        if (is_dropped || (after_drop && walks_away(ctx, s, c))) {
+          limit_test = true;
+        } else if (calib.chase_rescan_pass_over != ChaseRescanPassOver::DropTick && e.chase_lane_walk[s]) {
+          const Vec2 cl = e.chase_last_pos[c];
+          const Vec2 sl = e.chase_last_pos[s];
+          limit_test = chase_measure(calib.chase_drop_measure, std::int64_t{e.pos[c].x} - sp.x,
+                                     std::int64_t{e.pos[c].y} - sp.y) >
+                       chase_measure(calib.chase_drop_measure, std::int64_t{cl.x} - sl.x, std::int64_t{cl.y} - sl.y);
+        } else if (calib.chase_rescan_pass_over == ChaseRescanPassOver::Client15535RecedingOrBehind && !after_drop &&
+                   !dropped) {
+          limit_test = e.team[s] == Team::Blue ? e.pos[c].y < sp.y : e.pos[c].y > sp.y;
+        }
+        break;
+    }
+    if (limit_test && calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && troop_s &&
+        e.kind[c] == EntityKind::Troop && past_chase_limit(ctx, s, c))
+      continue;
+
+    TargetKey key = target_key(ctx, s, c);
+    if (deprioritizes) {
+      for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k)
+        if (e.buff(c, k).id == *def.deprioritize_buff + 1) key.deprioritized = true;
+    }
+    if (!best || key < best_key) {
+      best = c;
+      best_key = key;
+    }
+  }
+  if (!best) return std::nullopt;
+  return e.id_of(*best);
+}
+
+}  // namespace kobrant

@@ -1,0 +1,137 @@
+#pragma once
+// The read-only view every targeting decision takes, and the one definition of "may this
+// attacker take this candidate now". Built on the stack for one pass; it borrows everything.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "card/card_db.hpp"
+#include "state/battle_state.hpp"
+
+namespace kobrant {
+
+struct CardDb;
+struct CardDef;
+
+// A per-slot flag list that may be shorter than the entity table: a slot past its end is unset.
+struct SlotMask {
+  std::span<const std::uint8_t> bytes;
+  const std::vector<bool>* bits = nullptr;  // the Target wrapper's walking answers
+  bool has(std::uint32_t slot) const {
+    if (bits) return slot < bits->size() && (*bits)[slot];
+    return slot < bytes.size() && bytes[slot] != 0;
+  }
+  bool covers(std::uint32_t slot) const { return bits ? slot < bits->size() : slot < bytes.size(); }
+};
+
+struct TargetCtx {
+  SlotMask doomed;
+  SlotMask lane_doomed;
+  SlotMask slap_air;
+  SlotMask chase_walked;
+  const Entities& ents;
+  const BucketGrid& grid;
+  const CardDb& db;
+  const Arena& arena;
+  const Calib& calib;
+  const TowerIds& towers;
+  std::uint32_t now = 0;
+  std::array<bool, 2> king_active{};
+  bool towers_see_units_farther = false;
+
+  const CardDef& def(std::uint32_t slot) const {
+    const std::uint16_t row = ents.card[slot];
+    if (row >= db.cards.size()) internal_failure("card row outside the card database");
+    return db.cards[row];
+  }
+  // The same view with every mask empty (the hide pass, the range queries).
+  static TargetCtx of(const BattleState& st, const CardDb& db);
+};
+
+// Whether the handle names a live entity (alive, same generation).
+inline bool live_handle(const Entities& ents, const std::optional<EntityId>& id) {
+  return id && ents.is_live(*id);
+}
+
+// Whether the slot is in the list; no list stands for every slot.
+bool slot_listed(std::optional<std::span<const std::uint32_t>> slots, std::uint32_t s);
+
+// The candidate tests run once per candidate of every scan: defined here so they inline.
+inline bool is_crown_tower(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
+
+// within_range with the calibration's radius rules.
+inline bool in_reach(const Calib& calib, Vec2 a, std::int32_t reach, std::int32_t ra, Vec2 b, std::int32_t rb) {
+  return within_range(calib.add_character_range_to_radius, calib.attack_range_rule, a, reach, ra, b, rb);
+}
+
+inline bool hidden_from_targeting(const TargetCtx& ctx, std::uint32_t c) {
+  switch (ctx.ents.hide[c]) {
+    case HideState::Hidden:
+      return true;
+    case HideState::Rising:
+      return ctx.calib.hide_rise_law == HideRiseLaw::Client16402SurfaceAttacking ||
+             !ctx.calib.hide_targetable_while_rising;
+    case HideState::Up:
+      break;
+  }
+  return false;
+}
+
+[[gnu::always_inline]] inline bool invisible_at(std::int32_t tick_ms, Invisibility arm, const CardDb& db, const Entities& ents, std::uint32_t now,
+                  std::uint32_t slot) {
+  for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
+    const std::uint16_t id = ents.buff(slot, k).id;
+    if (id != 0 && std::size_t{id} - 1 < db.buffs.size() && db.buffs[std::size_t{id} - 1].invisible) return true;
+  }
+  if (arm == Invisibility::NotRead) return false;
+  const std::uint16_t row = ents.card[slot];
+  if (row >= db.cards.size()) internal_failure("card row outside the card database");
+  const auto& idle = db.cards[row].invisible_when_idle;
+  if (!idle) return false;
+  const std::uint32_t from = ents.reveal_from[slot];
+  if (from == 0) return true;
+  const std::int64_t window = std::int64_t{*idle} / std::max(tick_ms, 1);
+  const std::int64_t end = std::int64_t{from} + window + 5;
+  return !(std::int64_t{from} <= std::int64_t{now} && std::int64_t{now} < end);
+}
+
+inline bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c, bool in_keep_reach) {
+  const DoomedTargetDrop arm = ctx.calib.doomed_target_drop;
+  if (arm == DoomedTargetDrop::Keep) return false;
+  if (!ctx.def(a).projectile) return false;
+  const auto& fired = ctx.ents.fired_at[a];
+  if (!(fired && fired->index == c && fired->generation == ctx.ents.generation[c])) return true;
+  if (in_keep_reach) return false;
+  return arm != DoomedTargetDrop::ProjectileAttackers;
+}
+
+inline bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
+  return ctx.calib.doomed_lane_tower == DoomedLaneTower::WalkersTakeKing &&
+         ctx.ents.kind[c] == EntityKind::PrincessTower && ctx.ents.kind[a] == EntityKind::Troop &&
+         ctx.ents.attack_phase[a] == AttackPhase::Idle && ctx.doomed.has(c);
+}
+
+[[gnu::always_inline]] inline bool can_target(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c, bool in_keep_reach) {
+  const Entities& e = ctx.ents;
+  const Calib& calib = ctx.calib;
+  if (!e.alive[c] || e.team[c] == e.team[a] || e.hp[c] < 1) return false;
+  if (hidden_from_targeting(ctx, c)) return false;
+  if (invisible_at(calib.tick_ms, calib.invisibility, ctx.db, e, ctx.now, c)) return false;
+  if (calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable && e.tunnel_dest[c]) return false;
+  if (calib.rider_targetable == RiderTargetable::UntargetableImmune && e.mount_is_live(c)) return false;
+  if (calib.formation_stagger_wait == FormationStaggerWait::Client16402 && e.stagger_ms[c] > 0) return false;
+  if (e.acquirable_from[c] > ctx.now) return false;
+  if (ctx.doomed.has(c) && drops_when_doomed(ctx, a, c, in_keep_reach)) return false;
+  if (walker_refuses_doomed_princess(ctx, a, c)) return false;
+  const CardDef& def = ctx.def(a);
+  if (def.target_only_buildings && e.kind[c] == EntityKind::Troop) return false;
+  if (def.target_only_troops && e.kind[c] != EntityKind::Troop) return false;
+  if (calib.leaping_unit_targetability == LeapingUnitTargetability::Airborne && e.jumping[c]) return def.attacks_air;
+  const bool air = (calib.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&
+                    ctx.slap_air.has(c)) ||
+                   e.in_air(c);
+  return air ? def.attacks_air : def.attacks_ground;
+}
+
+}  // namespace kobrant

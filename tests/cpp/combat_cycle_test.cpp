@@ -1,0 +1,243 @@
+// Attack cycles: progress credit and the windup law, hit-speed buffs, the first-hit timing of
+// load times, extra bolts, kamikazes, facing and the target lock.
+#include <gtest/gtest.h>
+
+#include "combat_support.hpp"
+
+namespace kobrant {
+namespace combat_cycle_test {
+
+using combat_test::board;
+using combat_test::card;
+
+// Runs whole ticks until `ticks` have passed; returns the ticks on which b's hp fell.
+std::vector<std::uint32_t> hits_on(BattleState& st, EntityId b, std::uint32_t ticks) {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t i = 0; i < ticks; ++i) {
+    const std::int32_t before = st.ents.is_live(b) ? st.ents.hp[b.index] : 0;
+    const std::uint32_t t = st.tick;
+    st.tick_once();
+    if (!st.ents.is_live(b) || st.ents.hp[b.index] < before) out.push_back(t);
+    if (!st.ents.is_live(b)) break;
+  }
+  return out;
+}
+
+TEST(CombatCycle, LoadTimeStartsTheFirstSwingPartWay) {
+  // hit speed 1200, load 700: a fresh entry starts at 700 + 50 = 750 and hits nine ticks later,
+  // then every 24 ticks.
+  auto b = board([](CardDb& db) {
+    card(db, "Knight").load_time_ms = 700;
+    card(db, "Knight").hitpoints = 100000;
+  });
+  b.clear_towers();
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+  const EntityId v = b.put(Team::Red, "Knight", {170000, 300000});
+  b.st->tick_once();
+  EXPECT_EQ(b.st->ents.attack_ms[a.index], 750);
+  EXPECT_EQ(b.st->ents.attack_phase[a.index], AttackPhase::Windup);
+  const auto hits = hits_on(*b.st, v, 60);
+  ASSERT_GE(hits.size(), 3u);
+  EXPECT_EQ(hits[0], 9u);
+  EXPECT_EQ(hits[1], 33u);
+  EXPECT_EQ(hits[2], 57u);
+}
+
+TEST(CombatCycle, ATowerWithoutLoadTimeFiresOnTheSixteenthTick) {
+  auto b = board();
+  // A Red knight inside the left Blue princess tower's reach; the tower's arrow leaves on the
+  // 16th tick of its attack (progress 50 per tick up to 800).
+  const EntityId k = b.put(Team::Red, "Knight", {63000, 200000});
+  const std::uint32_t tower = b.st->towers[0][1]->index;
+  b.st->tick_once();
+  EXPECT_EQ(b.st->ents.target[tower], k);
+  EXPECT_EQ(b.st->ents.attack_ms[tower], 50);
+  std::uint32_t launched = 0;
+  while (b.st->projectiles.empty() && b.st->tick < 40) {
+    launched = b.st->tick;
+    b.st->tick_once();
+  }
+  EXPECT_EQ(launched, 15u);
+}
+
+TEST(CombatCycle, ARetargetAfterAHitRestartsFromTheRunDownLoadTimer) {
+  auto b = board([](CardDb& db) {
+    card(db, "Knight").load_time_ms = 700;
+    card(db, "Knight").hitpoints = 100000;
+  });
+  b.clear_towers();
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+  b.put(Team::Red, "Knight", {170000, 300000});
+  for (int i = 0; i < 10; ++i) b.st->tick_once();  // the hit of tick 9
+  ASSERT_EQ(b.st->ents.attack_phase[a.index], AttackPhase::Cooldown);
+  EXPECT_EQ(b.st->ents.attack_load_ms[a.index], 700);
+  b.st->ents.attack_ms[a.index] = 0;  // the progress set back, as a retarget does
+  b.st->ents.attack_phase[a.index] = AttackPhase::Idle;
+  b.st->phase_attack_for(std::nullopt);
+  EXPECT_EQ(b.st->ents.attack_ms[a.index], 100);
+  int ticks = 0;
+  while (b.st->ents.attack_phase[a.index] != AttackPhase::Cooldown && ticks < 40) {
+    b.st->phase_attack_for(std::nullopt);
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 22);
+}
+
+TEST(CombatCycle, HitSpeedBuffsScaleTheCredit) {
+  struct Case {
+    std::vector<std::int32_t> pcts;
+    HitSpeedBuff arm;
+    std::int32_t credit;
+  };
+  const Case cases[] = {
+      {{}, HitSpeedBuff::ProgressScaled, 50},        {{135}, HitSpeedBuff::ProgressScaled, 67},
+      {{135, -50}, HitSpeedBuff::ProgressScaled, 33}, {{135, -100}, HitSpeedBuff::ProgressScaled, 0},
+      {{-120}, HitSpeedBuff::ProgressScaled, 0},     {{135, -50}, HitSpeedBuff::None, 50},
+  };
+  for (const Case& c : cases) {
+    auto b = board(
+        [&](CardDb& db) {
+          for (const std::int32_t p : c.pcts) {
+            BuffDef d;
+            d.hit_speed_pct = p;
+            db.buffs.push_back(d);
+          }
+        },
+        [&](Calib& cal) { cal.hit_speed_buff = c.arm; });
+    b.clear_towers();
+    const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+    b.put(Team::Red, "Knight", {170000, 300000});
+    const std::size_t first = b.db->buffs.size() - c.pcts.size();
+    for (std::size_t k = 0; k < c.pcts.size(); ++k)
+      b.st->ents.buff(a.index, k).id = static_cast<std::uint16_t>(first + k + 1);
+    b.st->phase_target();
+    b.st->phase_attack();
+    // A slowed-to-a-stop unit keeps its phase and progress (it may not attack).
+    EXPECT_EQ(b.st->ents.attack_ms[a.index], c.credit) << c.credit;
+  }
+}
+
+TEST(CombatCycle, ASwingUnderWayFinishesOnATargetThatSteppedOut) {
+  struct Case {
+    std::int32_t progress;
+    bool hits;
+  };
+  // Hit speed 1200: a remainder of 50 (one tick) or less is no swing under way.
+  for (const Case c : {Case{1190, true}, Case{1200 + 50, false}, Case{40, false}}) {
+    auto b = board([](CardDb& db) { card(db, "Knight").hitpoints = 100000; });
+    b.clear_towers();
+    const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+    const EntityId v = b.put(Team::Red, "Knight", {170000, 300000});
+    b.st->phase_target();
+    b.st->ents.pos[v.index] = Vec2{150000, 350000};  // out of range, inside the cancel reach
+    b.st->ents.attack_ms[a.index] = c.progress;
+    b.st->ents.attack_phase[a.index] = AttackPhase::Windup;
+    b.st->phase_attack();
+    EXPECT_EQ(b.st->ents.attack_phase[a.index], c.hits ? AttackPhase::Cooldown : AttackPhase::Idle) << c.progress;
+    EXPECT_EQ(b.st->dmg.hits.size(), c.hits ? 1u : 0u) << c.progress;
+  }
+}
+
+TEST(CombatCycle, WindupLoadTimeLaw) {
+  // Load 700, hit speed 1200: Windup for 700 ms, the hit, Cooldown for 500 ms, then Windup again.
+  auto b = board([](CardDb& db) { card(db, "Knight").load_time_ms = 700; },
+                 [](Calib& c) {
+                   c.attack_cycle = AttackCycle::WindupLoadTime;
+                   c.variable_damage = VariableDamage::NotModelled;
+                   c.load_first_hit = LoadFirstHit::None;
+                   c.attack_pushback = AttackPushback::None;
+                 });
+  b.clear_towers();
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+  b.put(Team::Red, "Knight", {170000, 300000});
+  std::vector<std::uint32_t> hits;
+  for (std::uint32_t t = 0; t < 40; ++t) {
+    const std::size_t before = b.st->dmg.hits.size();
+    b.st->phase_target();
+    b.st->phase_attack();
+    if (b.st->dmg.hits.size() > before) hits.push_back(t);
+    b.st->dmg.hits.clear();
+    EXPECT_EQ(b.st->ents.attack_load_ms[a.index], 0);
+  }
+  // Idle -> Windup at 50: the hit when 700 is reached (tick 13), then 10 ticks of cooldown and
+  // 14 of windup.
+  ASSERT_GE(hits.size(), 2u);
+  EXPECT_EQ(hits[0], 13u);
+  EXPECT_EQ(hits[1] - hits[0], 24u);
+}
+
+TEST(CombatCycle, ExtraBoltsFillWithTheTarget) {
+  struct Case {
+    std::int32_t targets;
+    bool all_hit;
+    int others;
+    std::size_t hits;
+  };
+  const Case cases[] = {{1, true, 0, 1}, {3, true, 0, 3}, {3, false, 0, 1}, {3, false, 3, 3}, {3, true, 1, 3}};
+  for (const Case& c : cases) {
+    auto b = board([&](CardDb& db) {
+      card(db, "Knight").multiple_targets = c.targets;
+      card(db, "Knight").all_targets_hit = c.all_hit;
+      card(db, "Knight").hitpoints = 100000;
+    });
+    b.clear_towers();
+    const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+    const EntityId v = b.put(Team::Red, "Knight", {170000, 300000});
+    for (int k = 0; k < c.others; ++k) b.put(Team::Red, "Knight", {150000 + 10000 * k, 320000});
+    b.st->phase_target();
+    b.st->ents.attack_ms[a.index] = 1190;
+    b.st->ents.attack_phase[a.index] = AttackPhase::Windup;
+    b.st->phase_attack();
+    ASSERT_EQ(b.st->dmg.hits.size(), c.hits) << c.targets << c.all_hit << c.others;
+    EXPECT_EQ(b.st->dmg.hits[0].target, v);
+  }
+}
+
+TEST(CombatCycle, KamikazeSelfHitAndDrain) {
+  auto b = board([](CardDb& db) {
+    card(db, "Knight").kamikaze = true;
+    card(db, "Knight").kamikaze_time_ms = 1000;
+  });
+  b.clear_towers();
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000}, 1);
+  b.put(Team::Red, "Knight", {170000, 300000});
+  b.st->ents.shield[a.index] = 40;
+  b.st->ents.max_hp[a.index] = 10;
+  b.st->phase_target();
+  b.st->ents.attack_ms[a.index] = 1190;
+  b.st->ents.attack_phase[a.index] = AttackPhase::Windup;
+  b.st->phase_attack();
+  const auto& hits = b.st->dmg.hits;
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[1], (Hit{a, b.st->ents.hp[a.index] + 40, false, true}));
+  // max_hp 10 over 1000 ms at 50 ms a tick is 0, floored to 1.
+  EXPECT_EQ(hits[2], (Hit{a, 1, true, true}));
+  EXPECT_EQ(b.st->ents.kamikaze_from[a.index], 1u);
+}
+
+TEST(CombatCycle, FacingTurnsAndTheLockFollowsTheScope) {
+  struct Case {
+    bool on;
+    PreserveTargetScope scope;
+    bool locked;
+  };
+  const Case cases[] = {{true, PreserveTargetScope::ProjectileAttackersOnly, false},
+                        {true, PreserveTargetScope::AllAttackers, true},
+                        {false, PreserveTargetScope::AllAttackers, false}};
+  for (const Case& c : cases) {
+    auto b = board({}, [&](Calib& cal) {
+      cal.preserve_target_if_hit_started = c.on;
+      cal.preserve_target_scope = c.scope;
+    });
+    b.clear_towers();
+    const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+    b.put(Team::Red, "Knight", {150000 + 3 * 18, 300000 + 4 * 18});
+    b.st->phase_target();
+    b.st->phase_attack();
+    EXPECT_EQ(b.st->ents.facing[a.index], (Vec2{153, 204}));
+    EXPECT_EQ(b.st->ents.target_locked[a.index], c.locked);
+  }
+}
+
+}  // namespace combat_cycle_test
+}  // namespace kobrant

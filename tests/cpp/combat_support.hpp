@@ -1,0 +1,33 @@
+#pragma once
+// A battle on a copy of the embedded card table that a test may edit, with units put down
+// already deployed, and the crown towers taken off the board when a test wants the field to
+// itself.
+#include <functional>
+#include <memory>
+
+#include "card/card_db.hpp"
+#include "state/battle_state.hpp"
+
+namespace kobrant::combat_test {
+
+using CardEdit = std::function<void(CardDb&)>;
+using CalibEdit = std::function<void(Calib&)>;
+
+struct Board {
+  std::shared_ptr<const CardDb> db;
+  std::unique_ptr<BattleState> st;
+
+  std::uint16_t row(const char* name) const;
+  // A deployed unit of the named card at a level (11 unless given).
+  EntityId put(Team team, const char* name, Vec2 pos, std::int32_t level = 11);
+  // Removes the six crown towers.
+  void clear_towers();
+  std::uint32_t operator[](EntityId id) const { return id.index; }
+};
+
+Board board(const CardEdit& cards = {}, const CalibEdit& calib = {});
+
+// A card of the copy, by name.
+CardDef& card(CardDb& db, const char* name);
+
+}  // namespace kobrant::combat_test

@@ -1,0 +1,189 @@
+// The Target phase as a whole: hiding buildings, the post-kill wait, keeping and cancelling a
+// swing, and the sequential strike pass.
+#include <gtest/gtest.h>
+
+#include "combat_support.hpp"
+#include "target/targeting.hpp"
+
+namespace kobrant {
+namespace target_phase_test {
+
+using combat_test::board;
+using combat_test::card;
+using combat_test::CalibEdit;
+
+struct HideRun {
+  combat_test::Board b;
+  EntityId tesla;
+  std::vector<std::uint32_t> list;
+  HideRun(const CalibEdit& calib, bool enemy, HideState start, std::int32_t ms)
+      : b(board([](CardDb& db) { card(db, "Tesla").hide = HideDef{500, 800}; }, calib)) {
+    b.clear_towers();
+    tesla = b.put(Team::Blue, "Tesla", {150000, 300000});
+    if (enemy) b.put(Team::Red, "Knight", {150000, 350000});
+    b.st->ents.hide[tesla.index] = start;
+    b.st->ents.hide_ms[tesla.index] = ms;
+  }
+  std::pair<HideState, std::int32_t> step() {
+    b.st->hide_pass(list);
+    return {b.st->ents.hide[tesla.index], b.st->ents.hide_ms[tesla.index]};
+  }
+};
+
+TEST(TargetHide, RisingPhaseLastsItsUpTime) {
+  HideRun r([](Calib& c) { c.hide_rise_law = HideRiseLaw::EngineRisingPhase; }, true, HideState::Hidden, 0);
+  EXPECT_EQ(r.step(), std::pair(HideState::Rising, 800));
+  for (std::int32_t left = 750; left >= 50; left -= 50) EXPECT_EQ(r.step(), std::pair(HideState::Rising, left));
+  // Up after the rise, with the card's idle time as its countdown.
+  EXPECT_EQ(r.step(), std::pair(HideState::Up, 500));
+}
+
+TEST(TargetHide, SurfacingLawRisesForOneTick) {
+  HideRun r({}, true, HideState::Hidden, 0);
+  EXPECT_EQ(r.step(), std::pair(HideState::Rising, 0));
+  // The post-kill wait's six ticks of 50 ms are the idle delay.
+  EXPECT_EQ(r.step(), std::pair(HideState::Up, 300));
+  HideRun quiet({}, false, HideState::Hidden, 0);
+  EXPECT_EQ(quiet.step(), std::pair(HideState::Hidden, 0));
+}
+
+TEST(TargetHide, IdleCountdownByMeaning) {
+  struct Case {
+    HideDelayMeaning meaning;
+    bool enemy;
+    std::vector<std::pair<HideState, std::int32_t>> steps;
+  };
+  const Case cases[] = {
+      {HideDelayMeaning::TimeSinceLastShot, false, {{HideState::Up, 0}, {HideState::Hidden, 0}}},
+      {HideDelayMeaning::IdleTimeWithoutTarget, false, {{HideState::Hidden, 0}}},
+      // An enemy in wake range keeps it up, asking again every tick.
+      {HideDelayMeaning::IdleTimeWithoutTarget, true, {{HideState::Up, 0}, {HideState::Up, 0}}},
+  };
+  for (const Case& c : cases) {
+    HideRun r([&](Calib& cal) { cal.hide_delay_meaning = c.meaning; }, c.enemy, HideState::Up, 50);
+    for (const auto& want : c.steps) EXPECT_EQ(r.step(), want) << static_cast<int>(c.meaning);
+  }
+}
+
+TEST(TargetHide, DeployingBuildingsAreNotStepped) {
+  HideRun r({}, true, HideState::Hidden, 0);
+  r.b.st->ents.deploy_ms[r.tesla.index] = 100;
+  EXPECT_EQ(r.step(), std::pair(HideState::Hidden, 0));
+}
+
+TEST(TargetPhase, PostKillWaitOfSixTicks) {
+  auto b = board([](CardDb& db) { card(db, "Knight").hitpoints = 100000; });
+  b.clear_towers();
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+  const EntityId first = b.put(Team::Red, "Knight", {150000, 315000});
+  const EntityId second = b.put(Team::Red, "Knight", {150000, 325000});
+  b.st->ents.hp[first.index] = 1;
+  auto& st = *b.st;
+  while (st.ents.is_live(first) && st.tick < 40) st.tick_once();
+  ASSERT_FALSE(st.ents.is_live(first));
+  struct Want {
+    std::int16_t wait;
+    bool target;
+  };
+  // The loss sets 5; four phases with no target (the swing reset on the fourth), the fifth
+  // applies the decision.
+  for (const Want w : {Want{5, false}, Want{4, false}, Want{3, false}, Want{2, false}, Want{1, false}, Want{0, true}}) {
+    st.phase_target();
+    EXPECT_EQ(st.ents.retarget_wait[a.index], w.wait);
+    EXPECT_EQ(st.ents.target[a.index].has_value(), w.target) << w.wait;
+    if (w.wait == 1) {
+      EXPECT_EQ(st.ents.attack_phase[a.index], AttackPhase::Idle);
+    }
+  }
+  EXPECT_EQ(st.ents.target[a.index], second);
+}
+
+TEST(TargetPhase, ShortWaitsApplyAtOnce) {
+  for (const std::int32_t ticks : {0, 1}) {
+    auto b = board([](CardDb& db) { card(db, "Knight").hitpoints = 100000; },
+                   [&](Calib& c) { c.post_kill_wait_ticks = ticks; });
+    b.clear_towers();
+    const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+    const EntityId first = b.put(Team::Red, "Knight", {150000, 315000});
+    const EntityId second = b.put(Team::Red, "Knight", {150000, 325000});
+    b.st->ents.hp[first.index] = 1;
+    while (b.st->ents.is_live(first) && b.st->tick < 40) b.st->tick_once();
+    b.st->phase_target();
+    EXPECT_EQ(b.st->ents.retarget_wait[a.index], 0);
+    EXPECT_EQ(b.st->ents.target[a.index], second) << ticks;
+  }
+}
+
+TEST(TargetPhase, KeepsWithinKeepReachAndDropsBeyond) {
+  auto b = board();
+  b.clear_towers();
+  auto& st = *b.st;
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+  const EntityId t = b.put(Team::Red, "Knight", {150000, 320000});
+  st.phase_target();
+  ASSERT_EQ(st.ents.target[a.index], t);
+  // Range 1200 + 25 millitiles and both radii keep it; a step more and a closer enemy wins.
+  const std::int32_t keep = 1200 * 18 + 450 + 18000;
+  st.ents.pos[t.index].y = 300000 + keep;
+  const EntityId closer = b.put(Team::Red, "Knight", {150000, 300000 - 30000});
+  st.phase_target();
+  EXPECT_EQ(st.ents.target[a.index], t);
+  st.ents.pos[t.index].y += 1;
+  st.phase_target();
+  EXPECT_EQ(st.ents.target[a.index], closer);
+}
+
+TEST(TargetPhase, ATargetInsideTheMinimumRangeCancelsTheSwing) {
+  auto b = board([](CardDb& db) { card(db, "Knight").minimum_range = 2000 * 18; });
+  b.clear_towers();
+  auto& st = *b.st;
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+  const EntityId t = b.put(Team::Red, "Knight", {150000, 300000 + 18000 + 36000});
+  st.phase_target();
+  ASSERT_EQ(st.ents.target[a.index], t);
+  st.ents.attack_phase[a.index] = AttackPhase::Windup;
+  st.ents.attack_ms[a.index] = 300;
+  st.ents.pos[t.index].y -= 18;
+  st.phase_target();
+  EXPECT_FALSE(st.ents.target[a.index]);
+  EXPECT_EQ(st.ents.attack_phase[a.index], AttackPhase::Idle);
+  EXPECT_EQ(st.ents.attack_ms[a.index], 0);
+}
+
+TEST(TargetSequential, EarlierStrikesLandWithinThePass) {
+  auto b = board({}, [](Calib& c) { c.tick_order = TickOrder::ClientSequentialStrike; });
+  b.clear_towers();
+  auto& st = *b.st;
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+  const EntityId v = b.put(Team::Red, "Knight", {150000, 320000});
+  st.ents.hp[v.index] = 100;
+  const std::int32_t a_hp = st.ents.hp[a.index];
+  for (int i = 0; i < 23; ++i) st.tick_once();
+  // Tick 23: both swings complete; the earlier-created unit's strike lands first and at once.
+  st.phase_upkeep();
+  st.phase_status();
+  st.phase_spawn();
+  st.phase_target();
+  EXPECT_TRUE(st.dmg.hits.empty());
+  EXPECT_LT(st.ents.hp[v.index], 1);
+  EXPECT_EQ(st.scratch.pass_struck, std::vector<EntityId>{v});
+  // The struck unit still swings, on the hitpoints it read at the start of the pass.
+  EXPECT_LT(st.ents.hp[a.index], a_hp);
+}
+
+TEST(TargetSequential, OnlyListedSlotsAreVisited) {
+  auto b = board({}, [](Calib& c) { c.tick_order = TickOrder::ClientSequentialStrike; });
+  b.clear_towers();
+  auto& st = *b.st;
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+  const EntityId v = b.put(Team::Red, "Knight", {150000, 320000});
+  st.scratch.pass_struck = {a};
+  const std::uint32_t only[] = {v.index};
+  st.phase_target_attack_sequential(std::span<const std::uint32_t>(only), 0);
+  EXPECT_EQ(st.ents.target[v.index], a);
+  EXPECT_FALSE(st.ents.target[a.index]);
+  EXPECT_EQ(st.scratch.pass_struck, std::vector<EntityId>{a});
+}
+
+}  // namespace target_phase_test
+}  // namespace kobrant
