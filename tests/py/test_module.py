@@ -201,6 +201,8 @@ METHODS = [
     ("unit_types_json", "($self)"),
     ("unit_types_digest", "($self)"),
     ("calibration_overrides", "($self)"),
+    ("save", "($self)"),
+    ("load", "($self, blob)"),
     ("state_hash", "($self)"),
     ("hand_costs", "($self, team)"),
     ("mirror_target", "($self, team)"),
