@@ -144,6 +144,9 @@ def test_load_refusals():
         (b'{"format":19}', "snapshot format 19 != engine format 20"),
         (b"[20]", "snapshot: invalid length 1, expected struct Snapshot with 55 elements at line 1 column 4"),
         (ticked, "snapshot self-check failed: saved hash 0x"),
+        # The shipped cards hold rows of format 3, whose card text no longer cuts.
+        (blob.replace(b'"format":20', b'"format":3', 1),
+         "format-3 snapshot: CardDef Debug layout changed; the v3 fingerprint cannot be rebuilt"),
     ]
     b.step([], 1)
     log = b.step_commands_run()
