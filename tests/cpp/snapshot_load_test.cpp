@@ -8,6 +8,8 @@
 
 #include "arena/shipped_arena.hpp"
 #include "battle/battle_object.hpp"
+#include "battle/state_json.hpp"
+#include "json/parse.hpp"
 #include "snapshot/snapshot.hpp"
 
 namespace kobrant {
@@ -375,6 +377,45 @@ TEST(SnapshotLoad, MissingOptionalColumnsArePadded) {
     EXPECT_EQ(snap.ents.chase_last_pos[s], snap.ents.pos[s]);
     EXPECT_EQ(snap.ents.source[s], 0xFFFF);
   }
+}
+
+// A loaded battle may hold a spell of any motion; each has its row in the state view.
+TEST(SnapshotLoad, StateViewHasARowForEverySpellMotion) {
+  BattleState st = fight();
+  st.spells.clear();
+  const Vec2 p{1000, 2000};
+  const std::vector<SpellMotion> motions = {
+      FlightMotion{p, Vec2{5, 6}, {}, 120},
+      AirborneMotion{p, Vec2{7, 8}, {}, {}, 0},
+      RollingMotion{p, 300, 900, {EntityId{0, 0}}},
+      CaptureRollMotion{p, 40, 0, {}},
+      AreaMotion{p},
+      PulsingMotion{Pulse{p, 101, 0}},
+      FuseMotion{p, 49},
+      StrikesMotion{p, 0, 51, 2, {EntityId{}, EntityId{}, EntityId{}}},
+      ScheduledMotion{p, 0, 0b1011},
+      AttachedMotion{EntityId{}, p, 0, 149, 0},
+  };
+  for (const SpellMotion& m : motions) st.spells.push_back(Spell{Team::Red, 0, 1, 0, 0, m});
+  const BattleObject& obj = object();
+  const StateViewTables tables{obj.catalogue_id_of_row, obj.unit_type_of_row, obj.slot_of_k, obj.overrides};
+  auto text = write_state_json(st, *obj.db, tables);
+  ASSERT_TRUE(text.has_value()) << text.error();
+  auto doc = json::parse(*text);
+  ASSERT_TRUE(doc.has_value());
+  std::vector<std::string> rows;
+  for (const json::Value& row : *doc->find("spells")->as_array()) {
+    json::Array cells = *row.as_array();
+    cells.erase(cells.begin(), cells.begin() + 2);  // team and card
+    rows.push_back(json::write_compact(json::Value(std::move(cells))));
+  }
+  // motion, x, y, aim x, aim y, delay ticks, travelled, length, hits, ticks flown
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "[0,1000,2000,5,6,3,0,0,0,0]", "[1,1000,2000,7,8,0,0,0,0,0]",
+                      "[2,1000,2000,1000,1400,0,300,900,1,0]", "[2,1000,2000,1000,2000,0,40,0,0,0]",
+                      "[3,1000,2000,1000,2000,0,0,0,0,0]", "[4,1000,2000,1000,2000,3,0,0,0,0]",
+                      "[5,1000,2000,1000,2000,1,0,0,0,0]", "[6,1000,2000,1000,2000,2,2,0,3,0]",
+                      "[7,1000,2000,1000,2000,0,3,0,0,0]", "[4,1000,2000,1000,2000,3,0,0,0,0]"}));
 }
 
 }  // namespace snapshot_load_test
