@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "snapshot_battle_support.hpp"
 #include "battle/battle_object.hpp"
 #include "snapshot_hash_support.hpp"
 
@@ -15,18 +16,7 @@ namespace snapshot_hash_cover_test {
 using namespace snapshot_hash_support;
 
 void every_condition_on(Calib& c) {
-  c.post_kill_wait = PostKillWait::AttackFinish;
-  c.preserve_target_scope = PreserveTargetScope::ProjectileAttackersOnly;
-  c.chase_drop_range = ChaseDropRange::ClientSightMinus1000;
-  c.chase_drop_walking_away = ChaseDropWalkingAway::Client15535GrowingAway;
-  c.chase_rescan_pass_over = ChaseRescanPassOver::Client15535RecedingLaneWalk;
-  c.load_timer_target_loss = LoadTimerTargetLoss::Client15535StandsAfterWalkLoss;
-  c.jump_landing_scope = JumpLandingScope::Client15535WholeTick;
-  c.first_tower_pick = FirstTowerPick::ClientSpawnLane;
-  c.doomed_target_drop = DoomedTargetDrop::ProjectileAttackers;
-  c.formation_stagger_wait = FormationStaggerWait::Client16402;
-  c.death_slide_aim = DeathSlideAim::FixedEndPoint;
-  c.dash_attack = DashAttack::ClientDash;
+  slot_conditions_on(c);
   c.spawned_unit_acquire_delay = SpawnedUnitAcquireDelay::Client8thFrame;
   c.spawned_first_step = SpawnedFirstStep::SameTick;
   c.death_spawn_layout = DeathSpawnLayout::FacingRingRounded;
@@ -129,12 +119,7 @@ TEST(SnapshotHashCover, RandomBattlesChangeTheirHashWithAnyFedValue) {
   BattleObject& obj = *built;
   const auto cards = static_cast<std::uint16_t>(obj.db->cards.size());
   // The cards a reset accepts; a deck of others is refused.
-  std::vector<std::int64_t> playable;
-  for (std::size_t id = 0; id < obj.catalogue.size(); ++id) {
-    ResetArgs one;
-    one.decks = {{static_cast<std::int64_t>(id)}, {static_cast<std::int64_t>(id)}};
-    if (obj.reset(one)) playable.push_back(static_cast<std::int64_t>(id));
-  }
+  const std::vector<std::int64_t> playable = snapshot_battle_support::playable(obj);
   ASSERT_GE(playable.size(), 8u);
   std::mt19937_64 rng(20);
   std::size_t checked = 0;

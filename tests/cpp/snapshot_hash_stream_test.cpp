@@ -306,19 +306,7 @@ TEST(SnapshotHashStream, LiveSlotRowsInTableOrder) {
   e.source[0] = 200;
   e.push_applied[0] = {1, 1};
   e.push_neighbours[0] = 5;
-  Calib& c = st.calib;
-  c.post_kill_wait = PostKillWait::AttackFinish;
-  c.preserve_target_scope = PreserveTargetScope::ProjectileAttackersOnly;
-  c.chase_drop_range = ChaseDropRange::ClientSightMinus1000;
-  c.chase_drop_walking_away = ChaseDropWalkingAway::Client15535GrowingAway;
-  c.chase_rescan_pass_over = ChaseRescanPassOver::Client15535RecedingLaneWalk;
-  c.load_timer_target_loss = LoadTimerTargetLoss::Client15535StandsAfterWalkLoss;
-  c.jump_landing_scope = JumpLandingScope::Client15535WholeTick;
-  c.first_tower_pick = FirstTowerPick::ClientSpawnLane;
-  c.doomed_target_drop = DoomedTargetDrop::ProjectileAttackers;
-  c.formation_stagger_wait = FormationStaggerWait::Client16402;
-  c.death_slide_aim = DeathSlideAim::FixedEndPoint;
-  c.dash_attack = DashAttack::ClientDash;
+  slot_conditions_on(st.calib);
 
   Bytes head;
   head.u32(1).u32(1).u32(kLoaded).i32(3).u32(4).u32(5).point({6, 7});

@@ -66,6 +66,22 @@ inline std::shared_ptr<const CardDb> small_db() {
   return db;
 }
 
+// The calibration options under which the entity table feeds its conditional rows.
+inline void slot_conditions_on(Calib& c) {
+  c.post_kill_wait = PostKillWait::AttackFinish;
+  c.preserve_target_scope = PreserveTargetScope::ProjectileAttackersOnly;
+  c.chase_drop_range = ChaseDropRange::ClientSightMinus1000;
+  c.chase_drop_walking_away = ChaseDropWalkingAway::Client15535GrowingAway;
+  c.chase_rescan_pass_over = ChaseRescanPassOver::Client15535RecedingLaneWalk;
+  c.load_timer_target_loss = LoadTimerTargetLoss::Client15535StandsAfterWalkLoss;
+  c.jump_landing_scope = JumpLandingScope::Client15535WholeTick;
+  c.first_tower_pick = FirstTowerPick::ClientSpawnLane;
+  c.doomed_target_drop = DoomedTargetDrop::ProjectileAttackers;
+  c.formation_stagger_wait = FormationStaggerWait::Client16402;
+  c.death_slide_aim = DeathSlideAim::FixedEndPoint;
+  c.dash_attack = DashAttack::ClientDash;
+}
+
 // A battle state with no unit, no tower and nothing in flight, over the small database.
 inline BattleState bare_state(std::shared_ptr<const CardDb> db = small_db()) {
   BattleState st;
@@ -152,20 +168,7 @@ inline std::string hex(const std::string& s) {
 
 namespace kobrant::snapshot_hash_support {
 
-namespace grow_detail {
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
-template <class T>
-struct is_array : std::false_type {};
-template <class T, std::size_t N>
-struct is_array<std::array<T, N>> : std::true_type {};
-template <class T>
-struct is_variant : std::false_type {};
-template <class... T>
-struct is_variant<std::variant<T...>> : std::true_type {};
-}  // namespace grow_detail
+namespace grow_detail = saved_walk::detail;
 
 // Every list one element long, every optional present, every variant on alternative `alt`
 // (modulo its count).

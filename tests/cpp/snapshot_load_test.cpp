@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "snapshot_battle_support.hpp"
 #include "arena/shipped_arena.hpp"
 #include "battle/battle_object.hpp"
 #include "battle/state_json.hpp"
@@ -168,13 +169,8 @@ TEST(SnapshotLoad, RoundTripKeepsBytesAndHashes) {
 
 TEST(SnapshotLoad, RandomBattlesSavedMidFlightRunOnAlike) {
   BattleObject& obj = object();
-  // The cards a reset accepts.
-  std::vector<std::int64_t> playable;
-  for (std::size_t id = 0; id < obj.catalogue.size(); ++id) {
-    ResetArgs one;
-    one.decks = {{static_cast<std::int64_t>(id)}, {static_cast<std::int64_t>(id)}};
-    if (obj.reset(one)) playable.push_back(static_cast<std::int64_t>(id));
-  }
+  // The cards a reset accepts; a deck of others is refused.
+  const std::vector<std::int64_t> playable = snapshot_battle_support::playable(obj);
   ASSERT_GE(playable.size(), 8u);
   std::mt19937_64 rng(21);
   for (int battle = 0; battle < 10; ++battle) {
