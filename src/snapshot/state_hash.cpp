@@ -507,22 +507,16 @@ void feed_effects(F& h, const EffectBuffer& fx) {
       h.point(std::get<2>(hook));
     });
   }
-  if (!fx.enchants.empty()) {
-    h.tag("FANE");
-    h.list(fx.enchants, [&](const EnchantOn& en) {
-      h.id(en.first);
-      h.id(en.second.source);
-      h.wide(en.second.card);
-      h.i32(en.second.level);
-    });
-  }
-  if (!fx.grounds.empty()) {
-    h.tag("BNRG");
-    h.list(fx.grounds, [&](const EntityI32& g) {
-      h.id(g.first);
-      h.i32(g.second);
-    });
-  }
+  h.group("FANE", fx.enchants, [&](const EnchantOn& en) {
+    h.id(en.first);
+    h.id(en.second.source);
+    h.wide(en.second.card);
+    h.i32(en.second.level);
+  });
+  h.group("BNRG", fx.grounds, [&](const EntityI32& g) {
+    h.id(g.first);
+    h.i32(g.second);
+  });
 }
 
 template <class F>

@@ -69,6 +69,13 @@ struct Feed {
     count(items.size());
     for (const T& e : items) each(e);
   }
+  // A group the stream holds only while its list does: the tag, then the list.
+  template <class T, class Each>
+  void group(std::string_view four, const std::vector<T>& items, Each&& each) {
+    if (items.empty()) return;
+    tag(four);
+    list(items, each);
+  }
 };
 
 using HashFeed = Feed<Fnv64>;

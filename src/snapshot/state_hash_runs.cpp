@@ -72,49 +72,37 @@ void feed_warps(F& h, const WarpBoard& w) {
       h.u32(r.made);
     });
   }
-  if (!w.rerolls.empty()) {
-    h.tag("LRER");
-    h.list(w.rerolls, [&](const RerollRun& r) {
-      h.id(r.id);
-      h.wide(r.card);
-      h.i32(r.level);
-      h.u32(r.made);
-      hash_form::opt_tag(h.f, r.start, hash_form::point<decltype(h.f)>);
-    });
-  }
-  if (!w.tethers.empty()) {
-    h.tag("HTET");
-    h.list(w.tethers, [&](const TetherRun& r) {
-      h.id(r.doctor);
-      h.id(r.monster);
-      h.wide(r.card);
-      h.i32(r.level);
-      h.u32(r.first);
-    });
-  }
-  if (!w.ramps.empty()) {
-    h.tag("PMAR");
-    h.list(w.ramps, [&](const RampRun& r) {
-      h.id(r.id);
-      h.wide(r.count);
-      h.i32(r.grace_ms);
-      h.point(r.at);
-    });
-  }
-  if (!w.guards.empty()) {
-    h.tag("RAUG");
-    h.list(w.guards, [&](const GuardRun& r) {
-      h.wide(r.team);
-      h.wide(r.card);
-      h.i32(r.level);
-      h.u32(r.made);
-      h.point(r.from);
-      h.flag_id(r.guard);
-      h.u32(r.born);
-      hash_form::plus1(h.f, r.arrived);
-      h.ids(r.hit);
-    });
-  }
+  h.group("LRER", w.rerolls, [&](const RerollRun& r) {
+    h.id(r.id);
+    h.wide(r.card);
+    h.i32(r.level);
+    h.u32(r.made);
+    hash_form::opt_tag(h.f, r.start, hash_form::point<decltype(h.f)>);
+  });
+  h.group("HTET", w.tethers, [&](const TetherRun& r) {
+    h.id(r.doctor);
+    h.id(r.monster);
+    h.wide(r.card);
+    h.i32(r.level);
+    h.u32(r.first);
+  });
+  h.group("PMAR", w.ramps, [&](const RampRun& r) {
+    h.id(r.id);
+    h.wide(r.count);
+    h.i32(r.grace_ms);
+    h.point(r.at);
+  });
+  h.group("RAUG", w.guards, [&](const GuardRun& r) {
+    h.wide(r.team);
+    h.wide(r.card);
+    h.i32(r.level);
+    h.u32(r.made);
+    h.point(r.from);
+    h.flag_id(r.guard);
+    h.u32(r.born);
+    hash_form::plus1(h.f, r.arrived);
+    h.ids(r.hit);
+  });
   if (!w.flags.empty() || !w.flag_plays.empty()) {
     h.tag("GALF");
     h.list(w.flags, [&](const FlagRun& r) {
@@ -129,27 +117,21 @@ void feed_warps(F& h, const WarpBoard& w) {
       h.u32(std::get<2>(p));
     });
   }
-  if (!w.sieges.empty()) {
-    h.tag("EGES");
-    h.list(w.sieges, [&](const SiegeRun& r) {
-      h.id(r.id);
-      h.wide(r.form);
-      h.u32(r.made);
-    });
-  }
-  if (!w.tombs.empty()) {
-    h.tag("BMOT");
-    h.list(w.tombs, [&](const TombRun& r) {
-      h.wide(r.team);
-      h.wide(r.form);
-      h.id(r.tomb);
-      h.id(r.monster);
-      h.u32(r.made);
-      hash_form::plus1(h.f, r.pressed);
-      hash_form::plus1(h.f, r.tomb_gone);
-      h.wide(r.reset);
-    });
-  }
+  h.group("EGES", w.sieges, [&](const SiegeRun& r) {
+    h.id(r.id);
+    h.wide(r.form);
+    h.u32(r.made);
+  });
+  h.group("BMOT", w.tombs, [&](const TombRun& r) {
+    h.wide(r.team);
+    h.wide(r.form);
+    h.id(r.tomb);
+    h.id(r.monster);
+    h.u32(r.made);
+    hash_form::plus1(h.f, r.pressed);
+    hash_form::plus1(h.f, r.tomb_gone);
+    h.wide(r.reset);
+  });
   if (!w.souls.empty() || !w.soul_runs.empty()) {
     h.tag("LUOS");
     h.list(w.souls, [&](const SoulKing& k) {
@@ -168,24 +150,18 @@ void feed_warps(F& h, const WarpBoard& w) {
       h.list(r.order, [&](std::uint8_t b) { h.wide(b); });
     });
   }
-  if (!w.lanes.empty()) {
-    h.tag("ENAL");
-    h.list(w.lanes, [&](const LaneRun& r) {
-      h.id(r.id);
-      h.u32(r.made);
-    });
-  }
-  if (!w.dismounts.empty()) {
-    h.tag("TNMD");
-    h.list(w.dismounts, [&](const DismountRun& r) {
-      h.id(r.id);
-      h.wide(r.team);
-      h.wide(r.card);
-      h.u32(r.made);
-      h.point(r.at);
-      h.flag_id(r.mount);
-    });
-  }
+  h.group("ENAL", w.lanes, [&](const LaneRun& r) {
+    h.id(r.id);
+    h.u32(r.made);
+  });
+  h.group("TNMD", w.dismounts, [&](const DismountRun& r) {
+    h.id(r.id);
+    h.wide(r.team);
+    h.wide(r.card);
+    h.u32(r.made);
+    h.point(r.at);
+    h.flag_id(r.mount);
+  });
 }
 
 bool warps_hold_something(const WarpBoard& w) {
