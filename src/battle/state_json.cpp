@@ -1,6 +1,7 @@
 #include "battle/state_json.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 
 #include "fixed/checked.hpp"
@@ -416,15 +417,32 @@ std::expected<std::string, std::string> write_state_json(const BattleState& st, 
     int motion = 0;
     Vec2 pos, aim;
     std::int64_t delay = 0, travelled = 0, length = 0, hits = 0, flown = 0;
+    // Every motion a battle may hold, a loaded one included; the aim of what does not fly is
+    // where it stands.
     if (const auto* f = std::get_if<FlightMotion>(&sp.motion)) {
       motion = 0; pos = f->pos; aim = f->aim; delay = f->delay_ms; flown = sp.flown;
+    } else if (const auto* a = std::get_if<AirborneMotion>(&sp.motion)) {
+      motion = 1; pos = a->pos; aim = a->aim;
     } else if (const auto* r = std::get_if<RollingMotion>(&sp.motion)) {
       motion = 2; pos = r->pos;
       const std::int32_t d = sp.team == Team::Blue ? 1 : -1;
       aim = Vec2{r->pos.x, checked_add(r->pos.y, checked_mul(d, checked_sub(r->len, r->travelled)))};
       travelled = r->travelled; length = r->len; hits = static_cast<std::int64_t>(r->hit.size());
+    } else if (const auto* c = std::get_if<CaptureRollMotion>(&sp.motion)) {
+      motion = 2; pos = aim = c->pos; travelled = c->travelled; hits = static_cast<std::int64_t>(c->captives.size());
+    } else if (const auto* ar = std::get_if<AreaMotion>(&sp.motion)) {
+      motion = 3; pos = aim = ar->pos;
+    } else if (const auto* pu = std::get_if<PulsingMotion>(&sp.motion)) {
+      motion = 4; pos = aim = pu->pulse.pos; delay = pu->pulse.life_ms;
     } else if (const auto* fu = std::get_if<FuseMotion>(&sp.motion)) {
-      motion = 5; pos = fu->pos; aim = fu->pos; delay = fu->ms;
+      motion = 5; pos = aim = fu->pos; delay = fu->ms;
+    } else if (const auto* sk = std::get_if<StrikesMotion>(&sp.motion)) {
+      motion = 6; pos = aim = sk->pos; delay = sk->next_ms; travelled = sk->k;
+      hits = static_cast<std::int64_t>(sk->struck.size());
+    } else if (const auto* sc = std::get_if<ScheduledMotion>(&sp.motion)) {
+      motion = 7; pos = aim = sc->pos; travelled = std::popcount(sc->fired);
+    } else if (const auto* at = std::get_if<AttachedMotion>(&sp.motion)) {
+      motion = 4; pos = aim = at->pos; delay = at->life_ms;
     }
     w.ch('['); w.num(static_cast<int>(sp.team)); w.ch(','); w.num(cat(sp.card)); w.ch(','); w.num(motion);
     w.ch(','); w.num(pos.x); w.ch(','); w.num(pos.y); w.ch(','); w.num(aim.x); w.ch(','); w.num(aim.y);

@@ -1,6 +1,7 @@
 // Combinations of options the engine cannot run together, checked once every key is read and
 // again on every battle's patched copy.
 #include "calib/calib.hpp"
+#include "calib/calib_text.hpp"
 
 namespace kobrant {
 
@@ -12,9 +13,8 @@ std::expected<void, std::string> Calib::validate(const Calib& c) {
   // The engine runs client16402 with first_wins_while_active and fixed_distance with
   // vector_sum; the codes are laid out so that the two refused pairings have equal codes.
   if (static_cast<int>(c.knock_stacking) == static_cast<int>(c.knock_law))
-    return refuse("knockback.STACKING = " + std::string(variant_name(c.knock_stacking)) +
-                  " has no engine implementation under knockback.DISPLACEMENT_LAW = " +
-                  std::string(variant_name(c.knock_law)));
+    return refuse("knockback.STACKING = " + dbg::text(c.knock_stacking) +
+                  " has no engine implementation under knockback.DISPLACEMENT_LAW = " + dbg::text(c.knock_law));
   if (c.variable_damage == VariableDamage::AttackProgressStages &&
       c.attack_cycle != AttackCycle::ProgressCredit)
     return refuse(

@@ -1,5 +1,6 @@
 #include "cardtable/text.hpp"
 
+#include "fixed/debug_text.hpp"
 #include "fixed/error.hpp"
 
 namespace kobrant::text {
@@ -21,7 +22,8 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string> ar
   return out;
 }
 
-std::string opt(const std::optional<std::string>& v) { return v ? "Some(\"" + *v + "\")" : std::string("None"); }
+// The debug text's own form, escapes included.
+std::string opt(const std::optional<std::string>& v) { return dbg::text(v); }
 
 std::string join(const std::vector<std::string>& items, std::string_view sep) {
   std::string out;

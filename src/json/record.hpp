@@ -90,6 +90,7 @@ struct Field {
   std::string_view alias = {};
   bool omit_when_empty = false;  // the writer leaves an empty list out
   std::string_view type_name = {};  // an integer's name in messages, where it is not its width's
+  std::uint8_t mark = 0;  // a tag of the record's own for walkers beside the readers; they ignore it
 
   constexpr Field with_alias(std::string_view a) const {
     Field f = *this;
@@ -99,6 +100,12 @@ struct Field {
   constexpr Field omitted_when_empty() const {
     Field f = *this;
     f.omit_when_empty = true;
+    return f;
+  }
+  // Tags what the value stands for (the snapshot marks its card and buff rows).
+  constexpr Field marked(std::uint8_t m) const {
+    Field f = *this;
+    f.mark = m;
     return f;
   }
   // A platform size read as a u64 but named "usize".

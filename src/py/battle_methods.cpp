@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "arena/shipped_arena.hpp"
 #include "arena/static_queries.hpp"
 #include "json/value.hpp"
 #include "py/guard.hpp"
@@ -227,6 +228,40 @@ PyObject* calibration_overrides(BattleObject& obj) {
   }
   return dict.release();
 }
+
+PyObject* save(BattleObject& obj) {
+  const std::string text = battle(obj).save();
+  return PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+PyObject* load(BattleObject& obj, Blob blob) {
+  kobrant::BattleObject& o = core(obj);
+  auto loaded = BattleState::load(blob.bytes, o.db, shipped_arena().clone());
+  if (!loaded) raise(PyExc_ValueError, loaded.error());
+  const BattleState& st = *loaded;
+  // Every card the battle may play or holds on the board is one of this object's.
+  auto check = [&](std::uint16_t row, const char* what) {
+    if (row == kEmptyHandSlot || o.catalogue_id(row) >= 0) return;
+    raise(PyExc_ValueError, std::string("snapshot ") + what + " " + st.db().card(row).name + " not in catalogue");
+  };
+  for (const PlayerState& p : st.players) {
+    for (std::uint16_t row : p.hand) check(row, "hand card");
+    for (std::uint16_t row : p.queue) check(row, "queue card");
+  }
+  for (const PendingSpawn& p : st.spawn_queue) check(p.card, "pending spawn");
+  const Entities& e = st.ents;
+  for (std::uint32_t s = 0; s < e.slot_count(); ++s) {
+    if (!e.alive[s]) continue;
+    const auto& own_towers = st.towers[team_index(e.team[s])];
+    if (std::find(own_towers.begin(), own_towers.end(), e.id_of(s)) != own_towers.end()) continue;
+    check(e.card[s], "board entity");
+  }
+  o.state = std::make_unique<BattleState>(std::move(*loaded));
+  o.step_log.clear();
+  Py_RETURN_NONE;
+}
+
+PyObject* state_hash(BattleObject& obj) { return PyLong_FromUnsignedLongLong(battle(obj).state_hash(false)); }
 
 PyObject* hand_costs(BattleObject& obj, std::int64_t team) {
   if (team != 0 && team != 1) raise(PyExc_ValueError, "team " + std::to_string(team) + " is not 0 or 1");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "py/battle_object.hpp"
+#include "py/convert.hpp"
 
 namespace kobrant::py {
 
@@ -42,6 +43,9 @@ PyObject* state_json(BattleObject& obj);
 PyObject* unit_types_json(BattleObject& obj);
 PyObject* unit_types_digest(BattleObject& obj);
 PyObject* calibration_overrides(BattleObject& obj);
+PyObject* save(BattleObject& obj);
+PyObject* load(BattleObject& obj, Blob blob);
+PyObject* state_hash(BattleObject& obj);
 PyObject* hand_costs(BattleObject& obj, std::int64_t team);
 PyObject* mirror_target(BattleObject& obj, std::int64_t team);
 

@@ -90,6 +90,14 @@ PyMethodDef g_methods[] = {
     battle_method<"calibration_overrides($self)", HoldMode::Shared, &calibration_overrides,
                   "The applied calibration overrides, name to canonical compact JSON text, in name "
                   "order.">(),
+    battle_method<"save($self)", HoldMode::Shared, &save,
+                  "The battle as snapshot bytes: compact UTF-8 JSON, format 20.">(),
+    battle_method<"load($self, blob)", HoldMode::Exclusive, &load,
+                  "Replaces the battle by the one a snapshot (bytes) holds, after its checks and the "
+                  "catalogue check; a refused snapshot changes nothing.">(),
+    battle_method<"state_hash($self)", HoldMode::Shared, &state_hash,
+                  "FNV-1a 64 of the battle state's fixed byte stream, tick first: equal battles give "
+                  "equal hashes on every machine.">(),
     battle_method<"hand_costs($self, team)", HoldMode::Shared, &hand_costs,
                   "Per hand slot the whole elixir that playing it now would debit, -1 where no play "
                   "resolves.">(),

@@ -127,6 +127,21 @@ struct From<std::map<std::string, std::string>> {
   }
 };
 
+// A bytes object (or a subclass), copied; a bytearray, memoryview or str is refused.
+struct Blob {
+  std::string bytes;
+};
+template <>
+struct From<Blob> {
+  static Blob convert(PyObject* obj) {
+    if (!PyBytes_Check(obj)) raise_cannot_convert(obj, "PyBytes");
+    char* data = nullptr;
+    Py_ssize_t size = 0;
+    if (PyBytes_AsStringAndSize(obj, &data, &size) < 0) raise_set();
+    return Blob{std::string(data, static_cast<std::size_t>(size))};
+  }
+};
+
 // A tuple (or a subclass) of exactly the given length, fields converted in order.
 template <class... Ts>
 struct From<std::tuple<Ts...>> {

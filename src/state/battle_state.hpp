@@ -286,6 +286,17 @@ class BattleState {
   std::expected<Vec2, std::uint8_t> play_card(Team side, std::size_t slot, Vec2 pos);
   std::expected<std::pair<std::int32_t, std::int32_t>, std::uint8_t> press(Team side, std::uint64_t button);
 
+  // --- snapshot: the state hash, save and load (src/snapshot/) -------------------------------
+  // FNV-1a 64 of the battle's fixed byte stream; `format3` selects the older layout that a
+  // state migrated from a format-3 snapshot is checked with.
+  std::uint64_t state_hash(bool format3) const;
+  // The whole battle as snapshot text (compact JSON, format 20).
+  std::string save() const;
+  // A new battle read from snapshot text against the card database and arena it runs on, or the
+  // refusal.
+  static std::expected<BattleState, std::string> load(std::string_view text, std::shared_ptr<const CardDb> db,
+                                                      Arena arena);
+
   // --- targeting and combat (src/target/, src/combat/) --------------------------------------
   // The Target phase over every unit (no list) or the listed slots; shot_count bounds the shots
   // counted for the doomed set.

@@ -39,9 +39,9 @@ struct PendingSpawn {
   static constexpr auto json_record() {
     using R = PendingSpawn;
     return json::record<R>(
-        "PendingSpawn", json::required("team", &R::team), json::required("card", &R::card),
+        "PendingSpawn", json::required("team", &R::team), json::required("card", &R::card).marked(row_mark::kCard),
         json::required("level", &R::level), json::required("pos", &R::pos), json::optional("deploy_ms", &R::deploy_ms),
-        json::optional("owner", &R::owner), json::defaulted("source", &R::source),
+        json::optional("owner", &R::owner), json::defaulted("source", &R::source).marked(row_mark::kCardOrNone),
         json::defaulted("stagger_ms", &R::stagger_ms), json::defaulted("slide_centre", &R::slide_centre),
         json::defaulted("slide_radius", &R::slide_radius), json::defaulted("slide_ticks", &R::slide_ticks),
         json::defaulted("slide_end", &R::slide_end), json::defaulted("acquire_delay", &R::acquire_delay),
@@ -57,7 +57,7 @@ struct DeployCommand {
   std::uint16_t card = 0;
   Vec2 pos;
   static constexpr auto json_record() {
-    return json::struct_variant<DeployCommand>("CommandKind::Deploy", json::required("card", &DeployCommand::card),
+    return json::struct_variant<DeployCommand>("CommandKind::Deploy", json::required("card", &DeployCommand::card).marked(row_mark::kCard),
                                                json::required("pos", &DeployCommand::pos));
   }
   friend bool operator==(const DeployCommand&, const DeployCommand&) = default;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "json/record.hpp"
+#include "state/row_mark.hpp"
 
 namespace kobrant {
 
@@ -20,7 +21,8 @@ struct EvoCounter {
   std::uint8_t cycles = 2;  // what a form without an evolution block takes
   static constexpr auto json_record() {
     using R = EvoCounter;
-    return json::record<R>("EvoCounter", json::required("card", &R::card), json::required("form", &R::form),
+    return json::record<R>("EvoCounter", json::required("card", &R::card).marked(row_mark::kCard),
+                           json::required("form", &R::form).marked(row_mark::kCard),
                            json::required("plays", &R::plays), json::defaulted("cycles", &R::cycles));
   }
   friend bool operator==(const EvoCounter&, const EvoCounter&) = default;
@@ -37,10 +39,10 @@ struct PlayerState {
   std::vector<std::uint16_t> champions;
   static constexpr auto json_record() {
     using R = PlayerState;
-    return json::record<R>("PlayerState", json::required("mana", &R::mana), json::required("hand", &R::hand),
-                           json::required("queue", &R::queue), json::defaulted("refill_ms", &R::refill_ms),
-                           json::optional_may_end("last_played", &R::last_played), json::defaulted("evo", &R::evo),
-                           json::defaulted("heroes", &R::heroes), json::defaulted("champions", &R::champions));
+    return json::record<R>("PlayerState", json::required("mana", &R::mana), json::required("hand", &R::hand).marked(row_mark::kCardOrNone),
+                           json::required("queue", &R::queue).marked(row_mark::kCard), json::defaulted("refill_ms", &R::refill_ms),
+                           json::optional_may_end("last_played", &R::last_played).marked(row_mark::kCard), json::defaulted("evo", &R::evo),
+                           json::defaulted("heroes", &R::heroes).marked(row_mark::kCard), json::defaulted("champions", &R::champions).marked(row_mark::kCard));
   }
   friend bool operator==(const PlayerState&, const PlayerState&) = default;
 };

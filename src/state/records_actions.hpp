@@ -15,7 +15,7 @@ struct TransformAction {
   static constexpr auto json_record() {
     using R = TransformAction;
     return json::struct_variant<R>("ScheduledAction::Transform", json::required("entity", &R::entity),
-                                   json::required("into", &R::into), json::required("reset_target", &R::reset_target));
+                                   json::required("into", &R::into).marked(row_mark::kCard), json::required("reset_target", &R::reset_target));
   }
   friend bool operator==(const TransformAction&, const TransformAction&) = default;
 };
@@ -39,7 +39,7 @@ struct BuffAction {
   static constexpr auto json_record() {
     using R = BuffAction;
     return json::struct_variant<R>("ScheduledAction::Buff", json::required("target", &R::target),
-                                   json::required("buff", &R::buff), json::required("time_ms", &R::time_ms));
+                                   json::required("buff", &R::buff).marked(row_mark::kBuff), json::required("time_ms", &R::time_ms));
   }
   friend bool operator==(const BuffAction&, const BuffAction&) = default;
 };

@@ -66,7 +66,8 @@ struct Carrier {
   std::int32_t bonus_crown = 0;
   static constexpr auto json_record() {
     using R = Carrier;
-    return json::record<R>("Carrier", json::required("from", &R::from), json::required("card", &R::card),
+    return json::record<R>("Carrier", json::required("from", &R::from),
+                           json::required("card", &R::card).marked(row_mark::kCard),
                            json::required("damage", &R::damage), json::defaulted("bonus", &R::bonus),
                            json::defaulted("bonus_crown", &R::bonus_crown));
   }
@@ -119,7 +120,8 @@ struct SpearTrail {
   std::uint16_t next = 0;   // held at 65535
   static constexpr auto json_record() {
     using R = SpearTrail;
-    return json::record<R>("SpearTrail", json::required("card", &R::card), json::required("level", &R::level),
+    return json::record<R>("SpearTrail", json::required("card", &R::card).marked(row_mark::kCard),
+                           json::required("level", &R::level),
                            json::required("steps", &R::steps), json::required("next", &R::next));
   }
   friend bool operator==(const SpearTrail&, const SpearTrail&) = default;
@@ -166,11 +168,11 @@ struct Projectile {
         json::required("splash", &R::splash), json::required("hits_air", &R::hits_air),
         json::required("hits_ground", &R::hits_ground), json::required("frac", &R::frac),
         json::defaulted("fresh", &R::fresh), json::optional_may_end("buff", &R::buff),
-        json::defaulted("pulse", &R::pulse), json::optional_may_end("firer_card", &R::firer_card),
+        json::defaulted("pulse", &R::pulse), json::optional_may_end("firer_card", &R::firer_card).marked(row_mark::kCard),
         json::optional_may_end("firer", &R::firer), json::defaulted("deflected", &R::deflected),
         json::optional_may_end("straight", &R::straight), json::optional_may_end("hook", &R::hook),
         json::optional_may_end("carrier", &R::carrier), json::defaulted("fixed", &R::fixed),
-        json::optional_may_end("release", &R::release), json::defaulted("buff_first", &R::buff_first),
+        json::optional_may_end("release", &R::release).marked(row_mark::kCard), json::defaulted("buff_first", &R::buff_first),
         json::defaulted("src_level", &R::src_level), json::optional_may_end("enchant", &R::enchant),
         json::defaulted("bonus", &R::bonus), json::defaulted("bonus_crown", &R::bonus_crown),
         json::optional_may_end("trail", &R::trail), json::optional_may_end("chain", &R::chain),

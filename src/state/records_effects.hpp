@@ -55,7 +55,8 @@ struct BuffHit {
   bool reach_hidden = false;
   static constexpr auto json_record() {
     using R = BuffHit;
-    return json::record<R>("BuffHit", json::required("target", &R::target), json::required("buff", &R::buff),
+    return json::record<R>("BuffHit", json::required("target", &R::target),
+                           json::required("buff", &R::buff).marked(row_mark::kBuff),
                            json::required("time_ms", &R::time_ms), json::required("pulse_amount", &R::pulse_amount),
                            json::optional_may_end("first_pulse_ms", &R::first_pulse_ms),
                            json::optional_may_end("source", &R::source), json::defaulted("src_level", &R::src_level),

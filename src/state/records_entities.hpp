@@ -13,13 +13,20 @@ struct IsList<Column<T>> : std::true_type {};
 template <class T>
 struct IsColumn<Column<T>> : std::true_type {};
 
+// The columns that hold card rows: `card`, and `source` (65535 for none).
+constexpr std::uint8_t column_row_mark(std::string_view name) {
+  if (name == "card") return row_mark::kCard;
+  if (name == "source") return row_mark::kCardOrNone;
+  return 0;
+}
+
 template <>
 struct Declared<Entities> {
   static constexpr auto json_record() {
     // Each column adds ", required(...)" or ", defaulted(...)" after the name.
-#define KOBRANT_SAVED_Required(name) , required(#name, &Entities::name)
+#define KOBRANT_SAVED_Required(name) , required(#name, &Entities::name).marked(column_row_mark(#name))
 #define KOBRANT_SAVED_Pad(cell) KOBRANT_SAVED_MAY_MISS
-#define KOBRANT_SAVED_MAY_MISS(name) , defaulted(#name, &Entities::name)
+#define KOBRANT_SAVED_MAY_MISS(name) , defaulted(#name, &Entities::name).marked(column_row_mark(#name))
 #define KOBRANT_ENTITY_COLUMN(name, shape, type, init, absent) KOBRANT_SAVED_##absent(name)
     return record<Entities>("Entities"
 #include "entity/columns.def"

@@ -35,7 +35,7 @@ struct WindState {
   static constexpr auto json_record() {
     using R = WindState;
     return json::record<R>("WindState", json::required("id", &R::id), json::required("team", &R::team),
-                           json::required("card", &R::card), json::required("at", &R::at),
+                           json::required("card", &R::card).marked(row_mark::kCard), json::required("at", &R::at),
                            json::required("life_ms", &R::life_ms), json::required("next_ms", &R::next_ms),
                            json::optional("stay_ms", &R::stay_ms));
   }
@@ -119,7 +119,7 @@ struct PoisonRun {
   static constexpr auto json_record() {
     using R = PoisonRun;
     return json::record<R>("PoisonRun", json::required("target", &R::target), json::required("team", &R::team),
-                           json::required("card", &R::card), json::required("level", &R::level),
+                           json::required("card", &R::card).marked(row_mark::kCard), json::required("level", &R::level),
                            json::required("stacks", &R::stacks), json::required("next_spawn", &R::next_spawn),
                            json::optional("until", &R::until), json::required("hits", &R::hits));
   }
@@ -148,7 +148,7 @@ struct FurnaceRun {
   static constexpr auto json_record() {
     using R = FurnaceRun;
     return json::record<R>("FurnaceRun", json::required("id", &R::id), json::required("team", &R::team),
-                           json::required("card", &R::card), json::required("level", &R::level),
+                           json::required("card", &R::card).marked(row_mark::kCard), json::required("level", &R::level),
                            json::required("seq", &R::seq), json::required("at", &R::at),
                            json::required("attacking", &R::attacking), json::required("moving", &R::moving),
                            json::required("quick", &R::quick), json::required("next", &R::next),
@@ -200,7 +200,7 @@ struct RingRun {
   static constexpr auto json_record() {
     using R = RingRun;
     return json::record<R>("RingRun", json::required("id", &R::id), json::required("team", &R::team),
-                           json::required("card", &R::card), json::required("level", &R::level),
+                           json::required("card", &R::card).marked(row_mark::kCard), json::required("level", &R::level),
                            json::required("at", &R::at), json::required("made", &R::made),
                            json::required("taken", &R::taken));
   }
@@ -218,7 +218,7 @@ struct RageGhostRun {
   std::uint32_t last_in = 0;
   static constexpr auto json_record() {
     using R = RageGhostRun;
-    return json::record<R>("RageGhostRun", json::required("team", &R::team), json::required("card", &R::card),
+    return json::record<R>("RageGhostRun", json::required("team", &R::team), json::required("card", &R::card).marked(row_mark::kCard),
                            json::required("level", &R::level), json::required("pos", &R::pos),
                            json::required("made", &R::made), json::optional("ghost", &R::ghost),
                            json::required("last_in", &R::last_in));

@@ -68,7 +68,7 @@ struct ThrowRun {
   static constexpr auto json_record() {
     using R = ThrowRun;
     return json::record<R>("ThrowRun", json::required("hero", &R::hero), json::required("team", &R::team),
-                           json::required("card", &R::card), json::required("level", &R::level),
+                           json::required("card", &R::card).marked(row_mark::kCard), json::required("level", &R::level),
                            json::required("seek_at", &R::seek_at), json::optional("target", &R::target),
                            json::required("appear_at", &R::appear_at), json::required("flying", &R::flying),
                            json::required("pos", &R::pos), json::required("aim", &R::aim),
@@ -105,7 +105,7 @@ struct LiftRun {
   static constexpr auto json_record() {
     using R = LiftRun;
     return json::record<R>("LiftRun", json::required("id", &R::id), json::required("fired", &R::fired),
-                           json::required("ground", &R::ground));
+                           json::required("ground", &R::ground).marked(row_mark::kCard));
   }
   friend bool operator==(const LiftRun&, const LiftRun&) = default;
 };
@@ -132,7 +132,8 @@ struct FallRun {
   std::optional<std::uint32_t> land_at;  // null until the fall is triggered
   static constexpr auto json_record() {
     using R = FallRun;
-    return json::record<R>("FallRun", json::required("id", &R::id), json::required("card", &R::card),
+    return json::record<R>("FallRun", json::required("id", &R::id),
+                           json::required("card", &R::card).marked(row_mark::kCard),
                            json::optional("land_at", &R::land_at));
   }
   friend bool operator==(const FallRun&, const FallRun&) = default;

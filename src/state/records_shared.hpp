@@ -15,6 +15,7 @@
 #include "fixed/vec2.hpp"
 #include "json/record.hpp"
 #include "state/outcome.hpp"
+#include "state/row_mark.hpp"
 
 namespace kobrant::json {
 
@@ -42,7 +43,7 @@ template <>
 struct Declared<BuffSlot> {
   static constexpr auto json_record() {
     using R = BuffSlot;
-    return record<R>("BuffSlot", required("id", &R::id), required("ms", &R::ms), required("pulse_ms", &R::pulse_ms),
+    return record<R>("BuffSlot", required("id", &R::id).marked(row_mark::kBuffPlusOne), required("ms", &R::ms), required("pulse_ms", &R::pulse_ms),
                      required("pulse_amount", &R::pulse_amount), optional_may_end("source", &R::source),
                      defaulted("src_level", &R::src_level), defaulted("crown_amount", &R::crown_amount),
                      defaulted("reach_hidden", &R::reach_hidden));
@@ -54,7 +55,7 @@ template <>
 struct Declared<BuffApply> {
   static constexpr auto json_record() {
     using R = BuffApply;
-    return record<R>("BuffApply", required("buff", &R::buff), required("time_ms", &R::time_ms));
+    return record<R>("BuffApply", required("buff", &R::buff).marked(row_mark::kBuff), required("time_ms", &R::time_ms));
   }
 };
 
@@ -62,7 +63,8 @@ template <>
 struct Declared<EnchantSlot> {
   static constexpr auto json_record() {
     using R = EnchantSlot;
-    return record<R>("EnchantSlot", required("source", &R::source), required("card", &R::card),
+    return record<R>("EnchantSlot", required("source", &R::source),
+                     required("card", &R::card).marked(row_mark::kCard),
                      required("level", &R::level), required("count", &R::count), required("finish_ms", &R::finish_ms));
   }
 };
@@ -92,7 +94,8 @@ struct EnchantPayload {
   std::int32_t level = 0;
   static constexpr auto json_record() {
     using R = EnchantPayload;
-    return json::record<R>("EnchantPayload", json::required("source", &R::source), json::required("card", &R::card),
+    return json::record<R>("EnchantPayload", json::required("source", &R::source),
+                           json::required("card", &R::card).marked(row_mark::kCard),
                            json::required("level", &R::level));
   }
   friend bool operator==(const EnchantPayload&, const EnchantPayload&) = default;

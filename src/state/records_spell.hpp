@@ -183,7 +183,8 @@ struct Spell {
   std::uint16_t flown = 0;  // ticks of flight, held at 65535
   static constexpr auto json_record() {
     using R = Spell;
-    return json::record<R>("Spell", json::required("team", &R::team), json::required("card", &R::card),
+    return json::record<R>("Spell", json::required("team", &R::team),
+                           json::required("card", &R::card).marked(row_mark::kCard),
                            json::required("level", &R::level), json::required("damage", &R::damage),
                            json::required("pulse", &R::pulse), json::required("motion", &R::motion),
                            json::defaulted("depth", &R::depth), json::defaulted("flown", &R::flown));

@@ -47,7 +47,7 @@ struct MagicRun {
   static constexpr auto json_record() {
     using R = MagicRun;
     return json::record<R>("MagicRun", json::required("id", &R::id), json::required("team", &R::team),
-                           json::required("card", &R::card), json::required("made", &R::made));
+                           json::required("card", &R::card).marked(row_mark::kCard), json::required("made", &R::made));
   }
   friend bool operator==(const MagicRun&, const MagicRun&) = default;
 };
@@ -58,7 +58,7 @@ struct SiegeRun {
   std::uint32_t made = 0;
   static constexpr auto json_record() {
     using R = SiegeRun;
-    return json::record<R>("SiegeRun", json::required("id", &R::id), json::required("form", &R::form),
+    return json::record<R>("SiegeRun", json::required("id", &R::id), json::required("form", &R::form).marked(row_mark::kCard),
                            json::required("made", &R::made));
   }
   friend bool operator==(const SiegeRun&, const SiegeRun&) = default;
@@ -72,7 +72,7 @@ struct RerollRun {
   std::optional<Vec2> start;  // set when the first stretch ends
   static constexpr auto json_record() {
     using R = RerollRun;
-    return json::record<R>("RerollRun", json::required("id", &R::id), json::required("card", &R::card),
+    return json::record<R>("RerollRun", json::required("id", &R::id), json::required("card", &R::card).marked(row_mark::kCard),
                            json::required("level", &R::level), json::required("made", &R::made),
                            json::optional("start", &R::start));
   }
@@ -88,7 +88,7 @@ struct TetherRun {
   static constexpr auto json_record() {
     using R = TetherRun;
     return json::record<R>("TetherRun", json::required("doctor", &R::doctor), json::required("monster", &R::monster),
-                           json::required("card", &R::card), json::required("level", &R::level),
+                           json::required("card", &R::card).marked(row_mark::kCard), json::required("level", &R::level),
                            json::required("first", &R::first));
   }
   friend bool operator==(const TetherRun&, const TetherRun&) = default;
@@ -119,7 +119,7 @@ struct GuardRun {
   std::vector<EntityId> hit;
   static constexpr auto json_record() {
     using R = GuardRun;
-    return json::record<R>("GuardRun", json::required("team", &R::team), json::required("card", &R::card),
+    return json::record<R>("GuardRun", json::required("team", &R::team), json::required("card", &R::card).marked(row_mark::kCard),
                            json::required("level", &R::level), json::required("made", &R::made),
                            json::required("from", &R::from), json::optional("guard", &R::guard),
                            json::required("born", &R::born), json::optional("arrived", &R::arrived),
@@ -135,7 +135,7 @@ struct FlagRun {
   std::optional<std::uint32_t> trigger;
   static constexpr auto json_record() {
     using R = FlagRun;
-    return json::record<R>("FlagRun", json::required("id", &R::id), json::required("form", &R::form),
+    return json::record<R>("FlagRun", json::required("id", &R::id), json::required("form", &R::form).marked(row_mark::kCard),
                            json::required("made", &R::made), json::optional("trigger", &R::trigger));
   }
   friend bool operator==(const FlagRun&, const FlagRun&) = default;
@@ -155,7 +155,7 @@ struct DismountRun {
   static constexpr auto json_record() {
     using R = DismountRun;
     return json::record<R>("DismountRun", json::required("id", &R::id), json::required("team", &R::team),
-                           json::required("card", &R::card), json::required("made", &R::made),
+                           json::required("card", &R::card).marked(row_mark::kCard), json::required("made", &R::made),
                            json::required("at", &R::at), json::optional("mount", &R::mount),
                            json::optional_may_end("mount_due", &R::mount_due));
   }
@@ -173,7 +173,7 @@ struct TombRun {
   bool reset = false;
   static constexpr auto json_record() {
     using R = TombRun;
-    return json::record<R>("TombRun", json::required("team", &R::team), json::required("form", &R::form),
+    return json::record<R>("TombRun", json::required("team", &R::team), json::required("form", &R::form).marked(row_mark::kCard),
                            json::required("tomb", &R::tomb), json::required("monster", &R::monster),
                            json::required("made", &R::made), json::optional("pressed", &R::pressed),
                            json::optional("tomb_gone", &R::tomb_gone), json::required("reset", &R::reset));
@@ -214,7 +214,7 @@ struct SoulRun {
   static constexpr auto json_record() {
     using R = SoulRun;
     return json::record<R>("SoulRun", json::required("id", &R::id), json::required("team", &R::team),
-                           json::required("card", &R::card), json::required("level", &R::level),
+                           json::required("card", &R::card).marked(row_mark::kCard), json::required("level", &R::level),
                            json::required("made", &R::made), json::required("at", &R::at),
                            json::required("count", &R::count), json::required("done", &R::done),
                            json::required("order", &R::order));
@@ -249,7 +249,7 @@ struct WarpBoard {
                            json::defaulted("ramps", &R::ramps).omitted_when_empty(),
                            json::defaulted("guards", &R::guards).omitted_when_empty(),
                            json::defaulted("flags", &R::flags).omitted_when_empty(),
-                           json::defaulted("flag_plays", &R::flag_plays).omitted_when_empty(),
+                           json::defaulted("flag_plays", &R::flag_plays).omitted_when_empty().marked(row_mark::kCard),
                            json::defaulted("dismounts", &R::dismounts).omitted_when_empty(),
                            json::defaulted("tombs", &R::tombs).omitted_when_empty(),
                            json::defaulted("lanes", &R::lanes).omitted_when_empty(),

@@ -67,7 +67,7 @@ TEST(Fnv, HashForms) {
   EXPECT_EQ(hash_of([](Fnv64& f) { flag_id(f, std::nullopt); }), raw(std::string("\0", 1)));
   EXPECT_EQ(hash_of([](Fnv64& f) { flag_id(f, EntityId{2, 1}); }),
             raw(std::string("\x01\x02\0\0\0\x01\0\0\0", 9)));
-  EXPECT_EQ(hash_of([](Fnv64& f) { opt32(f, std::nullopt); }), raw("\xFF\xFF\xFF\xFF"));
+  EXPECT_EQ(hash_of([](Fnv64& f) { opt32(f, std::optional<std::int32_t>{}); }), raw("\xFF\xFF\xFF\xFF"));
   EXPECT_EQ(hash_of([](Fnv64& f) { point(f, Vec2{-1, 2}); }), raw(std::string("\xFF\xFF\xFF\xFF\x02\0\0\0", 8)));
   EXPECT_EQ(hash_of([](Fnv64& f) { tag(f, "HCNE"); }), raw("HCNE"));
 }

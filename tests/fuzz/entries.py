@@ -9,6 +9,7 @@ Each target takes a `Source` of choices (bytes from the fuzzer) and makes one ca
 """
 
 import json
+import re
 import sys
 
 import kobrant
@@ -443,7 +444,8 @@ METHODS = ["reset", "step", "step_commands_run", "commands_run", "pending_comman
            "formation_preview", "state_json", "unit_types_json", "unit_types_digest", "hidden_uids",
            "spawner_states", "enchant_states", "enchant_timers", "charge_states", "hide_states", "rider_states",
            "clone_states", "catalogue_json", "unit_hitpoints", "card_level", "tower_level",
-           "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact", "debug_nudge"]
+           "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact", "debug_nudge",
+           "save", "load", "state_hash"]
 
 TARGETS = {
     "construct": t_construct,
@@ -465,16 +467,41 @@ for _name in ("pending_commands", "hand_costs", "mirror_target"):
 for _name in ("step_commands_run", "commands_run", "command_delay_ticks", "state_json", "unit_types_json",
               "unit_types_digest", "hidden_uids", "spawner_states", "enchant_states", "enchant_timers",
               "charge_states", "hide_states", "rider_states", "clone_states", "catalogue_json", "card_level",
-              "tower_level", "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact"):
+              "tower_level", "tower_no_deploy_rects", "calibration_overrides", "debug_units", "debug_contact",
+              "save", "state_hash"):
     TARGETS[_name] = no_args(_name)
 for _name in ("provenance", "territory_model", "tower_positions", "passable_half_cells"):
     TARGETS[_name] = static(_name)
-if hasattr(kobrant.Battle, "load"):
-    def t_load(src):
-        b = started(src)
-        blob = bytes(src.byte() for _ in range(src.below(300)))
-        mutating(b, b.load, blob)
-    TARGETS["load"] = t_load
 
-if __name__ == "__main__":
-    sys.exit("run tests/fuzz/run.py")
+
+def t_load(src):
+    """A saved snapshot spoiled a little (bytes changed, a span cut or repeated), or any bytes."""
+    b = started(src)
+    blob = bytearray(b.save())
+    k = src.below(4)
+    if k == 0:
+        blob = bytearray(src.byte() for _ in range(src.below(300)))
+    for _ in range(src.below(4) if k == 1 else 0):
+        blob[src.below(len(blob))] = src.pick(b'0123456789{}[],:"-.e ntrufalse' + bytes([0, 0xFF]))
+    if k == 2:
+        at = src.below(len(blob))
+        del blob[at:at + src.below(64)]
+    if k == 3:
+        at = src.below(len(blob))
+        blob[at:at] = blob[at:at + src.below(64)]
+    blob = bytes(blob)
+    try:
+        b.load(blob)
+    except ValueError as e:
+        # Past the self-check too: the snapshot again under the hash its state rebuilds to.
+        m = re.fullmatch(r"snapshot self-check failed: saved hash (0x[0-9a-f]+), rebuilt (0x[0-9a-f]+)", str(e))
+        if m and src.below(2):
+            blob = blob.replace(b'"state_hash":%d}' % int(m.group(1), 16), b'"state_hash":%d}' % int(m.group(2), 16))
+    except ORDINARY:
+        pass
+    mutating(b, b.load, blob)
+    if src.below(2):
+        mutating(b, b.step, [], src.pick([1, 20]))
+
+
+TARGETS["load"] = t_load

@@ -1,0 +1,198 @@
+// The load's consistency checks: a snapshot is untrusted text, so before any of it becomes a
+// battle every table is brought to the slot count, every handle and row is held against the
+// table and the card database, and every later index read is known to land. The first fault
+// refuses the whole snapshot with one message.
+#include <algorithm>
+
+#include "card/card_db.hpp"
+#include "snapshot/saved_walk.hpp"
+#include "snapshot/snapshot.hpp"
+#include "state/row_mark.hpp"
+
+namespace kobrant {
+namespace snapshot_checks {
+namespace {
+
+constexpr std::string_view kInconsistent = "snapshot entity tables are inconsistent";
+
+struct Fault {};
+
+void require(bool ok) {
+  if (!ok) throw Fault{};
+}
+
+// Every per-slot column exactly N cells (four per slot for the buffs); a longer column a
+// snapshot may leave out is cut, except the chase positions, which the load never cuts.
+void size_columns(Entities& e) {
+  const std::size_t n = e.alive.size();
+  e.for_each_column([&](const ColumnInfo& info, auto& col) {
+    using C = std::remove_cvref_t<decltype(col)>;
+    if constexpr (requires { col.resize(std::size_t{0}); col.find(std::size_t{0}); }) {
+      if (info.shape == ColumnShape::Quad) {
+        require(col.size() / kBuffSlotsPerUnit == n && col.size() % kBuffSlotsPerUnit == 0);
+        return;
+      }
+      if (!info.may_miss) {
+        require(col.size() == n);
+        return;
+      }
+      if (col.size() > n) {
+        require(info.name != "chase_last_pos");
+        col.resize(n);
+      }
+    } else {
+      (void)sizeof(C);
+    }
+  });
+  e.pad_missing_columns();
+}
+
+// The free stack names dead slots, each once; live slots hold sequence numbers below their
+// counters, and no two of one side share a uid.
+void check_slots(const Entities& e) {
+  const std::size_t n = e.alive.size();
+  std::vector<std::uint8_t> freed(n, 0);
+  for (std::uint32_t s : e.free) {
+    require(s < n && !e.alive[s] && freed[s] == 0);
+    freed[s] = 1;
+  }
+  std::array<std::vector<std::uint32_t>, 2> seqs;
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!e.alive[s]) continue;
+    const std::uint32_t t = team_index(e.team[s]);
+    require(e.team_seq[s] < e.team_counter[t] && e.creation_seq[s] < e.creation_counter);
+    seqs[t].push_back(e.team_seq[s]);
+  }
+  for (auto& list : seqs) {
+    std::sort(list.begin(), list.end());
+    require(std::adjacent_find(list.begin(), list.end()) == list.end());
+  }
+}
+
+// Every handle below the slot count, every marked row below its table.
+struct RowWalk {
+  std::size_t slots;
+  std::size_t cards;
+  std::size_t buffs;
+
+  void enter(std::string_view, std::string_view) {}
+  void leave() {}
+  void entity(const EntityId& id, std::uint8_t) { require(id.index < slots); }
+  template <class T>
+  void scalar(const T& v, std::uint8_t mark) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      const auto x = static_cast<std::uint64_t>(v);
+      switch (mark) {
+        case row_mark::kCard: require(x < cards); break;
+        case row_mark::kCardOrNone: require(x < cards || x == kEmptyHandSlot); break;
+        case row_mark::kBuff: require(x < buffs); break;
+        case row_mark::kBuffPlusOne: require(x == 0 || x - 1 < buffs); break;
+        default: break;
+      }
+    }
+  }
+};
+
+bool is_mirror_or_variant(const CardDef& c) {
+  return c.spell && (c.spell->shape.get<shape::Mirror>() || c.spell->shape.get<shape::Variant>());
+}
+
+struct Checks {
+  Snapshot& s;
+  const CardDb& db;
+  std::size_t n;
+
+  bool live(EntityId id) const { return s.ents.is_live(id); }
+  const CardDef& card(std::uint16_t row) const { return db.card(row); }
+  bool has_enchant(std::uint16_t row) const { return row < db.cards.size() && card(row).enchant.has_value(); }
+
+  void run() {
+    const std::size_t cards = db.cards.size();
+    // 1.
+    require(s.lifetime_acc.size() <= n && s.lifetime_ms.size() <= n);
+    // 2.
+    for (std::uint16_t c : s.ents.card) require(c < cards);
+    // 3: the spell's card; its handles were bounded by the walk.
+    for (const Spell& sp : s.spells) require(sp.card < cards);
+    // 4.
+    for (const HeroUnit& h : s.hero_units) {
+      require(h.id.index < n);
+      if (live(h.id)) require(s.ents.card[h.id.index] < cards && card(s.ents.card[h.id.index]).ability.has_value());
+    }
+    // 5.
+    for (const PlayerState& p : s.players) {
+      for (std::uint16_t row : p.heroes) {
+        require(std::any_of(db.hero_form_index.begin(), db.hero_form_index.end(),
+                            [&](const auto& e) { return e.first == row; }));
+      }
+    }
+    // 6.
+    for (const PendingSpawn& p : s.spawn_queue) require(p.card < cards);
+    // 7 to 9.
+    for (std::uint16_t c : s.ents.card) require(!is_mirror_or_variant(card(c)));
+    for (const Spell& sp : s.spells) require(!is_mirror_or_variant(card(sp.card)));
+    for (const PendingSpawn& p : s.spawn_queue) require(!is_mirror_or_variant(card(p.card)));
+    // 10.
+    for (const PlayerState& p : s.players) {
+      if (p.last_played) require(*p.last_played < cards && !is_mirror_or_variant(card(*p.last_played)));
+    }
+    // 11: the first evolved form of the counter's card is the counter's form.
+    for (const PlayerState& p : s.players) {
+      for (const EvoCounter& e : p.evo) {
+        const auto it = std::find_if(db.evolved_rows.begin(), db.evolved_rows.end(),
+                                     [&](CardRow r) { return card(r).form_of == e.card; });
+        require(it != db.evolved_rows.end() && *it == e.form);
+      }
+    }
+    // 12 to 15.
+    for (const auto& en : s.ents.enchant) {
+      if (en) require(has_enchant(en->card));
+    }
+    for (const Projectile& p : s.projectiles) {
+      if (p.enchant) require(has_enchant(p.enchant->card));
+    }
+    for (const EnchantOn& e : s.effects.enchants) require(has_enchant(e.second.card));
+    const std::size_t picks = std::min(s.ents.card.size(), s.ents.enchant_picks.size());
+    for (std::uint32_t slot = 0; slot < picks; ++slot) {
+      if (!s.ents.enchant_picks[slot].empty()) require(has_enchant(s.ents.card[slot]));
+    }
+    // 16.
+    for (const Scheduled& sc : s.scheduled) {
+      if (const auto* t = std::get_if<TransformAction>(&sc.action)) {
+        require(t->entity.index < n && t->into < cards);
+        if (live(t->entity)) {
+          const std::uint16_t c = s.ents.card[t->entity.index];
+          require(c < cards && card(c).transform_at_hp && card(c).transform_at_hp->unit == t->into);
+        }
+      } else if (const auto* b = std::get_if<BuffAction>(&sc.action)) {
+        require(b->target.index < n && b->buff < db.buffs.size());
+      }
+    }
+  }
+};
+
+}  // namespace
+}  // namespace snapshot_checks
+
+std::expected<void, std::string> check_snapshot_tables(Snapshot& snap, const CardDb& db) {
+  using namespace snapshot_checks;
+  try {
+    // The models the battle runs are its calibration copy's; a tiny bucket cell would make a
+    // few bytes of snapshot demand gigabytes of grid.
+    require(snap.path_model.value == snap.calib.path_model && snap.push_model.value == snap.calib.push_model &&
+            snap.footprint_model == snap.calib.footprint_model && snap.bucket_subtiles >= 9000);
+    size_columns(snap.ents);
+    check_slots(snap.ents);
+    RowWalk rows{snap.ents.alive.size(), db.cards.size(), db.buffs.size()};
+    saved_walk::walk_state(rows, snap);
+    for (const auto& forms : snap.forms) {
+      for (std::uint8_t f : forms) require(f <= 2);
+    }
+    Checks{snap, db, snap.ents.alive.size()}.run();
+  } catch (const Fault&) {
+    return std::unexpected(std::string(kInconsistent));
+  }
+  return {};
+}
+
+}  // namespace kobrant

@@ -1,0 +1,418 @@
+// Save and load: the document's form, the round trip, and one faulty snapshot per check of the
+// load, each written from a real battle's record with one value spoiled.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "snapshot_battle_support.hpp"
+#include "arena/shipped_arena.hpp"
+#include "battle/battle_object.hpp"
+#include "battle/state_json.hpp"
+#include "json/parse.hpp"
+#include "snapshot/snapshot.hpp"
+
+namespace kobrant {
+namespace snapshot_load_test {
+
+BattleObject& object() {
+  static BattleObject obj = [] {
+    auto built = BattleObject::build(BattleBuildArgs{std::nullopt, {{{0, 1, 2}, {0, 1, 2}}}});
+    if (!built) throw std::runtime_error(built.error().message);
+    return std::move(*built);
+  }();
+  return obj;
+}
+
+// Decks by card name, as catalogue ids.
+std::vector<std::int64_t> deck_of(std::initializer_list<const char*> names) {
+  const BattleObject& obj = object();
+  std::vector<std::int64_t> ids;
+  for (const char* name : names)
+    for (std::size_t i = 0; i < obj.catalogue.size(); ++i)
+      if (obj.db->cards[obj.catalogue[i]].name == name) ids.push_back(static_cast<std::int64_t>(i));
+  return ids;
+}
+const std::vector<std::int64_t>& deck() {
+  static const auto d = deck_of({"Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons"});
+  return d;
+}
+
+// The object's cards and a mirror spell after them, for the checks that refuse such a card.
+std::shared_ptr<const CardDb> with_mirror() {
+  static const std::shared_ptr<const CardDb> db = [] {
+    auto d = std::make_shared<CardDb>(*object().db);
+    CardDef mirror{};
+    mirror.name = "MirrorSpell";
+    mirror.kind = CardKind::Spell;
+    mirror.spell = SpellDef{shape::Mirror{}, PlacementAnywhere{}};
+    d->cards.push_back(mirror);
+    return std::shared_ptr<const CardDb>(std::move(d));
+  }();
+  return db;
+}
+
+// A battle a few seconds into a fight: units on the board, shots in the air.
+const BattleState& fight() {
+  static const std::unique_ptr<BattleState> st = [] {
+    BattleObject& obj = object();
+    ResetArgs args;
+    args.seed = 5;
+    args.decks = {deck(), deck()};
+    if (auto r = obj.reset(args); !r) throw std::runtime_error(r.error());
+    std::vector<StepCommandRun> log;
+    obj.run_ticks(95, log);  // past the deploy lockout
+    for (int i = 0; i < 8; ++i) {
+      (void)obj.step_commands({{0, i % 4, 160000, 200000 + 10000 * i}, {1, (i + 1) % 4, 150000, 380000}});
+      obj.run_ticks(30, log);
+    }
+    return std::make_unique<BattleState>(*obj.state);
+  }();
+  return *st;
+}
+
+std::expected<BattleState, std::string> load(std::string_view text) {
+  return BattleState::load(text, object().db, shipped_arena().clone());
+}
+
+Snapshot record_of(const BattleState& st) {
+  auto snap = json::from_text<Snapshot>(st.save());
+  if (!snap) throw std::runtime_error(snap.error());
+  return std::move(*snap);
+}
+
+// The load's answer to the fight's snapshot with one change made to its record, against the
+// cards with a mirror.
+std::string refusal(const std::function<void(Snapshot&)>& spoil) {
+  Snapshot snap = record_of(fight());
+  snap.cards_fingerprint = with_mirror()->cards_fingerprint();
+  spoil(snap);
+  auto st = BattleState::load(json::to_text(snap), with_mirror(), shipped_arena().clone());
+  return st ? std::string("loaded") : st.error();
+}
+
+std::uint16_t row_where(const std::function<bool(const CardDef&)>& pred) {
+  const CardDb& db = *with_mirror();
+  for (std::uint16_t r = 0; r < db.cards.size(); ++r)
+    if (pred(db.cards[r])) return r;
+  throw std::runtime_error("no such card row");
+}
+
+// The top-level keys in the order written.
+std::vector<std::string> keys_of(const std::string& text) {
+  json::Cursor c(text);
+  std::vector<std::string> keys;
+  c.peek_ws();
+  c.bump();
+  bool first = true;
+  for (;;) {
+    auto key = c.map_next_key(first);
+    if (!key || !key->present) break;
+    keys.emplace_back(key->text);
+    if (!c.map_colon() || !c.skip_value()) break;
+  }
+  return keys;
+}
+
+TEST(SnapshotSave, DocumentFormAndOrder) {
+  const BattleState& st = fight();
+  const std::string text = st.save();
+  EXPECT_EQ(text.rfind("{\"format\":20,\"cards_fingerprint\":", 0), 0u);
+  EXPECT_EQ(text, st.save());
+  EXPECT_EQ(text.find_first_of(" \n\t\r"), std::string::npos);
+  const std::string tail = "\"state_hash\":" + std::to_string(st.state_hash(false)) + "}";
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_NE(text.find("\"outcome\":null"), std::string::npos);
+
+  std::vector<std::string> expected = {"format", "cards_fingerprint", "arena_fingerprint", "calib", "path_model",
+                                       "push_model", "footprint_model"};
+  for (std::string_view k : kBattleSavedFields)
+    if (k != "calib" && k != "client_rng") expected.emplace_back(k);
+  expected.insert(expected.begin() + 7, expected[7]);  // tower_sight_reading stands after the models
+  expected.erase(expected.begin() + 7);
+  expected.push_back("state_hash");
+  EXPECT_EQ(keys_of(text), expected);  // 54 members: no client value
+
+  BattleState with = st;
+  with.client_rng = 7;
+  const auto keys = keys_of(with.save());
+  ASSERT_EQ(keys.size(), 55u);
+  EXPECT_EQ(keys[47], "client_rng");
+}
+
+TEST(SnapshotSave, FreshBattleWritesEmptyBuffers) {
+  BattleObject& obj = object();
+  ResetArgs args;
+  args.decks = {deck(), deck()};
+  ASSERT_TRUE(obj.reset(args).has_value());
+  const std::string text = obj.state->save();
+  EXPECT_NE(text.find(",\"dmg\":{\"hits\":[]},"), std::string::npos);
+  EXPECT_NE(text.find(",\"projectiles\":[],"), std::string::npos);
+  EXPECT_NE(text.find(",\"grid16402\":null,"), std::string::npos);
+}
+
+TEST(SnapshotLoad, RoundTripKeepsBytesAndHashes) {
+  const BattleState& st = fight();
+  const std::string text = st.save();
+  auto loaded = load(text);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->save(), text);
+  // Both battles run on alike.
+  BattleState a = st;
+  for (int t = 0; t < 120; ++t) {
+    a.tick_once();
+    loaded->tick_once();
+    ASSERT_EQ(a.state_hash(false), loaded->state_hash(false)) << "tick " << t;
+  }
+}
+
+TEST(SnapshotLoad, RandomBattlesSavedMidFlightRunOnAlike) {
+  BattleObject& obj = object();
+  // The cards a reset accepts; a deck of others is refused.
+  const std::vector<std::int64_t> playable = snapshot_battle_support::playable(obj);
+  ASSERT_GE(playable.size(), 8u);
+  std::mt19937_64 rng(21);
+  for (int battle = 0; battle < 10; ++battle) {
+    ResetArgs args;
+    args.seed = rng();
+    args.decks.assign(2, {});
+    for (auto& deck : args.decks)
+      while (deck.size() < 8) {
+        const std::int64_t id = playable[rng() % playable.size()];
+        if (std::find(deck.begin(), deck.end(), id) == deck.end()) deck.push_back(id);
+      }
+    ASSERT_TRUE(obj.reset(args).has_value());
+    const std::uint32_t save_at = static_cast<std::uint32_t>(rng() % 300);
+    std::vector<StepCommandRun> log;
+    std::unique_ptr<BattleState> copy;
+    // The same calls on the copy: its state is swapped into the object for them.
+    auto on_copy = [&](auto&& call) {
+      std::swap(obj.state, copy);
+      call();
+      std::swap(obj.state, copy);
+    };
+    for (std::uint32_t t = 0; t < 400 && !decided(obj.state->outcome); ++t) {
+      if (t == save_at) {
+        auto l = load(obj.state->save());
+        ASSERT_TRUE(l.has_value()) << l.error();
+        copy = std::make_unique<BattleState>(std::move(*l));
+      }
+      std::vector<StepCommand> cmds;
+      if (t % 15 == 0)
+        cmds.push_back(StepCommand{static_cast<std::int64_t>(t / 15 % 2), static_cast<std::int64_t>(rng() % 4),
+                                   static_cast<std::int32_t>(20000 + rng() % 280000),
+                                   static_cast<std::int32_t>(30000 + rng() % 500000)});
+      (void)obj.step_commands(cmds);
+      obj.run_ticks(1, log);
+      if (copy) {
+        on_copy([&] {
+          (void)obj.step_commands(cmds);
+          obj.run_ticks(1, log);
+        });
+        ASSERT_EQ(copy->state_hash(false), obj.state->state_hash(false)) << "battle " << battle << " tick " << t;
+      }
+    }
+  }
+}
+
+struct Refused {
+  const char* what;
+  std::string text;
+  std::string message;
+};
+
+TEST(SnapshotLoad, ReaderRefusals) {
+  const std::string good = fight().save();
+  std::string ticked = good;
+  {
+    Snapshot snap = record_of(fight());
+    snap.tick += 1;
+    ticked = json::to_text(snap);
+  }
+  auto replace = [&](std::string text, std::string_view from, std::string_view to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::vector<Refused> cases = {
+      {"empty", "", "snapshot: EOF while parsing a value at line 1 column 0"},
+      {"no format", "{}", "snapshot: missing field `format` at line 1 column 2"},
+      {"old format", R"({"format":19})", "snapshot format 19 != engine format 20"},
+      {"twice", R"({"format":20,"format":20})", "snapshot: duplicate field `format` at line 1 column 21"},
+      {"array", "[20]", "snapshot: invalid length 1, expected struct Snapshot with 55 elements at line 1 column 4"},
+      {"path code", replace(good, "\"path_model\":", "\"path_model\":9,\"x\":"),
+       "snapshot: unknown PathModel code 9 at line 1 column "},
+  };
+  for (const Refused& c : cases) {
+    auto st = load(c.text);
+    ASSERT_FALSE(st.has_value()) << c.what;
+    EXPECT_EQ(st.error().substr(0, c.message.size()), c.message) << c.what;
+  }
+  auto t = load(ticked);
+  ASSERT_FALSE(t.has_value());
+  EXPECT_EQ(t.error().rfind("snapshot self-check failed: saved hash 0x", 0), 0u) << t.error();
+  EXPECT_NE(t.error().find(", rebuilt 0x"), std::string::npos);
+  // A key the reader does not know is passed over.
+  EXPECT_TRUE(load(replace(good, "{\"format\":20,", "{\"format\":20,\"extra\":[1,{}],")).has_value());
+}
+
+TEST(SnapshotLoad, BoundToCardDataArenaAndAValidCalibration) {
+  const std::string good = fight().save();
+  auto other = std::make_shared<CardDb>(*object().db);
+  other->cards[0].hitpoints += 1;
+  auto st = BattleState::load(good, other, shipped_arena().clone());
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error(), "snapshot was saved against different card data");
+
+  Arena arena = shipped_arena().clone();
+  arena.height += 1;
+  st = BattleState::load(good, object().db, std::move(arena));
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error(), "snapshot was saved against a different arena");
+
+  // A copy whose knockback options the engine cannot run together.
+  Snapshot snap = record_of(fight());
+  snap.calib.knock_stacking = KnockStacking::VectorSum;
+  snap.calib.knock_law = KnockLaw::Client16402;
+  st = load(json::to_text(snap));
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().rfind("snapshot: knockback.STACKING = VectorSum", 0), 0u) << st.error();
+}
+
+struct Spoiled {
+  const char* what;
+  std::function<void(Snapshot&)> spoil;
+};
+
+TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
+  const CardDb& db = *with_mirror();
+  const auto cards = static_cast<std::uint16_t>(db.cards.size());
+  const std::uint16_t mirror = row_where([](const CardDef& c) { return c.spell && c.spell->shape.get<shape::Mirror>(); });
+  const std::uint16_t plain = row_where([](const CardDef& c) { return !c.enchant && !c.ability && !c.transform_at_hp; });
+  const Snapshot base = record_of(fight());
+  const std::uint32_t n = static_cast<std::uint32_t>(base.ents.alive.size());
+  ASSERT_GT(n, 8u);
+  std::uint32_t dead = n;
+  for (std::uint32_t s = 0; s < n; ++s)
+    if (!base.ents.alive[s]) dead = s;
+  const std::uint32_t unit = 6;  // the first unit after the six towers
+  ASSERT_TRUE(base.ents.alive[unit]);
+  const EntityId unit_id{unit, base.ents.generation[unit]};
+  const std::vector<Spoiled> cases = {
+      // Models and cell size.
+      {"path model", [](Snapshot& s) { s.path_model.value = PathModel::LaneFlow; s.calib.path_model = PathModel::GridAStar; }},
+      {"bucket cell", [](Snapshot& s) { s.bucket_subtiles = 8999; }},
+      // Column lengths.
+      {"short column", [](Snapshot& s) { s.ents.hp.resize(s.ents.hp.size() - 1); }},
+      {"buffs", [](Snapshot& s) { s.ents.buffs.resize(s.ents.buffs.size() - 1); }},
+      {"long chase", [](Snapshot& s) { s.ents.chase_last_pos.push_back(Vec2{}); }},
+      // The free stack, the counters and the uids.
+      {"free past", [n](Snapshot& s) { s.ents.free.push_back(n); }},
+      {"free live", [unit](Snapshot& s) { s.ents.free.push_back(unit); }},
+      {"team seq", [unit](Snapshot& s) { s.ents.team_seq[unit] = s.ents.team_counter[team_index(s.ents.team[unit])]; }},
+      {"creation seq", [unit](Snapshot& s) { s.ents.creation_seq[unit] = s.ents.creation_counter; }},
+      {"one uid twice", [unit](Snapshot& s) {
+         s.ents.team_seq[unit] = s.ents.team_seq[team_index(s.ents.team[unit]) == 0 ? 0 : 3];
+       }},
+      // Handles and rows anywhere.
+      {"target", [n, unit](Snapshot& s) { s.ents.target[unit] = EntityId{n, 0}; }},
+      {"death queue", [n](Snapshot& s) { s.death_queue.push_back(EntityId{n + 5, 0}); }},
+      {"hand row", [cards](Snapshot& s) { s.players[1].hand[0] = cards; }},
+      {"buff row", [&db, unit](Snapshot& s) { s.ents.buffs[unit * 4].id = static_cast<std::uint16_t>(db.buffs.size() + 1); }},
+      {"forms", [](Snapshot& s) { s.forms[0].assign(8, 3); }},
+      // The sixteen checks.
+      {"lifetime", [n](Snapshot& s) { s.lifetime_acc.assign(n + 1, 0); }},
+      {"card cell", [cards, dead](Snapshot& s) { s.ents.card[dead == s.ents.alive.size() ? 0 : dead] = cards; }},
+      {"hero past", [n](Snapshot& s) { s.hero_units.push_back(HeroUnit{EntityId{n, 0}}); }},
+      {"hero without ability", [unit_id](Snapshot& s) { s.hero_units.push_back(HeroUnit{unit_id}); }},
+      {"hero row", [plain](Snapshot& s) { s.players[0].heroes.push_back(plain); }},
+      {"spawn row", [cards](Snapshot& s) { s.spawn_queue.push_back(PendingSpawn{Team::Blue, cards}); }},
+      {"mirror cell", [mirror, unit](Snapshot& s) { s.ents.card[unit] = mirror; }},
+      {"mirror spawn", [mirror](Snapshot& s) { s.spawn_queue.push_back(PendingSpawn{Team::Blue, mirror}); }},
+      {"mirror played", [mirror](Snapshot& s) { s.players[1].last_played = mirror; }},
+      {"evo counter", [plain](Snapshot& s) { s.players[0].evo.push_back(EvoCounter{plain, plain, 0}); }},
+      {"enchant cell", [plain, unit](Snapshot& s) { s.ents.enchant[unit] = EnchantSlot{EntityId{}, plain, 1, 0, 0}; }},
+      {"enchant pending", [plain](Snapshot& s) {
+         s.effects.enchants.push_back(EnchantOn{EntityId{}, EnchantPayload{EntityId{}, plain, 1}});
+       }},
+      {"enchant picks", [unit](Snapshot& s) { s.ents.enchant_picks[unit].push_back(EntityId{}); }},
+      {"transform", [plain, unit_id](Snapshot& s) {
+         s.scheduled.push_back(Scheduled{0, TransformAction{unit_id, plain}});
+       }},
+      {"scheduled buff", [&db, unit_id](Snapshot& s) {
+         s.scheduled.push_back(Scheduled{0, BuffAction{unit_id, static_cast<std::uint16_t>(db.buffs.size())}});
+       }},
+  };
+  for (const Spoiled& c : cases) EXPECT_EQ(refusal(c.spoil), "snapshot entity tables are inconsistent") << c.what;
+  // Stale handles below the slot count pass the checks; a longer optional column is cut.
+  Snapshot stale = base;
+  stale.death_queue.push_back(EntityId{0, 77});
+  stale.hero_units.push_back(HeroUnit{EntityId{dead == n ? 0 : dead, 77}});
+  EXPECT_TRUE(check_snapshot_tables(stale, db).has_value());
+  EXPECT_EQ(refusal([](Snapshot& s) { s.ents.source.push_back(1); s.ents.dash_mark.push_back(3); }), "loaded");
+}
+
+TEST(SnapshotLoad, MissingOptionalColumnsArePadded) {
+  Snapshot snap = record_of(fight());
+  const std::size_t n = snap.ents.alive.size();
+  snap.ents.for_each_column([](const ColumnInfo& info, auto& col) {
+    if constexpr (requires { col.resize(std::size_t{0}); col.find(std::size_t{0}); })
+      if (info.may_miss) col.resize(0);
+  });
+  ASSERT_TRUE(check_snapshot_tables(snap, *object().db).has_value());
+  std::size_t padded = 0;
+  snap.ents.for_each_column([&](const ColumnInfo& info, const auto& col) {
+    if constexpr (requires { col.find(std::size_t{0}); })
+      if (info.may_miss) {
+        EXPECT_EQ(col.size(), n) << info.name;
+        ++padded;
+      }
+  });
+  EXPECT_EQ(padded, 51u);
+  for (std::size_t s = 0; s < n; ++s) {
+    EXPECT_EQ(snap.ents.chase_last_pos[s], snap.ents.pos[s]);
+    EXPECT_EQ(snap.ents.source[s], 0xFFFF);
+  }
+}
+
+// A loaded battle may hold a spell of any motion; each has its row in the state view.
+TEST(SnapshotLoad, StateViewHasARowForEverySpellMotion) {
+  BattleState st = fight();
+  st.spells.clear();
+  const Vec2 p{1000, 2000};
+  const std::vector<SpellMotion> motions = {
+      FlightMotion{p, Vec2{5, 6}, {}, 120},
+      AirborneMotion{p, Vec2{7, 8}, {}, {}, 0},
+      RollingMotion{p, 300, 900, {EntityId{0, 0}}},
+      CaptureRollMotion{p, 40, 0, {}},
+      AreaMotion{p},
+      PulsingMotion{Pulse{p, 101, 0}},
+      FuseMotion{p, 49},
+      StrikesMotion{p, 0, 51, 2, {EntityId{}, EntityId{}, EntityId{}}},
+      ScheduledMotion{p, 0, 0b1011},
+      AttachedMotion{EntityId{}, p, 0, 149, 0},
+  };
+  for (const SpellMotion& m : motions) st.spells.push_back(Spell{Team::Red, 0, 1, 0, 0, m});
+  const BattleObject& obj = object();
+  const StateViewTables tables{obj.catalogue_id_of_row, obj.unit_type_of_row, obj.slot_of_k, obj.overrides};
+  auto text = write_state_json(st, *obj.db, tables);
+  ASSERT_TRUE(text.has_value()) << text.error();
+  auto doc = json::parse(*text);
+  ASSERT_TRUE(doc.has_value());
+  std::vector<std::string> rows;
+  for (const json::Value& row : *doc->find("spells")->as_array()) {
+    json::Array cells = *row.as_array();
+    cells.erase(cells.begin(), cells.begin() + 2);  // team and card
+    rows.push_back(json::write_compact(json::Value(std::move(cells))));
+  }
+  // motion, x, y, aim x, aim y, delay ticks, travelled, length, hits, ticks flown
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "[0,1000,2000,5,6,3,0,0,0,0]", "[1,1000,2000,7,8,0,0,0,0,0]",
+                      "[2,1000,2000,1000,1400,0,300,900,1,0]", "[2,1000,2000,1000,2000,0,40,0,0,0]",
+                      "[3,1000,2000,1000,2000,0,0,0,0,0]", "[4,1000,2000,1000,2000,3,0,0,0,0]",
+                      "[5,1000,2000,1000,2000,1,0,0,0,0]", "[6,1000,2000,1000,2000,2,2,0,3,0]",
+                      "[7,1000,2000,1000,2000,0,3,0,0,0]", "[4,1000,2000,1000,2000,3,0,0,0,0]"}));
+}
+
+}  // namespace snapshot_load_test
+}  // namespace kobrant

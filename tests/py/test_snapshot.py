@@ -1,0 +1,224 @@
+"""The battle's state hash, and saving and loading a battle through snapshots."""
+
+import json
+import re
+import subprocess
+import sys
+
+import pytest
+from hypothesis import given, settings, strategies as st
+
+import kobrant
+
+SLOTS = [[0, 1, 2], [0, 1, 2]]
+NAMES = ["Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons"]
+DECK = list(range(8))
+NO_RESET = re.escape("Battle.reset() has not been called")
+COMMANDS = {
+    3: [(0, 0, 160000, 450000)],
+    20: [(1, 1, 150000, 120000), (0, 2, 100000, 400000)],
+    60: [(0, 3, 200000, 350000)],
+    90: [(1, 0, 170000, 150000)],
+}
+
+
+def started(seed=7, **kw):
+    b = kobrant.Battle(NAMES, SLOTS, **kw)
+    b.reset(seed, [DECK, DECK], 1, 0, None, None, [])
+    return b
+
+
+def hashes_over(b, ticks=150):
+    out = []
+    for t in range(ticks):
+        b.step(COMMANDS.get(t, []), 1)
+        out.append(b.state_hash())
+    return out
+
+
+# --- the state hash ----------------------------------------------------------------------------
+
+
+def test_state_hash_needs_a_battle():
+    with pytest.raises(RuntimeError, match=NO_RESET):
+        kobrant.Battle(NAMES, SLOTS).state_hash()
+
+
+def test_state_hash_is_an_unsigned_64_bit_int_and_repeats():
+    b = started()
+    h = b.state_hash()
+    assert isinstance(h, int) and 0 <= h < 2**64
+    assert b.state_hash() == h
+
+
+def test_equal_battles_hash_equal_after_every_tick_in_two_processes():
+    here = hashes_over(started())
+    script = (
+        "import sys, json, kobrant\n"
+        f"sys.path.insert(0, {repr(__file__.rsplit('/', 1)[0])})\n"
+        "import test_snapshot as t\n"
+        "print(json.dumps(t.hashes_over(t.started())))\n"
+    )
+    other = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+    assert json.loads(other.stdout) == here
+    assert len(set(here)) > 100  # the battle moves
+
+
+def test_what_no_row_reads_leaves_a_fresh_battle_hash_alone():
+    plain = started().state_hash()
+    delayed = kobrant.Battle(NAMES, SLOTS)
+    delayed.set_command_delay_ticks(5, 7)
+    delayed.reset(7, [DECK, DECK], 1, 0, None, None, [])
+    assert delayed.state_hash() == plain
+    overridden = started(calibration_overrides={"combat.HOOK_RELEASE": '"free_next_tick"'})
+    assert overridden.state_hash() == plain
+    assert started(seed=8).state_hash() != plain
+
+
+# --- save and load -----------------------------------------------------------------------------
+
+ALL = kobrant.Battle(None, SLOTS)
+
+
+def accepted(card_id):
+    try:
+        ALL.reset(1, [[card_id], [card_id]], 1, 0, None, None, [])
+        return True
+    except ValueError:
+        return False
+
+
+PLAYABLE = [i for i in range(len(json.loads(ALL.catalogue_json()))) if accepted(i)]
+
+
+def fought(ticks=200, **kw):
+    """A battle past the deploy lockout with units on the board."""
+    b = started(**kw)
+    b.step([], 95)
+    for i in range(ticks // 20):
+        b.step([(0, i % 4, 160000, 200000 + 5000 * i), (1, (i + 1) % 4, 150000, 380000)], 20)
+    return b
+
+
+def test_save_writes_the_document_in_order():
+    b = started()
+    blob = b.save()
+    assert isinstance(blob, bytes)
+    assert blob.startswith(b'{"format":20,"cards_fingerprint":')
+    assert blob.endswith(b'"state_hash":%d}' % b.state_hash())
+    assert b'"outcome":null' in blob and b'"dmg":{"hits":[]}' in blob
+    assert b" " not in blob and b"\n" not in blob
+    assert b.save() == blob
+    doc = json.loads(blob)
+    assert len(doc) == 54 and "client_rng" not in doc
+
+
+def test_save_needs_a_battle():
+    with pytest.raises(RuntimeError, match=NO_RESET):
+        kobrant.Battle(NAMES, SLOTS).save()
+
+
+def test_load_round_trip_and_a_fresh_object():
+    b = fought()
+    blob = b.save()
+    b.load(blob)
+    assert b.save() == blob
+    assert b.step_commands_run() == []
+    fresh = kobrant.Battle(NAMES, SLOTS)
+    fresh.load(blob)
+    assert fresh.state_hash() == b.state_hash()
+    for _ in range(50):
+        b.step([], 1)
+        fresh.step([], 1)
+        assert fresh.state_hash() == b.state_hash()
+
+
+def test_load_refusals():
+    b = fought()
+    blob = b.save()
+    doc = json.loads(blob)
+    ticked = blob.replace(b'"tick":%d,' % doc["tick"], b'"tick":%d,' % (doc["tick"] + 1))
+    cases = [
+        (b"", "snapshot: EOF while parsing a value at line 1 column 0"),
+        (b"{}", "snapshot: missing field `format` at line 1 column 2"),
+        (b'{"format":19}', "snapshot format 19 != engine format 20"),
+        (b"[20]", "snapshot: invalid length 1, expected struct Snapshot with 55 elements at line 1 column 4"),
+        (ticked, "snapshot self-check failed: saved hash 0x"),
+        # The shipped cards hold rows of format 3, whose card text no longer cuts.
+        (blob.replace(b'"format":20', b'"format":3', 1),
+         "format-3 snapshot: CardDef Debug layout changed; the v3 fingerprint cannot be rebuilt"),
+    ]
+    b.step([], 1)
+    log = b.step_commands_run()
+    before = b.state_hash()
+    for text, message in cases:
+        with pytest.raises(ValueError) as err:
+            b.load(text)
+        assert str(err.value).startswith(message)
+        assert b.state_hash() == before and b.step_commands_run() == log
+    assert ", rebuilt 0x" in str(pytest.raises(ValueError, b.load, ticked).value)
+    with pytest.raises(TypeError, match="argument 'blob'"):
+        b.load(bytearray(blob))
+    other = kobrant.Battle(NAMES, SLOTS, calibration_overrides=GIANT_HP)
+    other.reset(7, [DECK, DECK], 1, 0, None, None, [])
+    with pytest.raises(ValueError, match="^snapshot was saved against different card data$"):
+        b.load(other.save().replace(b'"value":999}', b'"value":998}'))
+
+
+GIANT_HP = {"cards.CLIENT16402_VALUES":
+             '{"arm":"client16402","table":"kobrant-1","values":{"Giant":{"Hitpoints":999}}}'}
+
+
+def test_a_snapshot_saved_under_card_values_loads_without_them():
+    b = fought(calibration_overrides=GIANT_HP)
+    assert b.state_hash() != fought().state_hash()  # the override is in play
+    plain = kobrant.Battle(NAMES, SLOTS)
+    plain.load(b.save())
+    assert plain.state_hash() == b.state_hash()
+    b.step([], 30)
+    plain.step([], 30)
+    assert plain.state_hash() == b.state_hash()
+
+
+def test_the_catalogue_check_goes_hand_then_queue_and_passes_the_towers():
+    blob = fought().save()
+    catalogue, seen = [], []
+    while True:
+        # No catalogue below holds a crown tower.
+        other = kobrant.Battle(catalogue, SLOTS)
+        try:
+            other.load(blob)
+            break
+        except ValueError as err:
+            m = re.fullmatch(r"snapshot (hand card|queue card) (\w+) not in catalogue", str(err))
+            assert m, str(err)
+            seen.append(m.group(1))
+            catalogue.append(m.group(2))
+    assert "hand card" in seen and "queue card" in seen and seen == sorted(seen)
+    assert sorted(catalogue) == sorted(NAMES)
+
+
+def test_the_catalogue_check_names_a_board_unit_outside_it():
+    b = kobrant.Battle(NAMES + ["Musketeer"], SLOTS)
+    b.reset(7, [DECK, DECK], 1, 0, None, None, [(0, 8, 60000, 150000, -1)])
+    with pytest.raises(ValueError, match="^snapshot board entity Musketeer not in catalogue$"):
+        kobrant.Battle(NAMES, SLOTS).load(b.save())
+
+
+@settings(max_examples=100, deadline=None)
+@given(st.randoms(use_true_random=False))
+def test_a_battle_loaded_mid_flight_runs_on_alike(rnd):
+    a = kobrant.Battle(None, SLOTS)
+    a.reset(rnd.randrange(2**63), [rnd.sample(PLAYABLE, 8), rnd.sample(PLAYABLE, 8)], 1, 0, None, None, [])
+    save_at = rnd.randrange(95, 400)
+    commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
+                for t in range(90, 500, 10)}
+    b = None
+    for t in range(500):
+        if t == save_at:
+            b = kobrant.Battle(None, SLOTS)
+            b.load(a.save())
+        a.step(commands.get(t, []), 1)
+        if b is not None:
+            b.step(commands.get(t, []), 1)
+            assert b.state_hash() == a.state_hash(), t
