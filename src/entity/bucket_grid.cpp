@@ -66,11 +66,16 @@ void BucketGrid::rebuild(const Entities& entities) {
 
 void BucketGrid::refresh(const Entities& entities) {
   const std::size_t n = entities.slot_count();
-  bool same = built_ && seen_.size() == n;
-  for (std::size_t s = 0; same && s < n; ++s) {
+  bool same = built_ && seen_.size() == n && entities.alive.size() == n && entities.pos.size() == n &&
+              entities.radius.size() == n;
+  // Walked in step, unchecked: every column was just found to hold n slots.
+  auto alive = entities.alive.begin();
+  auto pos = entities.pos.begin();
+  auto radius = entities.radius.begin();
+  for (std::size_t s = 0; same && s < n; ++s, ++alive, ++pos, ++radius) {
     const Seen& was = seen_[s];
-    if (was.alive != entities.alive[s]) same = false;
-    else if (was.alive) same = was.pos == entities.pos[s] && was.radius == entities.radius[s];
+    if (was.alive != *alive) same = false;
+    else if (was.alive) same = was.pos == *pos && was.radius == *radius;
   }
   if (!same) rebuild(entities);
 }
