@@ -9,12 +9,14 @@ namespace kobrant {
 namespace {
 
 constexpr std::int32_t kMaxEtaSteps = 100000;
+constexpr std::int32_t kDoomWindowMs = 600;
 
-std::int32_t steps_to(const Projectile& p, Vec2 point, bool native) {
+// Steps until the shot reaches the point, counted no further than `cap`.
+std::int32_t steps_to(const Projectile& p, Vec2 point, bool native, std::int32_t cap) {
   Vec2 pos = p.pos;
   Vec2 frac = p.frac;
   std::int32_t k = 0;
-  while (pos != point && k < kMaxEtaSteps) {
+  while (pos != point && k < cap) {
     if (native) {
       pos = path::clamp_reach(pos, point, p.speed / 18, p.team == Team::Red);
     } else {
@@ -23,6 +25,12 @@ std::int32_t steps_to(const Projectile& p, Vec2 point, bool native) {
     ++k;
   }
   return k;
+}
+
+bool counts(const Entities& ents, const Projectile& p, const CardDb* homing_cards) {
+  if (p.straight || p.hook || p.carrier || p.enchant) return false;
+  if (!ents.is_live(p.target)) return false;
+  return !(homing_cards && p.firer_card && !homing_cards->card(*p.firer_card).projectile_homing);
 }
 
 }  // namespace
@@ -39,25 +47,33 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const Projectile>
   bool any = false;
   for (std::size_t i = 0; i < count; ++i) {
     const Projectile& p = shots[i];
-    if (p.straight || p.hook || p.carrier || p.enchant) continue;
-    if (!ents.is_live(p.target)) continue;
-    if (homing_cards && p.firer_card && !homing_cards->card(*p.firer_card).projectile_homing) continue;
+    if (!counts(ents, p, homing_cards)) continue;
     const std::uint32_t t = p.target.index;
     const bool tower = ents.kind[t] == EntityKind::KingTower || ents.kind[t] == EntityKind::PrincessTower;
     const std::int32_t d = tower ? crown_share(calib.crown_rounding, p.damage, p.crown_pct) : p.damage;
     sums[t] = checked_add(sums[t], checked_add(std::int64_t{d}, std::int64_t{tower ? p.bonus_crown : p.bonus}));
-    std::int32_t k = steps_to(p, p.fixed ? p.aim : ents.pos[t], native);
-    if (p.fresh) k = checked_add(k, 1);
-    etas[t] = std::max(etas[t], checked_mul(calib.tick_ms, k));
     any = true;
   }
   if (!any) return;
+  // Only a unit whose damage is covered needs the flight times, and only as far as the window:
+  // a flight of more steps than that spares the unit whatever its exact length.
   for (std::size_t s = 0; s < n; ++s) {
     if (sums[s] < 1) continue;
     const std::int64_t need =
         std::int64_t{std::max(ents.hp[static_cast<std::uint32_t>(s)], 0)} + std::max(ents.shield[static_cast<std::uint32_t>(s)], 0);
-    if (sums[s] >= need && etas[s] < 601) out[s] = 1;
+    out[s] = sums[s] >= need ? 1 : 0;
   }
+  const std::int32_t cap = std::min(kDoomWindowMs / std::max(calib.tick_ms, 1) + 1, kMaxEtaSteps);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Projectile& p = shots[i];
+    if (!counts(ents, p, homing_cards) || !out[p.target.index]) continue;
+    const std::uint32_t t = p.target.index;
+    std::int32_t k = steps_to(p, p.fixed ? p.aim : ents.pos[t], native, cap);
+    if (p.fresh) k = checked_add(k, 1);
+    etas[t] = std::max(etas[t], checked_mul(calib.tick_ms, k));
+  }
+  for (std::size_t s = 0; s < n; ++s)
+    if (out[s] && etas[s] > kDoomWindowMs) out[s] = 0;
 }
 
 }  // namespace kobrant

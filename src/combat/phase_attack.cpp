@@ -58,7 +58,11 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     const std::int32_t hs = def.hit_speed_ms;
     if (hs < 1) continue;
 
-    const bool blocked = ents.held(db.buffs, s, with_hit_speed) || ents.knock_ms[s] > 0 || ents.push_active[s] ||
+    // A unit without buffs is held only by a stun, and its credit is the whole tick.
+    bool buffed = false;
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) buffed = buffed || ents.buff(s, k).id != 0;
+    const bool held = buffed ? ents.held(db.buffs, s, with_hit_speed) : ents.stun_ms[s] > 0;
+    const bool blocked = held || ents.knock_ms[s] > 0 || ents.push_active[s] ||
                          ents.hooked_by[s] || ents.retarget_wait[s] > 0 || ents.death_slide_radius[s] > 0 ||
                          (s < scratch.shot_mask.size() && scratch.shot_mask[s]);
     // Dash chains, spin chains, ground-to-air lifts and warps hold their units out of the cycle
@@ -76,13 +80,13 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     Cycle cy{old_phase, old_ms, ents.attack_load_ms[s]};
 
     if (calib.attack_cycle == AttackCycle::ProgressCredit) {
-      const std::int32_t credit = credit_of(ents, db, calib, s);
+      const std::int32_t credit = buffed ? credit_of(ents, db, calib, s) : t_ms;
       const std::int32_t l = std::max(def.load_time_ms, 0);
       std::int32_t timer = std::max(checked_sub(ents.attack_load_ms[s], t_ms), 0);
       const bool stands =
           ents.load_hold[s] == 2 ||
           (calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld &&
-           (ents.held(db.buffs, s, with_hit_speed) || ((ents.knock_ms[s] > 0 || ents.hooked_by[s]) && !ents.push_active[s])));
+           (held || ((ents.knock_ms[s] > 0 || ents.hooked_by[s]) && !ents.push_active[s])));
       if (stands) timer = ents.attack_load_ms[s];
       std::int32_t refund = timer;
       if (calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && def.load_first_hit &&

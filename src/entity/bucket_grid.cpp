@@ -43,7 +43,9 @@ void BucketGrid::rebuild(const Entities& entities) {
   std::fill(starts_.begin(), starts_.end(), 0u);
   std::int32_t max = 0;
   cells_of_.resize(n);
+  seen_.resize(n);
   for (std::size_t s = 0; s < n; ++s) {
+    seen_[s] = entities.alive[s] ? Seen{true, entities.pos[s], entities.radius[s]} : Seen{};
     if (!entities.alive[s]) continue;
     const auto c = static_cast<std::uint32_t>(cell_of(entities.pos[s]));
     cells_of_[s] = c;
@@ -59,6 +61,23 @@ void BucketGrid::rebuild(const Entities& entities) {
     slots_[cursor_[cells_of_[s]]++] = static_cast<std::uint32_t>(s);
   }
   max_radius_ = max;
+  built_ = true;
+}
+
+void BucketGrid::refresh(const Entities& entities) {
+  const std::size_t n = entities.slot_count();
+  bool same = built_ && seen_.size() == n && entities.alive.size() == n && entities.pos.size() == n &&
+              entities.radius.size() == n;
+  // Walked in step, unchecked: every column was just found to hold n slots.
+  auto alive = entities.alive.begin();
+  auto pos = entities.pos.begin();
+  auto radius = entities.radius.begin();
+  for (std::size_t s = 0; same && s < n; ++s, ++alive, ++pos, ++radius) {
+    const Seen& was = seen_[s];
+    if (was.alive != *alive) same = false;
+    else if (was.alive) same = was.pos == *pos && was.radius == *radius;
+  }
+  if (!same) rebuild(entities);
 }
 
 void BucketGrid::query(const Column<Vec2>& positions, Vec2 p, std::int32_t r, std::vector<std::uint32_t>& out) const {

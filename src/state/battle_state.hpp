@@ -320,7 +320,7 @@ class BattleState {
   // then no unit fights.
   const CardDb* combat_db() const;
 
-  void rebuild_grid() { grid.rebuild(ents); }
+  void rebuild_grid() { grid.refresh(ents); }
   const CoreCard& card_of(std::uint16_t row) const { return cards->card(row); }
   std::int64_t now_ms() const;
 };

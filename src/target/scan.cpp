@@ -92,87 +92,143 @@ std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t s, std::vector<
   return scan_with(ctx, s, list, ctx.ents.chase_dropped[s], false);
 }
 
-std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::vector<std::uint32_t>& list,
-                                  std::optional<EntityId> dropped, bool after_drop) {
-  const Entities& e = ctx.ents;
-  const Calib& calib = ctx.calib;
-  const CardDef& def = ctx.def(s);
-  const std::int32_t extra = checked_add(std::max(calib.extra_sight_range_to_crown_towers, 0),
-                                         std::max(calib.extra_sight_range_to_building, 0));
-  std::int32_t radius = checked_add(checked_add(def.sight_range, extra), ctx.grid.max_radius());
-  if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, e.radius[s]);
-  const Vec2 sp = e.pos[s];
-  // The grid's answer is every slot whose centre lies within the radius, ascending; on a board
-  // with fewer slots than the cells the query would visit, walking the slots gives the same list
-  // for less.
-  const std::int64_t span = 2 * std::int64_t{radius} / std::max(ctx.grid.cell(), 1) + 1;
-  if (std::int64_t{e.slot_count()} < span * span) {
-    list.clear();
-    const std::int64_t r2 = square64(radius);
-    for (std::uint32_t c = 0; c < e.slot_count(); ++c)
-      if (e.alive[c] && dist2(e.pos[c], sp) <= r2) list.push_back(c);
-  } else {
-    ctx.grid.query(e.pos, sp, radius, list);
-  }
-  if (list.empty()) return std::nullopt;
+namespace {
 
-  const bool troop_s = e.kind[s] == EntityKind::Troop;
-  const bool deprioritizes =
-      calib.deprioritized_target_buff != DeprioritizedTargetBuff::NotRead && def.deprioritize_buff.has_value();
-  std::optional<std::uint32_t> best;
-  TargetKey best_key;
-  const Team side = e.team[s];
-  // Under the centre rank a candidate farther than a best that is not deprioritized cannot
-  // win, whatever its filters say: it is passed over untested.
-  const bool centre_rank = calib.target_rank_distance == TargetRankDistance::Client16402Centre;
-  for (const std::uint32_t c : list) {
-    // Every filter is a pure test, so the cheap distance test may run before the filter.
-    if (e.team[c] == side || e.hp[c] < 1) continue;
-    if (centre_rank && best && !best_key.deprioritized && dist2(sp, e.pos[c]) > best_key.rank) continue;
-    if (!in_reach(calib, sp, sight_reach(ctx, s, c), e.radius[s], e.pos[c], e.radius[c])) continue;
-    if (!can_target(ctx, s, c, false)) continue;
-    if (def.target_only_buildings && e.kind[c] == EntityKind::Building &&
+// The tests one candidate must pass, with what they read of the scanner taken once.
+class Candidates {
+ public:
+  Candidates(const TargetCtx& ctx, std::uint32_t s, std::optional<EntityId> dropped, bool after_drop)
+      : ctx_(ctx), e_(ctx.ents), calib_(ctx.calib), def_(ctx.def(s)), s_(s), sp_(ctx.ents.pos[s]),
+        troop_s_(ctx.ents.kind[s] == EntityKind::Troop), dropped_(dropped), after_drop_(after_drop) {}
+
+  const CardDef& def() const { return def_; }
+
+  // Every test is pure, so the order in which candidates are put to them changes nothing.
+  bool admits(std::uint32_t c) const {
+    const Entities& e = e_;
+    const Calib& calib = calib_;
+    const Vec2 sp = sp_;
+    if (!in_reach(calib, sp, sight_reach(ctx_, s_, c), e.radius[s_], e.pos[c], e.radius[c])) return false;
+    if (!can_target(ctx_, s_, c, false)) return false;
+    if (def_.target_only_buildings && e.kind[c] == EntityKind::Building &&
         std::abs(std::int64_t{e.pos[c].x} - sp.x) > 121500)
-      continue;
-    if (inside_minimum_range(ctx, s, c)) continue;
+      return false;
+    if (inside_minimum_range(ctx_, s_, c)) return false;
 
-    const bool is_dropped = dropped && dropped->index == c && dropped->generation == e.generation[c];
+    const bool is_dropped = dropped_ && dropped_->index == c && dropped_->generation == e.generation[c];
     bool limit_test = false;
     switch (calib.chase_drop_walking_away) {
       case ChaseDropWalkingAway::AnyTarget:
         limit_test = is_dropped;
         break;
       case ChaseDropWalkingAway::ClientWalkingAway:
-        limit_test = walks_away(ctx, s, c);
+        limit_test = walks_away(ctx_, s_, c);
         break;
       case ChaseDropWalkingAway::Client15535GrowingAway:
-        if (is_dropped || (after_drop && walks_away(ctx, s, c))) {
+        if (is_dropped || (after_drop_ && walks_away(ctx_, s_, c))) {
           limit_test = true;
-        } else if (calib.chase_rescan_pass_over != ChaseRescanPassOver::DropTick && e.chase_lane_walk[s]) {
+        } else if (calib.chase_rescan_pass_over != ChaseRescanPassOver::DropTick && e.chase_lane_walk[s_]) {
           const Vec2 cl = e.chase_last_pos[c];
-          const Vec2 sl = e.chase_last_pos[s];
+          const Vec2 sl = e.chase_last_pos[s_];
           limit_test = chase_measure(calib.chase_drop_measure, std::int64_t{e.pos[c].x} - sp.x,
                                      std::int64_t{e.pos[c].y} - sp.y) >
                        chase_measure(calib.chase_drop_measure, std::int64_t{cl.x} - sl.x, std::int64_t{cl.y} - sl.y);
-        } else if (calib.chase_rescan_pass_over == ChaseRescanPassOver::Client15535RecedingOrBehind && !after_drop &&
-                   !dropped) {
-          limit_test = e.team[s] == Team::Blue ? e.pos[c].y < sp.y : e.pos[c].y > sp.y;
+        } else if (calib.chase_rescan_pass_over == ChaseRescanPassOver::Client15535RecedingOrBehind && !after_drop_ &&
+                   !dropped_) {
+          limit_test = e.team[s_] == Team::Blue ? e.pos[c].y < sp.y : e.pos[c].y > sp.y;
         }
         break;
     }
-    if (limit_test && calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && troop_s &&
-        e.kind[c] == EntityKind::Troop && past_chase_limit(ctx, s, c))
-      continue;
+    return !(limit_test && calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && troop_s_ &&
+             e.kind[c] == EntityKind::Troop && past_chase_limit(ctx_, s_, c));
+  }
 
+ private:
+  const TargetCtx& ctx_;
+  const Entities& e_;
+  const Calib& calib_;
+  const CardDef& def_;
+  std::uint32_t s_;
+  Vec2 sp_;
+  bool troop_s_;
+  std::optional<EntityId> dropped_;
+  bool after_drop_;
+};
+
+// Rounds of the nearest-first search before the rest is walked in slot order: each round looks
+// at every candidate left, so a board of candidates that mostly fail stays linear.
+constexpr int kNearestRounds = 4;
+
+}  // namespace
+
+std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::vector<std::uint32_t>& list,
+                                  std::optional<EntityId> dropped, bool after_drop) {
+  const Entities& e = ctx.ents;
+  const Calib& calib = ctx.calib;
+  const Candidates cands(ctx, s, dropped, after_drop);
+  const CardDef& def = cands.def();
+  const std::int32_t extra = checked_add(std::max(calib.extra_sight_range_to_crown_towers, 0),
+                                         std::max(calib.extra_sight_range_to_building, 0));
+  std::int32_t radius = checked_add(checked_add(def.sight_range, extra), ctx.grid.max_radius());
+  if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, e.radius[s]);
+  const Vec2 sp = e.pos[s];
+  const Team side = e.team[s];
+  // The grid's answer is every slot whose centre lies within the radius, ascending; on a board
+  // with fewer slots than the cells the query would visit, walking the slots gives the same list
+  // for less. Friends and the fallen never win, so they are left out here already.
+  const std::int64_t span = 2 * std::int64_t{radius} / std::max(ctx.grid.cell(), 1) + 1;
+  if (static_cast<std::int64_t>(e.slot_count()) < span * span) {
+    list.clear();
+    const std::int64_t r2 = square64(radius);
+    for (std::uint32_t c = 0; c < e.slot_count(); ++c)
+      if (e.alive[c] && e.team[c] != side && e.hp[c] >= 1 && dist2(e.pos[c], sp) <= r2) list.push_back(c);
+  } else {
+    ctx.grid.query(e.pos, sp, radius, list);
+    std::erase_if(list, [&](std::uint32_t c) { return e.team[c] == side || e.hp[c] < 1; });
+  }
+  if (list.empty()) return std::nullopt;
+
+  const bool deprioritizes =
+      calib.deprioritized_target_buff != DeprioritizedTargetBuff::NotRead && def.deprioritize_buff.has_value();
+  std::optional<std::uint32_t> best;
+  TargetKey best_key;
+  // The smallest key wins, and of equal keys the lowest slot.
+  const auto offer = [&](std::uint32_t c) {
     TargetKey key = target_key(ctx, s, c);
     if (deprioritizes) {
       for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k)
         if (e.buff(c, k).id == *def.deprioritize_buff + 1) key.deprioritized = true;
     }
-    if (!best || key < best_key) {
+    if (!best || key < best_key || (key == best_key && c < *best)) {
       best = c;
       best_key = key;
     }
+  };
+  // Under the centre rank the key starts with the distance itself: the nearest candidates that
+  // pass decide, so they are tried first, all of one distance together, and the farther ones
+  // are never put to the tests.
+  const bool centre_rank = calib.target_rank_distance == TargetRankDistance::Client16402Centre;
+  if (centre_rank && !deprioritizes) {
+    for (int round = 0; round < kNearestRounds && !best && !list.empty(); ++round) {
+      std::int64_t nearest = dist2(sp, e.pos[list[0]]);
+      for (const std::uint32_t c : list) nearest = std::min(nearest, dist2(sp, e.pos[c]));
+      std::size_t kept = 0;
+      for (const std::uint32_t c : list) {
+        if (dist2(sp, e.pos[c]) != nearest) {
+          list[kept++] = c;
+        } else if (cands.admits(c)) {
+          offer(c);
+        }
+      }
+      list.resize(kept);
+    }
+    if (best) return e.id_of(*best);
+  }
+  // Slot order over what is left. Under the centre rank a candidate farther than a best that is
+  // not deprioritized cannot win, whatever its filters say: it is passed over untested.
+  for (const std::uint32_t c : list) {
+    if (centre_rank && best && !best_key.deprioritized && dist2(sp, e.pos[c]) > best_key.rank) continue;
+    if (cands.admits(c)) offer(c);
   }
   if (!best) return std::nullopt;
   return e.id_of(*best);

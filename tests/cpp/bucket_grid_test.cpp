@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -161,6 +162,35 @@ TEST(BucketGrid, SlotBeyondThePositionsIsAnInternalFailure) {
   short_positions.push_back({0, 0});
   Slots out;
   EXPECT_THROW(g.query(short_positions, {0, 0}, 100, out), InternalError);
+}
+
+// A refresh skips the work only when nothing it files changed: after each change below it must
+// hold what a rebuild from scratch holds.
+TEST(BucketGrid, RefreshMatchesARebuildAfterEveryChange) {
+  Entities e;
+  for (std::int32_t i = 0; i < 6; ++i) put(e, {i * 20000, i * 9000}, 400 + i);
+  BucketGrid g(kWidth, kHeight, 18000);
+  g.refresh(e);
+  const auto check = [&](const char* what) {
+    BucketGrid fresh(kWidth, kHeight, 18000);
+    fresh.rebuild(e);
+    EXPECT_EQ(g.starts(), fresh.starts()) << what;
+    EXPECT_EQ(g.slots(), fresh.slots()) << what;
+    EXPECT_EQ(g.max_radius(), fresh.max_radius()) << what;
+  };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"nothing", [] {}},
+      {"a move across cells", [&] { e.pos[2] = {300000, 500000}; }},
+      {"a radius", [&] { e.radius[4] = 9000; }},
+      {"a death", [&] { e.remove({4, 0}); }},
+      {"a birth in a freed slot", [&] { put(e, {1000, 1000}); }},
+      {"a new slot", [&] { put(e, {250000, 250000}); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    g.refresh(e);
+    check(what);
+  }
 }
 
 TEST(BucketGrid, SteadyStateKeepsStorage) {

@@ -1,0 +1,158 @@
+// Whole fights replayed tick by tick under several calibrations, each pinned by a digest of what
+// targeting and combat write: a faster scan or pass that changes any pick, swing or shot shows
+// here even where no rule-level test looks.
+#include <gtest/gtest.h>
+
+#include "combat_support.hpp"
+#include "fixed/fnv.hpp"
+
+namespace kobrant {
+namespace combat_replay_test {
+
+using combat_test::board;
+using combat_test::card;
+
+void feed_id(Fnv64& f, const std::optional<EntityId>& id) {
+  f.byte(id ? 1 : 0);
+  if (id) {
+    f.u32(id->index);
+    f.u32(id->generation);
+  }
+}
+
+void feed_point(Fnv64& f, Vec2 p) {
+  f.i32(p.x);
+  f.i32(p.y);
+}
+
+void feed_tick(Fnv64& f, const BattleState& st) {
+  const Entities& e = st.ents;
+  f.u32(static_cast<std::uint32_t>(e.slot_count()));
+  for (std::uint32_t s = 0; s < e.slot_count(); ++s) {
+    f.byte(e.alive[s] ? 1 : 0);
+    f.u32(e.generation[s]);
+    if (!e.alive[s]) continue;
+    feed_point(f, e.pos[s]);
+    feed_point(f, e.facing[s]);
+    f.i32(e.hp[s]);
+    f.i32(e.shield[s]);
+    feed_id(f, e.target[s]);
+    feed_id(f, e.fired_at[s]);
+    feed_id(f, e.chase_dropped[s]);
+    feed_id(f, e.chase_inside[s]);
+    feed_point(f, e.chase_last_pos[s]);
+    f.byte(static_cast<std::uint8_t>(e.attack_phase[s]));
+    f.i32(e.attack_ms[s]);
+    f.i32(e.attack_load_ms[s]);
+    f.i32(e.retarget_wait[s]);
+    f.byte(static_cast<std::uint8_t>((e.target_locked[s] ? 1 : 0) | (e.target_doomed[s] ? 2 : 0) |
+                                     (e.launched_beyond[s] ? 4 : 0) | (e.chase_lane_walk[s] ? 8 : 0)));
+    f.byte(static_cast<std::uint8_t>(e.hide[s]));
+    f.i32(e.hide_ms[s]);
+  }
+  f.u32(static_cast<std::uint32_t>(st.projectiles.size()));
+  for (const Projectile& p : st.projectiles) {
+    feed_point(f, p.pos);
+    feed_point(f, p.frac);
+    f.u32(p.target.index);
+    f.u32(p.target.generation);
+    f.i32(p.damage);
+  }
+  f.byte(static_cast<std::uint8_t>(decided(st.outcome) ? 1 : 0));
+}
+
+// Ground, air, splash, buildings that hide and buildings only some can reach, in rows that
+// interleave the two sides so that every unit sees several enemies.
+const char* const kFighters[] = {"Knight", "Musketeer", "Valkyrie", "Archer",   "MiniPekka",
+                                 "MegaMinion", "Tesla",  "Bats",    "BombTower", "Giant"};
+
+struct Case {
+  const char* name;
+  bool sturdy;  // nobody falls
+  combat_test::CalibEdit calib;
+  std::uint64_t digest;
+  int per_side = 20;
+  int ticks = 400;
+};
+
+std::uint64_t replay(const Case& c) {
+  const int cols = c.per_side > 20 ? 10 : 5;
+  auto b = board(
+      [&](CardDb& db) {
+        if (!c.sturdy) return;
+        for (const char* n : kFighters) card(db, n).hitpoints = 100000000;
+      },
+      c.calib);
+  for (int i = 0; i < c.per_side; ++i) {
+    const std::int32_t x = (cols == 5 ? 100000 : 30000) + 27000 * (i % cols);
+    const std::int32_t y = 180000 + 22000 * (i / cols);
+    const char* name = kFighters[i % 10];
+    b.put(Team::Blue, name, {x, y});
+    b.put(Team::Red, name, {x + 9000, y + 11000});
+  }
+  Fnv64 f;
+  for (int t = 0; t < c.ticks; ++t) {
+    b.st->tick_once();
+    feed_tick(f, *b.st);
+  }
+  return f.value();
+}
+
+TEST(CombatReplay, FightsKeepTheirDigests) {
+  const Case cases[] = {
+      {"shipped, sturdy", true, {}, 0xf03c835693605e27},
+      {"shipped, falling", false, {}, 0xda228519eb64a376},
+      // With nobody walking, the three tick orders end every tick alike by different roads.
+      {"legacy order", false, [](Calib& c) { c.tick_order = TickOrder::LegacyMoveBeforeAttack; },
+       0xda228519eb64a376},
+      {"sequential strikes", false, [](Calib& c) { c.tick_order = TickOrder::ClientSequentialStrike; },
+       0xda228519eb64a376},
+      {"rank minus radius, low x", false,
+       [](Calib& c) {
+         c.target_rank_distance = TargetRankDistance::CentreMinusTargetRadius;
+         c.equal_distance_tie = EqualDistanceTie::OwnFrameLowX;
+       },
+       0xe5def211c5e6e93},
+      {"later created", false, [](Calib& c) { c.equal_distance_tie = EqualDistanceTie::Client15535LaterCreated; },
+       0x2a282ba059c239e5},
+      {"growing away", false,
+       [](Calib& c) {
+         c.chase_drop_walking_away = ChaseDropWalkingAway::Client15535GrowingAway;
+         c.chase_rescan_pass_over = ChaseRescanPassOver::Client15535RecedingOrBehind;
+       },
+       0x23849f379cbea0fe},
+      {"walking away, sight plus radii", false,
+       [](Calib& c) {
+         c.chase_drop_walking_away = ChaseDropWalkingAway::ClientWalkingAway;
+         c.chase_drop_range = ChaseDropRange::SightPlusRadii;
+       },
+       0x3dab858642b286c8},
+      {"sight scan reach, doomed kept", false,
+       [](Calib& c) {
+         c.scan_reach = ScanReach::SightExtraMaxRadius;
+         c.doomed_target_drop = DoomedTargetDrop::Keep;
+         c.doomed_lane_tower = DoomedLaneTower::Standing;
+       },
+       0x627393ca2f3ca313},
+      {"every shot dooms", false, [](Calib& c) { c.doomed_set_shots = DoomedSetShots::EveryShot; },
+       0xda228519eb64a376},
+      {"windup cycle, no wait", false,
+       [](Calib& c) {
+         c.attack_cycle = AttackCycle::WindupLoadTime;
+         c.variable_damage = VariableDamage::NotModelled;
+         c.load_first_hit = LoadFirstHit::None;
+         c.attack_pushback = AttackPushback::None;
+         c.post_kill_wait = PostKillWait::None;
+       },
+       0x825c6e92deaf2ce8},
+      // Enough units that a scan asks the bucket grid instead of walking the slots.
+      {"crowded", false, {}, 0x30f81b5d52acbc54, 100, 150},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t got = replay(c);
+    EXPECT_EQ(got, c.digest) << c.name << ": 0x" << std::hex << got;
+  }
+}
+
+}  // namespace combat_replay_test
+}  // namespace kobrant
