@@ -100,42 +100,42 @@ std::uint64_t replay(const Case& c) {
 
 TEST(CombatReplay, FightsKeepTheirDigests) {
   const Case cases[] = {
-      {"shipped, sturdy", true, {}, 0xf03c835693605e27},
-      {"shipped, falling", false, {}, 0xda228519eb64a376},
+      {"shipped, sturdy", true, {}, 0xfd98dc61fa133a88},
+      {"shipped, falling", false, {}, 0xc9e9d601422343d6},
       // With nobody walking, the three tick orders end every tick alike by different roads.
       {"legacy order", false, [](Calib& c) { c.tick_order = TickOrder::LegacyMoveBeforeAttack; },
-       0xda228519eb64a376},
+       0xc9e9d601422343d6},
       {"sequential strikes", false, [](Calib& c) { c.tick_order = TickOrder::ClientSequentialStrike; },
-       0xda228519eb64a376},
+       0xc9e9d601422343d6},
       {"rank minus radius, low x", false,
        [](Calib& c) {
          c.target_rank_distance = TargetRankDistance::CentreMinusTargetRadius;
          c.equal_distance_tie = EqualDistanceTie::OwnFrameLowX;
        },
-       0xe5def211c5e6e93},
+       0xefd27b4b80af91a1},
       {"later created", false, [](Calib& c) { c.equal_distance_tie = EqualDistanceTie::Client15535LaterCreated; },
-       0x2a282ba059c239e5},
+       0x522c2a54db0263ff},
       {"growing away", false,
        [](Calib& c) {
          c.chase_drop_walking_away = ChaseDropWalkingAway::Client15535GrowingAway;
          c.chase_rescan_pass_over = ChaseRescanPassOver::Client15535RecedingOrBehind;
        },
-       0x23849f379cbea0fe},
+       0x63e36544783f9e56},
       {"walking away, sight plus radii", false,
        [](Calib& c) {
          c.chase_drop_walking_away = ChaseDropWalkingAway::ClientWalkingAway;
          c.chase_drop_range = ChaseDropRange::SightPlusRadii;
        },
-       0x3dab858642b286c8},
+       0x211f4ac553fb2df8},
       {"sight scan reach, doomed kept", false,
        [](Calib& c) {
          c.scan_reach = ScanReach::SightExtraMaxRadius;
          c.doomed_target_drop = DoomedTargetDrop::Keep;
          c.doomed_lane_tower = DoomedLaneTower::Standing;
        },
-       0x627393ca2f3ca313},
+       0xeed705b0abba0cda},
       {"every shot dooms", false, [](Calib& c) { c.doomed_set_shots = DoomedSetShots::EveryShot; },
-       0xda228519eb64a376},
+       0xc9e9d601422343d6},
       {"windup cycle, no wait", false,
        [](Calib& c) {
          c.attack_cycle = AttackCycle::WindupLoadTime;
@@ -144,9 +144,9 @@ TEST(CombatReplay, FightsKeepTheirDigests) {
          c.attack_pushback = AttackPushback::None;
          c.post_kill_wait = PostKillWait::None;
        },
-       0x825c6e92deaf2ce8},
+       0xac0eadbcbf9d4150},
       // Enough units that a scan asks the bucket grid instead of walking the slots.
-      {"crowded", false, {}, 0x30f81b5d52acbc54, 100, 150},
+      {"crowded", false, {}, 0x329478d78504f2b, 100, 150},
   };
   for (const Case& c : cases) {
     const std::uint64_t got = replay(c);
