@@ -9,6 +9,7 @@
 #include "card/card_db.hpp"
 #include "state/records_text.hpp"
 #include "deploy/setup_spawn.hpp"
+#include "entity/enums_text.hpp"
 
 namespace kobrant {
 
@@ -342,7 +343,10 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
     for (std::size_t t = 0; t < 2; ++t) {
       for (std::size_t k = 0; k < 3; ++k) {
         const std::int32_t v = th[t][k];
-        const EntityId id = *st->towers[t][k];
+        const std::optional<EntityId> tower = st->towers[t][k];
+        if (!tower || !st->ents.is_live(*tower))
+          return unexpected(fmt("tower {}/{} is already destroyed", dbg::text(t == 0 ? Team::Blue : Team::Red), k));
+        const EntityId id = *tower;
         if (k == 0) {
           if (v < 1) return unexpected("a battle cannot start with a destroyed king tower");
           st->ents.hp[id.index] = v;
