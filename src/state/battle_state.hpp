@@ -20,6 +20,7 @@
 #include "calib/calib.hpp"
 #include "deploy/deploy_error.hpp"
 #include "state/outcome.hpp"
+#include "state/path_grid.hpp"
 #include "state/pending.hpp"
 #include "state/player_state.hpp"
 #include "state/records.hpp"
@@ -132,6 +133,7 @@ class BattleState {
   std::uint16_t spawn_source = kNoCard;
   Scratch scratch;
   BucketGrid grid{0, 0, 18000};
+  PathRuntime path_rt;
 
   // Calls f(name, field) for every saved field in saved order.
   template <class F>
@@ -248,6 +250,10 @@ class BattleState {
   // The tick's delayed-command drain calls these; a refusal is its reason code.
   std::expected<Vec2, std::uint8_t> play_card(Team side, std::size_t slot, Vec2 pos);
   std::expected<std::pair<std::int32_t, std::int32_t>, std::uint8_t> press(Team side, std::uint64_t button);
+
+  // --- movement (src/path/, src/move/) -------------------------------------------------------
+  // Rebuilds the building lists of both frames and their digests.
+  void build_obstacles();
 
   // --- targeting and combat (src/target/, src/combat/) --------------------------------------
   // The Target phase over every unit (no list) or the listed slots; shot_count bounds the shots
