@@ -254,6 +254,12 @@ class BattleState {
   // --- movement (src/path/, src/move/) -------------------------------------------------------
   // Rebuilds the building lists of both frames and their digests.
   void build_obstacles();
+  // The unit's walking speed this tick (subtiles per tick) and its own tick length (ms), as its
+  // buffs and its charge change them.
+  std::int32_t effective_speed(std::uint32_t slot) const;
+  std::int32_t buffed_tick_ms(std::uint32_t slot) const;
+  // Arms a knockback ladder away from src (native units); false when refused or nothing to arm.
+  bool arm_ladder(std::uint32_t slot, Vec2 src, std::int32_t strength, Team caster, bool refused);
 
   // --- targeting and combat (src/target/, src/combat/) --------------------------------------
   // The Target phase over every unit (no list) or the listed slots; shot_count bounds the shots
