@@ -38,6 +38,16 @@ struct Body {
   static Body of_entity(const BattleState& st, std::uint32_t slot);
 };
 
+// An extra body met by avoidance scans only (native units).
+struct Blocker {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t radius = 0;
+  std::uint8_t layer = 0;
+  std::uint8_t team = 0;
+  std::uint8_t group_walker = 0;
+};
+
 // The mass of a body of radius r (native) without its own: r x floor(r x r / 250) / 62500.
 std::int32_t radius_mass(std::int32_t r);
 // An own mass when it is not 0, else the radius law; clamped to 1..20.

@@ -107,6 +107,11 @@ inline constexpr std::string_view kBattleSavedFields[] = {KOBRANT_BATTLE_SAVED_F
 inline constexpr std::array<std::pair<Team, std::size_t>, 6> kTowerCreationOrder{{
     {Team::Blue, 0}, {Team::Blue, 1}, {Team::Blue, 2}, {Team::Red, 0}, {Team::Red, 2}, {Team::Red, 1}}};
 
+namespace move16402 {
+struct Body;
+struct Blocker;
+}  // namespace move16402
+
 class BattleState {
  public:
   // Compiled once, in battle_state.cpp: the state's records built, copied or destroyed inline
@@ -258,6 +263,11 @@ class BattleState {
   // buffs and its charge change them.
   std::int32_t effective_speed(std::uint32_t slot) const;
   std::int32_t buffed_tick_ms(std::uint32_t slot) const;
+  // The 16.402 move pass: every troop of the list (all when none) planned and moved in creation
+  // order; the displacements go to the scratch's path steps. others lose their body for this
+  // call, blockers are met by avoidance only, dying are the bodies of units dying this tick.
+  void phase_path16402_for(std::optional<std::span<const std::uint32_t>> slots, std::span<const std::uint32_t> others,
+                           std::span<const move16402::Blocker> blockers, std::span<const move16402::Body> dying);
   // Arms a knockback ladder away from src (native units); false when refused or nothing to arm.
   bool arm_ladder(std::uint32_t slot, Vec2 src, std::int32_t strength, Team caster, bool refused);
 
