@@ -118,7 +118,7 @@ std::string Cursor::error_at(std::size_t index, std::string_view msg) const {
   return out;
 }
 
-Status Cursor::parse_ident(std::string_view rest) {
+Status Cursor::parse_ident_full(std::string_view rest) {
   for (char expected : rest) {
     if (p_ == end_) return std::unexpected(error(kEofValue));
     char c = *p_++;
@@ -365,24 +365,6 @@ std::expected<Number, std::string> Cursor::parse_integer(bool positive) {
   return n;
 }
 
-bool Cursor::try_small_int(std::int64_t& out) {
-  const char* p = p_;
-  bool negative = p != end_ && *p == '-';
-  if (negative) ++p;
-  const char* digits = p;
-  std::int64_t v = 0;
-  while (p != end_ && is_digit(*p) && p - digits < 18) {
-    v = v * 10 + (*p - '0');
-    ++p;
-  }
-  std::ptrdiff_t n = p - digits;
-  if (n == 0 || n >= 18 || (n > 1 && *digits == '0') || (negative && v == 0)) return false;
-  if (p != end_ && (*p == '.' || *p == 'e' || *p == 'E')) return false;
-  out = negative ? -v : v;
-  p_ = p;
-  return true;
-}
-
 std::expected<Number, std::string> Cursor::parse_number() {
   if (*p_ == '-') {
     ++p_;
@@ -484,7 +466,7 @@ Status Cursor::skip_value() {
   }
 }
 
-std::expected<bool, std::string> Cursor::seq_has_next(bool& first) {
+std::expected<bool, std::string> Cursor::seq_has_next_full(bool& first) {
   int c = peek_ws();
   if (c == -1) return std::unexpected(peek_error("EOF while parsing a list"));
   if (c == ']') return false;
@@ -500,7 +482,7 @@ std::expected<bool, std::string> Cursor::seq_has_next(bool& first) {
   return true;
 }
 
-Status Cursor::end_seq() {
+Status Cursor::end_seq_full() {
   int c = peek_ws();
   if (c == ']') {
     ++p_;
@@ -514,7 +496,7 @@ Status Cursor::end_seq() {
   return std::unexpected(peek_error("trailing characters"));
 }
 
-std::expected<Cursor::Key, std::string> Cursor::map_next_key(bool& first) {
+std::expected<Cursor::Key, std::string> Cursor::map_next_key_full(bool& first) {
   int c = peek_ws();
   if (c == '}') return Key{};
   if (c == ',' && !first) {
@@ -538,7 +520,7 @@ std::expected<Cursor::Key, std::string> Cursor::map_next_key(bool& first) {
   return std::unexpected(peek_error("key must be a string"));
 }
 
-Status Cursor::map_colon() {
+Status Cursor::map_colon_full() {
   int c = peek_ws();
   if (c == ':') {
     ++p_;
@@ -547,7 +529,7 @@ Status Cursor::map_colon() {
   return std::unexpected(peek_error(c == -1 ? "EOF while parsing an object" : "expected `:`"));
 }
 
-Status Cursor::end_map() {
+Status Cursor::end_map_full() {
   int c = peek_ws();
   if (c == '}') {
     ++p_;

@@ -14,5 +14,8 @@ std::string format_float(double value);
 // A JSON string literal with the standard escapes (quote, backslash, \b \f \n \r \t, other
 // control characters as \u00xx); every other byte is written as it is.
 void append_quoted(std::string& out, std::string_view text);
+// The same written at `out`, which has room for quoted_room(text.size()) bytes; returns the end.
+char* write_quoted(char* out, std::string_view text);
+constexpr std::size_t quoted_room(std::size_t size) { return size * 6 + 2; }
 
 }  // namespace kobrant::json

@@ -53,10 +53,12 @@ KeyIndex::KeyIndex(const std::string_view* keys, const std::uint16_t* fields, st
   slots_.resize(size);
   mask_ = size - 1;
   for (std::size_t k = 0; k < count; ++k) {
-    std::uint64_t h = hash(keys[k]);
-    std::size_t slot = h & mask_;
+    const Words w = words(keys[k]);
+    std::size_t slot = hash(w, keys[k].size()) & mask_;
     while (slots_[slot].field != kEmpty) slot = (slot + 1) & mask_;
-    slots_[slot] = Slot{h, keys[k], fields[k]};
+    slots_[slot] = Slot{w.a, w.b, keys[k], fields[k]};
+    // A declared key is listed before its alias.
+    if (fields[k] == by_field_.size()) by_field_.push_back(slots_[slot]);
   }
 }
 
@@ -238,7 +240,7 @@ std::expected<std::size_t, std::string> read_variant_value(Value& v, const std::
 
 }  // namespace detail
 
-Status Codec<bool>::read_text(Cursor& c, bool& out) {
+Status Codec<bool>::read_text_full(Cursor& c, bool& out) {
   int p = c.peek_ws();
   if (p == 't') {
     c.bump();

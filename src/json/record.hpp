@@ -42,6 +42,7 @@
 // the payload: a struct variant's fields as an object, a tuple variant's values as an array, a
 // newtype variant's one value as itself. Reading follows the snapshot's rules: a unit variant
 // is also read from {"Name":null}; a struct payload also from an array, from text only.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <concepts>
@@ -234,51 +235,66 @@ namespace detail {
 std::string invalid_type_here(Cursor& c, std::string_view expected);
 std::string eof_value(const Cursor& c);
 
-// Exact-byte key lookup: the keys and aliases of one record, hashed once.
+// Exact-byte key lookup: the keys and aliases of one record, hashed once. A key is taken as
+// its length and its first and last eight bytes, which for a key of up to sixteen bytes are
+// the key itself: only a longer key is compared byte by byte.
 class KeyIndex {
  public:
   KeyIndex(const std::string_view* keys, const std::uint16_t* fields, std::size_t count, std::size_t ignore);
-  std::size_t find(std::string_view key) const {
-    std::uint64_t h = hash(key);
+  [[gnu::always_inline]] std::size_t find(std::string_view key) const { return find(key, ignore_); }
+  // The same, trying the field `guess` first (the one that follows the last key read).
+  [[gnu::always_inline]] std::size_t find(std::string_view key, std::size_t guess) const {
+    const Words w = words(key);
+    if (guess < by_field_.size()) {
+      const Slot& g = by_field_[guess];
+      if (g.a == w.a && g.b == w.b && g.key.size() == key.size() && (key.size() <= 16 || g.key == key)) return guess;
+    }
+    const std::uint64_t h = hash(w, key.size());
     for (std::size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
       const Slot& s = slots_[slot];
       if (s.field == kEmpty) return ignore_;
-      if (s.hash == h && s.key == key) return s.field;
+      if (s.a == w.a && s.b == w.b && s.key.size() == key.size() && (key.size() <= 16 || s.key == key)) return s.field;
     }
   }
 
  private:
   static constexpr std::uint16_t kEmpty = 0xFFFF;
-  // Keys are short: the length and the first and last eight bytes spread them well enough,
-  // and a collision only costs a probe.
-  static std::uint64_t hash(std::string_view key) {
-    const char* d = key.data();
-    std::size_t n = key.size();
+  struct Words {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
+  };
+  static Words words(std::string_view key) {
+    const char* d = key.data();
+    const std::size_t n = key.size();
+    Words w;
     if (n >= 8) {
-      std::memcpy(&a, d, 8);
-      std::memcpy(&b, d + n - 8, 8);
+      std::memcpy(&w.a, d, 8);
+      std::memcpy(&w.b, d + n - 8, 8);
     } else if (n >= 4) {
       std::uint32_t x = 0;
       std::uint32_t y = 0;
       std::memcpy(&x, d, 4);
       std::memcpy(&y, d + n - 4, 4);
-      a = x;
-      b = y;
+      w.a = x;
+      w.b = y;
     } else if (n > 0) {
-      a = static_cast<unsigned char>(d[0]) | static_cast<std::uint64_t>(static_cast<unsigned char>(d[n / 2])) << 8 |
-          static_cast<std::uint64_t>(static_cast<unsigned char>(d[n - 1])) << 16;
+      w.a = static_cast<unsigned char>(d[0]) | static_cast<std::uint64_t>(static_cast<unsigned char>(d[n / 2])) << 8 |
+            static_cast<std::uint64_t>(static_cast<unsigned char>(d[n - 1])) << 16;
     }
-    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b + n) * 0xC2B2AE3D27D4EB4Full);
+    return w;
+  }
+  static std::uint64_t hash(Words w, std::size_t n) {
+    std::uint64_t h = (w.a * 0x9E3779B97F4A7C15ull) ^ ((w.b + n) * 0xC2B2AE3D27D4EB4Full);
     return h ^ (h >> 29);
   }
   struct Slot {
-    std::uint64_t hash = 0;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
     std::string_view key;
     std::uint16_t field = kEmpty;
   };
   std::vector<Slot> slots_;
+  std::vector<Slot> by_field_;  // each field's declared key
   std::size_t mask_ = 0;
   std::size_t ignore_;
 };
@@ -311,10 +327,23 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   static T from(const Number& n) {
     return n.cls == Number::Class::UInt ? static_cast<T>(n.u) : static_cast<T>(n.i);
   }
-  static Status read_text(Cursor& c, T& out) { return read_text_as(c, out, int_name<T>()); }
+  [[gnu::always_inline]] static Status read_text(Cursor& c, T& out) { return read_text_as(c, out, int_name<T>()); }
   static Status read_value(Value& v, T& out) { return read_value_as(v, out, int_name<T>()); }
   // The same under another name in messages ("usize").
-  static Status read_text_as(Cursor& c, T& out, std::string_view name) {
+  [[gnu::always_inline]] static Status read_text_as(Cursor& c, T& out, std::string_view name) {
+    // The common case: a short plain integer in range.
+    std::int64_t small = 0;
+    c.peek_ws();
+    if (c.try_small_int(small)) {
+      if (small >= kMin && (small <= 0 || static_cast<std::uint64_t>(small) <= kMax)) [[likely]] {
+        out = static_cast<T>(small);
+        return {};
+      }
+      return std::unexpected(c.error(invalid_value(found_int(small), name)));
+    }
+    return read_text_full(c, out, name);
+  }
+  [[gnu::noinline]] static Status read_text_full(Cursor& c, T& out, std::string_view name) {
     Number n;
     if (auto st = detail::read_int_text(c, kMin, kMax, name, n); !st) return st;
     out = from(n);
@@ -335,7 +364,19 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 template <>
 struct Codec<bool> {
   static std::string expecting() { return "a boolean"; }
-  static Status read_text(Cursor& c, bool& out);
+  [[gnu::always_inline]] static Status read_text(Cursor& c, bool& out) {
+    int p = c.peek_ws();
+    if (p == 't' && c.try_literal("true")) {
+      out = true;
+      return {};
+    }
+    if (p == 'f' && c.try_literal("false")) {
+      out = false;
+      return {};
+    }
+    return read_text_full(c, out);
+  }
+  static Status read_text_full(Cursor& c, bool& out);
   static Status read_value(Value& v, bool& out);
   static void write(Writer& w, bool v) { w.boolean(v); }
 };
@@ -425,6 +466,20 @@ template <class C>
 struct IsList : std::false_type {};
 template <class T, class A>
 struct IsList<std::vector<T, A>> : std::true_type {};
+// A list that is a column of a table, as long as the columns beside it.
+template <class C>
+struct IsColumn : std::false_type {};
+
+// The writer's own form of a value, read without looking for faults: written exactly as the
+// writer writes it (no whitespace, every key in declaration order, short plain integers), it is
+// read straight; anything else gives false, leaving the value and the cursor anywhere, and the
+// value is read again the long way, which finds the other form or the fault. A column of the
+// entity table holds thousands of such values. `depth`: the levels the value opens, -1 for a
+// type not read this way.
+template <class T, class = void>
+struct Plain {
+  static constexpr int depth = -1;
+};
 
 template <class C>
   requires IsList<C>::value
@@ -459,13 +514,34 @@ struct Codec<C, void> {
     if (auto st = c.enter(); !st) return st;
     c.bump();
     out.clear();
+    // A hint, never trusted far: a hostile text must not make every column huge.
+    if constexpr (IsColumn<C>::value) out.reserve(std::min<std::size_t>(c.column_length, 1024));
     bool first = true;
+    if constexpr (IsColumn<C>::value && Plain<T>::depth >= 0) {
+      // The cells as the writer wrote them, while they come so (and where the long way would
+      // not run out of nesting either); from the first that does not, the long way.
+      if (c.depth_left() > Plain<T>::depth && c.peek() != ']') {
+        for (;;) {
+          const char* start = c.mark();
+          if (!first && !c.try_byte(',')) break;
+          const std::size_t at = out.size();
+          out.push_back(T{});
+          if (!Plain<T>::read(c, out[at])) {
+            c.rewind(start);
+            out.resize(at);
+            break;
+          }
+          first = false;
+        }
+      }
+    }
     for (;;) {
       auto more = c.seq_has_next(first);
       if (!more) return std::unexpected(std::move(more.error()));
       if (!*more) break;
       if (auto st = read_element_text(c, out); !st) return st;
     }
+    if constexpr (IsColumn<C>::value) c.column_length = out.size();
     c.leave();
     return c.end_seq();
   }
@@ -480,9 +556,19 @@ struct Codec<C, void> {
     return {};
   }
   static void write(Writer& w, const C& v) {
-    w.begin_array();
-    for (const T& e : v) Codec<T>::write(w, e);
-    w.end_array();
+    if constexpr (std::is_same_v<T, bool>) {
+      w.booleans(v.begin(), v.end(), v.size());
+    } else if constexpr (std::is_integral_v<T>) {
+      w.integers(v.begin(), v.end(), v.size());
+    } else if constexpr (IsColumn<C>::value && Plain<T>::depth >= 0) {
+      w.begin_array();
+      for (const T& e : v) Plain<T>::write(w, e);
+      w.end_array();
+    } else {
+      w.begin_array();
+      for (const T& e : v) Codec<T>::write(w, e);
+      w.end_array();
+    }
   }
 };
 
@@ -782,14 +868,15 @@ struct RecordInfo {
   }
 
   // The key matcher: field number in declaration order, or N for a key that names no field.
-  static std::size_t field_index(std::string_view key) {
+  static std::size_t field_index(std::string_view key) { return key_index().find(key); }
+  static const detail::KeyIndex& key_index() {
     static const detail::KeyIndex index = [] {
       std::vector<std::string_view> ks;
       std::vector<std::uint16_t> fs;
       add_keys(ks, fs, std::make_index_sequence<N>{});
       return detail::KeyIndex(ks.data(), fs.data(), ks.size(), N);
     }();
-    return index.find(key);
+    return index;
   }
   template <std::size_t... I>
   static void add_keys(std::vector<std::string_view>& ks, std::vector<std::uint16_t>& fs, std::index_sequence<I...>) {
@@ -851,26 +938,81 @@ struct RecordInfo {
     return std::nullopt;
   }
 
+  // A field's key as written, quoted and with its colon: keys are plain names, made into text once.
+  template <std::size_t I>
+  static constexpr auto quoted_key = [] {
+    constexpr std::string_view k = field<I>().key;
+    std::array<char, k.size() + 4> out{};  // and a comma before it, for a member that follows another
+    out[0] = ',';
+    out[1] = '"';
+    for (std::size_t i = 0; i < k.size(); ++i) {
+      if (k[i] < 0x20 || k[i] == '"' || k[i] == '\\') throw "a declared key needs no escape";
+      out[i + 2] = k[i];
+    }
+    out[k.size() + 2] = '"';
+    out[k.size() + 3] = ':';
+    return out;
+  }();
+  template <std::size_t... I>
+  static constexpr std::array<std::string_view, N> quoted_keys_of(std::index_sequence<I...>) {
+    return {std::string_view(quoted_key<I>.data() + 1, quoted_key<I>.size() - 1)...};
+  }
+  static constexpr std::array<std::string_view, N> quoted_keys = quoted_keys_of(std::make_index_sequence<N>{});
+
+  // A small record's fields as the writer writes them, read straight in declaration order until
+  // a key differs; `next` is then the first field not read this way.
+  template <std::size_t I>
+  [[gnu::always_inline]] static Status read_in_order(Cursor& c, R& r, bool& first, std::size_t& next) {
+    if constexpr (I == N) {
+      return {};
+    } else {
+      if (!c.try_member(quoted_keys[I], first)) return {};
+      next = I + 1;
+      if (auto st = read_field_text<I>(c, r); !st) return st;
+      return read_in_order<I + 1>(c, r, first, next);
+    }
+  }
+
   static Status read_map_text(Cursor& c, R& r) {
     bool seen[N > 0 ? N : 1] = {};
     bool first = true;
-    for (;;) {
-      auto key = c.map_next_key(first);
-      if (!key) return std::unexpected(std::move(key.error()));
-      if (!key->present) break;
-      std::size_t i = field_index(key->text);
-      if (i == N) {
-        if (auto st = c.map_colon(); !st) return st;
-        if (auto st = c.skip_value(); !st) return st;
-        continue;
+    std::size_t next = 0;  // keys written by the writer come in declaration order
+    if constexpr (N <= 16) {
+      if (auto st = read_in_order<0>(c, r, first, next); !st) return st;
+      // Every field met, as the writer leaves it: only the closing brace may follow.
+      if (next == N && c.peek() == '}') {
+        c.bump();
+        c.leave();
+        return {};
       }
-      if (seen[i]) {
-        // Refused before the value is looked at; the position is past the whitespace after the key.
-        c.peek_ws();
-        return std::unexpected(c.error(duplicate_field(keys[i])));
+      for (std::size_t i = 0; i < next; ++i) seen[i] = true;
+    }
+    const detail::KeyIndex& index = key_index();
+    for (;;) {
+      std::size_t i = N;
+      if (next < N && c.try_member(quoted_keys[next], first)) {
+        i = next;
+        if (seen[i]) return std::unexpected(c.error_at(c.index() - 1, duplicate_field(keys[i])));
+      } else {
+        auto key = c.map_next_key(first);
+        if (!key) return std::unexpected(std::move(key.error()));
+        if (!key->present) break;
+        i = index.find(key->text, next);
+        if (i == N) {
+          next = N;
+          if (auto st = c.map_colon(); !st) return st;
+          if (auto st = c.skip_value(); !st) return st;
+          continue;
+        }
+        if (seen[i]) {
+          // Refused before the value is looked at; the position is past the whitespace after the key.
+          c.peek_ws();
+          return std::unexpected(c.error(duplicate_field(keys[i])));
+        }
+        if (auto st = c.map_colon(); !st) return st;
       }
       seen[i] = true;
-      if (auto st = c.map_colon(); !st) return st;
+      next = i + 1;
       if (auto st = text_readers[i](c, r); !st) return st;
     }
     c.leave();
@@ -985,9 +1127,24 @@ struct RecordInfo {
     if constexpr (requires { m.empty(); }) {
       if (f.omit_when_empty && m.empty()) return;
     }
-    w.key(f.key);
+    w.quoted_key(quoted_keys[I]);
     Codec<member_t<I>>::write(w, m);
   }
+  // Where no field is ever left out, the members' separators are known: the first has none.
+  template <std::size_t I>
+  static void write_member(Writer& w, const R& r) {
+    w.member(std::string_view(quoted_key<I>.data() + (I == 0 ? 1 : 0), quoted_key<I>.size() - (I == 0 ? 1 : 0)));
+    Codec<member_t<I>>::write(w, r.*(field<I>().member));
+  }
+  template <std::size_t... I>
+  static void write_members(Writer& w, const R& r, std::index_sequence<I...>) {
+    (write_member<I>(w, r), ...);
+  }
+  template <std::size_t... I>
+  static constexpr bool any_omitted(std::index_sequence<I...>) {
+    return (field<I>().omit_when_empty || ...);
+  }
+  static constexpr bool omits = any_omitted(std::make_index_sequence<N>{});
   template <std::size_t I>
   static void write_element(Writer& w, const R& r) {
     Codec<member_t<I>>::write(w, r.*(field<I>().member));
@@ -1010,9 +1167,13 @@ struct RecordInfo {
       w.begin_array();
       write_elements(w, r, std::make_index_sequence<N>{});
       w.end_array();
-    } else {
+    } else if constexpr (omits) {
       w.begin_object();
       write_fields(w, r, std::make_index_sequence<N>{});
+      w.end_object();
+    } else {
+      w.begin_object();
+      write_members(w, r, std::make_index_sequence<N>{});
       w.end_object();
     }
   }
@@ -1114,6 +1275,127 @@ struct Codec<std::variant<Ts...>, void> {
     return fns.value[h->index](h->payload, out);
   }
   static void write(Writer& w, const V& v) { fns.write[v.index()](w, v); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The writer's own forms (Plain, declared above).
+
+template <class T>
+struct Plain<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static constexpr int depth = 0;
+  [[gnu::always_inline]] static bool read(Cursor& c, T& out) {
+    std::int64_t v = 0;
+    if (!c.try_small_int(v) || !std::in_range<T>(v)) return false;
+    out = static_cast<T>(v);
+    return true;
+  }
+  static void write(Writer& w, T v) { Codec<T>::write(w, v); }
+};
+template <>
+struct Plain<bool> {
+  static void write(Writer& w, bool v) { w.boolean(v); }
+  static constexpr int depth = 0;
+  [[gnu::always_inline]] static bool read(Cursor& c, bool& out) {
+    if (c.try_literal("false")) {
+      out = false;
+      return true;
+    }
+    out = true;
+    return c.try_literal("true");
+  }
+};
+// Unit-variant enums, by name (names need no escape).
+template <class E>
+struct Plain<E, std::enable_if_t<std::is_enum_v<E>, std::void_t<decltype(Codec<E>::names)>>> {
+  static constexpr int depth = 0;
+  static constexpr bool plain_names = [] {
+    for (std::string_view n : Codec<E>::names) {
+      for (char ch : n) {
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == '"' || ch == '\\') return false;
+      }
+    }
+    return true;
+  }();
+  static_assert(plain_names, "a variant name needs no escape");
+  static void write(Writer& w, E v) { w.plain_string(Codec<E>::names[static_cast<std::size_t>(v)]); }
+  [[gnu::always_inline]] static bool read(Cursor& c, E& out) {
+    std::string_view name;
+    if (!c.try_plain_string(name)) return false;
+    for (std::size_t i = 0; i < Codec<E>::names.size(); ++i) {
+      if (Codec<E>::names[i] == name) {
+        out = static_cast<E>(i);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+template <class T>
+struct Plain<std::optional<T>, std::enable_if_t<(Plain<T>::depth >= 0)>> {
+  static constexpr int depth = Plain<T>::depth;
+  [[gnu::always_inline]] static bool read(Cursor& c, std::optional<T>& out) {
+    if (c.try_literal("null")) {
+      out.reset();
+      return true;
+    }
+    return Plain<T>::read(c, out.emplace());
+  }
+  static void write(Writer& w, const std::optional<T>& v) {
+    if (v) Plain<T>::write(w, *v);
+    else w.null();
+  }
+};
+template <class T>
+struct Plain<std::vector<T>, std::enable_if_t<(Plain<T>::depth >= 0)>> {
+  static constexpr int depth = Plain<T>::depth + 1;
+  static bool read(Cursor& c, std::vector<T>& out) {
+    if (!c.try_byte('[')) return false;
+    out.clear();
+    if (c.try_byte(']')) return true;
+    do {
+      if (!Plain<T>::read(c, out.emplace_back())) return false;
+    } while (c.try_byte(','));
+    return c.try_byte(']');
+  }
+  static void write(Writer& w, const std::vector<T>& v) {
+    w.begin_array();
+    for (const T& e : v) Plain<T>::write(w, e);
+    w.end_array();
+  }
+};
+// A record whose every field is read this way (and which the writer writes whole: one that
+// leaves a field out meets a key it did not expect and is read the long way).
+template <class R>
+  requires declared_record<R>
+struct Plain<R, void> {
+  using Info = RecordInfo<R>;
+  template <std::size_t... I>
+  static constexpr int depth_of(std::index_sequence<I...>) {
+    if constexpr (Info::kind != DeclKind::Record || Info::N == 0) {
+      return -1;
+    } else {
+      int d = 0;
+      for (int f : {Plain<typename Info::template member_t<I>>::depth...}) {
+        if (f < 0) return -1;
+        d = std::max(d, f + 1);
+      }
+      return d;
+    }
+  }
+  static constexpr int depth = depth_of(std::make_index_sequence<Info::N>{});
+  template <std::size_t I>
+  [[gnu::always_inline]] static bool read_fields(Cursor& c, R& r) {
+    if constexpr (I == Info::N) {
+      return c.try_byte('}');
+    } else {
+      bool first = I == 0;
+      return c.try_member(Info::quoted_keys[I], first) &&
+             Plain<typename Info::template member_t<I>>::read(c, r.*(Info::template field<I>().member)) &&
+             read_fields<I + 1>(c, r);
+    }
+  }
+  static bool read(Cursor& c, R& r) { return c.try_byte('{') && read_fields<0>(c, r); }
+  static void write(Writer& w, const R& r) { Info::write(w, r); }
 };
 
 // ---------------------------------------------------------------------------------------------

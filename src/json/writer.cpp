@@ -1,84 +1,38 @@
 #include "json/writer.hpp"
 
-#include <charconv>
+#include <algorithm>
 
 #include "json/format.hpp"
 
 namespace kobrant::json {
 
-void Writer::before_value() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
-  }
-  if (!first_.empty()) {
-    if (!first_.back()) out_.push_back(',');
-    first_.back() = false;
-  }
+// Spare room is taken from the string's capacity first; what lies past the text is never read.
+void Writer::grow(std::size_t n) {
+  const std::size_t size = std::max({len_ + n + 256, out_.capacity(), out_.size() * 2});
+  out_.resize_and_overwrite(size, [](char*, std::size_t k) { return k; });
 }
 
-void Writer::begin_object() {
-  before_value();
-  out_.push_back('{');
-  first_.push_back(true);
-}
-
-void Writer::end_object() {
-  first_.pop_back();
-  out_.push_back('}');
+void Writer::put_quoted(std::string_view s) {
+  char* start = room(quoted_room(s.size()));
+  len_ += static_cast<std::size_t>(write_quoted(start, s) - start);
 }
 
 void Writer::key(std::string_view name) {
-  if (!first_.back()) out_.push_back(',');
-  first_.back() = false;
-  append_quoted(out_, name);
-  out_.push_back(':');
+  separate();
+  put_quoted(name);
+  put(':');
   after_key_ = true;
-}
-
-void Writer::begin_array() {
-  before_value();
-  out_.push_back('[');
-  first_.push_back(true);
-}
-
-void Writer::end_array() {
-  first_.pop_back();
-  out_.push_back(']');
-}
-
-void Writer::null() {
-  before_value();
-  out_ += "null";
-}
-
-void Writer::boolean(bool value) {
-  before_value();
-  out_ += value ? "true" : "false";
-}
-
-void Writer::uint(std::uint64_t value) {
-  before_value();
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out_.append(buf, r.ptr);
-}
-
-void Writer::sint(std::int64_t value) {
-  before_value();
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out_.append(buf, r.ptr);
 }
 
 void Writer::number(double value) {
   before_value();
+  text();
   append_float(out_, value);
 }
 
 void Writer::string(std::string_view value) {
   before_value();
-  append_quoted(out_, value);
+  put_quoted(value);
 }
 
 void Writer::value(const Value& v) {

@@ -103,6 +103,16 @@ using DeflectList = std::vector<std::pair<EntityId, std::uint32_t>>;
 inline constexpr std::string_view kBattleSavedFields[] = {KOBRANT_BATTLE_SAVED_FIELDS(KOBRANT_BATTLE_FIELD_NAME)};
 #undef KOBRANT_BATTLE_FIELD_NAME
 
+// The columns of a unit that the frame-planned path models hand to their steering step.
+struct EffectSource {
+  std::uint32_t spawn_tick = 0;
+  std::int32_t level = 0;
+  std::int32_t hp = 0;
+  std::uint16_t card = 0;
+  std::uint32_t team_seq = 0;
+  friend bool operator==(const EffectSource&, const EffectSource&) = default;
+};
+
 // The crown towers in reset's creation order: (team, tower slot k).
 inline constexpr std::array<std::pair<Team, std::size_t>, 6> kTowerCreationOrder{{
     {Team::Blue, 0}, {Team::Blue, 1}, {Team::Blue, 2}, {Team::Red, 0}, {Team::Red, 2}, {Team::Red, 1}}};
@@ -205,12 +215,39 @@ class BattleState {
                                                                                  std::int32_t level,
                                                                                  EntityKind kind) const;
   void make_copy(std::uint32_t slot);
+  // A unit's speed in subtiles per tick as its row gives it.
+  std::int32_t row_speed(const CoreCard& card) const;
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
   void delay_acquisition(std::uint32_t slot, bool action_made);
   void on_deployed(std::uint32_t slot);
   void rider_deploy_lockstep();
   // Sets a side's elixir from thousandths; a negative value empties it.
   void set_elixir(Team team, std::int64_t milli);
+
+  // --- buff slots, stuns, the Status phase's steps and transforms (src/status/) -------------
+  // Puts one buff on the live unit in `slot`; true when the buff is a full stop, which the
+  // caller lands as a stun of its time (also when the buff found no free slot).
+  bool apply_buff(std::uint32_t slot, const BuffHit& hit);
+  void land_stun(std::uint32_t slot, std::int32_t ms);
+  // Runs down every live unit's stun, parry, grounding, buffs and enchant by one tick.
+  void tick_status_timers();
+  void buff_pulse_pass();
+  void land_buff_heals();
+  // Empties the buff slots whose area no longer holds them.
+  void release_source_bound_buffs();
+  void collect_area_buffs();
+  bool carries_own_ability_buff(std::uint32_t slot) const;
+  EffectSource effect_source(std::uint32_t slot) const;
+  void fire_scheduled();
+  void hero_button_upkeep();
+  void run_lifetimes();
+  void kamikaze_drain();
+  void wake_kings();
+  void rebind_unit(std::uint32_t slot, std::uint16_t into, bool reset_target);
+  // Changes or schedules the units (all, or the listed slots) whose hitpoints crossed their
+  // row's threshold.
+  void health_triggers(std::optional<std::span<const std::uint32_t>> only);
+  void release_hook_on(std::uint32_t victim, EntityId holder);
 
   // --- deploy: checks, placement, plays and presses (src/deploy/) ----
   // The card database behind the card facts; the deploy path reads whole definitions.

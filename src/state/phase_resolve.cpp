@@ -9,8 +9,7 @@ namespace kobrant {
 
 void BattleState::phase_resolve() {
   // Tether pulses of hero abilities push their hits here, first.
-  // STATUS: under status.HEAL_PULSE_LANDING = client15535_before_buffered_hits the buff heals
-  // land here, before the buffered hits (land_buff_heals).
+  if (calib.heal_pulse_landing == HealPulseLanding::Client15535BeforeBufferedHits) land_buff_heals();
   const std::array<bool, 2> king_hit = land_buffered_hits();
 
   auto& dead = scratch.dead;
@@ -22,8 +21,8 @@ void BattleState::phase_resolve() {
   // for the first-hit buffs and shield blasts of evolved forms.
   scratch.strike_first_hits.clear();
   scratch.strike_shield_breaks.clear();
-  // Expired soul runs of heroes queue their buff heals here.
-  // STATUS: the buff heals land here (land_buff_heals), whatever the heal-landing arm.
+  // Expired soul runs of heroes queue their buff heals here; the heals land whatever the arm.
+  land_buff_heals();
 
   for (std::size_t side = 0; side < 2; ++side) {
     if (king_hit[side] && !king_wake_ms[side]) king_wake_ms[side] = 0;
@@ -48,12 +47,12 @@ void BattleState::phase_resolve() {
                      [](EntityId a, EntityId b) { return a.index < b.index; });
   }
   // Hero flag and tomb runs and the timed evolution runs may extend the death queue here.
-  // STATUS: under transform.HEALTH_TRIGGER_TIMING = crossing_tick_resolve, health_triggers over
-  // every unit.
+  if (calib.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
   // The evolution stage runs come here.
-  // STATUS: under status.BUFF_EXPIRY_TICK_ALIGNMENT = ceil_from_next_tick, tick_status_timers.
+  if (calib.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
   // The effect buffer is applied here (apply_effects), then the orphaned area buffs are released
   // and the idle buffs stepped, with the effects.
+  if (calib.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound) release_source_bound_buffs();
 }
 
 }  // namespace kobrant

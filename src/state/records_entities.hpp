@@ -10,6 +10,8 @@ namespace kobrant::json {
 
 template <class T>
 struct IsList<Column<T>> : std::true_type {};
+template <class T>
+struct IsColumn<Column<T>> : std::true_type {};
 
 template <>
 struct Declared<Entities> {

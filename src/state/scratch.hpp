@@ -9,6 +9,7 @@
 
 #include "entity/entity_id.hpp"
 #include "fixed/vec2.hpp"
+#include "state/records_actions.hpp"
 #include "state/records_combat.hpp"
 
 namespace kobrant {
@@ -44,6 +45,26 @@ struct HideDecision {
   std::uint32_t slot = 0;
   std::uint8_t state = 0;
   std::int32_t ms = 0;
+};
+
+// A heal pulse waiting for the Resolve phase.
+struct BuffHeal {
+  EntityId unit;
+  std::int32_t amount = 0;
+  std::int32_t over_heal_pct = 0;
+};
+// A unit whose hitpoints crossed its row's threshold, with the change it is due.
+struct TransformCrossing {
+  std::uint32_t creation_seq = 0;
+  EntityId unit;
+  std::uint16_t into = 0;
+  bool reset_target = false;
+  std::int32_t delay_ms = 0;
+};
+// A buff an area still holds: the area's point and the buff row + 1.
+struct AreaBuff {
+  Vec2 source;
+  std::uint16_t id = 0;
 };
 
 struct Scratch {
@@ -106,6 +127,18 @@ struct Scratch {
   // Resolve: the units dead after the hits, in slot order.
   std::vector<EntityId> dead;
 
+  // Status effects. Units whose target and attack a transform reset this tick: the Target phase
+  // leaves them be. Heroes whose ability start waits for the end of the Move phase. The tick's
+  // heal pulses, landed in Resolve.
+  std::vector<EntityId> switched;
+  std::vector<EntityId> late_casts;
+  std::vector<BuffHeal> buff_heals;
+  // The status code's own working lists.
+  std::vector<ScheduledAction> due_actions;
+  std::vector<TransformCrossing> transforms_now;
+  std::vector<TransformCrossing> transforms_later;
+  std::vector<AreaBuff> area_buffs;
+
   void clear() {
     mount_facings.clear();
     first_looks.clear();
@@ -120,6 +153,13 @@ struct Scratch {
     wave.clear();
     tower_slots.clear();
     soul_collectors.clear();
+    switched.clear();
+    late_casts.clear();
+    buff_heals.clear();
+    due_actions.clear();
+    transforms_now.clear();
+    transforms_later.clear();
+    area_buffs.clear();
   }
 };
 

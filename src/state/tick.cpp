@@ -158,8 +158,6 @@ void BattleState::note_first_looks() {
   }
 }
 
-// Scheduled actions, abilities and buff timers come with the status effects.
-void BattleState::phase_status() {}
 void BattleState::phase_path() {
   // Start values: the effect drain puts a combo-pushed unit's clocks and offset back to these.
   const std::size_t n = ents.slot_count();

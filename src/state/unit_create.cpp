@@ -57,12 +57,6 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   auto own = cards->level_multiplier(card_row, level);
   if (!own) return std::unexpected(std::move(own.error()));
 
-  std::int32_t raw_speed = card.speed;
-  if (calib.path_model == PathModel::Oracle2026 && card.stop_movement_after_ms >= 1) {
-    raw_speed = checked_cast<std::int32_t>(
-        checked_mul(std::int64_t{card.speed}, checked_add(std::int64_t{card.wait_ms}, std::int64_t{card.stop_movement_after_ms})) /
-        card.stop_movement_after_ms);
-  }
   NewEntity n;
   n.mass = card.mass;
   n.level = level;
@@ -72,7 +66,7 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   n.damage = scale(card.damage, dmg_pct);
   n.death_damage = scale(card.death_damage, *own);
   n.radius = card.collision_radius;
-  n.speed = checked_mul(raw_speed, calib.speed_to_subtiles_per_tick);
+  n.speed = row_speed(card);
   n.deploy_ms = card.deploy_time_ms;
   n.spawn_tick = tick;
   n.card = card_row;
@@ -110,6 +104,16 @@ void BattleState::make_copy(std::uint32_t slot) {
   ents.max_hp[slot] = hitpoints;
   ents.shield[slot] = ents.shield[slot] >= 1 && cards->clone_preserve_shield ? shield : 0;
   ents.cloned[slot] = true;
+}
+
+std::int32_t BattleState::row_speed(const CoreCard& card) const {
+  std::int32_t raw_speed = card.speed;
+  if (calib.path_model == PathModel::Oracle2026 && card.stop_movement_after_ms >= 1) {
+    raw_speed = checked_cast<std::int32_t>(
+        checked_mul(std::int64_t{card.speed}, checked_add(std::int64_t{card.wait_ms}, std::int64_t{card.stop_movement_after_ms})) /
+        card.stop_movement_after_ms);
+  }
+  return checked_mul(raw_speed, calib.speed_to_subtiles_per_tick);
 }
 
 std::optional<std::int32_t> BattleState::lifetime_drain_per_tick(std::uint32_t slot) const {

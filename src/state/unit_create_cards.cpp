@@ -82,7 +82,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.ramp) return "a ramp";
   if (c.mana && c.mana->collect) return "elixir collection";
   if (c.enchant) return "enchanting";
-  if (c.transform_at_hp) return "a transform";
   // Combat mechanics that come with later work.
   if (c.attack_buff) return "an attack or shot buff";
   if (c.combo && std::any_of(c.combo->stages.begin(), c.combo->stages.end(),

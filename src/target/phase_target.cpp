@@ -174,8 +174,8 @@ void BattleState::phase_target() {
 }
 
 void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>> slots, std::size_t shot_count) {
-  // STATUS: under transform.HEALTH_TRIGGER_TIMING = own_update, health_triggers over the same
-  // slots.
+  // A unit whose hitpoints crossed its row's threshold changes first and decides in its new row.
+  if (calib.transform_timing == TransformTiming::OwnUpdate) health_triggers(slots);
   rebuild_grid();
   const CardDb* cdb = combat_db();
   if (!cdb) return;
@@ -208,8 +208,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
     if (!ents.alive[s] || !slot_listed(slots, s)) continue;
     if (cdb->card(ents.card[s]).hit_speed_ms <= 0) continue;
-    // Units transformed this tick, and units in a sniper, chain, spin or warp run, are skipped
-    // here once those mechanics run.
+    // A unit whose target a transform reset this tick makes no decision in it; units in a
+    // sniper, chain, spin or warp run are skipped here once those mechanics run.
+    const auto& switched = scratch.switched;
+    if (!switched.empty() && std::find(switched.begin(), switched.end(), ents.id_of(s)) != switched.end()) continue;
     decisions.push_back(decider.decide(s));
   }
   // The taunt override comes with hero abilities.

@@ -231,7 +231,7 @@ TEST(BattleTick, TowerDeathsAndCrowns) {
   st->tick_once();
   EXPECT_FALSE(st->ents.is_live(red_left));
   EXPECT_TRUE(st->towers_down[1][1]);
-  EXPECT_EQ(st->king_wake_ms[1], 1200);
+  EXPECT_EQ(st->king_wake_ms[1], 1250);  // runs on in the Status phase; the fall leaves it be
   EXPECT_TRUE(st->towers_down[0][2]);
   EXPECT_EQ(st->king_wake_ms[0], 0);
   EXPECT_EQ(st->crowns[0], 1);

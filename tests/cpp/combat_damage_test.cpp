@@ -96,7 +96,8 @@ TEST_F(Landing, ImmunitiesReductionsAndHolds) {
   };
   for (const Case& c : cases) {
     b.st->ents.hp[u.index] = 100;
-    b.st->ents.buff(u.index, 0).id = c.buff;
+    // Time enough to outlast the timers the Resolve phase runs.
+    b.st->ents.buff(u.index, 0) = c.buff != 0 ? BuffSlot{.id = c.buff, .ms = 1000} : BuffSlot{};
     b.st->dmg.hits = {c.hit};
     b.st->phase_resolve();
     EXPECT_EQ(b.st->ents.hp[u.index], c.hp_after) << c.what;

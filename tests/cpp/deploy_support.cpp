@@ -1,18 +1,14 @@
 #include "deploy_support.hpp"
 
 #include "card/rarity.hpp"
+#include "card_table_support.hpp"
 
 namespace kobrant::deploy_test {
 
 namespace {
 
-CardDef copy_named(const CardDb& db, const std::string& from, const std::string& name) {
-  const auto row = db.find(from);
-  if (!row) internal_failure("the card table has no " + from);
-  CardDef c = db.card(*row);
-  c.name = name;
-  return c;
-}
+using card_table_support::copy_named;
+using card_table_support::push;
 
 // The table carries no spells yet: a plain one, from a troop row.
 CardDef spell_named(const CardDb& db, const std::string& name, std::int32_t elixir, SpellShape shape) {
@@ -21,12 +17,6 @@ CardDef spell_named(const CardDb& db, const std::string& name, std::int32_t elix
   c.elixir = elixir;
   c.spell = SpellDef{std::move(shape), PlacementAnywhere{}};
   return c;
-}
-
-CardRow push(CardDb& db, CardDef c) {
-  auto r = CardDb::push_card(db, std::move(c), std::nullopt);
-  if (!r) internal_failure(r.error());
-  return *r;
 }
 
 Fixture build() {
@@ -71,22 +61,13 @@ Fixture build() {
   std::vector<CardRow> forms;
   for (const auto& [base, form] : db.hero_form_index) forms.push_back(form);
   Fixture out;
-  auto shared = std::make_shared<const CardDb>(std::move(db));
+  out.db = std::make_shared<const CardDb>(std::move(db));
   // The hero units stand on the board for the button tests, though their abilities do not run.
-  auto facts = std::make_shared<CoreCards>(*core_cards_of(shared));
-  for (const CardRow f : forms) facts->cards[f].unbuilt.clear();
-  out.cards = std::move(facts);
-  out.db = std::move(shared);
+  out.cards = card_table_support::summary_running(out.db, forms);
   return out;
 }
 
 }  // namespace
-
-CardRow Fixture::row(const std::string& name) const {
-  const auto r = db->find(name);
-  if (!r) internal_failure("no test card " + name);
-  return *r;
-}
 
 const Fixture& fixture() {
   static const Fixture f = build();
@@ -104,18 +85,8 @@ std::int64_t elixir(const BattleState& st, std::int64_t whole) { return whole * 
 std::unique_ptr<BattleState> battle(const std::vector<std::string>& blue_hand, const std::vector<std::string>& red_hand,
                                     void (*tweak)(Calib&)) {
   const Fixture& f = fixture();
-  ResetObject o;
-  o.cards = f.cards;
-  for (std::uint16_t r = 0; r < f.cards->cards.size(); ++r) o.catalogue.push_back(r);
-  o.card_level = 11;
-  o.tower_level = 11;
-  ResetArgs a;
-  a.seed = 7;
-  std::vector<std::int64_t> deck;
-  for (const char* n : {"Knight", "Archer", "Goblins", "Giant", "Minions", "Cannon", "Valkyrie", "Musketeer"})
-    deck.push_back(f.row(n));
-  a.decks = {deck, deck};
-  a.start_tick = 100;
+  const ResetObject o = card_table_support::every_row(f.cards);
+  ResetArgs a = card_table_support::same_decks(*f.db, card_table_support::plain_deck());
   a.elixir_milli = std::vector<std::int64_t>{10000, 10000};
   auto st = try_new(o, a);
   if (!st) internal_failure("deploy test reset refused: " + st.error());

@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "card/card_db.hpp"
+#include "card_table_support.hpp"
 #include "state/reset.hpp"
 
 namespace kobrant::deploy_test {
 
-struct Fixture {
-  std::shared_ptr<const CardDb> db;
-  std::shared_ptr<const CoreCards> cards;
-  CardRow row(const std::string& name) const;
-};
+using Fixture = card_table_support::Table;
 
 const Fixture& fixture();
 

@@ -221,5 +221,49 @@ TEST(SnapshotEntityTable, CellsAndKeys) {
   EXPECT_EQ(without_position("ERR " + text_error(capital)), "ERR missing field `alive`");
 }
 
+// Cells are read the quick way while they come as the writer writes them; one that does not
+// (and every cell after it) is read the long way, with the same values and the same refusals.
+TEST(SnapshotEntityTable, CellsPastOneNotAsWrittenReadTheLongWay) {
+  const Entities e = two_slots();
+  struct Case {
+    std::string column;
+    std::string cells;
+    std::string expected;  // "ok" or the refusal, without its position
+  };
+  const std::vector<Case> cases = {
+      {"pos", R"([{"x":1,"y":2},{"y":4,"x":3},{"x":5,"y":6}])", "ok"},
+      {"pos", R"([{"x":1,"y":2} , {"x":3,"y":4},{"x":5,"y":6}])", "ok"},
+      {"pos", R"([{"x":1,"y":2},{"x":3,"y":4,"z":0},{"x":5,"y":6}])", "ok"},
+      {"pos", R"([{"x":1,"y":2},{"x":3,"y":4},{"x":5,"y":6},])", "trailing comma"},
+      {"pos", R"([{"x":1,"y":2},{"x":3,"y":4,"x":5}])", "duplicate field `x`"},
+      {"pos", R"([{"x":1,"y":2},{"x":3}])", "missing field `y`"},
+      {"pos", R"([{"x":1,"y":2},{"x":3,"y":2147483648}])", "invalid value: integer `2147483648`, expected i32"},
+      {"hp", "[7,8,9]", "ok"},
+      {"hp", "[7,8 ,9]", "ok"},
+      {"hp", "[7,8,9.5]", "invalid type: floating point `9.5`, expected i32"},
+      {"hp", "[7,1e3]", "invalid type: floating point `1000.0`, expected i32"},
+      {"hp", "[7,012]", "invalid number"},
+      {"hp", "[7,123456789012345678]", "invalid value: integer `123456789012345678`, expected i32"},
+      {"target", R"([null,{"index":5,"generation":1},null])", "ok"},
+      {"target", R"([null,{"index":5,"generation":1,"index":6}])", "duplicate field `index`"},
+      {"kind", R"(["Troop",{"Building":null},"KingTower"])", "ok"},
+  };
+  for (const Case& k : cases) {
+    const std::string text = object_form(e, {}, {{k.column, k.cells}});
+    auto read = json::from_text<Entities>(text);
+    EXPECT_EQ(without_position(read ? "ok" : "ERR " + read.error()), k.expected == "ok" ? "ok" : "ERR " + k.expected)
+        << k.column << " " << k.cells;
+    if (!read || k.expected != "ok") continue;
+    // The long way reads what the kept value reads.
+    auto kept = json::from_value<Entities>(json::parse(text).value());
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_TRUE(*read == *kept) << k.column << " " << k.cells;
+  }
+  auto read = json::from_text<Entities>(object_form(e, {}, {{"pos", R"([{"x":1,"y":2},{"y":4,"x":3},{"x":5,"y":6}])"}}));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->pos[1], (Vec2{3, 4}));
+  EXPECT_EQ(read->pos[2], (Vec2{5, 6}));
+}
+
 }  // namespace snapshot_record_entities_test
 }  // namespace kobrant

@@ -723,7 +723,9 @@ def test_entity_rows_of_a_building_and_a_fresh_troop():
     h = ((2 * cannon["radius"] + 17999) // 18000 + 1) * 18000 // 2
     x, y = cannon["x"], cannon["y"]
     assert cannon["footprint"] == [x - h, y - h, x + h, y + h]
-    assert cannon["hp"] == 500 and cannon["tower_slot"] == -1 and cannon["kind"] == 1
+    # 100 ticks of its lifetime drain take one tick's worth of hundredths in whole hitpoints.
+    drained = cannon["max_hp"] * 100000 // 30000 // 20
+    assert cannon["hp"] == 500 - drained and cannon["tower_slot"] == -1 and cannon["kind"] == 1
     assert 0 <= cannon["unit_type"] < len(json.loads(b.unit_types_json()))
     assert json.loads(b.unit_types_json())[cannon["unit_type"]] == "Cannon"
     slot = state["players"][0]["hand"].index(1)

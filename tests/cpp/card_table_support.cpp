@@ -1,0 +1,53 @@
+#include "card_table_support.hpp"
+
+namespace kobrant::card_table_support {
+
+CardDef copy_named(const CardDb& db, const std::string& from, const std::string& name) {
+  CardDef c = db.card(row_named(db, from));
+  c.name = name;
+  return c;
+}
+
+CardRow push(CardDb& db, CardDef c) {
+  auto r = CardDb::push_card(db, std::move(c), std::nullopt);
+  if (!r) internal_failure(r.error());
+  return *r;
+}
+
+CardRow row_named(const CardDb& db, const std::string& name) {
+  const auto r = db.find(name);
+  if (!r) internal_failure("the card table has no " + name);
+  return *r;
+}
+
+std::shared_ptr<const CoreCards> summary_running(std::shared_ptr<const CardDb> db, const std::vector<CardRow>& rows) {
+  auto facts = std::make_shared<CoreCards>(*core_cards_of(std::move(db)));
+  for (const CardRow r : rows) facts->cards[r].unbuilt.clear();
+  return facts;
+}
+
+ResetObject every_row(std::shared_ptr<const CoreCards> cards) {
+  ResetObject o;
+  for (std::uint16_t r = 0; r < cards->cards.size(); ++r) o.catalogue.push_back(r);
+  o.cards = std::move(cards);
+  o.card_level = 11;
+  o.tower_level = 11;
+  return o;
+}
+
+ResetArgs same_decks(const CardDb& db, const std::vector<std::string>& deck) {
+  ResetArgs a;
+  a.seed = 7;
+  std::vector<std::int64_t> rows;
+  for (const std::string& n : deck) rows.push_back(row_named(db, n));
+  a.decks = {rows, rows};
+  a.start_tick = 100;
+  return a;
+}
+
+const std::vector<std::string>& plain_deck() {
+  static const std::vector<std::string> deck{"Knight", "Archer", "Goblins", "Giant", "Minions", "Cannon", "Valkyrie", "Musketeer"};
+  return deck;
+}
+
+}  // namespace kobrant::card_table_support

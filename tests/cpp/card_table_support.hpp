@@ -1,0 +1,35 @@
+#pragma once
+// Made-up cards on the compiled-in table, and the reset of a battle that can play every row.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card/card_db.hpp"
+#include "state/reset.hpp"
+
+namespace kobrant::card_table_support {
+
+// A copy of the row `from` under another name.
+CardDef copy_named(const CardDb& db, const std::string& from, const std::string& name);
+// Appends the card as a row of its own.
+CardRow push(CardDb& db, CardDef c);
+CardRow row_named(const CardDb& db, const std::string& name);
+
+// A table of made-up cards and the battle's summary of it.
+struct Table {
+  std::shared_ptr<const CardDb> db;
+  std::shared_ptr<const CoreCards> cards;
+  CardRow row(const std::string& name) const { return row_named(*db, name); }
+};
+// The battle's card summary of the table, the listed rows set down though mechanics of theirs
+// are not run.
+std::shared_ptr<const CoreCards> summary_running(std::shared_ptr<const CardDb> db, const std::vector<CardRow>& rows);
+
+// Every row in the catalogue, cards and towers at level 11.
+ResetObject every_row(std::shared_ptr<const CoreCards> cards);
+// Seed 7, tick 100, both sides with the same deck of named cards.
+ResetArgs same_decks(const CardDb& db, const std::vector<std::string>& deck);
+// The plain deck the deploy and status tests share.
+const std::vector<std::string>& plain_deck();
+
+}  // namespace kobrant::card_table_support
