@@ -305,6 +305,8 @@ class BattleState {
   // call, blockers are met by avoidance only, dying are the bodies of units dying this tick.
   void phase_path16402_for(std::optional<std::span<const std::uint32_t>> slots, std::span<const std::uint32_t> others,
                            std::span<const move16402::Blocker> blockers, std::span<const move16402::Body> dying);
+  // Elixir producers pay their owners (the Move phase's last step).
+  void mana_pass();
   // Arms a knockback ladder away from src (native units); false when refused or nothing to arm.
   bool arm_ladder(std::uint32_t slot, Vec2 src, std::int32_t strength, Team caster, bool refused);
 

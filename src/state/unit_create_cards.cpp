@@ -80,7 +80,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.deploy_projectile) return "a deploy projectile";
   if (c.deploy_area_effect) return "a deploy area effect";
   if (c.ramp) return "a ramp";
-  if (c.mana && c.mana->collect) return "elixir collection";
   if (c.enchant) return "enchanting";
   // Combat mechanics that come with later work.
   if (c.attack_buff) return "an attack or shot buff";

@@ -177,3 +177,26 @@ def test_reset_refuses_the_frame_planned_path_arms(kwargs, message):
     b = kobrant.Battle(["Knight"], [[0, 1, 2], [0, 1, 2]], **kwargs)
     with pytest.raises(ValueError, match=f"^{message}$"):
         b.reset(1, [[0], [0]], 0, 0, None, None, [])
+
+
+def test_an_elixir_collector_pays_259_ticks_after_its_deploy_then_every_260():
+    deploy = kobrant.ENTITY_FIELDS.index("deploy_ticks")
+    b = kobrant.Battle(["Elixir Collector", "Knight"], [[0, 1, 2], [0, 1, 2]])
+    b.reset(1, [[0, 1], [0, 1]], 0, 200, [6000, 6000], None, [])  # past the opening lockout
+    assert b.step([(0, 0, 117000, 171000)], 1)[0][1] == 0
+    before = json.loads(b.state_json())["players"][0]["elixir_milli"]
+    payouts, deployed = [], None
+    while len(payouts) < 2:
+        # A Knight played on the way keeps Blue under the cap for the second payout.
+        b.step([(0, 1, 117000, 150000)] if before > 7000 else [], 1)
+        s = json.loads(b.state_json())
+        done = s["tick"] - 1  # the tick just run
+        collector = next((e for e in s["entities"] if e[2] == 1 and e[1] == 0), None)
+        if deployed is None and collector and collector[deploy] == 0:
+            deployed = done
+        now = s["players"][0]["elixir_milli"]
+        if now - before > 500:  # a payout of one elixir on top of the regeneration
+            payouts.append(done)
+        before = now
+        assert done < 900
+    assert payouts == [deployed + 259, deployed + 519]
