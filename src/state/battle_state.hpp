@@ -305,6 +305,16 @@ class BattleState {
   // call, blockers are met by avoidance only, dying are the bodies of units dying this tick.
   void phase_path16402_for(std::optional<std::span<const std::uint32_t>> slots, std::span<const std::uint32_t> others,
                            std::span<const move16402::Blocker> blockers, std::span<const move16402::Body> dying);
+  // The effect drain and its pieces: whether an effect may land on the unit (hidden_too for a
+  // buff that reaches hidden units), whether a hook may take the victim, the end of a thrower's hook, and
+  // the hit tick's ladder step.
+  void apply_effects();
+  bool effect_reaches(std::uint32_t slot, std::uint32_t generation, bool hidden_too) const;
+  bool may_affect(bool buildings_too, std::uint32_t thrower, std::uint32_t victim) const;
+  void release_hook(std::uint32_t slot);
+  void ladder_step_now(std::uint32_t slot, bool turn);
+  // Carries every running knock slide one tick further (the Move phase's second step).
+  void step_knock_slides();
   // Elixir producers pay their owners (the Move phase's last step).
   void mana_pass();
   // Arms a knockback ladder away from src (native units); false when refused or nothing to arm.

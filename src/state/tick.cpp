@@ -174,7 +174,8 @@ void BattleState::phase_path() {
 }
 
 void BattleState::phase_move() {
-  // Riders, knock slides, hook drags: with their mechanics. The 16.402 pass ran the ladders.
+  // Riders come with their mechanic; the 16.402 pass ran the ladders; hook drags come with hooks.
+  step_knock_slides();
   // The planned walk, applied as planned (the pass already stopped units at water).
   const std::size_t n = ents.slot_count();
   scratch.pre.assign(ents.pos.begin(), ents.pos.end());
