@@ -82,14 +82,6 @@ std::vector<std::int32_t> occlusion_grid(std::int32_t cols, std::int32_t rows, s
   return out;
 }
 
-std::int32_t cell_cost_for(const TerrainField& t, std::span<const std::int32_t> occ, std::int32_t col,
-                           std::int32_t row, bool jumper) {
-  if (col < 0 || row < 0 || col >= t.cols || row >= t.rows) return -1;
-  const auto i = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.cols) + static_cast<std::size_t>(col);
-  if (t.water[i] != 0) return jumper ? t.water_cost : t.cost[i];
-  return std::max(t.cost[i], occ[i]);
-}
-
 std::int32_t cell_cost_spawn_pathfind(const TerrainField& t, std::int32_t col, std::int32_t row,
                                       std::int32_t default_cost) {
   if (col < 0 || row < 0 || col >= t.cols || row >= t.rows) return -1;
@@ -146,12 +138,6 @@ Grid16402& grid_for_pass(BattleState& st) {
   }
   if (refresh(*rt.grid, rt.obstacles, rt.obstacle_digests) || !st.grid16402) st.grid16402 = saved_of(*rt.grid);
   return *rt.grid;
-}
-
-std::int32_t octile(std::int32_t ca, std::int32_t ra, std::int32_t cb, std::int32_t rb) {
-  const std::int32_t dx = std::abs(checked_sub(ca, cb));
-  const std::int32_t dy = std::abs(checked_sub(ra, rb));
-  return checked_sub(checked_mul(10, checked_add(dx, dy)), checked_mul(6, std::min(dx, dy)));
 }
 
 std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,

@@ -10,6 +10,7 @@
 
 #include "arena/arena.hpp"
 #include "calib/calib.hpp"
+#include "fixed/checked.hpp"
 #include "state/path_grid.hpp"
 
 namespace kobrant {
@@ -37,9 +38,15 @@ std::vector<std::int32_t> occlusion_grid(std::int32_t cols, std::int32_t rows, s
 void stamp_occlusion(std::vector<std::int32_t>& out, std::int32_t cols, std::int32_t rows,
                      std::span<const Occluder> occluders, std::int32_t cost);
 
-// -1 outside the grid. A water cell ignores occlusion.
-std::int32_t cell_cost_for(const TerrainField& t, std::span<const std::int32_t> occ, std::int32_t col,
-                           std::int32_t row, bool jumper);
+// -1 outside the grid. A water cell ignores occlusion. Inline: the search asks it eight times a
+// cell.
+inline std::int32_t cell_cost_for(const TerrainField& t, std::span<const std::int32_t> occ, std::int32_t col,
+                                  std::int32_t row, bool jumper) {
+  if (col < 0 || row < 0 || col >= t.cols || row >= t.rows) return -1;
+  const auto i = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.cols) + static_cast<std::size_t>(col);
+  if (t.water[i] != 0) return jumper ? t.water_cost : t.cost[i];
+  return t.cost[i] > occ[i] ? t.cost[i] : occ[i];
+}
 std::int32_t cell_cost_spawn_pathfind(const TerrainField& t, std::int32_t col, std::int32_t row,
                                       std::int32_t default_cost);
 
@@ -73,7 +80,12 @@ struct TunnelCost {
   }
 };
 
-std::int32_t octile(std::int32_t ca, std::int32_t ra, std::int32_t cb, std::int32_t rb);
+// 10 x max + 4 x min of the column and row distances.
+inline std::int32_t octile(std::int32_t ca, std::int32_t ra, std::int32_t cb, std::int32_t rb) {
+  const std::int32_t dx = checked_sub(ca, cb), dy = checked_sub(ra, rb);
+  const std::int32_t ax = dx < 0 ? checked_neg(dx) : dx, ay = dy < 0 ? checked_neg(dy) : dy;
+  return checked_sub(checked_mul(10, checked_add(ax, ay)), checked_mul(6, ax < ay ? ax : ay));
+}
 
 // The route as cell indices, goal first, start left out; empty when there is none. Valid until
 // the next search on the same heap.

@@ -19,6 +19,7 @@ OpenHeap OpenHeap::make(std::int32_t cols, std::int32_t rows, std::int32_t h_wei
   h.g.assign(n, 0);
   h.f.assign(n, 0);
   h.heap.assign(n, 0);
+  h.slot_of.assign(n, 0);
   h.route.assign(n, 0);
   h.h_weight = h_weight;
   return h;
@@ -30,6 +31,8 @@ void OpenHeap::sift_up(std::int32_t slot) {
     const std::int32_t p = (k - 1) / 2;
     if (f[heap[k]] >= f[heap[p]]) break;
     std::swap(heap[k], heap[p]);
+    slot_of[heap[k]] = k;
+    slot_of[heap[p]] = p;
     k = p;
   }
 }
@@ -38,6 +41,7 @@ std::int32_t OpenHeap::pop() {
   if (open_len <= 0) internal_failure("pop of an empty open heap");
   const std::int32_t root = heap[0];
   heap[0] = heap[open_len - 1];
+  slot_of[heap[0]] = 0;
   --open_len;
   std::int32_t k = 0;
   for (;;) {
@@ -48,6 +52,8 @@ std::int32_t OpenHeap::pop() {
     if (l < open_len && f[heap[l]] < f[heap[choice]]) choice = l;
     if (choice == k) break;
     std::swap(heap[k], heap[choice]);
+    slot_of[heap[k]] = k;
+    slot_of[heap[choice]] = choice;
     k = choice;
   }
   return root;
@@ -70,6 +76,7 @@ void relax(OpenHeap& h, std::int32_t from, std::int32_t col, std::int32_t row, s
     h.g[i] = g_new;
     h.f[i] = f_new;
     h.heap[static_cast<std::size_t>(h.open_len)] = n;
+    h.slot_of[i] = h.open_len;
     ++h.open_len;
     h.sift_up(h.open_len - 1);
     return;
@@ -79,9 +86,10 @@ void relax(OpenHeap& h, std::int32_t from, std::int32_t col, std::int32_t row, s
   h.parent[i] = from;
   h.g[i] = g_new;
   h.f[i] = f_new;
-  std::int32_t slot = 0;
-  while (slot < h.open_len && h.heap[static_cast<std::size_t>(slot)] != n) ++slot;
-  if (slot >= h.open_len) internal_failure("open cell missing from the heap");
+  // The slot the scan from slot 0 would find: an open cell sits in the heap once.
+  const std::int32_t slot = h.slot_of[i];
+  if (slot < 0 || slot >= h.open_len || h.heap[static_cast<std::size_t>(slot)] != n)
+    internal_failure("open cell missing from the heap");
   if (slot != 0) h.sift_up(slot);
 }
 

@@ -59,6 +59,7 @@ struct OpenHeap {
   std::vector<std::int32_t> g;
   std::vector<std::int32_t> f;
   std::vector<std::int32_t> heap;
+  std::vector<std::int32_t> slot_of;  // each open cell's heap slot: the scan for it, made direct
   std::int32_t open_len = 0;
   std::vector<std::int32_t> route;  // goal first
   std::int32_t route_len = 0;
