@@ -2,6 +2,8 @@
 // one search the length of the arena, and 2 x 8 troops fighting at a bridge, whole ticks.
 #include <benchmark/benchmark.h>
 
+#include "allocation_count.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -11,17 +13,6 @@
 #include "path/grid16402.hpp"
 #include "state/reset.hpp"
 
-namespace {
-std::atomic<std::int64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }  // NOLINT: pairs with the malloc above
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

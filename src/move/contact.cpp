@@ -18,10 +18,7 @@ std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r) {
   return std::clamp(m, 1, 20);
 }
 
-Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
-  const Entities& e = st.ents;
-  const Calib& c = st.calib;
-  if (!e.alive[slot]) internal_failure("a body of a slot that is not live");
+Body Body::measured(const Entities& e, std::uint32_t slot) {
   Body b;
   b.pos = b.index_pos = Vec2{e.pos[slot].x / 18, e.pos[slot].y / 18};
   b.radius = e.radius[slot] / 18;
@@ -32,6 +29,14 @@ Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
   b.team = static_cast<std::uint8_t>(e.team[slot]);
   b.layer = e.flying[slot] ? 1 : 0;
   b.mobile = e.kind[slot] == EntityKind::Troop;
+  return b;
+}
+
+Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
+  const Entities& e = st.ents;
+  const Calib& c = st.calib;
+  if (!e.alive[slot]) internal_failure("a body of a slot that is not live");
+  Body b = measured(e, slot);
   b.alive = true;
   const CardDb* db = st.combat_db();
   const bool held = db != nullptr &&

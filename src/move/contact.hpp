@@ -14,6 +14,7 @@
 namespace kobrant {
 
 class BattleState;
+class Entities;
 
 namespace move16402 {
 
@@ -36,6 +37,9 @@ struct Body {
 
   // A live entity's body as the law builds it outside the move pass.
   static Body of_entity(const BattleState& st, std::uint32_t slot);
+  // What every body takes from its entity as it stands: position, size, mass, heading, side and
+  // layer; the flags are the caller's.
+  static Body measured(const Entities& e, std::uint32_t slot);
 };
 
 // An extra body met by avoidance scans only (native units).

@@ -103,15 +103,7 @@ Body Pass::body_of(std::uint32_t s) const {
   if (!e_.alive[s]) return b;
   const bool kamikaze_doomed = doomed(s) && def(s).kamikaze;
   const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
-  b.pos = b.index_pos = native(e_.pos[s]);
-  b.radius = e_.radius[s] / 18;
-  b.mass = move16402::body_mass(e_.mass[s], b.radius);
-  b.facing = e_.facing[s];
-  b.offset = e_.avoid_offset[s];
-  b.seq = e_.creation_seq[s];
-  b.team = static_cast<std::uint8_t>(e_.team[s]);
-  b.layer = e_.flying[s] ? 1 : 0;
-  b.mobile = e_.kind[s] == EntityKind::Troop;
+  b = Body::measured(e_, s);
   const bool deflect = deflecting(s);
   const bool held_out = (held(s) && c_.held_unit_contact == HeldUnitContact::OutOfThePass) ||
                         (e_.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || e_.hooked_by[s].has_value() ||
