@@ -1,7 +1,9 @@
 // Units fighting in place: ticks per second of 2 x 5 and 2 x 20 units with shots in flight,
 // each phase's share of a tick, one sight scan among 40 units, the doomed set over 20 shots, and
-// the heap allocations a steady-state tick makes (counted by the global allocator below).
+// the heap allocations a steady-state tick makes (counted by the allocator of allocation_count.hpp).
 #include <benchmark/benchmark.h>
+
+#include "allocation_count.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -14,17 +16,6 @@
 #include "state/reset.hpp"
 #include "target/targeting.hpp"
 
-namespace {
-std::atomic<std::int64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }  // NOLINT: pairs with the malloc above
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -50,6 +50,15 @@ struct From<T> {
   }
 };
 
+// A bool only: an int or any other truthy object is refused.
+template <>
+struct From<bool> {
+  static bool convert(PyObject* obj) {
+    if (!PyBool_Check(obj)) raise_cannot_convert(obj, "PyBool");
+    return obj == Py_True;
+  }
+};
+
 // None, or an omitted parameter with a default, is absent.
 template <class T>
 struct From<std::optional<T>> {

@@ -71,7 +71,9 @@ inline void raise_if_refused(const Hold& hold) {
   if (hold.refusal() != nullptr) raise(PyExc_RuntimeError, hold.refusal());
 }
 
-template <Text Owner, Text Sig, HoldMode H, auto Handler, Text Help>
+// Shown is the signature the docstring quotes; it differs from Sig only where a parameter takes
+// None by default without the text saying so.
+template <Text Owner, Text Sig, HoldMode H, auto Handler, Text Help, Text Shown = Sig>
 struct Callable {
   static constexpr Signature sig = parse_signature(Sig.view());
   static constexpr bool instance = sig.has_self;
@@ -80,7 +82,7 @@ struct Callable {
                 "instance methods hold the object; static methods and functions hold nothing");
 
   static constexpr auto name = prefix<detail::find_in(Sig.view(), "(")>(Sig);
-  static constexpr auto doc = join(Sig, Text("\n--\n\n"), Help);
+  static constexpr auto doc = join(Shown, Text("\n--\n\n"), Help);
   static constexpr auto qualname = [] {
     if constexpr (Owner.view().empty())
       return name;
@@ -157,6 +159,12 @@ PyMethodDef battle_method() {
 template <Text Sig, auto Handler, Text Help>
 PyMethodDef module_function() {
   return Callable<Text(""), Sig, HoldMode::None, Handler, Help>::def();
+}
+
+// A module function whose docstring quotes another text of the same signature.
+template <Text Sig, Text Shown, auto Handler, Text Help>
+PyMethodDef module_function_shown() {
+  return Callable<Text(""), Sig, HoldMode::None, Handler, Help, Shown>::def();
 }
 
 }  // namespace kobrant::py

@@ -10,6 +10,7 @@
 #include "calib/calib_shipped.hpp"
 #include "py/guard.hpp"
 #include "py/method.hpp"
+#include "py/move_law.hpp"
 #include "py/names.hpp"
 #include "py/ref.hpp"
 
@@ -76,6 +77,19 @@ PyMethodDef g_functions[] = {
     module_function<"card_table_source()", &card_table_source,
                     "\"embedded\": the card table a Battle constructed now would load. Raises "
                     "RuntimeError when that table does not load.">(),
+    module_function_shown<
+        "contact_step16402(bodies, me, aim, speed, set_dir, seg, offset, deploying, attacking, waypoint=None)",
+        "contact_step16402(bodies, me, aim, speed, set_dir, seg, offset, deploying, attacking, waypoint)",
+        &contact_step16402,
+        "One contact step of body me among the bodies (rows of 15 or 16 ints, native units) on the shipped "
+        "arena: (x, y, facing x, facing y, offset, reached, blocked).">(),
+    module_function<"pushback_step16402(bodies, me, target, remaining, offset, deploying)", &pushback_step16402,
+                    "One knockback-ladder tick of body me on the shipped arena: (x, y, remaining, active, "
+                    "offset).">(),
+    module_function_shown<"start_pushback16402(pos, src, strength, max_len, zero_dir=None)",
+                          "start_pushback16402(pos, src, strength, max_len, zero_dir)", &start_pushback16402,
+                          "The arming of a knockback ladder: ((tx, ty), start speed), or None when nothing is "
+                          "armed.">(),
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -90,6 +104,9 @@ void init_module(PyObject* module) {
   if (battle == nullptr) raise_set();
   Py_INCREF(battle);
   add(module, "Battle", reinterpret_cast<PyObject*>(battle));
+  add(module, "contact_step16402", PyCFunction_NewEx(&g_functions[1], nullptr, nullptr));
+  add(module, "start_pushback16402", PyCFunction_NewEx(&g_functions[3], nullptr, nullptr));
+  add(module, "pushback_step16402", PyCFunction_NewEx(&g_functions[2], nullptr, nullptr));
 
   for (const NameList& list : NAME_LISTS) add(module, list.attribute, new_name_list(list));
 

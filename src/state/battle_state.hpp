@@ -20,6 +20,7 @@
 #include "calib/calib.hpp"
 #include "deploy/deploy_error.hpp"
 #include "state/outcome.hpp"
+#include "state/path_grid.hpp"
 #include "state/pending.hpp"
 #include "state/player_state.hpp"
 #include "state/records.hpp"
@@ -116,6 +117,11 @@ struct EffectSource {
 inline constexpr std::array<std::pair<Team, std::size_t>, 6> kTowerCreationOrder{{
     {Team::Blue, 0}, {Team::Blue, 1}, {Team::Blue, 2}, {Team::Red, 0}, {Team::Red, 2}, {Team::Red, 1}}};
 
+namespace move16402 {
+struct Body;
+struct Blocker;
+}  // namespace move16402
+
 class BattleState {
  public:
   // Compiled once, in battle_state.cpp: the state's records built, copied or destroyed inline
@@ -142,6 +148,7 @@ class BattleState {
   std::uint16_t spawn_source = kNoCard;
   Scratch scratch;
   BucketGrid grid{0, 0, 18000};
+  PathRuntime path_rt;
 
   // Calls f(name, field) for every saved field in saved order.
   template <class F>
@@ -296,6 +303,33 @@ class BattleState {
   // refusal.
   static std::expected<BattleState, std::string> load(std::string_view text, std::shared_ptr<const CardDb> db,
                                                       Arena arena);
+
+  // --- movement (src/path/, src/move/) -------------------------------------------------------
+  // Rebuilds the building lists of both frames and their digests.
+  void build_obstacles();
+  // The unit's walking speed this tick (subtiles per tick) and its own tick length (ms), as its
+  // buffs and its charge change them.
+  std::int32_t effective_speed(std::uint32_t slot) const;
+  std::int32_t buffed_tick_ms(std::uint32_t slot) const;
+  // The 16.402 move pass: every troop of the list (all when none) planned and moved in creation
+  // order; the displacements go to the scratch's path steps. others lose their body for this
+  // call, blockers are met by avoidance only, dying are the bodies of units dying this tick.
+  void phase_path16402_for(std::optional<std::span<const std::uint32_t>> slots, std::span<const std::uint32_t> others,
+                           std::span<const move16402::Blocker> blockers, std::span<const move16402::Body> dying);
+  // The effect drain and its pieces: whether an effect may land on the unit (hidden_too for a
+  // buff that reaches hidden units), whether a hook may take the victim, the end of a thrower's hook, and
+  // the hit tick's ladder step.
+  void apply_effects();
+  bool effect_reaches(std::uint32_t slot, std::uint32_t generation, bool hidden_too) const;
+  bool may_affect(bool buildings_too, std::uint32_t thrower, std::uint32_t victim) const;
+  void release_hook(std::uint32_t slot);
+  void ladder_step_now(std::uint32_t slot, bool turn);
+  // Carries every running knock slide one tick further (the Move phase's second step).
+  void step_knock_slides();
+  // Elixir producers pay their owners (the Move phase's last step).
+  void mana_pass();
+  // Arms a knockback ladder away from src (native units); false when refused or nothing to arm.
+  bool arm_ladder(std::uint32_t slot, Vec2 src, std::int32_t strength, Team caster, bool refused);
 
   // --- targeting and combat (src/target/, src/combat/) --------------------------------------
   // The Target phase over every unit (no list) or the listed slots; shot_count bounds the shots

@@ -117,6 +117,7 @@ void BattleState::phase_reap() {
   // The end-of-Reap creations (clones, re-rolls, guards, rage ghosts, released units, evolution
   // copies, spectrals) come with their mechanics.
   rebuild_grid();
+  apply_effects();
 }
 
 }  // namespace kobrant

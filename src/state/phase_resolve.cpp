@@ -50,8 +50,8 @@ void BattleState::phase_resolve() {
   if (calib.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
   // The evolution stage runs come here.
   if (calib.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
-  // The effect buffer is applied here (apply_effects), then the orphaned area buffs are released
-  // and the idle buffs stepped, with the effects.
+  apply_effects();
+  // The idle buffs are stepped with their mechanics.
   if (calib.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound) release_source_bound_buffs();
 }
 

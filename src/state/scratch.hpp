@@ -113,6 +113,17 @@ struct Scratch {
   // Shots launched while the projectile list is stepped; the borrow guards the one writer.
   std::vector<Projectile> new_shots;
   bool new_shots_borrowed = false;
+  // Movement. The Path arm's start values (stomp clock and step count, avoidance offset); what
+  // the move pass leaves for the Move phase: the asked step, the ladder and leap flags, the
+  // doomed mask; the positions before the walk is applied.
+  std::vector<std::pair<std::int32_t, std::uint32_t>> path_start_clocks;
+  std::vector<std::int32_t> path_start_offsets;
+  std::vector<std::int32_t> walk_step;
+  std::vector<std::uint8_t> pushed;
+  std::vector<std::uint8_t> jumped;
+  std::vector<std::uint8_t> move_doomed;
+  std::vector<Vec2> pre;
+  std::vector<EntityId> chain_ended;
   // Resolve: the units dead after the hits, in slot order.
   std::vector<EntityId> dead;
 

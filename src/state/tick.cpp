@@ -2,6 +2,8 @@
 // order the calibration selects, and the counter moves on last.
 #include "state/battle_state.hpp"
 
+#include <algorithm>
+
 namespace kobrant {
 
 std::int64_t BattleState::now_ms() const {
@@ -156,11 +158,37 @@ void BattleState::note_first_looks() {
   }
 }
 
-// The path-model dispatch and hero runs come with movement.
-void BattleState::phase_path() {}
+void BattleState::phase_path() {
+  // Start values: the effect drain puts a combo-pushed unit's clocks and offset back to these.
+  const std::size_t n = ents.slot_count();
+  scratch.path_start_clocks.clear();
+  scratch.path_start_offsets.clear();
+  for (std::size_t s = 0; s < n; ++s) {
+    scratch.path_start_clocks.emplace_back(ents.stomp_clock[s], ents.move_ticks[s]);
+    scratch.path_start_offsets.push_back(ents.avoid_offset[s]);
+  }
+  scratch.chain_ended.clear();
+  // Dash chains, spins, warps, evolved spells in flight and late falls run here with their
+  // mechanics; reset keeps every other path model out, so the 16.402 pass is the whole move.
+  phase_path16402_for(std::nullopt, {}, {}, {});
+}
 
 void BattleState::phase_move() {
+  // Riders come with their mechanic; the 16.402 pass ran the ladders; hook drags come with hooks.
+  step_knock_slides();
+  // The planned walk, applied as planned (the pass already stopped units at water).
+  const std::size_t n = ents.slot_count();
+  scratch.pre.assign(ents.pos.begin(), ents.pos.end());
+  for (std::uint32_t s = 0; s < n && s < scratch.path_steps.size(); ++s) {
+    const Vec2 d = scratch.path_steps[s];
+    if (!ents.alive[s] || d == Vec2{}) continue;
+    const Vec2 p = Vec2::checked_add(ents.pos[s], d);
+    ents.pos[s] = Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
+  }
+  // Charge, the evolution passes and late casts: with their mechanics.
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
+  // Spawner passes: with their mechanics.
+  mana_pass();
 }
 
 }  // namespace kobrant

@@ -80,7 +80,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.deploy_projectile) return "a deploy projectile";
   if (c.deploy_area_effect) return "a deploy area effect";
   if (c.ramp) return "a ramp";
-  if (c.mana && c.mana->collect) return "elixir collection";
   if (c.enchant) return "enchanting";
   // Combat mechanics that come with later work.
   if (c.attack_buff) return "an attack or shot buff";
@@ -88,6 +87,9 @@ std::string unbuilt_mechanic(const CardDef& c) {
                              [](const ComboStage& s) { return s.pushback >= 1; }))
     return "a combo push";
   if (c.attack_pushback >= 18) return "an attack pushback";
+  // The move pass runs no leap, dash, charge or hook yet.
+  if (c.jump) return "a river leap";
+  if (c.dash) return "a dash";
   if (c.charge) return "a charge";
   if (c.special) return "a hook";
   if (c.reflect) return "reflection";

@@ -9,12 +9,7 @@ namespace kobrant {
 void BattleState::release_hook_on(std::uint32_t victim, EntityId holder) {
   ents.hooked_by[victim] = std::nullopt;
   if (!ents.is_live(holder) || ents.special_on[holder.index] != ents.id_of(victim)) return;
-  const std::uint32_t h = holder.index;
-  ents.special_on[h] = std::nullopt;
-  ents.special_ms[h] = 0;
-  ents.attack_phase[h] = AttackPhase::Idle;
-  ents.attack_ms[h] = 0;
-  ents.target_locked[h] = false;
+  release_hook(holder.index);
 }
 
 void BattleState::rebind_unit(std::uint32_t slot, std::uint16_t into, bool reset_target) {

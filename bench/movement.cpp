@@ -1,0 +1,107 @@
+// The 16.402 move pass: 100 troops crowding one bridge (time a pass, allocations of a warm pass),
+// one search the length of the arena, and 2 x 8 troops fighting at a bridge, whole ticks.
+#include <benchmark/benchmark.h>
+
+#include "allocation_count.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "card/card_db.hpp"
+#include "path/grid16402.hpp"
+#include "state/reset.hpp"
+
+
+namespace {
+
+using namespace kobrant;
+
+std::shared_ptr<const CardDb> sturdy_db() {
+  static const auto db = [] {
+    auto d = CardDb::load();
+    if (!d) internal_failure("embedded card table: " + d.error());
+    for (const char* n : {"Knight", "Valkyrie"}) d->card_mut(*d->find(n)).hitpoints = 100000000;
+    return std::make_shared<const CardDb>(std::move(*d));
+  }();
+  return db;
+}
+
+std::unique_ptr<BattleState> battle(const std::vector<SetupSpawnArg>& spawns) {
+  ResetObject o;
+  o.cards = core_cards_of(sturdy_db());
+  for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
+  ResetArgs a;
+  a.seed = 3;
+  const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
+  a.decks = {{knight}, {knight}};
+  a.spawns = spawns;
+  auto st = try_new(o, a);
+  if (!st) internal_failure("bench reset: " + st.error());
+  return std::move(*st);
+}
+
+// 100 Blue Knights packed before the left bridge, all heading over it.
+void BM_PassAtABridge(benchmark::State& state) {
+  const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
+  std::vector<SetupSpawnArg> spawns;
+  for (int i = 0; i < 100; ++i) spawns.push_back(SetupSpawnArg{0, knight, 30000 + 6000 * (i % 10), 150000 + 6000 * (i / 10), -1});
+  auto st = battle(spawns);
+  for (int t = 0; t < 40; ++t) st->tick_once();  // routes planned, the crowd pressing on
+  std::int64_t allocations = 0, passes = 0;
+  for (auto _ : state) {
+    const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
+    st->phase_path16402_for(std::nullopt, {}, {}, {});
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    ++passes;
+  }
+  state.counters["allocs_per_pass"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(passes));
+}
+BENCHMARK(BM_PassAtABridge)->Unit(benchmark::kMicrosecond);
+
+// Up the left lane from the first row to the last, and corner to corner off the lanes, where the
+// heuristic (5 a step against 8 for a plain cell) lets the search spread over most of the grid.
+void BM_FullLengthSearch(benchmark::State& state) {
+  auto st = battle({});
+  st->build_obstacles();
+  path16402::Grid16402& g = path16402::grid_for_pass(*st);
+  const path16402::WalkerCost cost{&g.terrain, &g.occ, false};
+  const bool lane = state.range(0) == 0;
+  std::size_t len = 0;
+  for (auto _ : state) {
+    const auto route = lane ? path16402::search(g.search, 6, 0, 6, 63, cost) : path16402::search(g.search, 0, 0, 35, 63, cost);
+    len = route.size();
+    benchmark::DoNotOptimize(len);
+  }
+  state.counters["route_cells"] = static_cast<double>(len);
+}
+BENCHMARK(BM_FullLengthSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 8 troops a side meeting at the left bridge: whole ticks per second.
+void BM_FightAtABridge(benchmark::State& state) {
+  const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
+  const auto valk = static_cast<std::int64_t>(*sturdy_db()->find("Valkyrie"));
+  std::vector<SetupSpawnArg> spawns;
+  for (int i = 0; i < 8; ++i) {
+    const std::int64_t card = i % 2 == 0 ? knight : valk;
+    spawns.push_back(SetupSpawnArg{0, card, 50000 + 8000 * (i % 4), 230000 + 9000 * (i / 4), -1});
+    spawns.push_back(SetupSpawnArg{1, card, 50000 + 8000 * (i % 4), 346000 - 9000 * (i / 4), -1});
+  }
+  auto st = battle(spawns);
+  for (int t = 0; t < 60; ++t) st->tick_once();
+  std::int64_t ticks = 0;
+  for (auto _ : state) {
+    if (decided(st->outcome)) {
+      state.PauseTiming();
+      st = battle(spawns);
+      state.ResumeTiming();
+    }
+    st->tick_once();
+    ++ticks;
+  }
+  state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FightAtABridge)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

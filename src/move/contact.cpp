@@ -1,0 +1,275 @@
+#include "move/contact.hpp"
+
+#include <algorithm>
+
+#include "card/card_db.hpp"
+#include "move/primitives.hpp"
+#include "state/battle_state.hpp"
+
+namespace kobrant::move16402 {
+
+std::int32_t radius_mass(std::int32_t r) {
+  const std::int64_t rr = r;
+  return checked_cast<std::int32_t>(rr * rr / 250 * rr / 62500);
+}
+
+std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r) {
+  const std::int32_t m = (own && *own != 0) ? *own : radius_mass(r);
+  return std::clamp(m, 1, 20);
+}
+
+Body Body::measured(const Entities& e, std::uint32_t slot) {
+  Body b;
+  b.pos = b.index_pos = Vec2{e.pos[slot].x / 18, e.pos[slot].y / 18};
+  b.radius = e.radius[slot] / 18;
+  b.mass = body_mass(e.mass[slot], b.radius);
+  b.facing = e.facing[slot];
+  b.offset = e.avoid_offset[slot];
+  b.seq = e.creation_seq[slot];
+  b.team = static_cast<std::uint8_t>(e.team[slot]);
+  b.layer = e.flying[slot] ? 1 : 0;
+  b.mobile = e.kind[slot] == EntityKind::Troop;
+  return b;
+}
+
+Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
+  const Entities& e = st.ents;
+  const Calib& c = st.calib;
+  if (!e.alive[slot]) internal_failure("a body of a slot that is not live");
+  Body b = measured(e, slot);
+  b.alive = true;
+  const CardDb* db = st.combat_db();
+  const bool held = db != nullptr &&
+                    e.held(db->buffs, slot, c.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero);
+  const bool out = (e.tunnel_dest[slot] && c.spawn_pathfind_body == SpawnPathfindBody::Untouchable) ||
+                   (held && c.held_unit_contact == HeldUnitContact::OutOfThePass) ||
+                   (e.knock_ms[slot] > 0 && c.knock_duration_ms > 0) || e.hooked_by[slot].has_value();
+  const auto& mount = e.attached_to[slot];
+  const bool riding = mount && e.is_live(*mount);
+  b.collidable = !out && !e.jumping[slot] && e.dash_state[slot] != DashState::Dashing && !riding;
+  const bool waiting = c.formation_stagger_wait == FormationStaggerWait::Client16402;
+  b.heading_counts = e.attack_phase[slot] == AttackPhase::Idle && e.retarget_wait[slot] == 0 &&
+                     (e.deploy_ms[slot] == 0 || c.deploying_heading == DeployingHeading::Kept) &&
+                     !(c.waiting_heading == WaitingHeading::Zeroed && waiting && e.stagger_ms[slot] > 0);
+  b.avoid_static = c.waiting_heading == WaitingHeading::StaticObstacle && waiting && e.stagger_ms[slot] > 0;
+  return b;
+}
+
+Index Index::for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> bodies) {
+  Index ix;
+  ix.cols = checked_add(checked_mul(grid_cols, 500), 1023) / 1024;
+  ix.rows = checked_add(checked_mul(grid_rows, 500), 1023) / 1024;
+  ix.bodies = bodies;
+  return ix;
+}
+
+namespace {
+
+struct Span {
+  std::int64_t lo = 0;
+  std::int64_t hi = -1;
+  bool empty() const { return hi < lo; }
+};
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Positions below 1024 fall in the first cell, beyond the last cell in the last one.
+Span span_of(std::int64_t v, std::int64_t r, std::int32_t n) {
+  const std::int64_t lo = v - r < 1024 ? 0 : (v - r) / 1024;
+  const std::int64_t hi = std::min<std::int64_t>(n - 1, floor_div(v + r, 1024));
+  return Span{lo, hi};
+}
+
+}  // namespace
+
+void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  records.clear();
+  const Span qc = span_of(x, r, cols), qr = span_of(y, r, rows);
+  if (qc.empty() || qr.empty()) return;
+  for (std::size_t k = 0; k < bodies.size(); ++k) {
+    const Body& b = bodies[k];
+    if (b.radius <= 0) continue;
+    // A walker is filed 250 wider: it changes only the cell it is first met in.
+    const std::int64_t g = ((b.mobile && !b.avoid_static) || b.group_walker) ? std::int64_t{b.radius} + 250 : b.radius;
+    const Span bc = span_of(b.index_pos.x, g, cols), br = span_of(b.index_pos.y, g, rows);
+    if (bc.empty() || br.empty() || bc.hi < qc.lo || qc.hi < bc.lo || br.hi < qr.lo || qr.hi < br.lo) continue;
+    const std::int64_t reach = std::int64_t{r} + b.radius;
+    if (sat_len2(std::int64_t{b.pos.x} - x, std::int64_t{b.pos.y} - y) >= reach * reach) continue;
+    records.push_back(IndexHit{static_cast<std::int32_t>(std::max(qc.lo, bc.lo)),
+                               static_cast<std::int32_t>(std::max(qr.lo, br.lo)), b.seq,
+                               static_cast<std::uint32_t>(k)});
+  }
+  std::sort(records.begin(), records.end(), [](const IndexHit& a, const IndexHit& b) {
+    if (a.col != b.col) return a.col < b.col;
+    if (a.row != b.row) return a.row < b.row;
+    if (a.seq != b.seq) return a.seq < b.seq;
+    return a.k < b.k;
+  });
+  for (const IndexHit& h : records) out.push_back(h.k);
+}
+
+bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std::optional<Vec2> waypoint,
+                    bool ignore_lighter, std::vector<std::uint32_t>& hits) {
+  const Body& m = index.bodies[me];
+  const Vec2 look = Vec2::checked_add(m.pos, m.facing);
+  index.query(look.x, look.y, std::min(m.radius, 500), hits);
+  int moving = 0, statics = 0;
+  bool moving_vote = false, static_vote = false, blocked = false;
+  for (const std::uint32_t k : hits) {
+    const Body& o = index.bodies[k];
+    if (k == me || o.layer != m.layer || !o.collidable) continue;
+    const Vec2 d = Vec2::checked_sub(o.pos, m.pos);
+    // Below 0: o lies left of the heading (y up); a true vote turns the step right, away from it.
+    const std::int32_t side = checked_sub(checked_mul(d.x, m.facing.y), checked_mul(d.y, m.facing.x));
+    if (o.mobile && !o.avoid_static) {
+      const std::int32_t heading =
+          o.heading_counts ? checked_add(checked_mul(o.facing.x, m.facing.x), checked_mul(o.facing.y, m.facing.y)) : 0;
+      if ((ignore_lighter && o.mass < m.mass) || heading > 0) continue;
+      ++moving;
+      moving_vote = o.offset != 0 ? o.offset > 0 : side < 0;
+    } else {
+      ++statics;
+      static_vote = side < 0;
+      if (waypoint) {
+        const std::int64_t rr = std::int64_t{o.radius} * o.radius;
+        if (sat_len2(std::int64_t{waypoint->x} - o.pos.x, std::int64_t{waypoint->y} - o.pos.y) < rr) blocked = true;
+      }
+    }
+  }
+  if (moving + statics > 0) {
+    if (contact.offset == 0) {
+      const bool vote = statics > 0 ? static_vote : moving_vote;
+      contact.offset = vote ? 200 : -200;
+    } else if (statics > 0) {
+      contact.offset = std::clamp(contact.offset + (static_vote ? 20 : -20), -200, 200);
+    }
+  }
+  return blocked;
+}
+
+void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std::vector<std::uint32_t>& hits,
+                     bool skip_own_team, bool skip_other_team) {
+  const Body& m = index.bodies[me];
+  if (m.radius == 0 || !m.collidable) return;
+  index.query(m.pos.x, m.pos.y, checked_add(m.radius, 20), hits);
+  const std::int64_t mm = std::max(m.mass, 1);
+  for (const std::uint32_t k : hits) {
+    const Body& o = index.bodies[k];
+    if (k == me || o.layer != m.layer || !o.collidable || !o.alive) continue;
+    if (o.team == m.team ? skip_own_team : skip_other_team) continue;
+    // A static body meets at most 500 of the unit's radius.
+    const std::int64_t big_r = std::int64_t{o.mobile ? m.radius : std::min(m.radius, 500)} + o.radius;
+    std::int64_t dx = std::int64_t{m.pos.x} - o.pos.x, dy = std::int64_t{m.pos.y} - o.pos.y;
+    if (dx > big_r || dx < -big_r || dy > big_r || dy < -big_r) continue;
+    const std::int64_t kk = dx * dx + dy * dy;
+    if (big_r * big_r < std::max<std::int64_t>(kk, 1)) continue;
+    if (kk == 0) {
+      // Coinciding centres part along y: Red forward, Blue back.
+      dx = 0;
+      dy = m.team == 1 ? 1 : -1;
+    }
+    const std::int64_t len = kk < 4 ? 1 : isqrt_exact(kk);
+    const std::int64_t overlap = std::min<std::int64_t>(std::max<std::int64_t>(big_r - len, 0), 300);
+    const std::int64_t push = std::min<std::int64_t>(o.mass * overlap / mm + 1, 300);
+    contact.sum_x = checked_add(contact.sum_x, checked_cast<std::int32_t>(dx * push / len));
+    contact.sum_y = checked_add(contact.sum_y, checked_cast<std::int32_t>(dy * push / len));
+    contact.count = checked_add(contact.count, 1);
+  }
+}
+
+namespace {
+
+std::int32_t floor256(std::int64_t v) { return static_cast<std::int32_t>(v >> 8); }
+
+// A cell of the arena outside its own grid counts as dry.
+bool water_cell(const Arena& a, std::int32_t c, std::int32_t r) {
+  if (c < 0 || r < 0 || c >= a.cols || r >= a.rows) return false;
+  return (a.cell_at(c, r) & a.bit_water) != 0;
+}
+
+}  // namespace
+
+Vec2 turn_step(Vec2 q, std::int32_t offset, std::int32_t s) {
+  const std::int64_t k = std::clamp(offset, -256, 256);
+  const std::int64_t c = 256 - (k < 0 ? -k : k);
+  Vec2 t{checked_add(floor256(k * q.y), floor256(c * q.x)), checked_add(floor256(c * q.y), floor256(-(k * q.x)))};
+  normalize_to(t, s);
+  return t;
+}
+
+Walk move_towards(Vec2 pos, Vec2 aim, std::int32_t speed, bool set_dir, Contact& contact, Vec2 seg, bool water,
+                  const Arena& arena, std::int32_t cols, std::int32_t rows, Vec2 extra) {
+  Walk w;
+  const Vec2 d = Vec2::checked_sub(aim, pos);
+  const std::int32_t len = sat_len(d.x, d.y);
+  const std::int32_t s = std::min({speed, len, 250});
+  Vec2 q = step_vector(d, len, s);
+  if (set_dir && d != Vec2{}) {
+    Vec2 h = d;
+    normalize_to(h, 256);
+    w.heading = h;
+  }
+  if (contact.offset != 0) q = turn_step(q, contact.offset, s);
+  if (contact.count > 0) {
+    Vec2 mean{contact.sum_x / contact.count, contact.sum_y / contact.count};
+    if (sat_len2(mean.x, mean.y) > 22500) normalize_to(mean, 150);
+    w.contact_x = mean.x;
+    w.contact_y = mean.y;
+    w.contact_count = contact.count;
+    contact.sum_x = contact.sum_y = contact.count = 0;
+    q = Vec2::checked_add(q, mean);
+  }
+  q = Vec2::checked_add(q, extra);
+  w.pos = grid_move(pos, q, water, arena, cols, rows);
+  const std::int64_t ahead = (std::int64_t{aim.x} - w.pos.x) * seg.x / 256 + (std::int64_t{aim.y} - w.pos.y) * seg.y / 256;
+  w.reached = ahead <= 1000;
+  return w;
+}
+
+namespace {
+
+// One axis of the clamp: v the coordinate, cell its cell, blocked whether the neighbour the step
+// enters stops it.
+template <class Blocked>
+std::int32_t clamp_axis(std::int32_t v, std::int32_t step, std::int32_t cell, Blocked blocked) {
+  const std::int32_t into = checked_add(v % 500, step);
+  if (step > 0 && into >= 500 && blocked(cell + 1)) return checked_add(checked_mul(cell, 500), 499);
+  if (step < 0 && into < 0 && blocked(cell - 1)) return checked_mul(cell, 500);
+  return checked_add(v, step);
+}
+
+}  // namespace
+
+Vec2 grid_move(Vec2 pos, Vec2 step, bool water, const Arena& arena, std::int32_t cols, std::int32_t rows) {
+  const std::int32_t col = pos.x / 500, row = pos.y / 500;
+  const auto stops = [&](std::int32_t c, std::int32_t r) {
+    if (c < 0 || r < 0 || c >= cols || r >= rows) return true;
+    return water && water_cell(arena, c, r);
+  };
+  const std::int32_t x = clamp_axis(pos.x, step.x, col, [&](std::int32_t n) { return stops(n, row); });
+  const std::int32_t y = clamp_axis(pos.y, step.y, row, [&](std::int32_t n) { return stops(col, n); });
+  return Vec2{x, y};
+}
+
+ContactStep contact_step(std::span<const Body> bodies, std::uint32_t me, Vec2 aim, std::int32_t speed, bool set_dir,
+                         Vec2 seg, std::int32_t offset, bool deploying, bool attacking, std::optional<Vec2> waypoint,
+                         const Arena& arena) {
+  if (me >= bodies.size()) internal_failure("contact step of a body beyond the list");
+  const Index index = Index::for_grid(arena.cols, arena.rows, bodies);
+  std::vector<std::uint32_t> hits;
+  Contact contact{0, 0, 0, offset};
+  ContactStep out;
+  if (!attacking) out.blocked = avoidance_scan(index, me, contact, waypoint, false, hits);
+  contact.offset = decay_offset(contact.offset);
+  separation_scan(index, me, contact, hits, false, false);
+  const Walk w = move_towards(bodies[me].pos, aim, speed, set_dir, contact, seg, deploying, arena, arena.cols,
+                              arena.rows, Vec2{});
+  out.pos = w.pos;
+  out.facing = w.heading.value_or(bodies[me].facing);
+  out.offset = contact.offset;
+  out.reached = w.reached;
+  return out;
+}
+
+}  // namespace kobrant::move16402

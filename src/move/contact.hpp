@@ -1,0 +1,128 @@
+#pragma once
+// Contact under the 16.402 law: the flat bodies a pass meets, the 1024-unit index that says in
+// which order they are met, the avoidance and separation scans, and the walk step with its grid
+// clamp. Everything is in native units (millitiles). The order of hits is part of the law: the
+// avoidance vote and the separation sums depend on it.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "arena/arena.hpp"
+#include "fixed/vec2.hpp"
+
+namespace kobrant {
+
+class BattleState;
+class Entities;
+
+namespace move16402 {
+
+struct Body {
+  Vec2 facing;
+  Vec2 pos;
+  Vec2 index_pos;  // where the index files the body: its start-of-pass point
+  std::int32_t radius = 0;
+  std::int32_t mass = 0;
+  std::int32_t offset = 0;
+  std::uint32_t seq = 0;
+  std::uint8_t team = 0;
+  std::uint8_t layer = 0;
+  bool mobile = false;
+  bool alive = false;
+  bool collidable = false;
+  bool heading_counts = false;
+  bool avoid_static = false;
+  bool group_walker = false;
+
+  // A live entity's body as the law builds it outside the move pass.
+  static Body of_entity(const BattleState& st, std::uint32_t slot);
+  // What every body takes from its entity as it stands: position, size, mass, heading, side and
+  // layer; the flags are the caller's.
+  static Body measured(const Entities& e, std::uint32_t slot);
+};
+
+// An extra body met by avoidance scans only (native units).
+struct Blocker {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t radius = 0;
+  std::uint8_t layer = 0;
+  std::uint8_t team = 0;
+  std::uint8_t group_walker = 0;
+};
+
+// The mass of a body of radius r (native) without its own: r x floor(r x r / 250) / 62500.
+std::int32_t radius_mass(std::int32_t r);
+// An own mass when it is not 0, else the radius law; clamped to 1..20.
+std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r);
+
+struct Contact {
+  std::int32_t sum_x = 0;
+  std::int32_t sum_y = 0;
+  std::int32_t count = 0;
+  std::int32_t offset = 0;
+};
+
+// A query's hit before ordering: first cell, seq, body index.
+struct IndexHit {
+  std::int32_t col = 0;
+  std::int32_t row = 0;
+  std::uint32_t seq = 0;
+  std::uint32_t k = 0;
+};
+
+struct Index {
+  std::int32_t cols = 0;
+  std::int32_t rows = 0;
+  std::span<const Body> bodies;
+  // Reused between queries so a pass allocates nothing once warm.
+  mutable std::vector<IndexHit> records;
+
+  // The index of an arena of cols x rows half-tile cells.
+  static Index for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> bodies);
+  void query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<std::uint32_t>& out) const;
+};
+
+bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std::optional<Vec2> waypoint,
+                    bool ignore_lighter, std::vector<std::uint32_t>& hits);
+void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std::vector<std::uint32_t>& hits,
+                     bool skip_own_team, bool skip_other_team);
+// Between the scans: 10 toward 0, never past it.
+constexpr std::int32_t decay_offset(std::int32_t offset) {
+  if (offset > 0) return offset < 10 ? 0 : offset - 10;
+  return offset < -10 ? offset + 10 : 0;
+}
+
+struct Walk {
+  std::optional<Vec2> heading;
+  Vec2 pos;
+  std::int32_t contact_x = 0;
+  std::int32_t contact_y = 0;
+  std::int32_t contact_count = 0;
+  bool reached = false;
+};
+
+// The step of length min(speed, distance, 250) turned by the offset, plus the contact mean and
+// the extra pull, written once through the grid clamp. A negative speed steps backward.
+Walk move_towards(Vec2 pos, Vec2 aim, std::int32_t speed, bool set_dir, Contact& contact, Vec2 seg, bool water,
+                  const Arena& arena, std::int32_t cols, std::int32_t rows, Vec2 extra);
+// The step's turn by an avoidance offset, rescaled to length s.
+Vec2 turn_step(Vec2 q, std::int32_t offset, std::int32_t s);
+Vec2 grid_move(Vec2 pos, Vec2 step, bool water, const Arena& arena, std::int32_t cols, std::int32_t rows);
+
+struct ContactStep {
+  Vec2 pos;
+  Vec2 facing;
+  std::int32_t offset = 0;
+  bool reached = false;
+  bool blocked = false;
+};
+
+ContactStep contact_step(std::span<const Body> bodies, std::uint32_t me, Vec2 aim, std::int32_t speed, bool set_dir,
+                         Vec2 seg, std::int32_t offset, bool deploying, bool attacking, std::optional<Vec2> waypoint,
+                         const Arena& arena);
+
+}  // namespace move16402
+
+}  // namespace kobrant

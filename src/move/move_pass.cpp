@@ -1,0 +1,550 @@
+// The sequential 16.402 move pass: every troop in creation order plans and takes its step on the
+// bodies as the units before it left them. It never writes a position: each unit's displacement
+// goes to the path steps, which the Move phase applies.
+#include <algorithm>
+
+#include "card/card_db.hpp"
+#include "move/contact.hpp"
+#include "move/ladder.hpp"
+#include "move/primitives.hpp"
+#include "path/grid16402.hpp"
+#include "state/battle_state.hpp"
+#include "target/target_ctx.hpp"
+#include "target/targeting.hpp"
+
+namespace kobrant {
+
+namespace {
+
+using move16402::Body;
+
+// The pass's working tables keep their storage between calls: a warm pass allocates nothing.
+struct PassTables {
+  std::vector<Body> bodies;
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> hits;
+  std::vector<std::int32_t> tick_ms;
+  std::vector<std::uint8_t> skip_own;
+  std::vector<std::uint8_t> skip_other;
+  std::vector<std::uint8_t> tag;
+  std::vector<std::int64_t> sums;
+  std::vector<std::int32_t> cells_old;
+  std::vector<std::int32_t> cells_new;
+  std::vector<StrikeLethal> struck;
+  move16402::Index index;
+};
+
+thread_local PassTables tables;
+
+template <class T>
+void refill(std::vector<T>& v, std::size_t n, T value) {
+  v.assign(n, value);
+}
+
+Vec2 native(Vec2 p) { return Vec2{p.x / 18, p.y / 18}; }
+
+struct UnitFlags {
+  bool walking = false;     // has a goal and is out of range: the gate weighed its route
+  bool standing = false;    // busy or in range
+  bool plan_failed = false;
+  Vec2 centre;              // the target centre the gate used (native)
+  std::int32_t reach_term = 0;
+};
+
+class Pass {
+ public:
+  Pass(BattleState& st, PassTables& t, path16402::Grid16402& grid)
+      : st_(st), e_(st.ents), c_(st.calib), db_(*st.combat_db()), t_(t), grid_(grid) {}
+
+  void build_tables();
+  void sweep(bool whole_board);
+
+ private:
+  bool attacking(std::uint32_t u) const {
+    return c_.attack_cycle == AttackCycle::ProgressCredit ? e_.attack_phase[u] != AttackPhase::Idle
+                                                         : e_.attack_phase[u] == AttackPhase::Windup;
+  }
+  bool busy(std::uint32_t u) const { return attacking(u) || e_.retarget_wait[u] >= 1; }
+  bool held(std::uint32_t u) const {
+    return e_.held(db_.buffs, u, c_.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero);
+  }
+  bool deflecting(std::uint32_t u) const {
+    for (const auto& [id, end] : st_.deflects)
+      if (id.index == u && id.generation == e_.generation[u] && end > st_.tick) return true;
+    return false;
+  }
+  const CardDef& def(std::uint32_t u) const { return db_.card(e_.card[u]); }
+  bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
+
+  Body body_of(std::uint32_t s) const;
+  void update(std::uint32_t u);
+  void ladder(std::uint32_t u);
+  void pull_only(std::uint32_t u);
+  UnitFlags gate(std::uint32_t u, std::optional<EntityId> goal, bool held_walk);
+  // Plans to the goal cell; true when the plan failed (no cell, or no path).
+  bool plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_goal_new_digest);
+  void walk(std::uint32_t u, const UnitFlags& f, bool held_walk);
+  void finish(std::uint32_t u, Vec2 pos) {
+    t_.bodies[u].pos = pos;
+    const Vec2 at{checked_mul(pos.x, 18), checked_mul(pos.y, 18)};
+    st_.scratch.path_steps[u] = Vec2::checked_sub(at, e_.pos[u]);
+  }
+
+  BattleState& st_;
+  Entities& e_;
+  const Calib& c_;
+  const CardDb& db_;
+  PassTables& t_;
+  path16402::Grid16402& grid_;
+};
+
+Body Pass::body_of(std::uint32_t s) const {
+  Body b;
+  if (!e_.alive[s]) return b;
+  const bool kamikaze_doomed = doomed(s) && def(s).kamikaze;
+  const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
+  b = Body::measured(e_, s);
+  const bool deflect = deflecting(s);
+  const bool held_out = (held(s) && c_.held_unit_contact == HeldUnitContact::OutOfThePass) ||
+                        (e_.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || e_.hooked_by[s].has_value() ||
+                        (c_.spawn_pathfind_body == SpawnPathfindBody::Untouchable && e_.tunnel_dest[s].has_value());
+  b.alive = !(deflect && c_.deflect_contact == DeflectContact::Hidden) &&
+            !(static_doomed && c_.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed &&
+              kamikaze_doomed);
+  bool dying_building = false;
+  if (static_doomed && !b.mobile && e_.shield[s] < 1) {
+    dying_building = (s < t_.sums.size() && t_.sums[s] >= e_.hp[s]) ||
+                     (c_.tick_order == TickOrder::ClientSequentialStrike && e_.hp[s] <= 0);
+  }
+  const auto& mount = e_.attached_to[s];
+  const bool riding = mount && e_.is_live(*mount);
+  const bool clone_deploying = e_.cloned[s] && e_.deploy_ms[s] != 0 && e_.spawn_tick[s] < st_.tick;
+  const bool landing = c_.jump_landing_scope == JumpLandingScope::Client15535WholeTick &&
+                       e_.landed_at[s] == checked_add(st_.tick, 1u);
+  b.collidable = !(dying_building || held_out || e_.jumping[s] || e_.dash_state[s] == DashState::Dashing || riding ||
+                   clone_deploying || landing);
+  const bool stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402 && e_.stagger_ms[s] >= 1;
+  b.heading_counts = !(e_.attack_phase[s] != AttackPhase::Idle || e_.retarget_wait[s] != 0 ||
+                       (e_.deploy_ms[s] != 0 && c_.deploying_heading != DeployingHeading::Kept) ||
+                       (c_.waiting_heading == WaitingHeading::Zeroed && stagger));
+  if (c_.waiting_heading == WaitingHeading::StaticObstacle && stagger) {
+    b.avoid_static = true;
+  } else if (static_doomed && doomed(s) &&
+             !(c_.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover && e_.push_active[s])) {
+    b.avoid_static = true;
+  } else {
+    b.avoid_static = deflect || (s < t_.tag.size() && t_.tag[s] != 0);
+  }
+  return b;
+}
+
+void Pass::build_tables() {
+  const std::size_t n = e_.slot_count();
+  refill(t_.tick_ms, n, 0);
+  refill(t_.skip_own, n, std::uint8_t{0});
+  refill(t_.skip_other, n, std::uint8_t{0});
+  refill(t_.tag, n, std::uint8_t{0});
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!e_.alive[s]) continue;
+    t_.tick_ms[s] = st_.buffed_tick_ms(s);
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
+      const BuffSlot& b = e_.buff(s, k);
+      if (b.id == 0 || std::size_t{b.id} - 1 >= db_.buffs.size()) continue;
+      const BuffDef& d = db_.buffs[std::size_t{b.id} - 1];
+      if (d.no_pushed_by_ally) t_.skip_own[s] = 1;
+      if (d.no_pushed_by_enemy) t_.skip_other[s] = 1;
+    }
+    if (c_.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle && def(s).avoidance_as_obstacle)
+      t_.tag[s] = 1;
+  }
+  t_.bodies.clear();
+  for (std::uint32_t s = 0; s < n; ++s) t_.bodies.push_back(body_of(s));
+  t_.index = move16402::Index::for_grid(st_.arena.cols, st_.arena.rows, t_.bodies);
+}
+
+void Pass::pull_only(std::uint32_t) {
+  // No pull reaches a unit yet: with a zero pull the unit stays where it stands.
+}
+
+void Pass::ladder(std::uint32_t u) {
+  if (e_.dash_state[u] == DashState::Dashing) e_.dash_state[u] = DashState::None;
+  Body& me = t_.bodies[u];
+  move16402::Contact contact{0, 0, 0, e_.avoid_offset[u]};
+  const bool ground = !e_.flying[u];
+  const bool water = ground && e_.deploy_ms[u] > 0;
+  const std::int32_t speed = e_.push_speed[u];
+  const auto t = move16402::ladder_tick(t_.index, u, me.pos, e_.push_target[u], speed, contact, t_.tag[u] == 0, water,
+                                        st_.arena, Vec2{}, t_.hits, t_.skip_own[u] != 0, t_.skip_other[u] != 0);
+  const Vec2 d = Vec2::checked_sub(e_.push_target[u], me.pos);
+  st_.scratch.walk_step[u] = std::min({move16402::sat_len(d.x, d.y), t.remaining, 250});
+  e_.push_applied[u] = Vec2{t.walk.contact_x, t.walk.contact_y};
+  e_.push_neighbours[u] = t.walk.contact_count;
+  st_.scratch.pushed[u] = 1;
+  e_.push_speed[u] = t.remaining;
+  e_.push_active[u] = t.active;
+  finish(u, t.pos);
+  if (!t.active && c_.ladder_end_route == LadderEndRoute::Client16402Dropped) {
+    e_.route[u].clear();
+    e_.route_goal[u].reset();
+    e_.seg_dir[u] = Vec2{};
+  }
+}
+
+UnitFlags Pass::gate(std::uint32_t u, std::optional<EntityId> goal, bool held_walk) {
+  UnitFlags f;
+  auto drop = [&] {
+    e_.route[u].clear();
+    e_.route_goal[u].reset();
+    e_.seg_dir[u] = Vec2{};
+  };
+  if (busy(u)) {
+    drop();
+    f.standing = true;
+    return f;
+  }
+  if (e_.deploy_ms[u] > 0 || held_walk || !goal) return f;
+  const CardDef& d = def(u);
+  const std::uint32_t g = goal->index;
+  bool reduced = false;
+  switch (c_.variable_damage_walk_reach) {
+    case VariableDamageWalkReach::RangePlusBothRadii:
+      break;
+    case VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
+      reduced = d.variable_damage && d.flying_height > 0;
+      break;
+    case VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
+      reduced = d.variable_damage || d.combo;
+      break;
+  }
+  const std::int32_t own = reduced ? 0 : e_.radius[u];
+  const std::int32_t test_own = e_.route_goal[u] ? own : e_.radius[u];
+  if (in_reach(c_, e_.pos[u], d.range, test_own, e_.pos[g], e_.radius[g])) {
+    drop();
+    f.standing = true;
+    return f;
+  }
+  f.walking = true;
+  f.reach_term = own;
+  f.centre = c_.goal_target_position == GoalTargetPosition::CreationOrder ? t_.bodies[g].pos : native(e_.pos[g]);
+  const bool flyer = e_.flying[u];
+  const bool target_ground = !e_.flying[g];
+  const bool avoid = target_ground && (c_.flyer_goal_buildings == FlyerGoalBuildings::Demoted || !flyer);
+  const bool water = c_.flyer_goal_water == FlyerGoalWater::Demoted || !flyer;
+  const std::int32_t reach = checked_add(d.range, own) / 18;
+  const auto cell = path16402::choose_goal_cell(grid_.terrain, grid_.occ, t_.bodies[u].pos, f.centre, reach, avoid,
+                                                grid_.costs.building, water);
+  const std::optional<Vec2> found = cell ? std::optional<Vec2>(Vec2{cell->col, cell->row}) : std::nullopt;
+  const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(e_.team[u])];
+  if (e_.route[u].empty() || e_.route_goal[u] != found) {
+    f.plan_failed = plan(u, cell, false);
+  } else if (e_.last_plan_tick[u] != digest) {
+    f.plan_failed = plan(u, cell, true);
+  }
+  return f;
+}
+
+bool Pass::plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_goal_new_digest) {
+  auto& route = e_.route[u];
+  const std::int32_t cs = st_.arena.cell;
+  const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(e_.team[u])];
+  e_.route_goal[u] = cell ? std::optional<Vec2>(Vec2{cell->col, cell->row}) : std::nullopt;
+  e_.last_plan_tick[u] = digest;
+  if (e_.flying[u]) {
+    route.clear();
+    if (cell) route.push_back(Arena::cell_centre(cs, cell->col, cell->row));
+    e_.seg_dir[u] = Vec2{};
+    return false;
+  }
+  if (!cell) {
+    route.clear();
+    e_.seg_dir[u] = Vec2{};
+    return true;
+  }
+  const Vec2 p = t_.bodies[u].pos;
+  const path16402::Cell own{p.x / path16402::kCell, p.y / path16402::kCell};
+  if (own == *cell) {
+    route.clear();
+    e_.seg_dir[u] = Vec2{};
+    return false;
+  }
+  const CardDef& d = def(u);
+  const bool jumper = (d.hovering && c_.hovering_water_rule == HoveringWaterRule::PricedWaterNoHop) || d.jump;
+  const auto found = path16402::search(grid_.search, own.col, own.row, cell->col, cell->row,
+                                       path16402::WalkerCost{&grid_.terrain, &grid_.occ, jumper});
+  if (found.empty()) {
+    route.clear();
+    e_.seg_dir[u] = Vec2{};
+    return true;
+  }
+  if (same_goal_new_digest) {
+    // SAMEPATH: a route that crosses no cell the restamp closed or opened is kept.
+    t_.cells_old.clear();
+    const std::int32_t cols = grid_.terrain.cols;
+    for (const Vec2 w : route) {
+      const std::int32_t col = w.x >= 0 ? w.x / cs : -((-w.x + cs - 1) / cs);
+      const std::int32_t row = w.y >= 0 ? w.y / cs : -((-w.y + cs - 1) / cs);
+      t_.cells_old.push_back(checked_add(checked_mul(row, cols), col));
+    }
+    if (!path16402::path_touches_changed_occlusion(grid_.occ_prev, grid_.occ, t_.cells_old, found)) {
+      if (c_.samepath_segment == SamepathSegment::ClientRestarted) e_.seg_dir[u] = Vec2{};
+      return false;
+    }
+  }
+  route.clear();
+  for (const std::int32_t i : found) route.push_back(Arena::cell_centre(cs, i % grid_.terrain.cols, i / grid_.terrain.cols));
+  e_.seg_dir[u] = Vec2{};
+  return false;
+}
+
+void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk) {
+  Body& me = t_.bodies[u];
+  const CardDef& d = def(u);
+  auto& route = e_.route[u];
+  const bool deploying = e_.deploy_ms[u] > 0;
+  // 1-2. The avoidance scan sees the next waypoint only while the goal is not the last one.
+  const std::optional<Vec2> waypoint = route.size() >= 2 ? std::optional<Vec2>(native(route.back())) : std::nullopt;
+  move16402::Contact contact{0, 0, 0, e_.avoid_offset[u]};
+  const bool scan = !f.standing && (!held_walk || c_.held_unit_avoidance == HeldUnitAvoidance::Scanned);
+  if (scan && move16402::avoidance_scan(t_.index, u, contact, waypoint, e_.charged[u], t_.hits)) {
+    route.pop_back();
+    if (c_.avoidance_drop_segment == AvoidanceDropSegment::Refrozen) e_.seg_dir[u] = Vec2{};
+  }
+  // 3-4.
+  contact.offset = move16402::decay_offset(contact.offset);
+  if (t_.tag[u] == 0)
+    move16402::separation_scan(t_.index, u, contact, t_.hits, t_.skip_own[u] != 0, t_.skip_other[u] != 0);
+  // 5. Speed, with the stomp pause of a unit walking its route.
+  const bool on_route = !deploying && !f.standing && !held_walk && !route.empty();
+  std::int32_t speed = st_.effective_speed(u) / 18;
+  if (on_route) {
+    const std::uint32_t k = e_.move_ticks[u];
+    if (e_.move_ticks[u] != UINT32_MAX) ++e_.move_ticks[u];
+    const std::int32_t stop = d.stop_movement_after_ms, wait = d.wait_ms;
+    if (stop >= 1) {
+      e_.stomp_clock[u] = checked_add(e_.stomp_clock[u], t_.tick_ms[u]);
+      bool paused = false;
+      if (c_.stomp_schedule == StompSchedule::TickIndexMod) {
+        const std::int64_t period = std::int64_t{stop} + wait;
+        std::int64_t m = period > 0 ? (std::int64_t{k} + 1) * c_.tick_ms % period : 0;
+        if (m < 0) m += period;
+        paused = m > stop;
+      } else if (e_.stomp_clock[u] > stop) {
+        const std::int32_t t = checked_sub(e_.stomp_clock[u], checked_add(stop, wait));
+        if (t >= 0) {
+          e_.stomp_clock[u] = t;
+        } else {
+          paused = true;
+        }
+      }
+      if (paused) speed = 0;
+    }
+  }
+  // 7. Aim and step speed.
+  const std::int32_t step_speed = speed;  // no dash-chain run changes the percent yet
+  Vec2 aim = me.pos;
+  std::int32_t go = 0;
+  if (route.empty()) {
+    if (f.walking && !deploying && !f.standing && !held_walk && !f.plan_failed) {
+      aim = move16402::point_toward(me.pos, f.centre, checked_add(f.reach_term, d.range) / 18);
+      go = step_speed;
+    }
+  } else if (deploying) {
+  } else if (!f.standing && !held_walk) {
+    aim = native(route.back());
+    if (d.fly_direct_paths && c_.fly_direct_paths == FlyDirectPaths::Read && f.walking) aim = f.centre;
+    go = step_speed;
+  } else if (held_walk && !f.standing && c_.held_facing == HeldFacing::Client15535TowardWaypoint) {
+    aim = native(route.back());
+  }
+  // 8.
+  const Vec2 to_aim = Vec2::checked_sub(aim, me.pos);
+  st_.scratch.walk_step[u] = std::min({move16402::sat_len(to_aim.x, to_aim.y), go, 250});
+  // 9. The run flag: the segment and the reached test run on a zero step too.
+  const bool run = go > 0 || (on_route && c_.zero_step_waypoint_test == ZeroStepWaypointTest::Run) ||
+                   (held_walk && !f.standing && c_.held_facing == HeldFacing::Client15535TowardWaypoint &&
+                    c_.held_waypoint_test == HeldWaypointTest::Client15535Run);
+  // 10. Segment freeze.
+  if (!route.empty() && e_.seg_dir[u] == Vec2{} && run) {
+    Vec2 seg = Vec2::checked_sub(native(route.back()), me.pos);
+    move16402::normalize_to(seg, 256);
+    e_.seg_dir[u] = seg;
+  }
+  // 11-13. No pull reaches a unit yet.
+  const move16402::Walk w = move16402::move_towards(me.pos, aim, go, aim != me.pos || go > 0, contact, e_.seg_dir[u],
+                                                    deploying, st_.arena, st_.arena.cols, st_.arena.rows, Vec2{});
+  // 14.
+  e_.avoid_offset[u] = contact.offset;
+  e_.push_applied[u] = Vec2{w.contact_x, w.contact_y};
+  e_.push_neighbours[u] = w.contact_count;
+  if (w.heading) {
+    e_.facing[u] = *w.heading;
+    me.facing = *w.heading;
+  }
+  me.offset = contact.offset;
+  finish(u, w.pos);
+  // 15. The reached test pops the waypoint passed and freezes the next segment.
+  if (w.reached && !route.empty() && run) {
+    route.pop_back();
+    Vec2 seg{};
+    if (!route.empty()) {
+      seg = Vec2::checked_sub(native(route.back()), w.pos);
+      move16402::normalize_to(seg, 256);
+    }
+    e_.seg_dir[u] = seg;
+  }
+}
+
+void Pass::update(std::uint32_t u) {
+  const CardDef& d = def(u);
+  // 1. Doomed units that take no update.
+  if (c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic && doomed(u)) {
+    if (c_.doomed_own_update == DoomedOwnUpdate::Client15535KamikazeStays && d.kamikaze) return;
+  }
+  if (c_.dying_unit_visibility == DyingUnitVisibility::CreationOrderBeforeVictim && doomed(u)) {
+    t_.bodies[u].collidable = false;
+    return;
+  }
+  // 2. A running ladder replaces the walk.
+  if (e_.push_active[u]) return ladder(u);
+  // 5. A member waiting out its stagger takes only its pull.
+  if (c_.formation_stagger_wait == FormationStaggerWait::Client16402 && e_.stagger_ms[u] >= 1) return pull_only(u);
+  // 6. Held, knocked, hooked and busy units.
+  const bool is_held = held(u);
+  const bool skip = is_held || e_.knock_ms[u] >= 1 || e_.hooked_by[u].has_value();
+  bool held_walk = false;
+  if (c_.held_unit_contact == HeldUnitContact::Client16402SpeedZeroUpdate && is_held && e_.knock_ms[u] == 0 &&
+      !e_.hooked_by[u]) {
+    held_walk = !e_.jumping[u] &&
+                (!busy(u) || c_.attacking_unit_movement == AttackingUnitMovement::SeparationOnly);
+  }
+  if (c_.clone_hold_deploy == CloneHoldDeploy::Client15535CoversDeploy) {
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
+      const BuffSlot& b = e_.buff(u, k);
+      if (b.id != 0 && std::size_t{b.id} - 1 < db_.buffs.size() && db_.buffs[std::size_t{b.id} - 1].clone_hold)
+        held_walk = false;
+    }
+  }
+  if (skip) {
+    if (e_.dash_state[u] == DashState::Dashing) e_.dash_state[u] = DashState::None;
+    if (!held_walk) {
+      if (e_.jumping[u]) {
+        e_.jumping[u] = false;
+        e_.route[u].clear();
+        e_.route_goal[u].reset();
+        e_.seg_dir[u] = Vec2{};
+      }
+      return pull_only(u);
+    }
+  } else if (busy(u) && c_.attacking_unit_movement == AttackingUnitMovement::Frozen) {
+    return pull_only(u);
+  }
+  // 7. The goal: the live target, else the lane's tower.
+  std::optional<EntityId> goal = e_.target[u];
+  if (!goal || !e_.is_live(*goal)) {
+    TargetCtx ctx = TargetCtx::of(st_, db_);
+    ctx.lane_doomed = SlotMask{st_.scratch.lane_doomed, nullptr};
+    goal = default_tower(ctx, u);
+  }
+  // 11-12.
+  const UnitFlags f = gate(u, goal, held_walk);
+  walk(u, f, held_walk);
+}
+
+void Pass::sweep(bool whole_board) {
+  // Struck units leave the separation scans as their strikers' turns pass.
+  const bool struck_order = whole_board && c_.tick_order == TickOrder::ClientSequentialStrike &&
+                            c_.struck_contact_order != StruckContactOrder::WholePass;
+  t_.struck.clear();
+  if (struck_order) {
+    for (const StrikeLethal& s : st_.scratch.strike_lethal)
+      if (e_.is_live(s.unit)) t_.struck.push_back(s);
+    std::sort(t_.struck.begin(), t_.struck.end(), [](const StrikeLethal& a, const StrikeLethal& b) {
+      return a.killer_seq != b.killer_seq ? a.killer_seq < b.killer_seq : a.unit.index < b.unit.index;
+    });
+  }
+  std::size_t next_struck = 0;
+  for (const std::uint32_t u : t_.order) {
+    const std::uint32_t seq = e_.creation_seq[u];
+    bool skip = false;
+    if (struck_order) {
+      const bool all = c_.struck_contact_order == StruckContactOrder::Client15535BeforePass;
+      while (next_struck < t_.struck.size() && (all || t_.struck[next_struck].killer_seq <= seq)) {
+        t_.bodies[t_.struck[next_struck].unit.index].alive = false;
+        ++next_struck;
+      }
+      for (const StrikeLethal& s : t_.struck)
+        if (s.unit.index == u && s.killer_seq < seq) skip = true;
+    }
+    if (!skip) update(u);
+  }
+}
+
+}  // namespace
+
+void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_t>> slots,
+                                      std::span<const std::uint32_t> others, std::span<const move16402::Blocker>,
+                                      std::span<const move16402::Body>) {
+  const CardDb* db = combat_db();
+  if (db == nullptr) return;
+  const bool whole_board = !slots.has_value();
+  const std::size_t n = ents.slot_count();
+  PassTables& t = tables;
+  if (whole_board) {
+    build_obstacles();
+    // The doomed mask: troops the buffered hits will kill.
+    refill(scratch.move_doomed, n, std::uint8_t{0});
+    refill(t.sums, n, std::int64_t{0});
+    if (calib.dying_unit_visibility != DyingUnitVisibility::WholeTick) {
+      for (const Hit& h : dmg.hits) {
+        if (h.amount < 1 || !ents.is_live(h.target)) continue;
+        if (calib.hide_hidden_immune && !h.ignores_hide && ents.hide[h.target.index] == HideState::Hidden) continue;
+        t.sums[h.target.index] = checked_add(t.sums[h.target.index], std::int64_t{h.amount});
+      }
+      for (std::uint32_t s = 0; s < n; ++s) {
+        if (!ents.alive[s] || ents.kind[s] != EntityKind::Troop) continue;
+        const bool dies = ents.shield[s] < 1 && ents.hp[s] - t.sums[s] < 1;
+        const bool struck = calib.tick_order == TickOrder::ClientSequentialStrike && ents.hp[s] <= 0;
+        if (dies || struck) scratch.move_doomed[s] = 1;
+      }
+    }
+  }
+  path16402::Grid16402& grid = path16402::grid_for_pass(*this);
+  refill(scratch.path_steps, n, Vec2{});
+  refill(scratch.walk_step, n, 0);
+  refill(scratch.pushed, n, std::uint8_t{0});
+  refill(scratch.jumped, n, std::uint8_t{0});
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!slot_listed(slots, s)) continue;
+    ents.push_applied[s] = Vec2{};
+    ents.push_neighbours[s] = 0;
+  }
+
+  Pass pass(*this, t, grid);
+  pass.build_tables();
+  for (const std::uint32_t s : others)
+    if (s < t.bodies.size()) t.bodies[s].collidable = false;
+
+  t.order.clear();
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!ents.alive[s] || ents.kind[s] != EntityKind::Troop || ents.tunnel_dest[s]) continue;
+    if (ents.attached_to[s] && ents.is_live(*ents.attached_to[s])) continue;
+    if (!slot_listed(slots, s)) continue;
+    t.order.push_back(s);
+  }
+  std::sort(t.order.begin(), t.order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return ents.creation_seq[a] < ents.creation_seq[b]; });
+  pass.sweep(whole_board);
+
+  // Requests of units gone or off their ladder are dropped, the others keep their order.
+  std::erase_if(ladder_asks, [&](const LadderAsk& a) {
+    const EntityId id = std::get<0>(a);
+    return !ents.is_live(id) || !ents.push_active[id.index];
+  });
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (ents.death_slide_radius[s] != 0) continue;
+    ents.death_slide_until[s] = 0;
+    ents.death_slide_end[s] = Vec2{};
+  }
+}
+
+}  // namespace kobrant

@@ -1,0 +1,196 @@
+#include "path/grid16402.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "fixed/checked.hpp"
+#include "state/battle_state.hpp"
+
+namespace kobrant {
+
+Vec2 Obstacle::centre() const {
+  if (const auto* c = std::get_if<Footprint::Circle>(&footprint.shape)) return c->centre;
+  const Rect& b = std::get<Footprint::Box>(footprint.shape).rect;
+  return Vec2{static_cast<std::int32_t>((std::int64_t{b.min.x} + b.max.x) / 2),
+              static_cast<std::int32_t>((std::int64_t{b.min.y} + b.max.y) / 2)};
+}
+
+namespace path16402 {
+
+namespace {
+
+std::size_t cell_count(std::int32_t cols, std::int32_t rows) {
+  if (cols < 0 || rows < 0) internal_failure("path grid with a negative size");
+  return static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+}
+
+}  // namespace
+
+PathCosts costs_of(const Calib& calib) {
+  return PathCosts{calib.path_cost_default, calib.path_cost_road,     calib.path_cost_blocked,
+                   calib.path_cost_water,   calib.path_cost_building, calib.path_cost_heuristic};
+}
+
+TerrainField terrain(const Arena& arena, const PathCosts& costs) {
+  TerrainField t;
+  t.cols = arena.cols;
+  t.rows = arena.rows;
+  const std::size_t n = cell_count(arena.cols, arena.rows);
+  if (arena.cells.size() < n) internal_failure("arena grid shorter than its cells");
+  t.cost.resize(n);
+  t.water.resize(n);
+  const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t b = arena.cells[i];
+    if ((b & arena.bit_water) != 0) {
+      t.cost[i] = costs.blocked;
+      t.water[i] = 1;
+    } else {
+      t.cost[i] = (b & lanes) != 0 ? costs.road : costs.default_cost;
+    }
+  }
+  t.water_cost = costs.water;
+  return t;
+}
+
+void stamp_occlusion(std::vector<std::int32_t>& out, std::int32_t cols, std::int32_t rows,
+                     std::span<const Occluder> occluders, std::int32_t cost) {
+  out.assign(cell_count(cols, rows), 0);
+  const std::int64_t width = std::int64_t{cols} * kCell;
+  const std::int64_t height = std::int64_t{rows} * kCell;
+  for (const Occluder& o : occluders) {
+    if (o.r <= 0) continue;
+    // The centre snaps up to a cell corner (250 -> 500, 500 stays, 501 -> 1000).
+    const std::int64_t cx = (std::int64_t{o.x} - 1) / kCell * kCell + kCell;
+    const std::int64_t cy = (std::int64_t{o.y} - 1) / kCell * kCell + kCell;
+    const std::int64_t x0 = cx - o.r, x1 = cx + o.r, y0 = cy - o.r, y1 = cy + o.r;
+    // A box not wholly inside is never clipped: it stamps nothing.
+    if (x0 < 0 || y0 < 0 || x1 >= width || y1 >= height) continue;
+    for (std::int64_t row = y0 / kCell; row <= (y1 - 1) / kCell; ++row) {
+      for (std::int64_t col = x0 / kCell; col <= (x1 - 1) / kCell; ++col) {
+        std::int32_t& v = out[static_cast<std::size_t>(row * cols + col)];
+        v = std::max(v, cost);
+      }
+    }
+  }
+}
+
+std::vector<std::int32_t> occlusion_grid(std::int32_t cols, std::int32_t rows, std::span<const Occluder> occluders,
+                                         std::int32_t cost) {
+  std::vector<std::int32_t> out;
+  stamp_occlusion(out, cols, rows, occluders, cost);
+  return out;
+}
+
+std::int32_t cell_cost_spawn_pathfind(const TerrainField& t, std::int32_t col, std::int32_t row,
+                                      std::int32_t default_cost) {
+  if (col < 0 || row < 0 || col >= t.cols || row >= t.rows) return -1;
+  const auto i = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.cols) + static_cast<std::size_t>(col);
+  return t.water[i] != 0 ? t.cost[i] : default_cost;
+}
+
+Grid16402 new_grid(const Arena& arena, const Calib& calib) {
+  Grid16402 g;
+  g.costs = costs_of(calib);
+  g.terrain = terrain(arena, g.costs);
+  const std::size_t n = cell_count(arena.cols, arena.rows);
+  g.occ.assign(n, 0);
+  g.occ_prev.assign(n, 0);
+  g.search = OpenHeap::make(arena.cols, arena.rows, g.costs.heuristic);
+  return g;
+}
+
+Grid16402 from_saved(const GridSaved& saved, const Arena& arena, const Calib& calib) {
+  Grid16402 g = new_grid(arena, calib);
+  if (saved.cur) stamp_occlusion(g.occ, arena.cols, arena.rows, *saved.cur, g.costs.building);
+  if (saved.prev) stamp_occlusion(g.occ_prev, arena.cols, arena.rows, *saved.prev, g.costs.building);
+  g.cur = saved.cur;
+  g.prev = saved.prev;
+  g.epochs = saved.epochs;
+  return g;
+}
+
+GridSaved saved_of(const Grid16402& grid) { return GridSaved{grid.epochs, grid.cur, grid.prev}; }
+
+bool refresh(Grid16402& grid, std::span<const Obstacle> obstacles, std::array<std::uint32_t, 2> digests) {
+  if (grid.epochs == digests) return false;
+  // Both sides' buildings occlude, death bombs included, in absolute native units.
+  std::vector<Occluder> list;
+  list.reserve(obstacles.size());
+  for (const Obstacle& o : obstacles) {
+    const Vec2 c = o.centre();
+    list.push_back(Occluder{c.x / 18, c.y / 18, o.radius / 18});
+  }
+  std::swap(grid.occ_prev, grid.occ);
+  stamp_occlusion(grid.occ, grid.terrain.cols, grid.terrain.rows, list, grid.costs.building);
+  grid.prev = std::move(grid.cur);
+  grid.cur = std::move(list);
+  grid.epochs = digests;
+  return true;
+}
+
+Grid16402& grid_for_pass(BattleState& st) {
+  PathRuntime& rt = st.path_rt;
+  const bool matches = rt.grid && st.grid16402 && rt.grid->epochs == st.grid16402->epochs &&
+                       rt.grid->cur == st.grid16402->cur && rt.grid->prev == st.grid16402->prev;
+  if (!matches) {
+    rt.grid = st.grid16402 ? from_saved(*st.grid16402, st.arena, st.calib) : new_grid(st.arena, st.calib);
+  }
+  if (refresh(*rt.grid, rt.obstacles, rt.obstacle_digests) || !st.grid16402) st.grid16402 = saved_of(*rt.grid);
+  return *rt.grid;
+}
+
+std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,
+                                     Vec2 target, std::int32_t reach, bool avoid_buildings,
+                                     std::int32_t box_threshold, bool water_demoted) {
+  const std::int32_t k = reach / kCell + 1;
+  const std::int32_t tc = target.x / kCell, tr = target.y / kCell;
+  const auto c0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tc} - k));
+  const auto c1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.cols - 1, std::int64_t{tc} + k));
+  const auto r0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tr} - k));
+  const auto r1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.rows - 1, std::int64_t{tr} + k));
+  if (c1 < c0 || r1 < r0) return std::nullopt;
+  const std::int64_t reach2 = std::int64_t{reach} * reach;
+  int best_cat = 0;
+  std::int32_t best_d = 2147483647;
+  std::optional<Cell> best;
+  const bool ascending = std::int64_t{mover.x} < std::int64_t{t.cols} * (kCell / 2);
+  for (std::int32_t row = r0; row <= r1; ++row) {
+    for (std::int32_t j = 0; j <= c1 - c0; ++j) {
+      const std::int32_t col = ascending ? c0 + j : c1 - j;
+      const std::int64_t cx = std::int64_t{col} * kCell + kCell / 2, cy = std::int64_t{row} * kCell + kCell / 2;
+      if (sat_len2(cx - target.x, cy - target.y) > reach2) continue;
+      const std::int32_t d_mover = sat_len2(cx - mover.x, cy - mover.y);
+      const auto i = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.cols) + static_cast<std::size_t>(col);
+      int cat = 2;
+      if (water_demoted && t.water[i] != 0) {
+        cat = 1;
+      } else if (avoid_buildings && occ[i] >= box_threshold) {
+        cat = 1;
+      }
+      if (cat > best_cat || (cat == best_cat && d_mover < best_d)) {
+        best_cat = cat;
+        best_d = d_mover;
+        best = Cell{col, row};
+      }
+    }
+  }
+  return best;
+}
+
+bool path_touches_changed_occlusion(std::span<const std::int32_t> previous, std::span<const std::int32_t> current,
+                                    std::span<const std::int32_t> old_cells, std::span<const std::int32_t> new_cells) {
+  if (old_cells.empty()) return true;
+  const std::size_t n = std::min(previous.size(), current.size());
+  for (const std::int32_t c : old_cells) {
+    if (c >= 0 && static_cast<std::size_t>(c) < n && previous[c] == 0 && current[c] > 0) return true;
+  }
+  for (const std::int32_t c : new_cells) {
+    if (c >= 0 && static_cast<std::size_t>(c) < n && previous[c] > 0 && current[c] == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace path16402
+
+}  // namespace kobrant

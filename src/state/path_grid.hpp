@@ -1,0 +1,98 @@
+#pragma once
+// What the battle keeps for the 16.402 planner: the building lists every Path phase rebuilds,
+// and the half-tile path grid with its search arrays. Only data lives here; the rules that fill
+// and read it are the path folder's (src/path).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "fixed/footprint.hpp"
+#include "fixed/vec2.hpp"
+#include "state/records_runs.hpp"
+
+namespace kobrant {
+
+// One building as the planners see it; a death bomb on its fuse has slot -1 - k, k its spell's
+// index.
+struct Obstacle {
+  Footprint footprint = Footprint::circle(Vec2{}, 0);
+  std::int32_t slot = 0;
+  std::uint32_t generation = 0;
+  std::int32_t radius = 0;
+  std::int64_t spawn_tick = 0;  // -1 for a death bomb
+  std::int32_t level = 0;
+  std::int32_t hp = 0;
+  std::uint16_t card = 0;
+  std::uint32_t team_seq = 0;
+  bool friendly = false;
+
+  // The circle's centre, or the box's midpoint (each half truncating).
+  Vec2 centre() const;
+};
+
+namespace path16402 {
+
+struct PathCosts {
+  std::int32_t default_cost = 0;
+  std::int32_t road = 0;
+  std::int32_t blocked = 0;
+  std::int32_t water = 0;
+  std::int32_t building = 0;
+  std::int32_t heuristic = 0;
+};
+
+struct TerrainField {
+  std::int32_t cols = 0;
+  std::int32_t rows = 0;
+  std::vector<std::int32_t> cost;
+  std::vector<std::uint8_t> water;
+  std::int32_t water_cost = 0;
+};
+
+// The A*'s arrays, sized once for the grid and reused by every search.
+struct OpenHeap {
+  std::int32_t cols = 0;
+  std::int32_t rows = 0;
+  std::vector<std::uint8_t> state;  // 0 unseen, 1 open, 2 closed
+  std::vector<std::int32_t> parent;
+  std::vector<std::int32_t> g;
+  std::vector<std::int32_t> f;
+  std::vector<std::int32_t> heap;
+  std::vector<std::int32_t> slot_of;  // each open cell's heap slot: the scan for it, made direct
+  std::int32_t open_len = 0;
+  std::vector<std::int32_t> route;  // goal first
+  std::int32_t route_len = 0;
+  std::int32_t h_weight = 0;
+  std::int32_t goal_col = -1;
+  std::int32_t goal_row = -1;
+
+  static OpenHeap make(std::int32_t cols, std::int32_t rows, std::int32_t h_weight);
+  void sift_up(std::int32_t slot);
+  std::int32_t pop();
+};
+
+struct Grid16402 {
+  TerrainField terrain;
+  std::vector<std::int32_t> occ;
+  std::vector<std::int32_t> occ_prev;
+  OpenHeap search;
+  std::optional<std::vector<Occluder>> cur;
+  std::optional<std::vector<Occluder>> prev;
+  PathCosts costs;
+  std::array<std::uint32_t, 2> epochs{0xFFFFFFFFu, 0xFFFFFFFFu};
+};
+
+}  // namespace path16402
+
+// The per-battle runtime of the planner: never saved (the grid's saved form is the state's
+// `grid16402`), valid between ticks.
+struct PathRuntime {
+  std::vector<Obstacle> obstacles;
+  std::vector<Obstacle> obstacles_red;
+  std::array<std::uint32_t, 2> obstacle_digests{0, 0};
+  // Built from the saved form on first use; the saved form is written back when it changes.
+  std::optional<path16402::Grid16402> grid;
+};
+
+}  // namespace kobrant

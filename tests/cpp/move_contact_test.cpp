@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "arena/shipped_arena.hpp"
+#include "move/contact.hpp"
+
+namespace kobrant {
+namespace move_contact_test {
+
+using namespace move16402;
+
+Body troop(Vec2 pos, std::int32_t radius, std::uint32_t seq, Vec2 facing = {0, 256}, std::int32_t mass = 1) {
+  Body b;
+  b.pos = b.index_pos = pos;
+  b.radius = radius;
+  b.mass = mass;
+  b.seq = seq;
+  b.facing = facing;
+  b.mobile = b.alive = b.collidable = b.heading_counts = true;
+  return b;
+}
+
+Body building(Vec2 pos, std::int32_t radius, std::uint32_t seq) {
+  Body b = troop(pos, radius, seq, {0, 0}, 20);
+  b.mobile = false;
+  b.heading_counts = false;
+  return b;
+}
+
+std::vector<std::uint32_t> query(const std::vector<Body>& bodies, Vec2 at, std::int32_t r) {
+  const Index ix = Index::for_grid(36, 64, bodies);
+  std::vector<std::uint32_t> out{99};
+  ix.query(at.x, at.y, r, out);
+  return out;
+}
+
+TEST(MoveContact, MassFromRadius) {
+  struct Case {
+    std::optional<std::int32_t> own;
+    std::int32_t radius;
+    std::int32_t mass;
+  };
+  const Case cases[] = {{std::nullopt, 500, 8}, {std::nullopt, 100, 1}, {0, 500, 8},  {35, 100, 20},
+                        {std::nullopt, 679, 20}, {std::nullopt, 678, 19}, {-3, 500, 1}};
+  for (const Case& c : cases) EXPECT_EQ(body_mass(c.own, c.radius), c.mass) << c.radius;
+}
+
+TEST(MoveContact, DecayTowardZero) {
+  const std::pair<std::int32_t, std::int32_t> cases[] = {{15, 5}, {10, 0}, {5, 0}, {0, 0}, {-5, 0}, {-10, 0}, {-15, -5}, {200, 190}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(decay_offset(in), out) << in;
+}
+
+TEST(MoveContact, IndexOrder) {
+  using S = std::vector<std::uint32_t>;
+  // Bodies first met in one cell come by seq, whatever their list position.
+  const std::vector<Body> same_cell{troop({100, 100}, 50, 5), troop({120, 100}, 50, 2), troop({100, 100}, 0, 1),
+                                    troop({300, 100}, 100, 3)};
+  EXPECT_EQ(query(same_cell, {100, 100}, 100), (S{1, 0}));  // radius 0 and an exact touch are not met
+  EXPECT_EQ(query(same_cell, {100, 100}, 0), (S{1, 0}));
+  // The cell decides before seq: a walker is filed 250 wider, a building is not.
+  const std::vector<Body> cells{building({1300, 100}, 100, 1), troop({900, 100}, 100, 9)};
+  EXPECT_EQ(query(cells, {1100, 100}, 300), (S{1, 0}));
+  EXPECT_EQ(query(cells, {-500, 100}, 100), S{});
+  EXPECT_EQ(query(cells, {100, -500}, 100), S{});
+}
+
+TEST(MoveContact, TurnByOffset) {
+  const std::pair<std::int32_t, Vec2> cases[] = {{200, {58, 16}}, {-200, {-58, 16}}, {20, {4, 60}}, {0, {0, 60}}};
+  for (const auto& [offset, out] : cases) EXPECT_EQ(turn_step({0, 60}, offset, 60), out) << offset;
+}
+
+struct Scan {
+  std::vector<Body> bodies;
+  std::int32_t offset;
+  std::int32_t expect;
+  const char* what;
+};
+
+TEST(MoveContact, AvoidanceVotes) {
+  const Body me = troop({1000, 1000}, 100, 0);
+  Body left_mover = troop({950, 1300}, 100, 1, {0, -256});
+  Body right_mover = troop({1050, 1300}, 100, 1, {0, -256});
+  Body same_way = troop({950, 1300}, 100, 1, {0, 256});
+  Body same_way_not_counted = same_way;
+  same_way_not_counted.heading_counts = false;
+  Body right_with_offset = right_mover;
+  right_with_offset.offset = 50;
+  const Scan cases[] = {
+      {{me}, 60, 60, "no blocker keeps a running offset"},
+      {{me, building({950, 1300}, 100, 1)}, 0, 200, "static on the left"},
+      {{me, building({1050, 1300}, 100, 1)}, 0, -200, "static on the right"},
+      {{me, building({950, 1300}, 100, 1)}, 100, 120, "running offset turns by 20"},
+      {{me, building({1050, 1300}, 100, 1)}, -195, -200, "and stays within 200"},
+      {{me, left_mover}, 100, 100, "only movers keep a running offset"},
+      {{me, left_mover}, 0, 200, "a mover's side votes"},
+      {{me, left_mover, building({1050, 1300}, 100, 2)}, 0, -200, "the static vote wins"},
+      {{me, same_way}, 0, 0, "a mover walking the same way is ignored"},
+      {{me, same_way_not_counted}, 0, 200, "unless its heading does not count"},
+      {{me, right_with_offset}, 0, 200, "a mover lends its offset's sign"},
+  };
+  for (const Scan& c : cases) {
+    const Index ix = Index::for_grid(36, 64, c.bodies);
+    std::vector<std::uint32_t> hits;
+    Contact contact{0, 0, 0, c.offset};
+    avoidance_scan(ix, 0, contact, std::nullopt, false, hits);
+    EXPECT_EQ(contact.offset, c.expect) << c.what;
+  }
+  // A lighter mover is passed over by a charging unit.
+  Body heavy = me;
+  heavy.mass = 10;
+  const std::vector<Body> bodies{heavy, left_mover};
+  const Index ix = Index::for_grid(36, 64, bodies);
+  std::vector<std::uint32_t> hits;
+  Contact contact;
+  avoidance_scan(ix, 0, contact, std::nullopt, true, hits);
+  EXPECT_EQ(contact.offset, 0);
+}
+
+TEST(MoveContact, WaypointInsideAStaticBody) {
+  const std::vector<Body> bodies{troop({1000, 1000}, 100, 0), building({1000, 1300}, 100, 1)};
+  const Index ix = Index::for_grid(36, 64, bodies);
+  std::vector<std::uint32_t> hits;
+  Contact c;
+  EXPECT_FALSE(avoidance_scan(ix, 0, c, Vec2{1000, 1400}, false, hits));  // on the rim
+  EXPECT_TRUE(avoidance_scan(ix, 0, c, Vec2{1000, 1399}, false, hits));
+  EXPECT_FALSE(avoidance_scan(ix, 0, c, std::nullopt, false, hits));
+}
+
+struct Sep {
+  Body me;
+  Body other;
+  Contact expect;
+  const char* what;
+};
+
+TEST(MoveContact, Separation) {
+  Body red = troop({1000, 1000}, 100, 0);
+  red.team = 1;
+  const Sep cases[] = {
+      {troop({1000, 1000}, 100, 0), troop({1000, 1000}, 100, 1), {0, -200, 1, 0}, "coinciding Blue goes back"},
+      {red, troop({1000, 1000}, 100, 1), {0, 200, 1, 0}, "coinciding Red goes forward"},
+      {troop({1200, 1000}, 100, 0), troop({1000, 1000}, 100, 1), {1, 0, 1, 0}, "a touch still pushes 1"},
+      {troop({1100, 1000}, 100, 0), troop({1000, 1000}, 100, 1, {0, 256}, 20), {300, 0, 1, 0}, "a heavy neighbour, capped"},
+      {troop({1100, 1000}, 100, 0, {0, 256}, 20), troop({1000, 1000}, 100, 1, {0, 256}, 20), {101, 0, 1, 0}, "equal masses"},
+      {troop({1900, 1000}, 700, 0), building({1000, 1000}, 300, 1), {0, 0, 0, 0}, "a building meets 500 of the radius"},
+      {troop({1900, 1000}, 700, 0), troop({1000, 1000}, 300, 1), {101, 0, 1, 0}, "a troop meets all of it"},
+  };
+  for (const Sep& c : cases) {
+    const std::vector<Body> bodies{c.me, c.other};
+    const Index ix = Index::for_grid(36, 64, bodies);
+    std::vector<std::uint32_t> hits;
+    Contact got;
+    separation_scan(ix, 0, got, hits, false, false);
+    EXPECT_EQ(got.sum_x, c.expect.sum_x) << c.what;
+    EXPECT_EQ(got.sum_y, c.expect.sum_y) << c.what;
+    EXPECT_EQ(got.count, c.expect.count) << c.what;
+  }
+  // Push immunity skips a side; a body that is not alive pushes nobody.
+  const std::vector<Body> pair{troop({1100, 1000}, 100, 0), troop({1000, 1000}, 100, 1)};
+  const Index ix = Index::for_grid(36, 64, pair);
+  std::vector<std::uint32_t> hits;
+  Contact skipped;
+  separation_scan(ix, 0, skipped, hits, true, false);
+  EXPECT_EQ(skipped.count, 0);
+  separation_scan(ix, 0, skipped, hits, false, true);
+  EXPECT_EQ(skipped.count, 1);
+}
+
+TEST(MoveContact, WalkStep) {
+  const Arena& a = shipped_arena();
+  struct Case {
+    Contact contact;
+    std::int32_t speed;
+    Vec2 aim;
+    Vec2 pos;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{}, 400, {5000, 9000}, {5000, 5250}, "the step is at most 250"},
+      {{}, 100, {5000, 5040}, {5000, 5040}, "never beyond the aim"},
+      {{}, -25, {5000, 6000}, {5000, 4975}, "a negative speed steps back"},
+      {{150, 0, 1, 0}, 0, {5000, 5000}, {5150, 5000}, "a mean of 150 is kept"},
+      {{400, 0, 2, 0}, 0, {5000, 5000}, {5150, 5000}, "above 150 it is scaled"},
+      {{106, 106, 1, 0}, 0, {5000, 5000}, {5106, 5106}, "squared 22472 is kept"},
+  };
+  for (const Case& c : cases) {
+    Contact contact = c.contact;
+    const Walk w = move_towards({5000, 5000}, c.aim, c.speed, true, contact, {0, 256}, false, a, 36, 64, {});
+    EXPECT_EQ(w.pos, c.pos) << c.what;
+    EXPECT_EQ(contact.count, 0) << c.what;
+  }
+  Contact none;
+  const Walk behind = move_towards({5000, 5000}, {5000, 3000}, 100, true, none, {0, 256}, false, a, 36, 64, {});
+  EXPECT_TRUE(behind.reached);
+  EXPECT_EQ(behind.heading, (Vec2{0, -256}));
+  const Walk far = move_towards({5000, 5000}, {5000, 9000}, 100, false, none, {0, 256}, false, a, 36, 64, {});
+  EXPECT_FALSE(far.reached);
+  EXPECT_EQ(far.heading, std::nullopt);
+}
+
+TEST(MoveContact, GridClamp) {
+  const Arena& a = shipped_arena();
+  EXPECT_EQ(grid_move({17900, 1000}, {200, 0}, false, a, 36, 64), (Vec2{17999, 1000}));
+  EXPECT_EQ(grid_move({100, 1000}, {-200, 0}, false, a, 36, 64), (Vec2{0, 1000}));
+  EXPECT_EQ(grid_move({100, 31900}, {0, 200}, false, a, 36, 64), (Vec2{100, 31999}));
+  // The first water row of column 0: a step into it stops on that axis only when asked.
+  std::int32_t r = 0;
+  while ((a.cell_at(0, r) & a.bit_water) == 0) ++r;
+  const std::int32_t y = (r - 1) * 500 + 400;
+  EXPECT_EQ(grid_move({250, y}, {100, 200}, true, a, 36, 64), (Vec2{350, (r - 1) * 500 + 499}));
+  EXPECT_EQ(grid_move({250, y}, {100, 200}, false, a, 36, 64), (Vec2{350, y + 200}));
+}
+
+TEST(MoveContact, ContactStepOfALoneBody) {
+  const std::vector<Body> bodies{troop({5000, 5000}, 300, 0, {0, 0})};
+  const ContactStep s = contact_step(bodies, 0, {5000, 9000}, 60, true, {0, 256}, 15, false, false, std::nullopt,
+                                     shipped_arena());
+  EXPECT_EQ(s.pos, (Vec2{5001, 5060}));  // the decayed offset of 5 still turns the step
+  EXPECT_EQ(s.facing, (Vec2{0, 256}));
+  EXPECT_EQ(s.offset, 5);
+  EXPECT_FALSE(s.reached);
+  EXPECT_FALSE(s.blocked);
+}
+
+}  // namespace move_contact_test
+}  // namespace kobrant

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "card/card_db.hpp"
+#include "combat_support.hpp"
+#include "spell/push.hpp"
+
+namespace kobrant {
+namespace move_effects_test {
+
+struct Field {
+  combat_test::Board b;
+  EntityId a;
+  EntityId other;
+};
+
+Field two_knights() {
+  Field f{combat_test::board(), {}, {}};
+  f.b.clear_towers();
+  f.a = f.b.put(Team::Blue, "Knight", {90000, 90000});
+  f.other = f.b.put(Team::Red, "Knight", {200000, 300000});
+  return f;
+}
+
+KnockPush push(EntityId id, Vec2 src, std::int32_t strength, bool now = false) {
+  return KnockPush{id, src, strength, Team::Red, now};
+}
+
+TEST(MoveEffects, StunsLandOnceAtTheLongest) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  st.effects.stuns = {{f.a, 300}, {f.a, 800}, {f.a, 500}};
+  st.apply_effects();
+  EXPECT_EQ(st.ents.stun_ms[f.a.index], 800);
+  EXPECT_TRUE(st.effects.empty());
+}
+
+TEST(MoveEffects, TheFirstPushWinsAndReleasesTheAttack) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  const std::uint32_t s = f.a.index;
+  st.ents.attack_phase[s] = AttackPhase::Windup;
+  st.ents.attack_ms[s] = 300;
+  st.ents.attack_load_ms[s] = 120;
+  st.ents.target[s] = f.other;
+  st.ents.target_locked[s] = true;
+  st.effects.knocks = {push(f.a, {5000, 4000}, 1000), push(f.a, {6000, 5000}, 5000)};
+  st.apply_effects();
+  EXPECT_TRUE(st.ents.push_active[s]);
+  EXPECT_EQ(st.ents.push_target[s], (Vec2{5000, 6000}));  // the first push's
+  EXPECT_EQ(st.ents.push_speed[s], 225);
+  EXPECT_EQ(st.ents.attack_phase[s], AttackPhase::Idle);
+  EXPECT_EQ(st.ents.attack_ms[s], 0);
+  EXPECT_FALSE(st.ents.target_locked[s]);
+  EXPECT_EQ(st.ents.target[s], f.other);          // kept
+  EXPECT_EQ(st.ents.attack_load_ms[s], 120);      // runs on
+  // A push on a running ladder does nothing, not even release the attack.
+  st.ents.attack_phase[s] = AttackPhase::Windup;
+  st.effects.knocks = {push(f.a, {5000, 4000}, 3000)};
+  st.apply_effects();
+  EXPECT_EQ(st.ents.push_speed[s], 225);
+  EXPECT_EQ(st.ents.attack_phase[s], AttackPhase::Windup);
+}
+
+TEST(MoveEffects, ADisplacementRefusesALaterPush) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  const std::uint32_t s = f.a.index;
+  st.effects.knocks = {KnockDisplacement{f.a, {1800, 0}}, push(f.a, {5000, 4000}, 1000)};
+  st.apply_effects();
+  EXPECT_FALSE(st.ents.push_active[s]);
+  EXPECT_EQ(st.ents.pos[s], (Vec2{91800, 90000}));  // moved at once: no knock duration
+}
+
+TEST(MoveEffects, AHitTickStepTakesTheLaddersFirstStep) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  const std::uint32_t s = f.a.index;
+  st.effects.knocks = {push(f.a, {5000, 4000}, 1000, true)};
+  st.apply_effects();
+  EXPECT_EQ(st.ents.push_speed[s], 200);
+  EXPECT_EQ(st.ents.pos[s], (Vec2{90000, 90000 + 200 * 18}));
+}
+
+TEST(MoveEffects, WhoAnEffectReaches) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  const std::uint32_t s = f.a.index;
+  EXPECT_TRUE(st.effect_reaches(s, f.a.generation, false));
+  EXPECT_FALSE(st.effect_reaches(s, f.a.generation + 1, false));
+  st.ents.hide[s] = HideState::Hidden;
+  EXPECT_FALSE(st.effect_reaches(s, f.a.generation, false));
+  EXPECT_TRUE(st.effect_reaches(s, f.a.generation, true));
+  st.ents.hide[s] = HideState::Up;
+  st.ents.attached_to[s] = f.other;  // a rider on a live mount
+  EXPECT_FALSE(st.effect_reaches(s, f.a.generation, false));
+  st.effects.stuns = {{f.a, 500}};
+  st.effects.knocks = {push(f.a, {5000, 4000}, 1000)};
+  st.apply_effects();
+  EXPECT_EQ(st.ents.stun_ms[s], 0);
+  EXPECT_FALSE(st.ents.push_active[s]);
+  st.ents.attached_to[s].reset();
+  st.ents.tunnel_dest[s] = Vec2{1, 1};
+  EXPECT_FALSE(st.effect_reaches(s, f.a.generation, true));
+}
+
+TEST(MoveEffects, Settle) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  const Arena& a = st.arena;
+  std::vector<Obstacle> none;
+  // Clamped to the arena; a flier only so.
+  EXPECT_EQ(spell::settle(a, none, Team::Blue, 9000, true, {1000, 1000}, {-50, 600000}), (Vec2{0, 576000}));
+  // A ground unit pushed out of a building's circle.
+  Obstacle o;
+  o.footprint = Footprint::circle({100000, 100000}, 18000);
+  std::vector<Obstacle> one{o};
+  const Vec2 out = spell::settle(a, one, Team::Blue, 9000, false, {90000, 100000}, {95000, 100000});
+  EXPECT_EQ(out, (Vec2{73000, 100000}));
+  // Water moves a ground unit to the nearest passable ground of its column or row.
+  std::int32_t r = 0;
+  while ((a.cell_at(0, r) & a.bit_water) == 0) ++r;
+  const Vec2 wet{4500, r * 9000 + 4500};
+  const Vec2 dry = spell::settle(a, none, Team::Blue, 9000, false, {4500, 9000}, wet);
+  EXPECT_EQ(a.bits_at(dry) & a.bit_water, 0);
+}
+
+TEST(MoveEffects, KnockSlides) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  const std::uint32_t s = f.a.index;
+  st.ents.knock_ms[s] = 120;
+  st.ents.knock_rem[s] = Vec2{900, 0};
+  const std::int32_t steps[] = {375, 375, 150};
+  for (const std::int32_t want : steps) {
+    const Vec2 before = st.ents.pos[s];
+    st.step_knock_slides();
+    EXPECT_EQ(st.ents.pos[s].x - before.x, want);
+  }
+  EXPECT_EQ(st.ents.knock_ms[s], 0);
+  EXPECT_EQ(st.ents.knock_rem[s], Vec2{});
+}
+
+TEST(MoveEffects, PushForms) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  std::vector<Knock> knocks;
+  spell::push_from(st, Team::Red, f.a.index, {90000, 72000}, 18000, 0, true, knocks);
+  ASSERT_EQ(knocks.size(), 1u);
+  EXPECT_EQ(std::get<KnockPush>(knocks[0]), (KnockPush{f.a, {5000, 4000}, 1000, Team::Red, true}));
+  st.calib.knock_law = KnockLaw::FixedDistance;
+  knocks.clear();
+  spell::push_from(st, Team::Red, f.a.index, {90000, 72000}, 18000, 0, false, knocks);
+  EXPECT_EQ(std::get<KnockDisplacement>(knocks[0]).by, (Vec2{0, 18000}));
+  // A deploying unit is pushed under the shipped key; a building never.
+  const EntityId cannon = f.b.put(Team::Blue, "Cannon", {150000, 150000});
+  EXPECT_FALSE(spell::pushable(st, cannon.index, 1));
+  st.ents.deploy_ms[f.a.index] = 500;
+  EXPECT_TRUE(spell::pushable(st, f.a.index, 0));
+  st.calib.knock_affects_deploying = false;
+  EXPECT_FALSE(spell::pushable(st, f.a.index, 0));
+}
+
+}  // namespace move_effects_test
+}  // namespace kobrant

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "combat_support.hpp"
+#include "path/grid16402.hpp"
+
+namespace kobrant {
+namespace move_pass_test {
+
+struct Field {
+  combat_test::Board b;
+  EntityId knight;
+};
+
+// A Blue Knight in its own half of the left lane, the crown towers standing.
+Field lone_knight() {
+  Field r{combat_test::board(), {}};
+  r.knight = r.b.put(Team::Blue, "Knight", {63000, 150000});
+  return r;
+}
+
+void pass(BattleState& st) { st.phase_path16402_for(std::nullopt, {}, {}, {}); }
+
+TEST(MovePass, PlansWalksAndLeavesTheDisplacement) {
+  Field r = lone_knight();
+  BattleState& st = *r.b.st;
+  const std::uint32_t k = r.knight.index;
+  pass(st);
+  ASSERT_FALSE(st.ents.route[k].empty());
+  ASSERT_TRUE(st.ents.route_goal[k].has_value());
+  // The goal cell first; its centre is the route's first waypoint.
+  const Vec2 goal = *st.ents.route_goal[k];
+  EXPECT_EQ(st.ents.route[k].front(), Arena::cell_centre(9000, goal.x, goal.y));
+  EXPECT_EQ(st.ents.last_plan_tick[k], st.path_rt.obstacle_digests[0]);
+  const Vec2 d = st.scratch.path_steps[k];
+  EXPECT_GT(d.y, 0);
+  EXPECT_EQ((st.ents.pos[k].x + d.x) % 18, 0);
+  EXPECT_EQ(st.scratch.walk_step[k], 60);
+  // Buildings and towers take no step.
+  for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s) {
+    if (s != k) EXPECT_EQ(st.scratch.path_steps[s], Vec2{}) << s;
+  }
+}
+
+TEST(MovePass, ReplansOnlyForItsOwnSidesBuildings) {
+  Field r = lone_knight();
+  BattleState& st = *r.b.st;
+  const std::uint32_t k = r.knight.index;
+  pass(st);
+  const std::uint32_t digest = st.ents.last_plan_tick[k];
+  st.ents.seg_dir[k] = Vec2{0, 256};
+
+  // An enemy building's death leaves the unit's digest, so nothing is asked.
+  st.ents.remove(*st.towers[1][2]);
+  pass(st);
+  EXPECT_EQ(st.ents.last_plan_tick[k], digest);
+  EXPECT_NE(st.ents.seg_dir[k], Vec2{});
+
+  // A friendly one far off the route: planned again, and SAMEPATH keeps the route.
+  const std::vector<Vec2> before = st.ents.route[k];
+  st.ents.seg_dir[k] = Vec2{0, 256};
+  st.ents.remove(*st.towers[0][2]);
+  pass(st);
+  EXPECT_NE(st.ents.last_plan_tick[k], digest);
+  EXPECT_EQ(st.ents.last_plan_tick[k], st.path_rt.obstacle_digests[0]);
+  // The kept route, less what this tick's step consumed.
+  ASSERT_LE(st.ents.route[k].size(), before.size());
+  EXPECT_TRUE(std::equal(st.ents.route[k].begin(), st.ents.route[k].end(), before.begin()));
+}
+
+TEST(MovePass, AFriendlyBuildingOnTheRouteTurnsIt) {
+  Field r = lone_knight();
+  BattleState& st = *r.b.st;
+  const std::uint32_t k = r.knight.index;
+  pass(st);
+  const std::vector<Vec2> before = st.ents.route[k];
+  ASSERT_GE(before.size(), 8u);
+  // A Cannon right on the next stretch of the route.
+  const Vec2 on = before[before.size() - 6];
+  r.b.put(Team::Blue, "Cannon", on);
+  pass(st);
+  const auto& after = st.ents.route[k];
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(std::find(after.begin(), after.end(), on), after.end());
+}
+
+TEST(MovePass, BusyAndInRangeUnitsStand) {
+  Field r = lone_knight();
+  BattleState& st = *r.b.st;
+  const std::uint32_t k = r.knight.index;
+  pass(st);
+  ASSERT_FALSE(st.ents.route[k].empty());
+  st.ents.attack_phase[k] = AttackPhase::Windup;
+  pass(st);
+  EXPECT_TRUE(st.ents.route[k].empty());
+  EXPECT_FALSE(st.ents.route_goal[k].has_value());
+  EXPECT_EQ(st.scratch.walk_step[k], 0);
+  // A stunned unit under the shipped keys keeps its route and stands.
+  st.ents.attack_phase[k] = AttackPhase::Idle;
+  pass(st);
+  const std::size_t held = st.ents.route[k].size();
+  ASSERT_GT(held, 0u);
+  st.ents.stun_ms[k] = 500;
+  pass(st);
+  EXPECT_EQ(st.ents.route[k].size(), held);
+  EXPECT_EQ(st.scratch.walk_step[k], 0);
+}
+
+TEST(MovePass, LadderTickReplacesTheWalk) {
+  Field r = lone_knight();
+  BattleState& st = *r.b.st;
+  const std::uint32_t k = r.knight.index;
+  ASSERT_TRUE(st.arm_ladder(k, {3500, 8000}, 100, Team::Red, false));  // start speed 75
+  const std::int32_t steps[] = {50, 25, 0, -25};
+  for (const std::int32_t want : steps) {
+    pass(st);
+    EXPECT_EQ(st.scratch.pushed[k], 1);
+    EXPECT_EQ(st.scratch.walk_step[k], want);
+    st.phase_move();
+  }
+  EXPECT_FALSE(st.ents.push_active[k]);
+  EXPECT_TRUE(st.ents.route[k].empty());  // dropped at the ladder's end
+  pass(st);
+  EXPECT_EQ(st.scratch.pushed[k], 0);
+}
+
+TEST(MovePass, NoTroopsMovesNobody) {
+  auto b = combat_test::board();
+  BattleState& st = *b.st;
+  pass(st);
+  ASSERT_EQ(st.scratch.path_steps.size(), st.ents.slot_count());
+  for (const Vec2 d : st.scratch.path_steps) EXPECT_EQ(d, Vec2{});
+  ASSERT_TRUE(st.grid16402.has_value());
+  EXPECT_EQ(st.grid16402->epochs, st.path_rt.obstacle_digests);
+}
+
+}  // namespace move_pass_test
+}  // namespace kobrant

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "arena/shipped_arena.hpp"
+#include "calib/calib_shipped.hpp"
+#include "combat_support.hpp"
+#include "path/grid16402.hpp"
+
+namespace kobrant {
+namespace path_grid_test {
+
+using namespace path16402;
+
+constexpr PathCosts kShipped{8, 5, 50, 7, 50, 5};
+
+// An open field of default cells, 36 by 64, with optional water cells.
+TerrainField field(std::initializer_list<Cell> water = {}) {
+  TerrainField t;
+  t.cols = 36;
+  t.rows = 64;
+  t.cost.assign(36 * 64, 8);
+  t.water.assign(36 * 64, 0);
+  t.water_cost = 7;
+  for (const Cell c : water) {
+    t.cost[c.row * 36 + c.col] = 50;
+    t.water[c.row * 36 + c.col] = 1;
+  }
+  return t;
+}
+
+std::set<std::int32_t> stamped(const std::vector<std::int32_t>& occ) {
+  std::set<std::int32_t> out;
+  for (std::size_t i = 0; i < occ.size(); ++i)
+    if (occ[i] != 0) out.insert(static_cast<std::int32_t>(i));
+  return out;
+}
+
+TEST(PathGrid, TerrainFromArenaBits) {
+  const Arena& a = shipped_arena();
+  const TerrainField t = terrain(a, kShipped);
+  ASSERT_EQ(t.cost.size(), 36u * 64u);
+  for (std::size_t i = 0; i < t.cost.size(); ++i) {
+    const std::uint8_t b = a.cells[i];
+    const std::int32_t want = (b & a.bit_water) ? 50 : (b & (a.bit_lane_left | a.bit_lane_right)) ? 5 : 8;
+    ASSERT_EQ(t.cost[i], want) << i;
+    ASSERT_EQ(t.water[i], (b & a.bit_water) ? 1 : 0) << i;
+  }
+  EXPECT_EQ(t.water_cost, 7);
+}
+
+TEST(PathGrid, OcclusionStamps) {
+  struct Case {
+    const char* what;
+    Occluder o;
+    std::set<std::int32_t> cells;
+  };
+  const Case cases[] = {
+      {"far edge on the grid's edge", {17500, 5000, 500}, {}},
+      {"250 snaps to 500: columns 0 and 1", {250, 5000, 500}, {9 * 36 + 0, 9 * 36 + 1, 10 * 36 + 0, 10 * 36 + 1}},
+      {"500 stays", {500, 5000, 500}, {9 * 36 + 0, 9 * 36 + 1, 10 * 36 + 0, 10 * 36 + 1}},
+      {"501 snaps to 1000", {501, 5000, 500}, {9 * 36 + 1, 9 * 36 + 2, 10 * 36 + 1, 10 * 36 + 2}},
+      {"not wholly inside: never clipped", {250, 5000, 501}, {}},
+      {"radius 0", {5000, 5000, 0}, {}},
+      {"a half cell", {5000, 5000, 250}, {9 * 36 + 9, 9 * 36 + 10, 10 * 36 + 9, 10 * 36 + 10}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Occluder> list{c.o};
+    EXPECT_EQ(stamped(occlusion_grid(36, 64, list, 50)), c.cells) << c.what;
+  }
+  // Overlapping boxes keep the cost; a later stamp never lowers a cell.
+  std::vector<std::int32_t> occ = occlusion_grid(36, 64, std::vector<Occluder>{{500, 5000, 500}, {1000, 5000, 500}}, 50);
+  EXPECT_EQ(occ[9 * 36 + 1], 50);
+  EXPECT_EQ(stamped(occ).size(), 6u);
+}
+
+TEST(PathGrid, CellCosts) {
+  const TerrainField t = field({{3, 3}});
+  std::vector<Occluder> box{{2000, 2000, 1000}};  // columns and rows 2 to 5
+  const std::vector<std::int32_t> occ = occlusion_grid(36, 64, box, 50);
+  struct Case {
+    std::int32_t col, row;
+    bool jumper;
+    std::int32_t cost;
+  };
+  const Case cases[] = {
+      {0, 0, false, 8},  {2, 2, false, 50}, {3, 3, false, 50}, {3, 3, true, 7},  // water ignores the box
+      {-1, 0, false, -1}, {36, 0, true, -1}, {0, 64, false, -1}, {5, 5, true, 50}, {6, 6, true, 8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cell_cost_for(t, occ, c.col, c.row, c.jumper), c.cost) << c.col << "," << c.row;
+  EXPECT_EQ(cell_cost_spawn_pathfind(t, 3, 3, 8), 50);
+  EXPECT_EQ(cell_cost_spawn_pathfind(t, 2, 2, 8), 8);
+  EXPECT_EQ(cell_cost_spawn_pathfind(t, -1, 2, 8), -1);
+}
+
+TEST(PathGrid, HeapTies) {
+  OpenHeap h = OpenHeap::make(4, 1, 5);
+  // An equal f does not move the last entry down; between equal children the right one rises.
+  h.f = {1, 5, 5, 9};
+  h.heap = {0, 1, 2, 3};
+  h.open_len = 4;
+  std::vector<std::int32_t> order;
+  while (h.open_len > 0) order.push_back(h.pop());
+  EXPECT_EQ(order, (std::vector<std::int32_t>{0, 2, 1, 3}));
+
+  h.f = {3, 3, 3, 3};
+  h.open_len = 0;
+  for (std::int32_t c = 0; c < 4; ++c) {
+    h.heap[h.open_len] = c;
+    h.sift_up(h.open_len++);
+  }
+  EXPECT_EQ(h.heap, (std::vector<std::int32_t>{0, 1, 2, 3}));  // an equal f stops the sift
+}
+
+std::vector<std::int32_t> route(OpenHeap& h, const TerrainField& t, const std::vector<std::int32_t>& occ, Cell s,
+                                Cell g, bool jumper = false) {
+  const auto r = search(h, s.col, s.row, g.col, g.row, WalkerCost{&t, &occ, jumper});
+  return {r.begin(), r.end()};
+}
+
+TEST(PathGrid, SearchEdges) {
+  const TerrainField t = field();
+  const std::vector<std::int32_t> occ(36 * 64, 0);
+  OpenHeap h = OpenHeap::make(36, 64, 5);
+  using R = std::vector<std::int32_t>;
+  EXPECT_EQ(route(h, t, occ, {5, 5}, {5, 5}), R{});
+  EXPECT_EQ(route(h, t, occ, {5, 5}, {6, 5}), R{5 * 36 + 6});
+  EXPECT_EQ(route(h, t, occ, {5, 5}, {8, 8}), (R{8 * 36 + 8, 7 * 36 + 7, 6 * 36 + 6}));
+  EXPECT_EQ(h.g[8 * 36 + 8], 3 * 14 * 8);
+  // A goal off the grid moves to the nearest cell of its window.
+  const R moved = route(h, t, occ, {5, 10}, {5, -1});
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(moved.front(), 5);
+  EXPECT_EQ(moved.size(), 10u);
+  EXPECT_EQ(moved.back(), 9 * 36 + 5);  // ends next to the start
+  EXPECT_EQ(route(h, t, occ, {5, 0}, {5, -1}), R{});  // empty window
+  EXPECT_EQ(route(h, t, occ, {-1, 0}, {5, 5}), R{});  // start off the grid
+}
+
+TEST(PathGrid, WalkersTakeABridgeJumpersCross) {
+  const Arena& a = shipped_arena();
+  const TerrainField t = terrain(a, kShipped);
+  const std::vector<std::int32_t> occ(t.cost.size(), 0);
+  OpenHeap h = OpenHeap::make(t.cols, t.rows, 5);
+  // From the middle of one half to the middle of the other, straight across the river.
+  const Cell from{17, 20}, to{17, 44};
+  const std::int32_t goal = to.row * t.cols + to.col;
+  const auto walked = route(h, t, occ, from, to);
+  const std::int32_t walk_cost = h.g[goal];
+  ASSERT_FALSE(walked.empty());
+  for (const std::int32_t c : walked) EXPECT_EQ(t.water[c], 0) << "walker on water at " << c;
+  EXPECT_TRUE(std::any_of(walked.begin(), walked.end(), [&](std::int32_t c) { return c % t.cols != from.col; }));
+  const auto jumped = route(h, t, occ, from, to, true);
+  ASSERT_FALSE(jumped.empty());
+  EXPECT_TRUE(std::any_of(jumped.begin(), jumped.end(), [&](std::int32_t c) { return t.water[c] != 0; }));
+  EXPECT_LT(h.g[goal], walk_cost);
+}
+
+TEST(PathGrid, GoalCell) {
+  const TerrainField t = field({{2, 1}});
+  std::vector<std::int32_t> occ(36 * 64, 0);
+  // A corner: no centre within 353, four within 354; the mover's side picks.
+  EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {1000, 1000}, 353, true, 50, true), std::nullopt);
+  EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {1000, 1000}, 354, true, 50, true), (Cell{1, 1}));
+  EXPECT_EQ(choose_goal_cell(t, occ, {3000, 3000}, {1000, 1000}, 354, true, 50, true), (Cell{2, 2}));
+  // Equal distances: the scan direction by the mover's half, the lower row first.
+  EXPECT_EQ(choose_goal_cell(t, occ, {1000, 5000}, {1000, 3250}, 250, true, 50, true), (Cell{1, 6}));
+  EXPECT_EQ(choose_goal_cell(t, occ, {10000, 5000}, {10000, 3250}, 250, true, 50, true), (Cell{20, 6}));
+  EXPECT_EQ(choose_goal_cell(t, occ, {750, 3500}, {750, 3500}, 250, true, 50, true), (Cell{1, 6}));
+  // Water nearer the mover: passed over when demoted, chosen when not.
+  EXPECT_EQ(choose_goal_cell(t, occ, {1250, 750}, {1000, 750}, 250, true, 50, true), (Cell{1, 1}));
+  EXPECT_EQ(choose_goal_cell(t, occ, {1250, 750}, {1000, 750}, 250, true, 50, false), (Cell{2, 1}));
+  // A boxed cell only when nothing else is in reach, or when buildings are not avoided.
+  occ[3 * 36 + 5] = 50;
+  EXPECT_EQ(choose_goal_cell(t, occ, {2750, 1750}, {2500, 1750}, 250, true, 50, true), (Cell{4, 3}));
+  EXPECT_EQ(choose_goal_cell(t, occ, {2750, 1750}, {2500, 1750}, 250, false, 50, true), (Cell{5, 3}));
+  EXPECT_EQ(choose_goal_cell(t, occ, {2750, 1750}, {2750, 1750}, 0, true, 50, true), (Cell{5, 3}));
+  // reach 0 off a centre finds nothing; the window is clamped to the grid.
+  EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {260, 250}, 0, true, 50, true), std::nullopt);
+  EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {-600, -600}, 1300, true, 50, true), (Cell{0, 0}));
+}
+
+TEST(PathGrid, SamePathTest) {
+  const std::vector<std::int32_t> before{0, 0, 50, 0};
+  const std::vector<std::int32_t> after{0, 50, 0, 0};
+  using S = std::vector<std::int32_t>;
+  EXPECT_TRUE(path_touches_changed_occlusion(before, after, S{}, S{0}));
+  EXPECT_TRUE(path_touches_changed_occlusion(before, after, S{1}, S{0}));   // an old cell now occluded
+  EXPECT_TRUE(path_touches_changed_occlusion(before, after, S{0}, S{2}));   // a new cell now free
+  EXPECT_FALSE(path_touches_changed_occlusion(before, after, S{0, 3}, S{0, 3}));
+  EXPECT_FALSE(path_touches_changed_occlusion(before, after, S{9}, S{9}));  // beyond the arrays
+}
+
+TEST(PathGrid, ObstaclesAndDigests) {
+  auto b = combat_test::board();
+  BattleState& st = *b.st;
+  st.build_obstacles();
+  ASSERT_EQ(st.path_rt.obstacles.size(), 6u);
+  ASSERT_EQ(st.path_rt.obstacles_red.size(), 6u);
+  const Obstacle& first = st.path_rt.obstacles[0];
+  EXPECT_TRUE(first.friendly);  // Blue's king tower
+  EXPECT_FALSE(st.path_rt.obstacles_red[0].friendly);
+  const Vec2 c = first.centre(), m = st.path_rt.obstacles_red[0].centre();
+  EXPECT_EQ(m, (Vec2{st.arena.width - c.x, st.arena.height - c.y}));
+  // Each side's list holds its own buildings in its own frame: a mirrored board digests alike.
+  const auto before = st.path_rt.obstacle_digests;
+  EXPECT_EQ(before[0], before[1]);
+
+  // A Blue tower's death changes Blue's digest only and restamps the grid.
+  Grid16402& g = grid_for_pass(st);
+  ASSERT_TRUE(g.cur.has_value());
+  EXPECT_EQ(g.cur->size(), 6u);
+  EXPECT_EQ(g.epochs, before);
+  ASSERT_TRUE(st.grid16402.has_value());
+  EXPECT_EQ(st.grid16402->epochs, before);
+  const std::vector<std::int32_t> stamped_before = g.occ;
+  st.ents.remove(*st.towers[0][1]);
+  st.build_obstacles();
+  EXPECT_NE(st.path_rt.obstacle_digests[0], before[0]);
+  EXPECT_EQ(st.path_rt.obstacle_digests[1], before[1]);
+  Grid16402& g2 = grid_for_pass(st);
+  EXPECT_EQ(g2.cur->size(), 5u);
+  EXPECT_EQ(g2.prev->size(), 6u);
+  EXPECT_EQ(g2.occ_prev, stamped_before);
+  EXPECT_NE(g2.occ, stamped_before);
+  EXPECT_EQ(st.grid16402->cur, g2.cur);
+}
+
+TEST(PathGrid, SavedForm) {
+  const Arena& a = shipped_arena();
+  const Calib& c = shipped_calib();
+  GridSaved saved;
+  saved.epochs = {1, 2};
+  const Grid16402 empty = from_saved(saved, a, c);
+  EXPECT_TRUE(stamped(empty.occ).empty());
+  saved.cur = std::vector<Occluder>{{5000, 5000, 250}};
+  const Grid16402 g = from_saved(saved, a, c);
+  EXPECT_EQ(stamped(g.occ).size(), 4u);
+  EXPECT_TRUE(stamped(g.occ_prev).empty());
+  EXPECT_EQ(saved_of(g), saved);
+  EXPECT_EQ(new_grid(a, c).epochs, (std::array<std::uint32_t, 2>{0xFFFFFFFFu, 0xFFFFFFFFu}));
+}
+
+}  // namespace path_grid_test
+}  // namespace kobrant

@@ -1,0 +1,202 @@
+"""The movement law's test entry points, and troops walking their lanes."""
+
+import json
+import subprocess
+import sys
+
+import pytest
+
+import kobrant
+
+W, H = 324000, 576000
+UID, X, Y, HP = 0, 5, 6, 7
+CELL = 9000
+
+
+def body(x, y, radius=300, mass=4, team=0, layer=0, offset=0, facing=(0, 0), extra=()):
+    return [x, y, x, y, team, radius, mass, layer, 1, 1, 1, offset, facing[0], facing[1], 1, *extra]
+
+
+@pytest.mark.parametrize("args, result", [
+    (((0, 0), (0, -1), 1800, 40000, None), ((0, 1800), 300)),
+    (((0, 0), (0, -1), 50000, 40000, None), ((0, 40000), 1425)),
+    (((7, 7), (7, 7), 1000, 40000, None), None),
+    (((7, 7), (7, 7), 1000, 40000, (1, 0)), ((1007, 7), 225)),
+    (((0, 0), (0, -1), 0, 40000, None), None),
+])
+def test_start_pushback(args, result):
+    assert kobrant.start_pushback16402(*args) == result
+
+
+def test_start_pushback_defaults_and_keywords():
+    assert kobrant.start_pushback16402((7, 7), (7, 7), 1000, 40000) is None
+    assert kobrant.start_pushback16402(pos=(0, 0), src=(0, -1), strength=25, max_len=40000) == ((0, 25), 25)
+
+
+@pytest.mark.parametrize("remaining, y, left, active", [(25, 5000, 0, True), (10, 4985, -15, False),
+                                                        (0, 4975, -25, False)])
+def test_pushback_last_ticks(remaining, y, left, active):
+    # The countdown comes first: 25 steps 0, a negative speed steps back; below 1 no scan runs.
+    assert kobrant.pushback_step16402([body(5000, 5000)], 0, (5000, 6000), remaining, 0, False) == (
+        5000, y, left, active, 0)
+
+
+def test_pushback_steps_by_the_smallest_bound():
+    near = kobrant.pushback_step16402([body(5000, 5000)], 0, (5000, 5100), 400, 0, False)
+    far = kobrant.pushback_step16402([body(5000, 5000)], 0, (5000, 6000), 400, 0, False)
+    assert near[:3] == (5000, 5100, 375)
+    assert far[:3] == (5000, 5250, 375)
+
+
+def test_a_ladder_from_300():
+    x, y, remaining, active, steps = 5000, 5000, 300, True, []
+    while active:
+        nx, ny, remaining, active, _ = kobrant.pushback_step16402([body(x, y)], 0, (5000, 6800), remaining, 0, False)
+        steps.append(ny - y)
+        x, y = nx, ny
+    assert steps == [250, 250, 225, 200, 175, 150, 125, 100, 75, 50, 25, 0, -25]
+
+
+def test_body_rows_are_judged_before_me():
+    short = body(0, 0)[:14]
+    with pytest.raises(ValueError, match="^each body needs 15 fields, or 16 with avoid_static$"):
+        kobrant.pushback_step16402([body(0, 0), short], 0, (0, 0), 25, 0, False)
+    with pytest.raises(ValueError, match="^me out of range$"):
+        kobrant.contact_step16402([body(0, 0)], 1, (0, 0), 10, True, (0, 256), 0, False, False, None)
+    with pytest.raises(ValueError, match="^me out of range$"):
+        kobrant.pushback_step16402([], 0, (0, 0), 25, 0, False)
+
+
+def test_a_sixteenth_field_of_zero_changes_nothing():
+    a = kobrant.contact_step16402([body(5000, 5000), body(5000, 5400)], 0, (5000, 9000), 60, True, (0, 256), 0,
+                                  False, False)
+    b = kobrant.contact_step16402([body(5000, 5000, extra=(0,)), body(5000, 5400, extra=(0,))], 0, (5000, 9000), 60,
+                                  True, (0, 256), 0, False, False, None)
+    assert a == b
+
+
+def test_contact_step_of_a_lone_body():
+    assert kobrant.contact_step16402([body(5000, 5000)], 0, (5000, 9000), 60, True, (0, 256), 0, False, False,
+                                     None) == (5000, 5060, 0, 256, 0, False, False)
+
+
+def test_signatures_and_argument_kinds():
+    assert kobrant.contact_step16402.__text_signature__ == (
+        "(bodies, me, aim, speed, set_dir, seg, offset, deploying, attacking, waypoint)")
+    assert kobrant.start_pushback16402.__text_signature__ == "(pos, src, strength, max_len, zero_dir)"
+    assert kobrant.pushback_step16402.__text_signature__ == "(bodies, me, target, remaining, offset, deploying)"
+    with pytest.raises(TypeError, match="deploying"):
+        kobrant.pushback_step16402([body(0, 0)], 0, (0, 0), 25, 0, 1)
+    with pytest.raises(OverflowError, match="strength"):
+        kobrant.start_pushback16402((0, 0), (0, 1), 2**31, 1, None)
+
+
+def test_an_overflow_caused_by_the_arguments_is_a_value_error():
+    with pytest.raises(ValueError, match="^start_pushback16402: "):
+        kobrant.start_pushback16402((2**31 - 1, 0), (-(2**31), 0), 100, 100, None)
+
+
+# Battles: a lone Blue Knight on the left lane, the crown towers standing.
+def walk(ticks, spawns=((0, 0, 63000, 150000, -1),)):
+    b = kobrant.Battle(["Knight"], [[0, 1, 2], [0, 1, 2]])
+    b.reset(1, [[0], [0]], 0, 0, None, None, list(spawns))
+    seen = [json.loads(b.state_json())]
+    for _ in range(ticks):
+        b.step([], 1)
+        seen.append(json.loads(b.state_json()))
+    return b, seen
+
+
+def row(state, uid):
+    return next((e for e in state["entities"] if e[UID] == uid), None)
+
+
+def test_a_knight_walks_its_lane_over_the_bridge_and_strikes_the_tower():
+    b, seen = walk(500)
+    knight = [k for k in (row(s, 6) for s in seen) if k]  # until the towers bring it down
+    tower = [row(s, 5) for s in seen]  # Red's princess tower on the left lane
+    assert (tower[0][X], tower[0][Y]) == (63000, 459000)
+    # It moves every tick until it stands in range, and stays there.
+    path = [(k[X], k[Y]) for k in knight]
+    assert len(path) > 300
+    moved = [t for t in range(len(path) - 1) if path[t + 1] != path[t]]
+    assert moved and moved == list(range(moved[0], moved[-1] + 1))
+    assert path[-1][1] > 400000
+    # Over the river only between the left bridge's columns.
+    arena = json.loads(kobrant.EMBEDDED_ARENA_JSON)
+    bridge = arena["bridges"][0]["half_cols"]
+    rows = arena["water_half_rows"]
+    for x, y in path:
+        if rows[0] <= y // CELL <= rows[-1]:
+            assert bridge[0] <= x // CELL <= bridge[1], (x, y)
+    assert tower[-1][HP] < tower[0][HP]
+
+
+def test_moved_troops_end_ticks_on_whole_millitiles():
+    _, seen = walk(120, ((0, 0, 63001, 150005, -1), (0, 0, 70000, 152000, -1), (1, 0, 250007, 420011, -1)))
+    for before, after in zip(seen, seen[1:]):
+        for e in after["entities"]:
+            was = row(before, e[UID])
+            if was and (was[X], was[Y]) != (e[X], e[Y]):
+                assert e[X] % 18 == 0 and e[Y] % 18 == 0
+
+
+def test_the_route_lists_its_goal_first():
+    b, seen = walk(20)
+    unit = next(u for u in b.debug_units() if u[0] == 6)
+    cells = unit[6]
+    assert len(cells) >= 2
+    here = (unit[2] // CELL, unit[3] // CELL)
+    last, goal = cells[-1], cells[0]
+    assert max(abs(last[0] - here[0]), abs(last[1] - here[1])) <= 2  # waypoints within 1000 ahead are passed
+    assert goal[1] > last[1]  # the goal lies ahead, toward Red's tower
+
+
+SCRIPT = """
+import hashlib, kobrant
+b = kobrant.Battle(["Knight"], [[0, 1, 2], [0, 1, 2]])
+b.reset(3, [[0], [0]], 0, 0, None, None, [(0, 0, 63000, 150000, -1), (1, 0, 70000, 420000, -1),
+                                           (0, 0, 250000, 160000, -1)])
+b.step([], 300)
+print(hashlib.sha256(b.state_json()).hexdigest())
+"""
+
+
+def test_two_processes_give_the_same_state():
+    runs = [subprocess.run([sys.executable, "-c", SCRIPT], capture_output=True, text=True, check=True).stdout
+            for _ in range(2)]
+    assert runs[0] == runs[1] and len(runs[0].strip()) == 64
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    ({"calibration_overrides": {"pathfinding.ALGORITHM": json.dumps("lane_flow_with_local_avoidance")}},
+     "pathfinding.ALGORITHM = lane_flow_with_local_avoidance is not simulated yet"),
+    ({"path_search": "trace_fitted_astar"}, "pathfinding.PATH_SEARCH = trace_fitted_astar is not simulated yet"),
+])
+def test_reset_refuses_the_frame_planned_path_arms(kwargs, message):
+    b = kobrant.Battle(["Knight"], [[0, 1, 2], [0, 1, 2]], **kwargs)
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        b.reset(1, [[0], [0]], 0, 0, None, None, [])
+
+
+def test_an_elixir_collector_pays_259_ticks_after_its_deploy_then_every_260():
+    deploy = kobrant.ENTITY_FIELDS.index("deploy_ticks")
+    b = kobrant.Battle(["Elixir Collector", "Knight"], [[0, 1, 2], [0, 1, 2]])
+    b.reset(1, [[0, 1], [0, 1]], 0, 200, [6000, 6000], None, [])  # past the opening lockout
+    assert b.step([(0, 0, 117000, 171000)], 1)[0][1] == 0
+    before = json.loads(b.state_json())["players"][0]["elixir_milli"]
+    payouts, deployed = [], None
+    while len(payouts) < 2:
+        # A Knight played on the way keeps Blue under the cap for the second payout.
+        b.step([(0, 1, 117000, 150000)] if before > 7000 else [], 1)
+        s = json.loads(b.state_json())
+        done = s["tick"] - 1  # the tick just run
+        collector = next((e for e in s["entities"] if e[2] == 1 and e[1] == 0), None)
+        if deployed is None and collector and collector[deploy] == 0:
+            deployed = done
+        now = s["players"][0]["elixir_milli"]
+        if now - before > 500:  # a payout of one elixir on top of the regeneration
+            payouts.append(done)
+        before = now
+        assert done < 900
+    assert payouts == [deployed + 259, deployed + 519]
