@@ -2,6 +2,7 @@
 // battle's saved fields already stand in that order; the three model codes follow the
 // calibration copy, and an absent client value leaves its key out.
 #include "card/card_db.hpp"
+#include "state/records_entities.hpp"
 #include "snapshot/fingerprint_text.hpp"
 #include "snapshot/snapshot.hpp"
 

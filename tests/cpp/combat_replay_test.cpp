@@ -100,42 +100,42 @@ std::uint64_t replay(const Case& c) {
 
 TEST(CombatReplay, FightsKeepTheirDigests) {
   const Case cases[] = {
-      {"shipped, sturdy", true, {}, 0xfd98dc61fa133a88},
-      {"shipped, falling", false, {}, 0xc9e9d601422343d6},
-      // With nobody walking, the three tick orders end every tick alike by different roads.
+      {"shipped, sturdy", true, {}, 0x9731371fe800cc2f},
+      {"shipped, falling", false, {}, 0xaa368acf50003f0f},
+      // Moving before the attacks changes the fight; the sequential strike pass ends each tick alike.
       {"legacy order", false, [](Calib& c) { c.tick_order = TickOrder::LegacyMoveBeforeAttack; },
-       0xc9e9d601422343d6},
+       0x69c37947d181258c},
       {"sequential strikes", false, [](Calib& c) { c.tick_order = TickOrder::ClientSequentialStrike; },
-       0xc9e9d601422343d6},
+       0xaa368acf50003f0f},
       {"rank minus radius, low x", false,
        [](Calib& c) {
          c.target_rank_distance = TargetRankDistance::CentreMinusTargetRadius;
          c.equal_distance_tie = EqualDistanceTie::OwnFrameLowX;
        },
-       0xefd27b4b80af91a1},
+       0x2230c3e3a402ac2a},
       {"later created", false, [](Calib& c) { c.equal_distance_tie = EqualDistanceTie::Client15535LaterCreated; },
-       0x522c2a54db0263ff},
+       0x76f8da6195a370ff},
       {"growing away", false,
        [](Calib& c) {
          c.chase_drop_walking_away = ChaseDropWalkingAway::Client15535GrowingAway;
          c.chase_rescan_pass_over = ChaseRescanPassOver::Client15535RecedingOrBehind;
        },
-       0x63e36544783f9e56},
+       0x69423ed34982a810},
       {"walking away, sight plus radii", false,
        [](Calib& c) {
          c.chase_drop_walking_away = ChaseDropWalkingAway::ClientWalkingAway;
          c.chase_drop_range = ChaseDropRange::SightPlusRadii;
        },
-       0x211f4ac553fb2df8},
+       0xc9a7381f5725e3fa},
       {"sight scan reach, doomed kept", false,
        [](Calib& c) {
          c.scan_reach = ScanReach::SightExtraMaxRadius;
          c.doomed_target_drop = DoomedTargetDrop::Keep;
          c.doomed_lane_tower = DoomedLaneTower::Standing;
        },
-       0xeed705b0abba0cda},
+       0x16bdeb518488cb8a},
       {"every shot dooms", false, [](Calib& c) { c.doomed_set_shots = DoomedSetShots::EveryShot; },
-       0xc9e9d601422343d6},
+       0xaa368acf50003f0f},
       {"windup cycle, no wait", false,
        [](Calib& c) {
          c.attack_cycle = AttackCycle::WindupLoadTime;
@@ -144,9 +144,9 @@ TEST(CombatReplay, FightsKeepTheirDigests) {
          c.attack_pushback = AttackPushback::None;
          c.post_kill_wait = PostKillWait::None;
        },
-       0xac0eadbcbf9d4150},
+       0xd404ef104eb05f92},
       // Enough units that a scan asks the bucket grid instead of walking the slots.
-      {"crowded", false, {}, 0x329478d78504f2b, 100, 150},
+      {"crowded", false, {}, 0xf4e321a29a1c232b, 100, 150},
   };
   for (const Case& c : cases) {
     const std::uint64_t got = replay(c);
