@@ -141,29 +141,13 @@ std::vector<std::int32_t> catalogue_ids(const CardDb& db, const std::vector<Card
   return id;
 }
 
-// The ticks a battle may count beyond the later of its start and the end of overtime: the
-// tie-break's clear, drain and exact draw, with a tower holding the most hitpoints an i32 holds
-// (at least 50 a tick above 1000) well inside.
-constexpr std::uint64_t kTiebreakTicks = std::uint64_t{1} << 26;
-constexpr std::uint64_t kLastTick = std::numeric_limits<std::uint32_t>::max();
-
 // The tick at which overtime ends under the calibration the object's battles run under.
 std::uint64_t overtime_end_tick(const BattleObject& obj) {
   auto calib = effective_calib(obj.own_calib ? &*obj.own_calib : nullptr, obj.options);
-  const Calib& c = calib ? *calib : shipped_calib();
-  const auto ms = static_cast<std::uint64_t>(std::max<std::int64_t>(
-      0, (std::int64_t{c.regular_time_s} + std::int64_t{c.overtime_s}) * 1000));
-  const auto tick_ms = static_cast<std::uint64_t>(std::max(c.tick_ms, 1));
-  return (ms + tick_ms - 1) / tick_ms;
+  return overtime_end_tick(calib ? *calib : shipped_calib());
 }
 
 }  // namespace
-
-std::expected<void, std::string> judge_level(std::string_view what, std::int64_t level) {
-  if (level >= -kLevelLimit && level <= kLevelLimit) return {};
-  return std::unexpected(std::string(what) + " " + std::to_string(level) + " is outside " +
-                         std::to_string(-kLevelLimit) + " to " + std::to_string(kLevelLimit));
-}
 
 Build BattleObject::build(const BattleBuildArgs& args) {
   BattleObject obj;

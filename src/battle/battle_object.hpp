@@ -111,11 +111,6 @@ class BattleObject {
 };
 
 
-// A level the caller passes: far beyond every ladder is refused before any level arithmetic, so
-// that "{what} {level} is outside ..." names it instead of an overflow.
-inline constexpr std::int32_t kLevelLimit = 1'000'000;
-std::expected<void, std::string> judge_level(std::string_view what, std::int64_t level);
-
 // The 136 names that open the default catalogue, in order.
 extern const std::array<const char*, 136> kCanonicalCardOrder;
 

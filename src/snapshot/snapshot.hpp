@@ -13,6 +13,7 @@
 #include "json/record.hpp"
 #include "snapshot/calib_copy.hpp"
 #include "state/battle_state.hpp"
+#include "state/records_entities.hpp"
 
 namespace kobrant {
 
@@ -215,5 +216,8 @@ namespace kobrant {
 // inconsistent" when one fails), given the card database the battle will run on. Cuts and pads
 // the entity columns a snapshot may leave out.
 std::expected<void, std::string> check_snapshot_tables(Snapshot& snap, const CardDb& db);
+// Then the numbers the battle's arithmetic needs bounded, as reset and the overrides bound them
+// ("snapshot: {field} ..." for the first outside).
+std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db);
 
 }  // namespace kobrant

@@ -44,6 +44,31 @@ std::int64_t gcd64(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
+std::expected<void, std::string> judge_level(std::string_view what, std::int64_t level) {
+  if (level >= -kLevelLimit && level <= kLevelLimit) return {};
+  return std::unexpected(std::string(what) + " " + std::to_string(level) + " is outside " +
+                         std::to_string(-kLevelLimit) + " to " + std::to_string(kLevelLimit));
+}
+
+std::uint64_t overtime_end_tick(const Calib& c) {
+  const auto ms = static_cast<std::uint64_t>(std::max<std::int64_t>(
+      0, (std::int64_t{c.regular_time_s} + std::int64_t{c.overtime_s}) * 1000));
+  const auto tick_ms = static_cast<std::uint64_t>(std::max(c.tick_ms, 1));
+  return (ms + tick_ms - 1) / tick_ms;
+}
+
+ElixirRates elixir_rates(const Calib& c) {
+  const std::int64_t r1 = c.mana_regen_ms_1x;
+  const std::int64_t r2 = c.mana_regen_ms_2x;
+  if (r1 == 0 || r2 == 0) internal_failure("elixir regeneration period of zero");
+  const std::int64_t g = gcd64(r1, r2);
+  ElixirRates out;
+  out.unit = checked_mul(r2, checked_div(r1, g < 0 ? checked_neg(g) : g));
+  const std::int64_t per_tick = checked_mul(std::int64_t{c.tick_ms}, std::int64_t{c.max_mana});
+  out.rate = {checked_mul(per_tick, checked_div(out.unit, r1)), checked_mul(per_tick, checked_div(out.unit, r2))};
+  return out;
+}
+
 bool setup_spawn_order(const SetupSpawn& a, const SetupSpawn& b, std::int32_t width, std::int32_t height) {
   if (a.team != b.team) return a.team == Team::Blue;
   const auto own = [&](const SetupSpawn& s) {
@@ -193,15 +218,10 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
   auto st = std::make_unique<BattleState>();
   st->calib = std::move(*calib);
   const Calib& c = st->calib;
-  // 9: the elixir unit is the least common multiple of the two regeneration periods.
-  const std::int64_t r1 = c.mana_regen_ms_1x;
-  const std::int64_t r2 = c.mana_regen_ms_2x;
-  if (r1 == 0 || r2 == 0) internal_failure("elixir regeneration period of zero");
-  const std::int64_t g = gcd64(r1, r2);
-  st->mana_unit = checked_mul(r2, checked_div(r1, g < 0 ? checked_neg(g) : g));
-  const std::int64_t per_tick = checked_mul(std::int64_t{c.tick_ms}, std::int64_t{c.max_mana});
-  st->mana_rate = {checked_mul(per_tick, checked_div(st->mana_unit, r1)),
-                   checked_mul(per_tick, checked_div(st->mana_unit, r2))};
+  // 9.
+  const ElixirRates elixir = elixir_rates(c);
+  st->mana_unit = elixir.unit;
+  st->mana_rate = elixir.rate;
   // 10.
   st->rng = Rng::from_seed(args.seed);
 

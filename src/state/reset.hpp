@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/battle_state.hpp"
@@ -53,6 +55,27 @@ struct SetupSpawn {
   Team team = Team::Blue;
   std::optional<std::int32_t> hp;
 };
+
+// A level the caller passes: far beyond every ladder is refused before any level arithmetic, so
+// that "{what} {level} is outside ..." names it instead of an overflow.
+inline constexpr std::int32_t kLevelLimit = 1'000'000;
+std::expected<void, std::string> judge_level(std::string_view what, std::int64_t level);
+
+// The ticks a battle may count beyond the later of its start and the end of overtime: the
+// tie-break's clear, drain and exact draw, with a tower holding the most hitpoints an i32 holds
+// (at least 50 a tick above 1000) well inside.
+inline constexpr std::uint64_t kTiebreakTicks = std::uint64_t{1} << 26;
+inline constexpr std::uint64_t kLastTick = std::numeric_limits<std::uint32_t>::max();
+// The tick at which overtime ends under a calibration.
+std::uint64_t overtime_end_tick(const Calib& c);
+
+// The elixir unit (the least common multiple of the two regeneration periods) and the 1x and 2x
+// rates in it that reset gives a battle under a validated calibration.
+struct ElixirRates {
+  std::int64_t unit = 0;
+  std::array<std::int64_t, 2> rate{};
+};
+ElixirRates elixir_rates(const Calib& c);
 
 // The whole reset; a refusal is its message and builds nothing.
 std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObject& object, const ResetArgs& args);

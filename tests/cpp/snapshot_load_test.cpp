@@ -352,6 +352,45 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
   EXPECT_EQ(refusal([](Snapshot& s) { s.ents.source.push_back(1); s.ents.dash_mark.push_back(3); }), "loaded");
 }
 
+// Numbers a battle cannot reach from reset, each refused by name before the battle runs on it.
+TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
+  const std::uint32_t unit = 6;
+  struct Bound {
+    const char* what;
+    std::function<void(Snapshot&)> spoil;
+    std::string message;
+  };
+  const std::vector<Bound> bounds = {
+      {"calib", [](Snapshot& s) { s.calib.max_mana = 1001; }, "snapshot: calib.max_mana = 1001 is outside 1 to 1000"},
+      {"calib refill", [](Snapshot& s) { s.calib.hand_refill_ms[1] = -1; },
+       "snapshot: calib.hand_refill_ms[1] = -1 is outside 0 to 600000"},
+      {"mana unit", [](Snapshot& s) { s.mana_unit = 0; }, "snapshot: mana_unit 0 is not the 28000 its calibration gives"},
+      {"mana rate", [](Snapshot& s) { s.mana_rate[1] += 1; }, "snapshot: mana_rate[1] "},
+      {"tick", [](Snapshot& s) { s.tick = 4294967295u; },
+       "snapshot: tick 4294967295 is beyond 4227858431, the last tick from which a battle can count to its end"},
+      {"delay", [](Snapshot& s) { s.command_delay_ticks[1] = 4227858431u; }, "snapshot: command_delay_ticks[1] 4227858431 is beyond "},
+      {"level", [](Snapshot& s) { s.card_level[0] = 1000000000; },
+       "snapshot: card_level[0] 1000000000 is outside -1000000 to 1000000"},
+      {"deck ladder", [](Snapshot& s) { s.card_level[0] = 999999; }, "snapshot: card_level[0] 999999: "},
+      {"tower ladder", [](Snapshot& s) { s.tower_level[1] = 999999; }, "snapshot: tower_level[1] 999999: "},
+      {"unit level", [unit](Snapshot& s) { s.ents.level[unit] = -1000001; },
+       "snapshot: ents.level[6] -1000001 is outside -1000000 to 1000000"},
+      {"position", [unit](Snapshot& s) { s.ents.pos[unit].y = 2147483647; },
+       "snapshot: ents.pos.y 2147483647 is outside -18000000 to 18000000"},
+      {"radius", [unit](Snapshot& s) { s.ents.radius[unit] = -2147483647 - 1; }, "snapshot: ents.radius -2147483648 is outside "},
+      {"timer", [](Snapshot& s) { s.players[0].refill_ms = -2147483647 - 1; },
+       "snapshot: players.refill_ms -2147483648 is outside -268435456 to 268435456"},
+      {"counter", [](Snapshot& s) { s.ents.creation_counter = 4294967295u; },
+       "snapshot: ents.creation_counter 4294967295 is outside 0 to 2147483648"},
+      {"mana", [](Snapshot& s) { s.players[1].mana = -1; }, "snapshot: players[1].mana -1 is outside 0 to 280000"},
+      {"bucket cell", [](Snapshot& s) { s.bucket_subtiles = 18000001; }, "snapshot: bucket_subtiles 18000001 is above 18000000"},
+  };
+  for (const Bound& b : bounds) {
+    const std::string got = refusal(b.spoil);
+    EXPECT_EQ(got.substr(0, b.message.size()), b.message) << b.what << ": " << got;
+  }
+}
+
 TEST(SnapshotLoad, MissingOptionalColumnsArePadded) {
   Snapshot snap = record_of(fight());
   const std::size_t n = snap.ents.alive.size();

@@ -12,6 +12,7 @@
 #include "json/parse.hpp"
 #include "snapshot/migrate_format3.hpp"
 #include "snapshot/snapshot.hpp"
+#include "state/reset.hpp"
 
 namespace kobrant {
 namespace snapshot_migrate_test {
@@ -205,6 +206,9 @@ std::string format3_text(std::uint32_t tick) {
   st.arena = shipped_arena().clone();
   st.calib = shipped_calib_clone();
   st.tick = tick;
+  const ElixirRates elixir = elixir_rates(st.calib);
+  st.mana_unit = elixir.unit;
+  st.mana_rate = elixir.rate;
   auto v = json::parse(st.save());
   json::Object& top = *v->as_object();
   for (json::Member& m : top) {

@@ -505,3 +505,114 @@ def t_load(src):
 
 
 TARGETS["load"] = t_load
+
+
+# --- snapshots with numbers pushed to the edges -------------------------------------------------
+
+# The widths the snapshot's numbers are read in, their edges, and far past any battle.
+EDGES = [0, 1, -1, 2, 255, 256, 32767, -32768, 65535, 65536, 2**31 - 1, -2**31, 2**32 - 1, 2**63 - 1,
+         -2**63, 2**64 - 1, 10**6, -10**6, 10**9, -10**9]
+# The snapshot's own identity: changed, it is refused before anything reads the numbers.
+UNTOUCHED = {"format", "cards_fingerprint", "arena_fingerprint", "state_hash"}
+TOKEN = re.compile(rb'"((?:[^"\\]|\\.)*)"(:?)|-?\d+')
+_SAVED = []
+
+
+def saved_battles():
+    """A few battles saved mid-flight, each with the spans of its numbers and the key above each:
+    units, projectiles, spells and timers on the board."""
+    if not _SAVED:
+        for seed, deck in ((1, DECK), (2, [4, 5, 6, 7, 0, 1, 2, 3])):
+            b = kobrant.Battle(NAMES, SLOTS)
+            b.reset(seed, [deck, deck], 1, 0, None, None, [])
+            b.step([], 95)
+            for at in range(12):
+                b.step([(0, at % 4, 160000, 200000 + 9000 * at), (1, (at + 1) % 4, 150000, 380000)], 20)
+                if at % 4 == 3:
+                    blob = b.save()
+                    numbers, key = [], None
+                    for m in TOKEN.finditer(blob):
+                        if m.group(2):
+                            key = m.group(1).decode()
+                        elif m.group(1) is None and key not in UNTOUCHED:
+                            numbers.append((m.start(), m.end(), key))
+                    _SAVED.append((blob, numbers))
+    return _SAVED
+
+
+def edged_snapshot(src):
+    """A saved snapshot with one to three numbers set to an edge of a width or moved by a little.
+    Returns the text and the keys changed."""
+    blob, numbers = src.pick(saved_battles())
+    picked = sorted({src.below(len(numbers)) for _ in range(1 + src.below(3))}, reverse=True)
+    changed = []
+    for i in picked:
+        start, end, key = numbers[i]
+        old = int(blob[start:end])
+        new = src.pick(EDGES) if src.below(4) else old + src.pick([-1, 1, -1000, 1000])
+        blob = blob[:start] + b"%d" % new + blob[end:]
+        changed.append((key, new))
+    return blob, changed
+
+
+def rehashed(b, blob):
+    """The blob under the hash its state rebuilds to, when that is all the load refuses."""
+    try:
+        b.load(blob)
+    except ValueError as e:
+        m = re.fullmatch(r"snapshot self-check failed: saved hash (0x[0-9a-f]+), rebuilt (0x[0-9a-f]+)", str(e))
+        if m:
+            return blob.replace(b'"state_hash":%d}' % int(m.group(1), 16), b'"state_hash":%d}' % int(m.group(2), 16))
+    except ORDINARY:
+        pass
+    return blob
+
+
+def every_query(b):
+    for name in METHODS:
+        if name in ("reset", "step", "load", "set_command_delay_ticks", "debug_nudge"):
+            continue
+        fn = getattr(b, name)
+        if name in ("pending_commands", "hand_costs", "mirror_target"):
+            call(fn, 0)
+            call(fn, 1)
+        elif name == "check_deploy":
+            call(fn, 0, 0, 162000, 100000)
+        elif name in ("building_placement", "formation_preview"):
+            call(fn, 0, "Knight", 162000, 100000)
+        elif name == "unit_hitpoints":
+            call(fn, 0, 11)
+        else:
+            call(fn)
+
+
+def t_load_edges(src):
+    """A snapshot whose numbers were pushed to the edges of their widths loads as a battle that
+    keeps answering, or is refused: never an internal failure on a later tick or query."""
+    b = base()
+    blob, changed = edged_snapshot(src)
+    try:
+        blob = rehashed(b, blob)
+        refused = []
+
+        def load(blob):
+            try:
+                b.load(blob)
+            except BaseException:
+                refused.append(True)
+                raise
+
+        mutating(b, load, blob)
+        if refused:
+            return
+        for ticks in (1, 8, 40):
+            mutating(b, b.step, [(0, 0, 162000, 100000), (1, 1, 162000, 450000)], ticks)
+            if ticks != 8:
+                every_query(b)
+    except Violation as e:
+        raise Violation(f"{e} (changed {changed})") from e
+
+
+TARGETS["load_edges"] = t_load_edges
+# The in-suite run's calls for the targets that play a battle on every call.
+SUITE_RUNS = {"load_edges": 1500}

@@ -1,6 +1,7 @@
 """Fuzzes the module's public entries (targets in entries.py) with atheris.
 
-    python tests/fuzz/run.py                     every target, a short fixed-seed run (8000 calls each)
+    python tests/fuzz/run.py                     every target, a short fixed-seed run (8000 calls each, fewer
+                                                 for the targets in entries.SUITE_RUNS)
     python tests/fuzz/run.py --runs 1000000      every target, a million calls each
     python tests/fuzz/run.py --target step -- -runs=100000 -seed=3    one target, libFuzzer flags after --
 
@@ -66,7 +67,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--target", help="one target; libFuzzer flags follow --")
     # A fixed count, not a time budget: the same calls on every machine, however loaded.
-    p.add_argument("--runs", type=int, default=8000, help="calls per target")
+    p.add_argument("--runs", type=int, help="calls per target (default 8000, fewer for the slow targets)")
     p.add_argument("--jobs", type=int, default=2)
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
@@ -81,7 +82,6 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     base = [f"-seed={args.seed}", "-timeout=60", "-rss_limit_mb=4096", "-max_len=512",
             "-print_final_stats=0", f"-artifact_prefix={OUT}/"]
-    base.append(f"-runs={args.runs}")
     pending = list(targets)
     running = []
     failed = []
@@ -89,7 +89,8 @@ def main():
     while pending or running:
         while pending and len(running) < args.jobs:
             t = pending.pop(0)
-            cmd = [sys.executable, __file__, "--child", "--target", t, "--", *base, *flags]
+            runs = args.runs if args.runs is not None else entries.SUITE_RUNS.get(t, 8000)
+            cmd = [sys.executable, __file__, "--child", "--target", t, "--", *base, f"-runs={runs}", *flags]
             running.append((t, subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)))
         t, proc = running.pop(0)
         out, _ = proc.communicate()

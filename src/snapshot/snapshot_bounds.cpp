@@ -1,0 +1,190 @@
+// The load's bounds: a snapshot may hold any number its fields' widths allow, but the battle's
+// arithmetic holds only inside the bounds that a caller's arguments and overrides are held to.
+// A number no battle could reach from reset is refused by name before the battle runs on it.
+#include <algorithm>
+
+#include "calib/calib_limits.hpp"
+#include "card/card_db.hpp"
+#include "card/level.hpp"
+#include "snapshot/calib_copy_access.hpp"
+#include "snapshot/saved_walk.hpp"
+#include "snapshot/snapshot.hpp"
+#include "state/reset.hpp"
+
+namespace kobrant {
+namespace snapshot_bounds {
+namespace {
+
+static_assert(kCalibFieldCount == kCalibCopyFieldCount);
+
+struct OutOfBounds {
+  std::string message;
+};
+
+void refuse(std::string message) { throw OutOfBounds{"snapshot: " + std::move(message)}; }
+
+std::string at(std::string_view name, std::size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
+
+void limited(const std::string& what, std::int64_t v, std::int64_t lo, std::int64_t hi) {
+  if (v < lo || v > hi)
+    refuse(what + " = " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+}
+
+// The copy holds scaled integers; an override's bound is on the value before its scale. The
+// three hand refill keys share one field.
+void calib_in_limits(const Calib& c) {
+  constexpr std::string_view kRefill[] = {"match.HAND_REFILL_MS_1X.value", "match.HAND_REFILL_MS_2X.value",
+                                          "match.HAND_REFILL_MS_3X.value"};
+  const auto copy = calib_copy_fields();
+  for (const CalibLimit& limit : calib_limits()) {
+    for (std::size_t k = 0; k < 3; ++k)
+      if (limit.path == kRefill[k]) limited(at("calib.hand_refill_ms", k), c.hand_refill_ms[k], limit.lo, limit.hi);
+    for (std::size_t i = 0; i < kCalibFieldCount; ++i) {
+      const CalibFieldInfo& f = kCalibFields[i];
+      if (f.kind != CalibKind::I32 || f.path != limit.path) continue;
+      limited("calib." + std::string(copy[i].key), calib_copy::field_at<std::int32_t>(c, copy[i]), limit.lo * f.scale,
+              limit.hi * f.scale);
+    }
+  }
+}
+
+// Reset alone writes the elixir unit and rates; any other figure divides or overflows later.
+void elixir_as_reset_gives(const Snapshot& s) {
+  const ElixirRates e = elixir_rates(s.calib);
+  if (s.mana_unit != e.unit)
+    refuse("mana_unit " + std::to_string(s.mana_unit) + " is not the " + std::to_string(e.unit) +
+           " its calibration gives");
+  for (std::size_t i = 0; i < 2; ++i)
+    if (s.mana_rate[i] != e.rate[i])
+      refuse(at("mana_rate", i) + " " + std::to_string(s.mana_rate[i]) + " is not the " + std::to_string(e.rate[i]) +
+             " its calibration gives");
+}
+
+// As reset and the command delay are judged: the battle must be able to count to its end.
+void ticks_count_to_the_end(const Snapshot& s) {
+  const std::uint64_t latest = kLastTick - kTiebreakTicks;
+  const std::uint64_t end = std::max<std::uint64_t>(s.tick, overtime_end_tick(s.calib));
+  if (end > latest)
+    refuse("tick " + std::to_string(s.tick) + " is beyond " + std::to_string(latest) +
+           ", the last tick from which a battle can count to its end");
+  for (std::size_t i = 0; i < 2; ++i)
+    if (s.command_delay_ticks[i] > latest - end)
+      refuse(at("command_delay_ticks", i) + " " + std::to_string(s.command_delay_ticks[i]) + " is beyond " +
+             std::to_string(latest - end) + ", the longest command delay a battle can count to its end with");
+}
+
+void level_judged(const std::string& what, std::int64_t level) {
+  if (auto ok = judge_level(what, level); !ok) refuse(ok.error());
+}
+
+void ladder_holds(const CardDb& db, CardRow row, const std::string& what, std::int32_t level) {
+  if (auto ok = check_levels(db, row, level); !ok) refuse(what + " " + std::to_string(level) + ": " + ok.error());
+}
+
+// Every card a side may still play, in every form it was dealt, at the level it plays at: the
+// play itself takes these as judged.
+void levels_as_reset_judges(const Snapshot& s, const CardDb& db) {
+  for (std::size_t t = 0; t < 2; ++t) {
+    level_judged(at("card_level", t), s.card_level[t]);
+    level_judged(at("tower_level", t), s.tower_level[t]);
+    for (const char* name : {"KingTower", "PrincessTower"})
+      if (const auto row = db.find(name)) ladder_holds(db, *row, at("tower_level", t), s.tower_level[t]);
+    const auto& levels = s.deck_levels[t];
+    for (std::size_t i = 0; i < levels.size(); ++i) level_judged(at(at("deck_levels", t), i), levels[i]);
+    const PlayerState& p = s.players[t];
+    for (std::size_t i = 0; i < s.decks[t].size(); ++i) {
+      const auto row = db.find(s.decks[t][i]);
+      if (!row) continue;
+      const bool own = i < levels.size();
+      const std::int32_t level = own ? levels[i] : s.card_level[t];
+      const std::string what = own ? at(at("deck_levels", t), i) : at("card_level", t);
+      ladder_holds(db, *row, what, level);
+      for (const EvoCounter& e : p.evo)
+        if (e.card == *row) ladder_holds(db, e.form, what, level);
+      for (const auto& [base, hero] : db.hero_form_index)
+        if (base == *row && std::find(p.heroes.begin(), p.heroes.end(), base) != p.heroes.end())
+          ladder_holds(db, hero, what, level);
+    }
+  }
+  for (std::size_t i = 0; i < s.ents.level.size(); ++i) level_judged(at("ents.level", i), s.ents.level[i]);
+}
+
+// Every point and step the battle holds, and every radius: a thousand tiles each way is far
+// beyond the arena, and sums and squares of such figures stay inside the geometry's widths.
+constexpr std::int64_t kCoordinateLimit = 18'000'000;
+// Timers count by a tick at a time and are added in pairs: about three days each way leaves
+// that room in 32 bits.
+constexpr std::int64_t kTimerLimit = std::int64_t{1} << 28;
+// Handles and sequence numbers count up with every creation; half their width is left for
+// the creations still to come.
+constexpr std::int64_t kCounterLimit = std::int64_t{1} << 31;
+
+struct NumberWalk {
+  std::vector<std::string_view> keys;
+  std::vector<std::string_view> records;
+
+  void enter(std::string_view name, std::string_view key) {
+    records.push_back(name);
+    keys.push_back(key);
+  }
+  void leave() {
+    records.pop_back();
+    keys.pop_back();
+  }
+  void entity(const EntityId&, std::uint8_t) {}
+  template <class T>
+  void scalar(const T& v, std::uint8_t) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      if (keys.empty()) return;
+      const std::string_view key = keys.back();
+      const auto x = static_cast<std::int64_t>(v);
+      if (records.back() == "Vec2" || key.ends_with("radius")) {
+        within(x, -kCoordinateLimit, kCoordinateLimit);
+      } else if (key.ends_with("_ms")) {
+        within(x, -kTimerLimit, kTimerLimit);
+      } else if (key == "generation" || key.ends_with("_counter")) {
+        within(x, 0, kCounterLimit);
+      }
+    }
+  }
+  void within(std::int64_t x, std::int64_t lo, std::int64_t hi) const {
+    if (x >= lo && x <= hi) return;
+    std::string path;
+    for (std::string_view k : keys) path += (path.empty() ? "" : ".") + std::string(k);
+    refuse(path + " " + std::to_string(x) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+  }
+};
+
+// Elixir is held between none and a full bar.
+void mana_in_the_bar(const Snapshot& s) {
+  const std::int64_t full = std::int64_t{s.calib.max_mana} * s.mana_unit;
+  for (std::size_t t = 0; t < 2; ++t)
+    if (s.players[t].mana < 0 || s.players[t].mana > full)
+      refuse(at("players", t) + ".mana " + std::to_string(s.players[t].mana) + " is outside 0 to " +
+             std::to_string(full));
+}
+
+}  // namespace
+}  // namespace snapshot_bounds
+
+std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db) {
+  using namespace snapshot_bounds;
+  try {
+    // The bucket grid is sized from the arena by this cell before the battle runs.
+    if (snap.bucket_subtiles > kCoordinateLimit)
+      refuse("bucket_subtiles " + std::to_string(snap.bucket_subtiles) + " is above " +
+             std::to_string(kCoordinateLimit));
+    calib_in_limits(snap.calib);
+    elixir_as_reset_gives(snap);
+    ticks_count_to_the_end(snap);
+    levels_as_reset_judges(snap, db);
+    mana_in_the_bar(snap);
+    NumberWalk numbers;
+    saved_walk::walk_state(numbers, snap);
+  } catch (const OutOfBounds& r) {
+    return std::unexpected(r.message);
+  }
+  return {};
+}
+
+}  // namespace kobrant
