@@ -33,6 +33,29 @@ class Column {
   // Unchecked read for the queries that are defined to answer "no" past the end.
   const T* find(std::size_t i) const { return i < cells_.size() ? &cells_[i].v : nullptr; }
 
+  struct Cell;
+  // The first n elements without a check per access: a hot loop over the slots checks the
+  // length once, here, and then indexes freely below n.
+  template <class C, class Ref>
+  class Span {
+   public:
+    Span() = default;
+    explicit Span(C* p) : p_(p) {}
+    Ref operator[](std::size_t i) const { return p_[i].v; }
+   private:
+    C* p_ = nullptr;
+  };
+  using View = Span<const Cell, const T&>;
+  using MutView = Span<Cell, T&>;
+  View view(std::size_t n) const {
+    if (n > cells_.size()) column_index_failure(n - 1, cells_.size());
+    return View(cells_.data());
+  }
+  MutView view(std::size_t n) {
+    if (n > cells_.size()) column_index_failure(n - 1, cells_.size());
+    return MutView(cells_.data());
+  }
+
   void push_back(const T& v) { cells_.push_back(Cell{v}); }
   void push_back(T&& v) { cells_.push_back(Cell{std::move(v)}); }
   void clear() { cells_.clear(); }
