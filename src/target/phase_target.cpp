@@ -31,7 +31,7 @@ class Decider {
       return d;
     }
     const auto& target = e_.target[u];
-    const bool target_live = live_handle(e_, target);
+    const bool target_live = ctx_.live(target);
     const bool stunned = e_.stun_ms[u] > 0;
     const bool sliding = e_.death_slide_radius[u] >= 1;
     const bool knocked = e_.knock_ms[u] > 0 || e_.push_active[u];
@@ -67,7 +67,7 @@ class Decider {
     const auto& target = e_.target[u];
     if (!target) return rescan(u, d, std::nullopt);
     const std::uint32_t t = target->index;
-    if (!e_.is_live(*target) || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
+    if (!ctx_.live(*target) || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
       d.cancel = e_.target_locked[u] && !keeps_locked_target(ctx_, u, *target);
       return rescan(u, d, std::nullopt);
     }
@@ -219,7 +219,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   shot_target_mask(ents, projectiles, scratch.shot_mask);
   const bool sequential = calib.tick_order == TickOrder::ClientSequentialStrike;
   const auto live = [&](const std::optional<EntityId>& id) {
-    return live_handle(ents, id) && (!sequential || ents.hp[id->index] > 0);
+    return ctx.live(id) && (!sequential || ents.hp[id->index] > 0);
   };
   const std::int32_t wait = std::max(calib.post_kill_wait_ticks, 1) - 1;
   const bool finish = calib.post_kill_wait == PostKillWait::AttackFinish;
@@ -236,7 +236,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     for (const TargetDecision& d : decisions) {
       const auto& cur = ents.target[d.slot];
-      if (!live_handle(ents, cur)) continue;
+      if (!ctx.live(cur)) continue;
       const std::uint32_t t = cur->index;
       const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ents.hp[t];
       ents.target_doomed[d.slot] = lethal[t] >= 1 && lethal[t] >= hp;
@@ -329,9 +329,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       }
       if (!decided && ents.target[u]) {
         const EntityId t = *ents.target[u];
-        bool killed = !ents.is_live(t) || (sequential && ents.hp[t.index] <= 0);
+        bool killed = !ctx.live(t) || (sequential && ents.hp[t.index] <= 0);
         if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
-            ents.is_live(t) && !within(t.index, def.range, attack_reach()))
+            ctx.live(t) && !within(t.index, def.range, attack_reach()))
           killed = false;
         if (killed) {
           bool waits = true;
@@ -402,10 +402,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       ents.chase_dropped[u] = std::nullopt;
     }
     ents.chase_inside[u] = std::nullopt;
-    if (next && ents.is_live(*next) && chase_pair(ents, calib, u, next->index) &&
+    if (next && ctx.live(*next) && chase_pair(ents, calib, u, next->index) &&
         !past_chase_limit(ctx, u, next->index))
       ents.chase_inside[u] = next;
-    if (finish && next && ents.is_live(*next)) ents.target_doomed[u] = lethal_at(next->index);
+    if (finish && next && ctx.live(*next)) ents.target_doomed[u] = lethal_at(next->index);
   }
   // Casting heroes get their hold back here once hero abilities run.
   decisions.clear();

@@ -45,6 +45,7 @@ struct TargetCtx {
   // Nothing is created or removed while a view lives.
   std::size_t slots = 0;
   Column<bool>::View alive;
+  Column<std::uint32_t>::View generation;
   Column<Team>::View team;
   Column<EntityKind>::View kind;
   Column<std::int32_t>::View hp;
@@ -53,6 +54,10 @@ struct TargetCtx {
   Column<HideState>::View hide;
   Column<std::uint16_t>::View card;
   Column<std::uint32_t>::View acquirable_from;
+
+  // Entities::is_live over the view.
+  bool live(EntityId id) const { return id.index < slots && alive[id.index] && generation[id.index] == id.generation; }
+  bool live(const std::optional<EntityId>& id) const { return id && live(*id); }
 
   const CardDef& def(std::uint32_t slot) const {
     if (slot >= slots) column_index_failure(slot, slots);
