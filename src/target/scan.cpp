@@ -168,19 +168,18 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
                                   std::optional<EntityId> dropped, bool after_drop) {
   const Entities& e = ctx.ents;
   const Calib& calib = ctx.calib;
-  const Candidates cands(ctx, s, dropped, after_drop);
-  const CardDef& def = cands.def();
+  const CardDef& def = ctx.def(s);
   const std::int32_t extra = checked_add(std::max(calib.extra_sight_range_to_crown_towers, 0),
                                          std::max(calib.extra_sight_range_to_building, 0));
   std::int32_t radius = checked_add(checked_add(def.sight_range, extra), ctx.grid.max_radius());
-  if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, e.radius[s]);
-  const Vec2 sp = e.pos[s];
-  const Team side = e.team[s];
+  if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, ctx.radius[s]);
+  const Vec2 sp = ctx.pos[s];
+  const Team side = ctx.team[s];
   // The grid's answer is every slot whose centre lies within the radius, ascending; on a board
   // with fewer slots than the cells the query would visit, walking the slots gives the same list
   // for less. Friends and the fallen never win, so they are left out here already.
   const std::int64_t span = 2 * std::int64_t{radius} / std::max(ctx.grid.cell(), 1) + 1;
-  if (static_cast<std::int64_t>(e.slot_count()) < span * span) {
+  if (static_cast<std::int64_t>(ctx.slots) < span * span) {
     list.clear();
     const std::int64_t r2 = square64(radius);
     for (std::uint32_t c = 0; c < ctx.slots; ++c)
@@ -194,6 +193,7 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
   }
   if (list.empty()) return std::nullopt;
 
+  const Candidates cands(ctx, s, dropped, after_drop);
   const bool deprioritizes =
       calib.deprioritized_target_buff != DeprioritizedTargetBuff::NotRead && def.deprioritize_buff.has_value();
   std::optional<std::uint32_t> best;
