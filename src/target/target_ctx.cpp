@@ -13,7 +13,7 @@ TargetCtx TargetCtx::of(const BattleState& st, const CardDb& db) {
   return TargetCtx{{}, {}, {}, {}, e, st.grid, db, st.arena, st.calib, st.towers, st.tick, st.king_active,
                    st.tower_sight_reading == TowerSightReading::TowersSeeUnitsFarther, n, e.alive.view(n),
                    e.generation.view(n), e.team.view(n), e.kind.view(n), e.hp.view(n), e.pos.view(n), e.radius.view(n), e.hide.view(n),
-                   e.card.view(n), e.acquirable_from.view(n)};
+                   e.card.view(n), e.acquirable_from.view(n), std::span<const CardDef>(db.cards)};
 }
 
 }  // namespace kobrant

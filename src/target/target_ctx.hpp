@@ -54,6 +54,7 @@ struct TargetCtx {
   Column<HideState>::View hide;
   Column<std::uint16_t>::View card;
   Column<std::uint32_t>::View acquirable_from;
+  std::span<const CardDef> rows;  // the card database's rows
 
   // Entities::is_live over the view.
   bool live(EntityId id) const { return id.index < slots && alive[id.index] && generation[id.index] == id.generation; }
@@ -62,8 +63,8 @@ struct TargetCtx {
   const CardDef& def(std::uint32_t slot) const {
     if (slot >= slots) column_index_failure(slot, slots);
     const std::uint16_t row = card[slot];
-    if (row >= db.cards.size()) internal_failure("card row outside the card database");
-    return db.cards[row];
+    if (row >= rows.size()) internal_failure("card row outside the card database");
+    return rows[row];
   }
   // The same view with every mask empty (the hide pass, the range queries).
   static TargetCtx of(const BattleState& st, const CardDb& db);
