@@ -51,43 +51,80 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
   const bool with_hit_speed = calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero;
   const bool surface = calib.hide_rise_law == HideRiseLaw::Client16402SurfaceAttacking;
   const bool sequential = calib.tick_order == TickOrder::ClientSequentialStrike;
+  // The cycle reads and writes these columns at every slot: their lengths are checked once.
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto generation = ents.generation.view(n);
+  const auto card = ents.card.view(n);
+  const auto buffs = ents.buffs.view(n * kBuffSlotsPerUnit);
+  const auto stun_ms = ents.stun_ms.view(n);
+  const auto knock_ms = ents.knock_ms.view(n);
+  const auto push_active = ents.push_active.view(n);
+  const auto hooked_by = ents.hooked_by.view(n);
+  const auto retarget_wait = ents.retarget_wait.view(n);
+  const auto death_slide_radius = ents.death_slide_radius.view(n);
+  const auto deploy_ms = ents.deploy_ms.view(n);
+  const auto jumping = ents.jumping.view(n);
+  const auto dash_state = ents.dash_state.view(n);
+  const auto hide = ents.hide.view(n);
+  const auto kind = ents.kind.view(n);
+  const auto team = ents.team.view(n);
+  const auto targets = ents.target.view(n);
+  const auto pos = ents.pos.view(n);
+  const auto radius = ents.radius.view(n);
+  const auto route_goal = ents.route_goal.view(n);
+  const auto charged = ents.charged.view(n);
+  const auto attack_phase = ents.attack_phase.view(n);
+  const auto attack_ms = ents.attack_ms.view(n);
+  const auto attack_load_ms = ents.attack_load_ms.view(n);
+  const auto load_hold = ents.load_hold.view(n);
+  const auto facing = ents.facing.view(n);
+  const auto target_locked = ents.target_locked.view(n);
+  const auto attack_seq = ents.attack_seq.view(n);
+  const auto reveal_from = ents.reveal_from.view(n);
+  const auto hide_ms = ents.hide_ms.view(n);
+  const auto live = [&](const std::optional<EntityId>& id) {
+    return id && id->index < n && alive[id->index] && generation[id->index] == id->generation;
+  };
+  auto& aims = scratch.aims;
+  if (aims.size() < n) aims.resize(n);
 
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s] || !slot_listed(slots, s)) continue;
-    const CardDef& def = db.card(ents.card[s]);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
+    const CardDef& def = db.card(card[s]);
     const std::int32_t hs = def.hit_speed_ms;
     if (hs < 1) continue;
 
     // A unit without buffs is held only by a stun, and its credit is the whole tick.
     bool buffed = false;
-    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) buffed = buffed || ents.buff(s, k).id != 0;
-    const bool held = buffed ? ents.held(db.buffs, s, with_hit_speed) : ents.stun_ms[s] > 0;
-    const bool blocked = held || ents.knock_ms[s] > 0 || ents.push_active[s] ||
-                         ents.hooked_by[s] || ents.retarget_wait[s] > 0 || ents.death_slide_radius[s] > 0 ||
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) buffed = buffed || buffs[std::size_t{s} * kBuffSlotsPerUnit + k].id != 0;
+    const bool held = buffed ? ents.held(db.buffs, s, with_hit_speed) : stun_ms[s] > 0;
+    const bool blocked = held || knock_ms[s] > 0 || push_active[s] ||
+                         hooked_by[s] || retarget_wait[s] > 0 || death_slide_radius[s] > 0 ||
                          (s < scratch.shot_mask.size() && scratch.shot_mask[s]);
     // Dash chains, spin chains, ground-to-air lifts and warps hold their units out of the cycle
     // once hero abilities run; hooks come with their cards.
-    bool may_attack = !(ents.deploy_ms[s] != 0 || blocked || ents.jumping[s] || ents.dash_state[s] == DashState::Dashing ||
-                        ents.hide[s] == HideState::Hidden || (ents.hide[s] == HideState::Rising && !surface));
-    if (may_attack && ents.kind[s] == EntityKind::KingTower) may_attack = king_active[side_index(ents.team[s])];
+    bool may_attack = !(deploy_ms[s] != 0 || blocked || jumping[s] || dash_state[s] == DashState::Dashing ||
+                        hide[s] == HideState::Hidden || (hide[s] == HideState::Rising && !surface));
+    if (may_attack && kind[s] == EntityKind::KingTower) may_attack = king_active[side_index(team[s])];
 
-    const auto& target = ents.target[s];
-    const bool has_target = live_handle(ents, target);
+    const auto& target = targets[s];
+    const bool has_target = live(target);
     const std::uint32_t t = has_target ? target->index : 0;
     const auto reach_of = [&] { return def.range; };  // the snipe and spear entries come with evolved forms
-    const AttackPhase old_phase = ents.attack_phase[s];
-    const std::int32_t old_ms = ents.attack_ms[s];
-    Cycle cy{old_phase, old_ms, ents.attack_load_ms[s]};
+    const AttackPhase old_phase = attack_phase[s];
+    const std::int32_t old_ms = attack_ms[s];
+    Cycle cy{old_phase, old_ms, attack_load_ms[s]};
 
     if (calib.attack_cycle == AttackCycle::ProgressCredit) {
       const std::int32_t credit = buffed ? credit_of(ents, db, calib, s) : t_ms;
       const std::int32_t l = std::max(def.load_time_ms, 0);
-      std::int32_t timer = std::max(checked_sub(ents.attack_load_ms[s], t_ms), 0);
+      std::int32_t timer = std::max(checked_sub(attack_load_ms[s], t_ms), 0);
       const bool stands =
-          ents.load_hold[s] == 2 ||
+          load_hold[s] == 2 ||
           (calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld &&
-           (held || ((ents.knock_ms[s] > 0 || ents.hooked_by[s]) && !ents.push_active[s])));
-      if (stands) timer = ents.attack_load_ms[s];
+           (held || ((knock_ms[s] > 0 || hooked_by[s]) && !push_active[s])));
+      if (stands) timer = attack_load_ms[s];
       std::int32_t refund = timer;
       if (calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && def.load_first_hit &&
           old_ms >= 1 && old_ms <= hs - 1)
@@ -98,21 +135,21 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       } else if (!has_target) {
         idle();
       } else {
-        std::int32_t own = ents.radius[s];
-        if (ents.route_goal[s] &&
+        std::int32_t own = radius[s];
+        if (route_goal[s] &&
             ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
               def.variable_damage && def.flying_height > 0) ||
              (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
               (def.variable_damage || def.combo))))
           own = 0;
-        const bool in_range = in_reach(calib, ents.pos[s], reach_of(), own, ents.pos[t], ents.radius[t]);
+        const bool in_range = in_reach(calib, pos[s], reach_of(), own, pos[t], radius[t]);
         if (!in_range && old_ms % hs <= t_ms) {
           idle();
         } else {
           std::int32_t p = old_ms;
           bool done = false;
           cy.load = timer;
-          if (ents.charged[s] && def.charge && calib.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup) {
+          if (charged[s] && def.charge && calib.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup) {
             p = checked_add(p, hs - p % hs);
             cy.charge_used = true;
           } else if (p == 0) {
@@ -142,7 +179,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     } else {
       const std::int32_t l = std::max(def.load_time_ms, 0);
       const std::int32_t c = std::max(hs - l, 0);
-      const bool reach = has_target && in_reach(calib, ents.pos[s], reach_of(), ents.radius[s], ents.pos[t], ents.radius[t]);
+      const bool reach = has_target && in_reach(calib, pos[s], reach_of(), radius[s], pos[t], radius[t]);
       cy.load = 0;
       const auto windup_test = [&] {
         if (has_target && cy.ms >= l) {
@@ -154,7 +191,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
         }
       };
       if (!may_attack) {
-        cy.load = ents.attack_load_ms[s];
+        cy.load = attack_load_ms[s];
       } else if (old_phase == AttackPhase::Cooldown) {
         cy.ms = checked_add(cy.ms, t_ms);
         if (cy.ms >= c) {
@@ -181,38 +218,45 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     }
 
     // After the cycle.
-    if (ents.load_hold[s] == 1) ents.load_hold[s] = 2;
+    if (load_hold[s] == 1) load_hold[s] = 2;
     const bool starts = old_phase == AttackPhase::Idle && cy.phase != AttackPhase::Idle;
     // Far-shot evolutions select at their own moment; they come with evolved forms.
     const bool selects = def.attack_select.has_value();
     const auto select_attack = [&]() -> std::uint8_t {
-      if (!live_handle(ents, ents.target[s]) || !def.attack_select) return 0;
-      const std::uint32_t u = ents.target[s]->index;
+      if (!live(targets[s]) || !def.attack_select) return 0;
+      const std::uint32_t u = targets[s]->index;
       std::int64_t r = def.attack_select->melee_range;
-      if (calib.attack_select_range == AttackSelectRange::RangePlusBothRadii) r += ents.radius[s] + ents.radius[u];
-      if (dist2(ents.pos[s], ents.pos[u]) > square64(r)) return 0;
+      if (calib.attack_select_range == AttackSelectRange::RangePlusBothRadii) r += radius[s] + radius[u];
+      if (dist2(pos[s], pos[u]) > square64(r)) return 0;
       return def.attack_select->ground_only && ents.in_air(u) ? 0 : 1;
     };
     if (selects && ((calib.attack_select_moment == AttackSelectMoment::AtSwingStart && starts) ||
                     (calib.attack_select_moment == AttackSelectMoment::AtFire && cy.hit)))
-      ents.attack_seq[s] = select_attack();
+      attack_seq[s] = select_attack();
     // A swing's start is where hero sieges and ramps keep their books; they come with those forms.
-    ents.attack_phase[s] = cy.phase;
+    attack_phase[s] = cy.phase;
     if (calib.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && has_target) {
-      Vec2 d{ents.pos[t].x / 18 - ents.pos[s].x / 18, ents.pos[t].y / 18 - ents.pos[s].y / 18};
+      Vec2 d{pos[t].x / 18 - pos[s].x / 18, pos[t].y / 18 - pos[s].y / 18};
+      // Units fighting in place aim along the same offset tick after tick: the slot keeps the
+      // last offset and its scaled form, and works the scaling out again only when it moves.
       if (d != Vec2{}) {
-        move16402::normalize_to(d, 256);
-        ents.facing[s] = d;
+        Aim& aim = aims[s];
+        if (aim.offset != d) {
+          aim.offset = d;
+          move16402::normalize_to(d, 256);
+          aim.facing = d;
+        }
+        facing[s] = aim.facing;
       }
     }
-    ents.attack_ms[s] = cy.ms;
-    ents.attack_load_ms[s] = cy.load;
+    attack_ms[s] = cy.ms;
+    attack_load_ms[s] = cy.load;
     if (cy.hit) {
-      if (def.invisible_when_idle) ents.reveal_from[s] = checked_add(tick, 1u);
-      if (calib.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot && def.hide) ents.hide_ms[s] = def.hide->hide_time_ms;
+      if (def.invisible_when_idle) reveal_from[s] = checked_add(tick, 1u);
+      if (calib.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot && def.hide) hide_ms[s] = def.hide->hide_time_ms;
     }
     if (!blocked)
-      ents.target_locked[s] = cy.phase == AttackPhase::Windup && calib.preserve_target_if_hit_started &&
+      target_locked[s] = cy.phase == AttackPhase::Windup && calib.preserve_target_if_hit_started &&
                               (calib.preserve_target_scope == PreserveTargetScope::AllAttackers || def.projectile);
     if (!cy.hit) continue;
 

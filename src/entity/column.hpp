@@ -5,6 +5,7 @@
 // standard vector of bool hands out proxies, not references).
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "fixed/error.hpp"
@@ -18,27 +19,82 @@ class Column {
  public:
   using value_type = T;
 
-  std::size_t size() const { return cells_.size(); }
-  bool empty() const { return cells_.empty(); }
+  // The length is kept beside the cells so the check at every access is one compare; a
+  // moved-from column is empty.
+  Column() = default;
+  Column(const Column& o) : cells_(o.cells_), size_(cells_.size()) {}
+  Column(Column&& o) noexcept : cells_(std::move(o.cells_)), size_(cells_.size()) { o.forget(); }
+  Column& operator=(const Column& o) {
+    cells_ = o.cells_;
+    size_ = cells_.size();
+    return *this;
+  }
+  Column& operator=(Column&& o) noexcept {
+    if (this != &o) {
+      cells_ = std::move(o.cells_);
+      size_ = cells_.size();
+      o.forget();
+    }
+    return *this;
+  }
+  ~Column() = default;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
 
   T& operator[](std::size_t i) {
-    if (i >= cells_.size()) column_index_failure(i, cells_.size());
-    return cells_[i].v;
+    if (i >= size_) column_index_failure(i, size_);
+    return cells_.data()[i].v;
   }
   const T& operator[](std::size_t i) const {
-    if (i >= cells_.size()) column_index_failure(i, cells_.size());
-    return cells_[i].v;
+    if (i >= size_) column_index_failure(i, size_);
+    return cells_.data()[i].v;
   }
 
   // Unchecked read for the queries that are defined to answer "no" past the end.
-  const T* find(std::size_t i) const { return i < cells_.size() ? &cells_[i].v : nullptr; }
+  const T* find(std::size_t i) const { return i < size_ ? &cells_.data()[i].v : nullptr; }
 
-  void push_back(const T& v) { cells_.push_back(Cell{v}); }
-  void push_back(T&& v) { cells_.push_back(Cell{std::move(v)}); }
-  void clear() { cells_.clear(); }
+  struct Cell;
+  // The first n elements without a check per access: a hot loop over the slots checks the
+  // length once, here, and then indexes freely below n.
+  template <class C, class Ref>
+  class Span {
+   public:
+    Span() = default;
+    explicit Span(C* p) : p_(p) {}
+    Ref operator[](std::size_t i) const { return p_[i].v; }
+   private:
+    C* p_ = nullptr;
+  };
+  using View = Span<const Cell, const T&>;
+  using MutView = Span<Cell, T&>;
+  View view(std::size_t n) const {
+    if (n > size_) column_index_failure(n - 1, size_);
+    return View(cells_.data());
+  }
+  MutView view(std::size_t n) {
+    if (n > size_) column_index_failure(n - 1, size_);
+    return MutView(cells_.data());
+  }
+
+  void push_back(const T& v) {
+    cells_.push_back(Cell{v});
+    size_ = cells_.size();
+  }
+  void push_back(T&& v) {
+    cells_.push_back(Cell{std::move(v)});
+    size_ = cells_.size();
+  }
+  void clear() {
+    cells_.clear();
+    size_ = 0;
+  }
   void reserve(std::size_t n) { cells_.reserve(n); }
   // New elements take value-initialised T.
-  void resize(std::size_t n) { cells_.resize(n); }
+  void resize(std::size_t n) {
+    cells_.resize(n);
+    size_ = cells_.size();
+  }
 
   friend bool operator==(const Column& a, const Column& b) { return a.cells_ == b.cells_; }
 
@@ -69,7 +125,13 @@ class Column {
   const_iterator end() const { return const_iterator(cells_.data() + cells_.size()); }
 
  private:
+  void forget() noexcept {
+    cells_.clear();
+    size_ = 0;
+  }
+
   std::vector<Cell> cells_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace kobrant

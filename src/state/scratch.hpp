@@ -67,6 +67,11 @@ struct AreaBuff {
   std::uint16_t id = 0;
 };
 
+struct Aim {
+  Vec2 offset;
+  Vec2 facing;
+};
+
 struct Scratch {
   std::vector<MountFacing> mount_facings;
   std::vector<FirstLook> first_looks;
@@ -106,6 +111,8 @@ struct Scratch {
   std::vector<StrikeLethal> strike_lethal;
   std::vector<Hit> strike_hits;
   std::vector<std::pair<EntityId, std::int32_t>> struck;  // a strike's targets, with their hp before
+  // The Attack phase's last aim per slot (an offset never 0 once set, and its facing).
+  std::vector<Aim> aims;
   // The Attack phase's extra bolt targets and their candidates; the splash's victims.
   std::vector<EntityId> extra_targets;
   std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> in_range;

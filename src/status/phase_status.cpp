@@ -119,9 +119,12 @@ void BattleState::run_lifetimes() {
 
 void BattleState::kamikaze_drain() {
   const std::int32_t step = calib.tick_ms;
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    const std::uint32_t from = ents.kamikaze_from[s];
-    if (from == 0 || !ents.alive[s] || tick < from) continue;
+  const std::size_t n = ents.slot_count();
+  const auto kamikaze_from = ents.kamikaze_from.view(n);
+  const auto alive = ents.alive.view(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const std::uint32_t from = kamikaze_from[s];
+    if (from == 0 || !alive[s] || tick < from) continue;
     const CardDef* def = full_def(*this, ents.card[s]);
     const std::int32_t t = def != nullptr ? def->kamikaze_time_ms : 0;
     std::int32_t amount = 0;

@@ -9,10 +9,17 @@ namespace kobrant {
 void BattleState::tick_status_timers() {
   const std::int32_t step = calib.tick_ms;
   const CardDb* db = combat_db();
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto hp = ents.hp.view(n);
+  const auto stun = ents.stun_ms.view(n);
+  const auto parry = ents.parry_ms.view(n);
+  const auto grounded = ents.grounded_ms.view(n);
+  const auto enchants = ents.enchant.view(n);
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
     // A unit at 0 hitpoints keeps its timers in the tick it dies.
-    if (!ents.alive[s] || ents.hp[s] <= 0) return;
-    for (std::int32_t* t : {&ents.stun_ms[s], &ents.parry_ms[s], &ents.grounded_ms[s]}) {
+    if (!alive[s] || hp[s] <= 0) return;
+    for (std::int32_t* t : {&stun[s], &parry[s], &grounded[s]}) {
       if (*t != 0) *t = *t > step ? *t - step : 0;
     }
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
@@ -21,7 +28,7 @@ void BattleState::tick_status_timers() {
       b.ms = checked_sub(b.ms, step);
       if (b.ms <= 0) b = BuffSlot{};
     }
-    auto& enchant = ents.enchant[s];
+    auto& enchant = enchants[s];
     if (!enchant) return;
     if (enchant->finish_ms >= 0) {
       enchant->finish_ms = checked_sub(enchant->finish_ms, step);
@@ -45,9 +52,13 @@ void BattleState::buff_pulse_pass() {
   if (db == nullptr) return;
   const std::int32_t step = calib.tick_ms;
   const std::span<const BuffDef> defs = db->buffs;
+  const std::size_t slots = ents.slot_count();
+  const auto alive = ents.alive.view(slots);
+  const auto hp = ents.hp.view(slots);
+  const auto kinds = ents.kind.view(slots);
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
-    if (!ents.alive[s] || ents.hp[s] <= 0) return;
-    const EntityKind kind = ents.kind[s];
+    if (!alive[s] || hp[s] <= 0) return;
+    const EntityKind kind = kinds[s];
     const bool crown = is_crown_tower(kind);
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
       BuffSlot& b = *four;
@@ -142,8 +153,9 @@ void BattleState::collect_area_buffs() {
 void BattleState::release_source_bound_buffs() {
   const auto& held = scratch.area_buffs;
   bool collected = false;
+  const auto alive = ents.alive.view(ents.slot_count());
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
-    if (!ents.alive[s]) return;
+    if (!alive[s]) return;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
       BuffSlot& b = *four;
       if (!b.source) continue;

@@ -35,15 +35,22 @@ struct HideStep {
 void BattleState::hide_pass(std::vector<std::uint32_t>& list) {
   if (!cards || !cards->db) return;
   const CardDb& cdb = *cards->db;
-  const TargetCtx ctx = TargetCtx::of(*this, cdb);
   const std::int32_t t = calib.tick_ms;
   const bool surface = calib.hide_rise_law == HideRiseLaw::Client16402SurfaceAttacking;
   auto& steps = scratch.hide_steps;
   steps.clear();
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s] || ents.deploy_ms[s] > 0 || ents.kind[s] != EntityKind::Building) continue;
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto deploy_ms = ents.deploy_ms.view(n);
+  const auto kind = ents.kind.view(n);
+  // Most boards hold no hiding building: the view is made for the first one found.
+  std::optional<TargetCtx> view;
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!alive[s] || deploy_ms[s] > 0 || kind[s] != EntityKind::Building) continue;
     const CardDef& def = cdb.card(ents.card[s]);
     if (!def.hide) continue;
+    if (!view) view.emplace(TargetCtx::of(*this, cdb));
+    const TargetCtx& ctx = *view;
     const std::int32_t rise = surface ? 0 : def.hide->up_time_ms;
     const std::int32_t delay = surface && calib.hide_delay_meaning == HideDelayMeaning::IdleTimeWithoutTarget
                                    ? checked_mul(std::max(calib.post_kill_wait_ticks, 1), t)

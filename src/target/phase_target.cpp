@@ -31,7 +31,7 @@ class Decider {
       return d;
     }
     const auto& target = e_.target[u];
-    const bool target_live = live_handle(e_, target);
+    const bool target_live = ctx_.live(target);
     const bool stunned = e_.stun_ms[u] > 0;
     const bool sliding = e_.death_slide_radius[u] >= 1;
     const bool knocked = e_.knock_ms[u] > 0 || e_.push_active[u];
@@ -39,10 +39,10 @@ class Decider {
     if (stunned || knocked || sliding || hooked) {
       if (!stunned && !sliding) {
         if (c_.knocked_target_hold == KnockedTargetHold::Client15535SightKeep && knocked && target_live &&
-            !is_crown_tower(e_.kind[target->index])) {
+            !is_crown_tower(ctx_.kind[target->index])) {
           const std::uint32_t t = target->index;
           const std::int32_t reach = checked_add(sight_reach(ctx_, u, t), c_.range_extension_to_keep_target);
-          if (!in_reach(c_, e_.pos[u], reach, e_.radius[u], e_.pos[t], e_.radius[t])) {
+          if (!in_reach(c_, ctx_.pos[u], reach, ctx_.radius[u], ctx_.pos[t], ctx_.radius[t])) {
             d.target = scan(ctx_, u, list_);
             return d;
           }
@@ -58,7 +58,7 @@ class Decider {
 
  private:
   TargetDecision free_unit(std::uint32_t u, const CardDef& def, TargetDecision d) {
-    if (e_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(e_.team[u])]) return d;
+    if (ctx_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(e_.team[u])]) return d;
     if (e_.retarget_on_resume[u]) {
       d.target = scan(ctx_, u, list_);
       d.resumed = true;
@@ -67,7 +67,7 @@ class Decider {
     const auto& target = e_.target[u];
     if (!target) return rescan(u, d, std::nullopt);
     const std::uint32_t t = target->index;
-    if (!e_.is_live(*target) || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
+    if (!ctx_.live(*target) || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
       d.cancel = e_.target_locked[u] && !keeps_locked_target(ctx_, u, *target);
       return rescan(u, d, std::nullopt);
     }
@@ -95,7 +95,7 @@ class Decider {
     }
     std::optional<EntityId> held;
     if (c_.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && !in_sight(u, t)) {
-      const bool troop = e_.kind[u] == EntityKind::Troop;
+      const bool troop = ctx_.kind[u] == EntityKind::Troop;
       const bool past = past_chase_limit(ctx_, u, t) &&
                         (c_.chase_hold_past_limit == ChaseHoldPastLimit::InsideOnly || !troop);
       const bool not_walking = c_.chase_hold_scope == ChaseHoldScope::Client15535WalkersOnly &&
@@ -107,7 +107,7 @@ class Decider {
   }
 
   bool in_sight(std::uint32_t u, std::uint32_t t) const {
-    return in_reach(c_, e_.pos[u], sight_reach(ctx_, u, t), e_.radius[u], e_.pos[t], e_.radius[t]);
+    return in_reach(c_, ctx_.pos[u], sight_reach(ctx_, u, t), ctx_.radius[u], ctx_.pos[t], ctx_.radius[t]);
   }
 
   // The keep test; a locked unit out of its cancel reach also cancels its swing.
@@ -116,8 +116,8 @@ class Decider {
     std::int32_t own = keep_own_radius(e_, c_, u, def);
     const bool on = c_.preserve_target_if_hit_started;
     if (on && c_.preserve_target_scope == PreserveTargetScope::AllAttackers && e_.target_locked[u]) {
-      if (in_reach(c_, e_.pos[u], checked_add(def.range, cancel_hit_extension(e_, c_, u)), e_.radius[u], e_.pos[t],
-                   e_.radius[t]))
+      if (in_reach(c_, ctx_.pos[u], checked_add(def.range, cancel_hit_extension(e_, c_, u)), ctx_.radius[u], ctx_.pos[t],
+                   ctx_.radius[t]))
         return true;
       d.cancel = true;
       return false;
@@ -125,13 +125,13 @@ class Decider {
     if (on && c_.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && def.projectile) {
       if (e_.launched_beyond[u]) {
         const bool tower_in_range = c_.launch_beyond_position == LaunchBeyondPosition::Client15535AfterMove &&
-                                    is_crown_tower(e_.kind[u]) &&
-                                    in_reach(c_, e_.pos[u], def.range, e_.radius[u], e_.pos[t], e_.radius[t]);
+                                    is_crown_tower(ctx_.kind[u]) &&
+                                    in_reach(c_, ctx_.pos[u], def.range, ctx_.radius[u], ctx_.pos[t], ctx_.radius[t]);
         if (!tower_in_range) return false;
       }
       reach = checked_add(def.range, holds_past_reach(e_, c_, u) ? 9000 : c_.range_extension_to_keep_target);
     }
-    return in_reach(c_, e_.pos[u], reach, own, e_.pos[t], e_.radius[t]);
+    return in_reach(c_, ctx_.pos[u], reach, own, ctx_.pos[t], ctx_.radius[t]);
   }
 
   TargetDecision rescan(std::uint32_t u, TargetDecision d, std::optional<EntityId> held) {
@@ -205,9 +205,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   auto& decisions = scratch.decisions;
   decisions.clear();
   Decider decider(ctx, list);
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s] || !slot_listed(slots, s)) continue;
-    if (cdb->card(ents.card[s]).hit_speed_ms <= 0) continue;
+  for (std::uint32_t s = 0; s < ctx.slots; ++s) {
+    if (!ctx.alive[s] || (slots && !slot_listed(slots, s))) continue;
+    if (ctx.def(s).hit_speed_ms <= 0) continue;
     // A unit whose target a transform reset this tick makes no decision in it; units in a
     // sniper, chain, spin or warp run are skipped here once those mechanics run.
     const auto& switched = scratch.switched;
@@ -219,7 +219,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   shot_target_mask(ents, projectiles, scratch.shot_mask);
   const bool sequential = calib.tick_order == TickOrder::ClientSequentialStrike;
   const auto live = [&](const std::optional<EntityId>& id) {
-    return live_handle(ents, id) && (!sequential || ents.hp[id->index] > 0);
+    return ctx.live(id) && (!sequential || ents.hp[id->index] > 0);
   };
   const std::int32_t wait = std::max(calib.post_kill_wait_ticks, 1) - 1;
   const bool finish = calib.post_kill_wait == PostKillWait::AttackFinish;
@@ -236,7 +236,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     for (const TargetDecision& d : decisions) {
       const auto& cur = ents.target[d.slot];
-      if (!live_handle(ents, cur)) continue;
+      if (!ctx.live(cur)) continue;
       const std::uint32_t t = cur->index;
       const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ents.hp[t];
       ents.target_doomed[d.slot] = lethal[t] >= 1 && lethal[t] >= hp;
@@ -250,7 +250,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   const bool with_hit_speed = calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero;
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
-    const CardDef& def = cdb->card(ents.card[u]);
+    const CardDef& def = ctx.def(u);
     const std::int32_t hs = def.hit_speed_ms;
     if (u < scratch.shot_mask.size() && scratch.shot_mask[u]) {
       if (!live(ents.target[u])) ents.target[u] = std::nullopt;
@@ -262,7 +262,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     };
     // The holder's own radius in the attack reach of the wait rules.
     const auto attack_reach = [&] {
-      std::int32_t own = ents.radius[u];
+      std::int32_t own = ctx.radius[u];
       if (ents.route_goal[u] &&
           ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
             def.variable_damage && def.flying_height > 0) ||
@@ -272,8 +272,8 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       return own;
     };
     const auto within = [&](std::uint32_t t, std::int32_t reach, std::int32_t own) {
-      const std::int64_t r = std::int64_t{reach} + ents.radius[t] + own;
-      return dist2(ents.pos[u], ents.pos[t]) <= square64(r);
+      const std::int64_t r = std::int64_t{reach} + ctx.radius[t] + own;
+      return dist2(ctx.pos[u], ctx.pos[t]) <= square64(r);
     };
     bool apply = true;
     if (calib.post_kill_wait != PostKillWait::None) {
@@ -329,9 +329,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       }
       if (!decided && ents.target[u]) {
         const EntityId t = *ents.target[u];
-        bool killed = !ents.is_live(t) || (sequential && ents.hp[t.index] <= 0);
+        bool killed = !ctx.live(t) || (sequential && ents.hp[t.index] <= 0);
         if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
-            ents.is_live(t) && !within(t.index, def.range, attack_reach()))
+            ctx.live(t) && !within(t.index, def.range, attack_reach()))
           killed = false;
         if (killed) {
           bool waits = true;
@@ -363,8 +363,8 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (d.resumed) ents.retarget_on_resume[u] = false;
 
     const bool next_in_reach =
-        live(next) && in_reach(calib, ents.pos[u], def.range, ents.radius[u], ents.pos[next->index],
-                               ents.radius[next->index]);
+        live(next) && in_reach(calib, ctx.pos[u], def.range, ctx.radius[u], ctx.pos[next->index],
+                               ctx.radius[next->index]);
     const bool corpse = old_dead && next && (next_in_reach || calib.corpse_switch_reach == CorpseSwitchReach::KeepsAny);
     const bool switch_in_reach = calib.retarget_progress == RetargetProgress::KeepWhenDeadOrInReach && old_live &&
                                  next && next != old && next_in_reach;
@@ -402,10 +402,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       ents.chase_dropped[u] = std::nullopt;
     }
     ents.chase_inside[u] = std::nullopt;
-    if (next && ents.is_live(*next) && chase_pair(ents, calib, u, next->index) &&
+    if (next && ctx.live(*next) && chase_pair(ents, calib, u, next->index) &&
         !past_chase_limit(ctx, u, next->index))
       ents.chase_inside[u] = next;
-    if (finish && next && ents.is_live(*next)) ents.target_doomed[u] = lethal_at(next->index);
+    if (finish && next && ctx.live(*next)) ents.target_doomed[u] = lethal_at(next->index);
   }
   // Casting heroes get their hold back here once hero abilities run.
   decisions.clear();

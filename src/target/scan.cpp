@@ -12,18 +12,19 @@ std::int64_t abs64(std::int64_t v) { return v < 0 ? -v : v; }
 }  // namespace
 
 TargetKey target_key(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c) {
-  const Vec2 sp = ctx.ents.pos[s];
-  const Vec2 cp = ctx.ents.pos[c];
+  if (s >= ctx.slots || c >= ctx.slots) column_index_failure(std::max(s, c), ctx.slots);
+  const Vec2 sp = ctx.pos[s];
+  const Vec2 cp = ctx.pos[c];
   const std::int64_t d2 = dist2(sp, cp);
   TargetKey k;
   if (ctx.calib.target_rank_distance == TargetRankDistance::Client16402Centre) {
     k.rank = d2;
   } else {
     k.rank = isqrt(d2);
-    if (ctx.calib.add_character_range_to_radius) k.rank = checked_sub(k.rank, std::int64_t{ctx.ents.radius[c]});
+    if (ctx.calib.add_character_range_to_radius) k.rank = checked_sub(k.rank, std::int64_t{ctx.radius[c]});
   }
   Vec2 own = cp;
-  if (ctx.ents.team[s] == Team::Red)
+  if (ctx.team[s] == Team::Red)
     own = Vec2{checked_sub(ctx.arena.width, cp.x), checked_sub(ctx.arena.height, cp.y)};
   switch (ctx.calib.equal_distance_tie) {
     case EqualDistanceTie::OwnFrameLowX:
@@ -38,7 +39,7 @@ TargetKey target_key(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c) {
       break;
     case EqualDistanceTie::Client15535LaterCreated: {
       std::uint32_t rank = ctx.ents.team_seq[c];
-      if (ctx.ents.kind[c] == EntityKind::PrincessTower) rank = std::abs(cp.x) < ctx.arena.width / 2 ? 1 : 2;
+      if (ctx.kind[c] == EntityKind::PrincessTower) rank = std::abs(cp.x) < ctx.arena.width / 2 ? 1 : 2;
       k.tail = ~rank;
       break;
     }
@@ -51,12 +52,13 @@ std::int64_t chase_measure(ChaseDropMeasure arm, std::int64_t dx, std::int64_t d
 }
 
 bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
-  const Vec2 hp = ctx.ents.pos[h];
-  const Vec2 tp = ctx.ents.pos[t];
+  if (h >= ctx.slots || t >= ctx.slots) column_index_failure(std::max(h, t), ctx.slots);
+  const Vec2 hp = ctx.pos[h];
+  const Vec2 tp = ctx.pos[t];
   const std::int64_t m = chase_measure(ctx.calib.chase_drop_measure, std::int64_t{tp.x} - hp.x,
                                        std::int64_t{tp.y} - hp.y);
   const std::int64_t limit =
-      std::int64_t{ctx.def(h).sight_range} + ctx.ents.radius[h] + ctx.ents.radius[t] - 18000;
+      std::int64_t{ctx.def(h).sight_range} + ctx.radius[h] + ctx.radius[t] - 18000;
   return m > limit;
 }
 
@@ -98,8 +100,8 @@ namespace {
 class Candidates {
  public:
   Candidates(const TargetCtx& ctx, std::uint32_t s, std::optional<EntityId> dropped, bool after_drop)
-      : ctx_(ctx), e_(ctx.ents), calib_(ctx.calib), def_(ctx.def(s)), s_(s), sp_(ctx.ents.pos[s]),
-        troop_s_(ctx.ents.kind[s] == EntityKind::Troop), dropped_(dropped), after_drop_(after_drop) {}
+      : ctx_(ctx), e_(ctx.ents), calib_(ctx.calib), def_(ctx.def(s)), s_(s), sp_(ctx.pos[s]),
+        rs_(ctx.radius[s]), troop_s_(ctx.kind[s] == EntityKind::Troop), dropped_(dropped), after_drop_(after_drop) {}
 
   const CardDef& def() const { return def_; }
 
@@ -108,10 +110,10 @@ class Candidates {
     const Entities& e = e_;
     const Calib& calib = calib_;
     const Vec2 sp = sp_;
-    if (!in_reach(calib, sp, sight_reach(ctx_, s_, c), e.radius[s_], e.pos[c], e.radius[c])) return false;
+    if (!in_reach(calib, sp, sight_reach(ctx_, s_, c), rs_, ctx_.pos[c], ctx_.radius[c])) return false;
     if (!can_target(ctx_, s_, c, false)) return false;
-    if (def_.target_only_buildings && e.kind[c] == EntityKind::Building &&
-        std::abs(std::int64_t{e.pos[c].x} - sp.x) > 121500)
+    if (def_.target_only_buildings && ctx_.kind[c] == EntityKind::Building &&
+        std::abs(std::int64_t{ctx_.pos[c].x} - sp.x) > 121500)
       return false;
     if (inside_minimum_range(ctx_, s_, c)) return false;
 
@@ -140,7 +142,7 @@ class Candidates {
         break;
     }
     return !(limit_test && calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && troop_s_ &&
-             e.kind[c] == EntityKind::Troop && past_chase_limit(ctx_, s_, c));
+             ctx_.kind[c] == EntityKind::Troop && past_chase_limit(ctx_, s_, c));
   }
 
  private:
@@ -150,6 +152,7 @@ class Candidates {
   const CardDef& def_;
   std::uint32_t s_;
   Vec2 sp_;
+  std::int32_t rs_;
   bool troop_s_;
   std::optional<EntityId> dropped_;
   bool after_drop_;
@@ -165,29 +168,32 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
                                   std::optional<EntityId> dropped, bool after_drop) {
   const Entities& e = ctx.ents;
   const Calib& calib = ctx.calib;
-  const Candidates cands(ctx, s, dropped, after_drop);
-  const CardDef& def = cands.def();
+  const CardDef& def = ctx.def(s);
   const std::int32_t extra = checked_add(std::max(calib.extra_sight_range_to_crown_towers, 0),
                                          std::max(calib.extra_sight_range_to_building, 0));
   std::int32_t radius = checked_add(checked_add(def.sight_range, extra), ctx.grid.max_radius());
-  if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, e.radius[s]);
-  const Vec2 sp = e.pos[s];
-  const Team side = e.team[s];
+  if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, ctx.radius[s]);
+  const Vec2 sp = ctx.pos[s];
+  const Team side = ctx.team[s];
   // The grid's answer is every slot whose centre lies within the radius, ascending; on a board
   // with fewer slots than the cells the query would visit, walking the slots gives the same list
   // for less. Friends and the fallen never win, so they are left out here already.
   const std::int64_t span = 2 * std::int64_t{radius} / std::max(ctx.grid.cell(), 1) + 1;
-  if (static_cast<std::int64_t>(e.slot_count()) < span * span) {
+  if (static_cast<std::int64_t>(ctx.slots) < span * span) {
     list.clear();
     const std::int64_t r2 = square64(radius);
-    for (std::uint32_t c = 0; c < e.slot_count(); ++c)
-      if (e.alive[c] && e.team[c] != side && e.hp[c] >= 1 && dist2(e.pos[c], sp) <= r2) list.push_back(c);
+    for (std::uint32_t c = 0; c < ctx.slots; ++c)
+      if (ctx.alive[c] && ctx.team[c] != side && ctx.hp[c] >= 1 && dist2(ctx.pos[c], sp) <= r2) list.push_back(c);
   } else {
     ctx.grid.query(e.pos, sp, radius, list);
-    std::erase_if(list, [&](std::uint32_t c) { return e.team[c] == side || e.hp[c] < 1; });
+    std::erase_if(list, [&](std::uint32_t c) {
+      if (c >= ctx.slots) column_index_failure(c, ctx.slots);
+      return ctx.team[c] == side || ctx.hp[c] < 1;
+    });
   }
   if (list.empty()) return std::nullopt;
 
+  const Candidates cands(ctx, s, dropped, after_drop);
   const bool deprioritizes =
       calib.deprioritized_target_buff != DeprioritizedTargetBuff::NotRead && def.deprioritize_buff.has_value();
   std::optional<std::uint32_t> best;
@@ -210,11 +216,11 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
   const bool centre_rank = calib.target_rank_distance == TargetRankDistance::Client16402Centre;
   if (centre_rank && !deprioritizes) {
     for (int round = 0; round < kNearestRounds && !best && !list.empty(); ++round) {
-      std::int64_t nearest = dist2(sp, e.pos[list[0]]);
-      for (const std::uint32_t c : list) nearest = std::min(nearest, dist2(sp, e.pos[c]));
+      std::int64_t nearest = dist2(sp, ctx.pos[list[0]]);
+      for (const std::uint32_t c : list) nearest = std::min(nearest, dist2(sp, ctx.pos[c]));
       std::size_t kept = 0;
       for (const std::uint32_t c : list) {
-        if (dist2(sp, e.pos[c]) != nearest) {
+        if (dist2(sp, ctx.pos[c]) != nearest) {
           list[kept++] = c;
         } else if (cands.admits(c)) {
           offer(c);
@@ -227,7 +233,7 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
   // Slot order over what is left. Under the centre rank a candidate farther than a best that is
   // not deprioritized cannot win, whatever its filters say: it is passed over untested.
   for (const std::uint32_t c : list) {
-    if (centre_rank && best && !best_key.deprioritized && dist2(sp, e.pos[c]) > best_key.rank) continue;
+    if (centre_rank && best && !best_key.deprioritized && dist2(sp, ctx.pos[c]) > best_key.rank) continue;
     if (cands.admits(c)) offer(c);
   }
   if (!best) return std::nullopt;

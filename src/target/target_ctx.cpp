@@ -8,12 +8,12 @@
 namespace kobrant {
 
 TargetCtx TargetCtx::of(const BattleState& st, const CardDb& db) {
-  return TargetCtx{{}, {}, {}, {}, st.ents, st.grid, db, st.arena, st.calib, st.towers, st.tick,
-                   st.king_active, st.tower_sight_reading == TowerSightReading::TowersSeeUnitsFarther};
-}
-
-bool slot_listed(std::optional<std::span<const std::uint32_t>> slots, std::uint32_t s) {
-  return !slots || std::find(slots->begin(), slots->end(), s) != slots->end();
+  const Entities& e = st.ents;
+  const std::size_t n = e.slot_count();
+  return TargetCtx{{}, {}, {}, {}, e, st.grid, db, st.arena, st.calib, st.towers, st.tick, st.king_active,
+                   st.tower_sight_reading == TowerSightReading::TowersSeeUnitsFarther, n, e.alive.view(n),
+                   e.generation.view(n), e.team.view(n), e.kind.view(n), e.hp.view(n), e.pos.view(n), e.radius.view(n), e.hide.view(n),
+                   e.card.view(n), e.acquirable_from.view(n), std::span<const CardDef>(db.cards)};
 }
 
 }  // namespace kobrant

@@ -1,6 +1,7 @@
 #pragma once
 // The read-only view every targeting decision takes, and the one definition of "may this
 // attacker take this candidate now". Built on the stack for one pass; it borrows everything.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -39,11 +40,31 @@ struct TargetCtx {
   std::uint32_t now = 0;
   std::array<bool, 2> king_active{};
   bool towers_see_units_farther = false;
+  // The columns every candidate test reads, for the slots there were when the view was made:
+  // their lengths are checked once here, not at each of the thousands of reads a pass makes.
+  // Nothing is created or removed while a view lives.
+  std::size_t slots = 0;
+  Column<bool>::View alive;
+  Column<std::uint32_t>::View generation;
+  Column<Team>::View team;
+  Column<EntityKind>::View kind;
+  Column<std::int32_t>::View hp;
+  Column<Vec2>::View pos;
+  Column<std::int32_t>::View radius;
+  Column<HideState>::View hide;
+  Column<std::uint16_t>::View card;
+  Column<std::uint32_t>::View acquirable_from;
+  std::span<const CardDef> rows;  // the card database's rows
+
+  // Entities::is_live over the view.
+  bool live(EntityId id) const { return id.index < slots && alive[id.index] && generation[id.index] == id.generation; }
+  bool live(const std::optional<EntityId>& id) const { return id && live(*id); }
 
   const CardDef& def(std::uint32_t slot) const {
-    const std::uint16_t row = ents.card[slot];
-    if (row >= db.cards.size()) internal_failure("card row outside the card database");
-    return db.cards[row];
+    if (slot >= slots) column_index_failure(slot, slots);
+    const std::uint16_t row = card[slot];
+    if (row >= rows.size()) internal_failure("card row outside the card database");
+    return rows[row];
   }
   // The same view with every mask empty (the hide pass, the range queries).
   static TargetCtx of(const BattleState& st, const CardDb& db);
@@ -55,7 +76,9 @@ inline bool live_handle(const Entities& ents, const std::optional<EntityId>& id)
 }
 
 // Whether the slot is in the list; no list stands for every slot.
-bool slot_listed(std::optional<std::span<const std::uint32_t>> slots, std::uint32_t s);
+inline bool slot_listed(std::optional<std::span<const std::uint32_t>> slots, std::uint32_t s) {
+  return !slots || std::find(slots->begin(), slots->end(), s) != slots->end();
+}
 
 // The candidate tests run once per candidate of every scan: defined here so they inline.
 inline bool is_crown_tower(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
@@ -66,7 +89,7 @@ inline bool in_reach(const Calib& calib, Vec2 a, std::int32_t reach, std::int32_
 }
 
 inline bool hidden_from_targeting(const TargetCtx& ctx, std::uint32_t c) {
-  switch (ctx.ents.hide[c]) {
+  switch (ctx.hide[c]) {
     case HideState::Hidden:
       return true;
     case HideState::Rising:
@@ -115,18 +138,19 @@ inline bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t a
 [[gnu::always_inline]] inline bool can_target(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c, bool in_keep_reach) {
   const Entities& e = ctx.ents;
   const Calib& calib = ctx.calib;
-  if (!e.alive[c] || e.team[c] == e.team[a] || e.hp[c] < 1) return false;
+  if (c >= ctx.slots || a >= ctx.slots) column_index_failure(std::max(a, c), ctx.slots);
+  if (!ctx.alive[c] || ctx.team[c] == ctx.team[a] || ctx.hp[c] < 1) return false;
   if (hidden_from_targeting(ctx, c)) return false;
   if (invisible_at(calib.tick_ms, calib.invisibility, ctx.db, e, ctx.now, c)) return false;
   if (calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable && e.tunnel_dest[c]) return false;
   if (calib.rider_targetable == RiderTargetable::UntargetableImmune && e.mount_is_live(c)) return false;
   if (calib.formation_stagger_wait == FormationStaggerWait::Client16402 && e.stagger_ms[c] > 0) return false;
-  if (e.acquirable_from[c] > ctx.now) return false;
+  if (ctx.acquirable_from[c] > ctx.now) return false;
   if (ctx.doomed.has(c) && drops_when_doomed(ctx, a, c, in_keep_reach)) return false;
   if (walker_refuses_doomed_princess(ctx, a, c)) return false;
   const CardDef& def = ctx.def(a);
-  if (def.target_only_buildings && e.kind[c] == EntityKind::Troop) return false;
-  if (def.target_only_troops && e.kind[c] != EntityKind::Troop) return false;
+  if (def.target_only_buildings && ctx.kind[c] == EntityKind::Troop) return false;
+  if (def.target_only_troops && ctx.kind[c] != EntityKind::Troop) return false;
   if (calib.leaping_unit_targetability == LeapingUnitTargetability::Airborne && e.jumping[c]) return def.attacks_air;
   const bool air = (calib.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&
                     ctx.slap_air.has(c)) ||

@@ -28,19 +28,21 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
 
 inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
   std::int32_t reach = ctx.def(a).sight_range;
-  const bool tower_a = is_crown_tower(ctx.ents.kind[a]);
-  const bool tower_c = is_crown_tower(ctx.ents.kind[c]);
+  if (c >= ctx.slots) column_index_failure(c, ctx.slots);
+  const bool tower_a = is_crown_tower(ctx.kind[a]);
+  const bool tower_c = is_crown_tower(ctx.kind[c]);
   const bool extra = ctx.towers_see_units_farther ? tower_a && !tower_c : tower_c && !tower_a;
   if (extra) reach = checked_add(reach, ctx.calib.extra_sight_range_to_crown_towers);
-  if (ctx.ents.kind[c] == EntityKind::Building) reach = checked_add(reach, ctx.calib.extra_sight_range_to_building);
+  if (ctx.kind[c] == EntityKind::Building) reach = checked_add(reach, ctx.calib.extra_sight_range_to_building);
   return reach;
 }
 
 inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
   const std::int32_t min = ctx.def(a).minimum_range;
   if (min < 1 || ctx.calib.minimum_range == MinimumRange::NotRead) return false;
-  const std::int64_t edge = std::int64_t{ctx.ents.radius[a]} + ctx.ents.radius[c] + min;
-  return dist2(ctx.ents.pos[a], ctx.ents.pos[c]) < square64(edge);
+  if (c >= ctx.slots) column_index_failure(c, ctx.slots);
+  const std::int64_t edge = std::int64_t{ctx.radius[a]} + ctx.radius[c] + min;
+  return dist2(ctx.pos[a], ctx.pos[c]) < square64(edge);
 }
 
 std::int64_t chase_measure(ChaseDropMeasure arm, std::int64_t dx, std::int64_t dy);

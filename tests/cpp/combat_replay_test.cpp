@@ -154,5 +154,53 @@ TEST(CombatReplay, FightsKeepTheirDigests) {
   }
 }
 
+// The status clocks under load: every unit carries the table's first four buffs (the damaging
+// ones pulse), with buildings' lifetimes running down and units falling; and the towers alone,
+// idle to the end of regular time. Pinned like the fights above, plus hitpoints and buff slots.
+std::uint64_t status_replay(bool with_units, int ticks) {
+  auto b = board();
+  const auto& buffs = b.db->buffs;
+  for (int i = 0; with_units && i < 20; ++i) {
+    const std::int32_t x = 100000 + 27000 * (i % 5);
+    const std::int32_t y = 180000 + 22000 * (i / 5);
+    const char* name = kFighters[i % 10];
+    for (const EntityId id : {b.put(Team::Blue, name, {x, y}), b.put(Team::Red, name, {x + 9000, y + 11000})}) {
+      for (std::uint16_t k = 0; k < 4 && k < buffs.size(); ++k) {
+        BuffHit h;
+        h.target = id;
+        h.buff = k;
+        h.time_ms = 2000 + 1500 * k + 100 * i;
+        h.pulse_amount = buffs[k].damage_per_second > 0 ? 29 : 0;
+        h.first_pulse_ms = static_cast<std::int32_t>(k * 100 + i * 50 % 1000);
+        b.st->apply_buff(id.index, h);
+      }
+    }
+  }
+  Fnv64 f;
+  for (int t = 0; t < ticks; ++t) {
+    b.st->tick_once();
+    feed_tick(f, *b.st);
+    const Entities& e = b.st->ents;
+    for (std::uint32_t s = 0; s < e.slot_count(); ++s) {
+      if (!e.alive[s]) continue;
+      f.i32(e.max_hp[s]);
+      f.i32(e.stun_ms[s]);
+      for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
+        const BuffSlot& slot = e.buff(s, k);
+        f.u32(slot.id);
+        f.i32(slot.ms);
+        f.i32(slot.pulse_ms);
+      }
+    }
+    f.byte(static_cast<std::uint8_t>((b.st->king_active[0] ? 1 : 0) | (b.st->king_active[1] ? 2 : 0)));
+  }
+  return f.value();
+}
+
+TEST(CombatReplay, StatusClocksKeepTheirDigests) {
+  EXPECT_EQ(status_replay(true, 400), 0x7bd7c1bb9d53576bull) << "buffed fight: 0x" << std::hex << status_replay(true, 400);
+  EXPECT_EQ(status_replay(false, 3600), 0x440b1ea56edd49c5ull) << "idle towers: 0x" << std::hex << status_replay(false, 3600);
+}
+
 }  // namespace combat_replay_test
 }  // namespace kobrant
