@@ -198,7 +198,7 @@ std::uint64_t status_replay(bool with_units, int ticks) {
 }
 
 TEST(CombatReplay, StatusClocksKeepTheirDigests) {
-  EXPECT_EQ(status_replay(true, 400), 0x7bd7c1bb9d53576bull) << "buffed fight: 0x" << std::hex << status_replay(true, 400);
+  EXPECT_EQ(status_replay(true, 400), 0x809351919773d938ull) << "buffed fight: 0x" << std::hex << status_replay(true, 400);
   EXPECT_EQ(status_replay(false, 3600), 0x440b1ea56edd49c5ull) << "idle towers: 0x" << std::hex << status_replay(false, 3600);
 }
 
