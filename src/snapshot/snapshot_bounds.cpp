@@ -118,6 +118,8 @@ constexpr std::int64_t kTimerLimit = std::int64_t{1} << 28;
 // Handles and sequence numbers count up with every creation; half their width is left for
 // the creations still to come.
 constexpr std::int64_t kCounterLimit = std::int64_t{1} << 31;
+// A pace is never negative, and the walk scales it by a fixed-point step of 256 in 32 bits.
+constexpr std::int64_t kSpeedLimit = 1'000'000;
 
 struct NumberWalk {
   std::vector<std::string_view> keys;
@@ -142,6 +144,8 @@ struct NumberWalk {
         within(x, -kCoordinateLimit, kCoordinateLimit);
       } else if (key.ends_with("_ms")) {
         within(x, -kTimerLimit, kTimerLimit);
+      } else if (key == "speed" || key.ends_with("_speed")) {
+        within(x, 0, kSpeedLimit);
       } else if (key == "generation" || key.ends_with("_counter")) {
         within(x, 0, kCounterLimit);
       }
