@@ -118,6 +118,9 @@ constexpr std::int64_t kTimerLimit = std::int64_t{1} << 28;
 // Handles and sequence numbers count up with every creation; half their width is left for
 // the creations still to come.
 constexpr std::int64_t kCounterLimit = std::int64_t{1} << 31;
+// Damage and heal amounts are added in pairs (a shot's damage and its bonus) in 32 bits; real
+// ones are a few thousand.
+constexpr std::int64_t kAmountLimit = std::int64_t{1} << 30;
 // A pace is never negative, and the walk scales it by a fixed-point step of 256 in 32 bits.
 constexpr std::int64_t kSpeedLimit = 1'000'000;
 
@@ -144,6 +147,8 @@ struct NumberWalk {
         within(x, -kCoordinateLimit, kCoordinateLimit);
       } else if (key.ends_with("_ms")) {
         within(x, -kTimerLimit, kTimerLimit);
+      } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount")) {
+        within(x, -kAmountLimit, kAmountLimit);
       } else if (key == "speed" || key.ends_with("_speed")) {
         within(x, 0, kSpeedLimit);
       } else if (key == "generation" || key.ends_with("_counter")) {

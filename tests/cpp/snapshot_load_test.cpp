@@ -378,6 +378,8 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
       {"position", [unit](Snapshot& s) { s.ents.pos[unit].y = 2147483647; },
        "snapshot: ents.pos.y 2147483647 is outside -18000000 to 18000000"},
       {"radius", [unit](Snapshot& s) { s.ents.radius[unit] = -2147483647 - 1; }, "snapshot: ents.radius -2147483648 is outside "},
+      {"damage", [unit](Snapshot& s) { s.ents.damage[unit] = 2147483647; },
+       "snapshot: ents.damage 2147483647 is outside -1073741824 to 1073741824"},
       {"speed", [unit](Snapshot& s) { s.ents.speed[unit] = -1000000000; },
        "snapshot: ents.speed -1000000000 is outside 0 to 1000000"},
       {"timer", [](Snapshot& s) { s.players[0].refill_ms = -2147483647 - 1; },
