@@ -1,6 +1,7 @@
 // The A* over the half-tile grid. Its node order must match the reference client's, so the heap
 // keeps its own ties: an equal f never rises, and between two equal children the right one does.
 #include <algorithm>
+#include <utility>
 
 #include "fixed/checked.hpp"
 #include "path/grid16402.hpp"
@@ -21,6 +22,7 @@ OpenHeap OpenHeap::make(std::int32_t cols, std::int32_t rows, std::int32_t h_wei
   h.heap.assign(n, OpenEntry{});
   h.slot_of.assign(n, 0);
   h.cost.assign((static_cast<std::size_t>(cols) + 2) * (static_cast<std::size_t>(rows) + 2), -1);
+  h.h.assign(n, 0);
   h.route.assign(n, 0);
   h.h_weight = h_weight;
   return h;
@@ -107,41 +109,92 @@ constexpr std::int32_t kDc[8] = {0, 0, -1, 1, -1, -1, 1, 1};
 constexpr std::int32_t kDr[8] = {-1, 1, 0, 0, -1, 1, 1, -1};
 constexpr std::int32_t kWeight[8] = {10, 10, 10, 10, 14, 14, 14, 14};
 
+// kExact keeps every checked step in the law's order; the other form runs only when no sum of
+// the search can leave the 32-bit range, and so may pass over a closed cell before its sums.
+template <bool kExact>
 void expand(OpenHeap& h, std::int32_t i, const std::int32_t (&cell_step)[8], const std::int32_t (&cost_step)[8]) {
   const std::int32_t cols = h.cols;
   const std::int32_t col = i % cols, row = i / cols;
   const std::int32_t pi = i + 2 * row + cols + 3;  // i's place in the bordered cost grid
   const std::int32_t g_from = h.g[static_cast<std::size_t>(i)];
   const std::int32_t* costs = h.cost.data();
+  std::uint32_t* stamp = h.stamp.data();
   const std::uint32_t open = h.mark, closed = h.mark + 1;
-  for (int k = 0; k < 8; ++k) {
+  const std::int32_t* heuristic = h.h.data();
+  // Unrolled: each neighbour's weight and offsets are constants of its own copy.
+  const auto relax = [&]<int k>() {
     const std::int32_t c = costs[pi + cost_step[k]];
-    if (c == -1) continue;
+    if (c == -1) return;
     const std::int32_t n = i + cell_step[k];
     const auto ni = static_cast<std::size_t>(n);
-    const std::int32_t g_new = checked_add(g_from, checked_mul(kWeight[k], c));
-    const std::int32_t f_new =
-        checked_add(checked_mul(h.h_weight, octile(h.goal_col, h.goal_row, col + kDc[k], row + kDr[k])), g_new);
-    const std::uint32_t st = h.stamp[ni];
+    const std::uint32_t st = stamp[ni];
+    std::int32_t g_new, f_new;
+    if constexpr (kExact) {
+      g_new = checked_add(g_from, checked_mul(kWeight[k], c));
+      f_new = checked_add(checked_mul(h.h_weight, octile(h.goal_col, h.goal_row, col + kDc[k], row + kDr[k])), g_new);
+    } else {
+      if (st == closed) return;
+      g_new = g_from + kWeight[k] * c;
+      f_new = heuristic[ni] + g_new;
+    }
     if (st < open) {
-      h.stamp[ni] = open;
+      stamp[ni] = open;
       h.parent[ni] = i;
       h.g[ni] = g_new;
       h.heap[static_cast<std::size_t>(h.open_len)] = OpenEntry{f_new, n};
       ++h.open_len;
       h.sift_up(h.open_len - 1);
-      continue;
+      return;
     }
     // A closed cell is never reopened; an open one moves only for a strictly better f.
-    if (st == closed) continue;
+    if (st == closed) return;
     const std::int32_t slot = h.slot_of[ni];
     if (slot < 0 || slot >= h.open_len || h.heap[static_cast<std::size_t>(slot)].cell != n)
       internal_failure("open cell missing from the heap");
-    if (f_new >= h.heap[static_cast<std::size_t>(slot)].f) continue;
+    if (f_new >= h.heap[static_cast<std::size_t>(slot)].f) return;
     h.parent[ni] = i;
     h.g[ni] = g_new;
     h.heap[static_cast<std::size_t>(slot)].f = f_new;
     if (slot != 0) h.sift_up(slot);
+  };
+  [&]<int... k>(std::integer_sequence<int, k...>) { (relax.template operator()<k>(), ...); }(
+      std::make_integer_sequence<int, 8>{});
+}
+
+// Whether every g and f of a search on these costs stays well inside 32 bits: a route enters
+// each cell at most once, and the heuristic is at most 14 x (cols + rows) a unit of weight.
+bool sums_fit(const OpenHeap& h) {
+  std::int64_t most = 0;
+  for (const std::int32_t c : h.cost) most = std::max<std::int64_t>(most, c < 0 ? -std::int64_t{c} : c);
+  const std::int64_t cells = std::int64_t{h.cols} * h.rows;
+  const std::int64_t w = h.h_weight < 0 ? -std::int64_t{h.h_weight} : h.h_weight;
+  const std::int64_t bound = cells * 14 * most + w * 14 * (std::int64_t{h.cols} + h.rows + 4);
+  return bound < (std::int64_t{1} << 30);
+}
+
+// The weighted heuristic of every cell toward the goal, for searches whose sums fit.
+void fill_heuristic(OpenHeap& h) {
+  std::int32_t* out = h.h.data();
+  for (std::int32_t row = 0; row < h.rows; ++row) {
+    const std::int32_t dy = row > h.goal_row ? row - h.goal_row : h.goal_row - row;
+    for (std::int32_t col = 0; col < h.cols; ++col) {
+      const std::int32_t dx = col > h.goal_col ? col - h.goal_col : h.goal_col - col;
+      *out++ = h.h_weight * (10 * (dx + dy) - 6 * (dx < dy ? dx : dy));
+    }
+  }
+}
+
+template <bool kExact>
+void run(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&cell_step)[8],
+         const std::int32_t (&cost_step)[8]) {
+  const std::uint32_t closed = h.mark + 1;
+  expand<kExact>(h, s, cell_step, cost_step);
+  h.stamp[static_cast<std::size_t>(s)] = closed;
+  while (h.open_len > 0) {
+    const std::int32_t c = h.pop();
+    h.stamp[static_cast<std::size_t>(c)] = closed;
+    expand<kExact>(h, c, cell_step, cost_step);
+    if (h.stamp[static_cast<std::size_t>(t)] == closed) break;
   }
 }
 
@@ -197,14 +250,11 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
   h.g[static_cast<std::size_t>(s)] = 0;
   h.parent[static_cast<std::size_t>(s)] = -1;
   h.parent[static_cast<std::size_t>(t)] = -1;
-  const std::uint32_t closed = h.mark + 1;
-  expand(h, s, cell_step, cost_step);
-  h.stamp[static_cast<std::size_t>(s)] = closed;
-  while (h.open_len > 0) {
-    const std::int32_t c = h.pop();
-    h.stamp[static_cast<std::size_t>(c)] = closed;
-    expand(h, c, cell_step, cost_step);
-    if (h.stamp[static_cast<std::size_t>(t)] == closed) break;
+  if (sums_fit(h)) {
+    fill_heuristic(h);
+    run<false>(h, s, t, cell_step, cost_step);
+  } else {
+    run<true>(h, s, t, cell_step, cost_step);
   }
   std::int32_t c = t;
   const auto cells = static_cast<std::int32_t>(h.route.size());

@@ -69,6 +69,7 @@ struct OpenHeap {
   std::vector<std::int32_t> slot_of;  // each open cell's heap slot: the scan for it, made direct
   std::int32_t open_len = 0;
   std::vector<std::int32_t> cost;  // the search's entered-cell costs, a border of -1 around the grid
+  std::vector<std::int32_t> h;     // the search's weighted heuristic of each cell, when its sums fit
   std::vector<std::int32_t> route;  // goal first
   std::int32_t route_len = 0;
   std::int32_t h_weight = 0;
