@@ -76,18 +76,25 @@ std::int32_t OpenHeap::pop() {
 namespace {
 
 // Fills the bordered cost grid of a search: cell (col, row) at (row + 1) x (cols + 2) + col + 1.
+// Returns the largest cost magnitude, which bounds the search's sums.
 template <class Cost>
-void fill_costs(OpenHeap& h, const Cost& cost) {
+std::int64_t fill_costs(OpenHeap& h, const Cost& cost) {
   const std::size_t w = static_cast<std::size_t>(h.cols) + 2;
+  std::int64_t most = 1;
   for (std::int32_t row = 0; row < h.rows; ++row) {
     std::int32_t* out = h.cost.data() + (static_cast<std::size_t>(row) + 1) * w + 1;
-    for (std::int32_t col = 0; col < h.cols; ++col) out[col] = cost(col, row);
+    for (std::int32_t col = 0; col < h.cols; ++col) {
+      out[col] = cost(col, row);
+      most = std::max(most, out[col] < 0 ? -std::int64_t{out[col]} : std::int64_t{out[col]});
+    }
   }
+  return most;
 }
 
-void fill_costs(OpenHeap& h, const WalkerCost& cost) {
+std::int64_t fill_costs(OpenHeap& h, const WalkerCost& cost) {
   const TerrainField& t = *cost.terrain;
   if (t.cols != h.cols || t.rows != h.rows) return fill_costs<WalkerCost>(h, cost);
+  std::int32_t hi = 1, lo = 0;
   const std::size_t w = static_cast<std::size_t>(h.cols) + 2;
   const std::int32_t* occ = cost.occ->data();
   for (std::int32_t row = 0; row < h.rows; ++row) {
@@ -99,9 +106,13 @@ void fill_costs(OpenHeap& h, const WalkerCost& cost) {
     for (std::int32_t col = 0; col < h.cols; ++col) {
       const std::int32_t dry = tc[col] > oc[col] ? tc[col] : oc[col];
       const std::int32_t wet = cost.jumper ? t.water_cost : tc[col];
-      out[col] = water[col] != 0 ? wet : dry;
+      const std::int32_t v = water[col] != 0 ? wet : dry;
+      out[col] = v;
+      hi = std::max(hi, v);
+      lo = std::min(lo, v);
     }
   }
+  return std::max(std::int64_t{hi}, -std::int64_t{lo});
 }
 
 // The eight neighbours in the order they are relaxed: up, down, left, right, then the corners.
@@ -163,9 +174,7 @@ void expand(OpenHeap& h, std::int32_t i, const std::int32_t (&cell_step)[8], con
 
 // Whether every g and f of a search on these costs stays well inside 32 bits: a route enters
 // each cell at most once, and the heuristic is at most 14 x (cols + rows) a unit of weight.
-bool sums_fit(const OpenHeap& h) {
-  std::int64_t most = 0;
-  for (const std::int32_t c : h.cost) most = std::max<std::int64_t>(most, c < 0 ? -std::int64_t{c} : c);
+bool sums_fit(const OpenHeap& h, std::int64_t most) {
   const std::int64_t cells = std::int64_t{h.cols} * h.rows;
   const std::int64_t w = h.h_weight < 0 ? -std::int64_t{h.h_weight} : h.h_weight;
   const std::int64_t bound = cells * 14 * most + w * 14 * (std::int64_t{h.cols} + h.rows + 4);
@@ -240,7 +249,7 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
     h.mark = 0;
   }
   h.mark += 2;
-  fill_costs(h, cost);
+  const std::int64_t most = fill_costs(h, cost);
   const std::int32_t w = h.cols + 2;
   std::int32_t cell_step[8], cost_step[8];
   for (int k = 0; k < 8; ++k) {
@@ -250,7 +259,7 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
   h.g[static_cast<std::size_t>(s)] = 0;
   h.parent[static_cast<std::size_t>(s)] = -1;
   h.parent[static_cast<std::size_t>(t)] = -1;
-  if (sums_fit(h)) {
+  if (sums_fit(h, most)) {
     fill_heuristic(h);
     run<false>(h, s, t, cell_step, cost_step);
   } else {
