@@ -112,7 +112,7 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
     for (std::int32_t col = c.c0; col <= c.c1; ++col)
       for (std::int32_t row = c.r0; row <= c.r1; ++row) {
         const auto i = static_cast<std::size_t>(col * rows + row);
-        filed[--start[i + 1]] = *it;
+        filed[--start[i + 1]] = Filed{*it, c.c0, c.r0};
       }
   }
   // Each run's end now holds the run's start: shift them back into place.
@@ -129,10 +129,10 @@ void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<st
     for (auto row = static_cast<std::int32_t>(qr.lo); row <= qr.hi; ++row) {
       const auto i = static_cast<std::size_t>(col * rows + row);
       for (std::uint32_t j = start[i]; j < start[i + 1]; ++j) {
-        const std::uint32_t k = filed[j];
-        const Cells& c = cells[k];
+        const Filed& fb = filed[j];
         // Met only in the first cell it shares with the query.
-        if (std::max<std::int64_t>(qc.lo, c.c0) != col || std::max<std::int64_t>(qr.lo, c.r0) != row) continue;
+        if (std::max<std::int64_t>(qc.lo, fb.c0) != col || std::max<std::int64_t>(qr.lo, fb.r0) != row) continue;
+        const std::uint32_t k = fb.k;
         const Body& b = bodies[k];
         const std::int64_t reach = std::int64_t{r} + b.radius;
         if (sat_len2(std::int64_t{b.pos.x} - x, std::int64_t{b.pos.y} - y) >= reach * reach) continue;

@@ -82,7 +82,13 @@ struct Index {
   // Kept between passes so a warm pass allocates nothing.
   std::vector<Cells> cells;
   std::vector<std::uint32_t> start;  // cell c x rows + r holds filed[start[i] .. start[i + 1])
-  std::vector<std::uint32_t> filed;
+  // A filed body with its first column and row, so a query tests where it is first met in place.
+  struct Filed {
+    std::uint32_t k = 0;
+    std::int32_t c0 = 0;
+    std::int32_t r0 = 0;
+  };
+  std::vector<Filed> filed;
   std::vector<std::uint32_t> order;  // the filed bodies by seq, then list place
 
   // The index of an arena of cols x rows half-tile cells.
