@@ -131,7 +131,8 @@ void expand(OpenHeap& h, std::int32_t i, const std::int32_t (&cell_step)[8], con
   const std::int32_t* costs = h.cost.data();
   std::uint32_t* stamp = h.stamp.data();
   const std::uint32_t open = h.mark, closed = h.mark + 1;
-  const std::int32_t* heuristic = h.h.data();
+  std::int32_t* heuristic = h.h.data();
+  const std::int32_t dx0 = col - h.goal_col, dy0 = row - h.goal_row;
   // Unrolled: each neighbour's weight and offsets are constants of its own copy.
   const auto relax = [&]<int k>() {
     const std::int32_t c = costs[pi + cost_step[k]];
@@ -146,6 +147,12 @@ void expand(OpenHeap& h, std::int32_t i, const std::int32_t (&cell_step)[8], con
     } else {
       if (st == closed) return;
       g_new = g_from + kWeight[k] * c;
+      // A cell's heuristic is worked out when the search first meets it.
+      if (st < open) {
+        const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
+        const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+        heuristic[ni] = h.h_weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay));
+      }
       f_new = heuristic[ni] + g_new;
     }
     if (st < open) {
@@ -179,18 +186,6 @@ bool sums_fit(const OpenHeap& h, std::int64_t most) {
   const std::int64_t w = h.h_weight < 0 ? -std::int64_t{h.h_weight} : h.h_weight;
   const std::int64_t bound = cells * 14 * most + w * 14 * (std::int64_t{h.cols} + h.rows + 4);
   return bound < (std::int64_t{1} << 30);
-}
-
-// The weighted heuristic of every cell toward the goal, for searches whose sums fit.
-void fill_heuristic(OpenHeap& h) {
-  std::int32_t* out = h.h.data();
-  for (std::int32_t row = 0; row < h.rows; ++row) {
-    const std::int32_t dy = row > h.goal_row ? row - h.goal_row : h.goal_row - row;
-    for (std::int32_t col = 0; col < h.cols; ++col) {
-      const std::int32_t dx = col > h.goal_col ? col - h.goal_col : h.goal_col - col;
-      *out++ = h.h_weight * (10 * (dx + dy) - 6 * (dx < dy ? dx : dy));
-    }
-  }
 }
 
 template <bool kExact>
@@ -260,7 +255,6 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
   h.parent[static_cast<std::size_t>(s)] = -1;
   h.parent[static_cast<std::size_t>(t)] = -1;
   if (sums_fit(h, most)) {
-    fill_heuristic(h);
     run<false>(h, s, t, cell_step, cost_step);
   } else {
     run<true>(h, s, t, cell_step, cost_step);
