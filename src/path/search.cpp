@@ -79,6 +79,7 @@ namespace {
 // Returns the largest cost magnitude, which bounds the search's sums.
 template <class Cost>
 std::int64_t fill_costs(OpenHeap& h, const Cost& cost) {
+  h.filled_mode = -1;
   const std::size_t w = static_cast<std::size_t>(h.cols) + 2;
   std::int64_t most = 1;
   for (std::int32_t row = 0; row < h.rows; ++row) {
@@ -94,6 +95,14 @@ std::int64_t fill_costs(OpenHeap& h, const Cost& cost) {
 std::int64_t fill_costs(OpenHeap& h, const WalkerCost& cost) {
   const TerrainField& t = *cost.terrain;
   if (t.cols != h.cols || t.rows != h.rows) return fill_costs<WalkerCost>(h, cost);
+  const std::size_t n = static_cast<std::size_t>(h.cols) * static_cast<std::size_t>(h.rows);
+  const std::int32_t mode = cost.jumper ? 1 : 0;
+  const auto same = [n](const auto& kept, const auto* now) {
+    return kept.size() == n && std::equal(kept.begin(), kept.end(), now);
+  };
+  if (h.filled_mode == mode && h.filled_water_cost == t.water_cost && same(h.filled_cost, t.cost.data()) &&
+      same(h.filled_occ, cost.occ->data()) && same(h.filled_water, t.water.data()))
+    return h.filled_most;
   std::int32_t hi = 1, lo = 0;
   const std::size_t w = static_cast<std::size_t>(h.cols) + 2;
   const std::int32_t* occ = cost.occ->data();
@@ -112,7 +121,13 @@ std::int64_t fill_costs(OpenHeap& h, const WalkerCost& cost) {
       lo = std::min(lo, v);
     }
   }
-  return std::max(std::int64_t{hi}, -std::int64_t{lo});
+  h.filled_cost.assign(t.cost.begin(), t.cost.begin() + static_cast<std::ptrdiff_t>(n));
+  h.filled_occ.assign(occ, occ + n);
+  h.filled_water.assign(t.water.begin(), t.water.begin() + static_cast<std::ptrdiff_t>(n));
+  h.filled_mode = mode;
+  h.filled_water_cost = t.water_cost;
+  h.filled_most = std::max(std::int64_t{hi}, -std::int64_t{lo});
+  return h.filled_most;
 }
 
 // The eight neighbours in the order they are relaxed: up, down, left, right, then the corners.

@@ -70,6 +70,13 @@ struct OpenHeap {
   std::int32_t open_len = 0;
   std::vector<std::int32_t> cost;  // the search's entered-cell costs, a border of -1 around the grid
   std::vector<std::int32_t> h;     // the search's weighted heuristic of each cell, when its sums fit
+  // What a walker's cost grid was last filled from, so a search on the same costs skips the fill.
+  std::vector<std::int32_t> filled_cost;
+  std::vector<std::int32_t> filled_occ;
+  std::vector<std::uint8_t> filled_water;
+  std::int32_t filled_mode = -1;  // -1 nothing kept, 0 a walker, 1 a jumper
+  std::int32_t filled_water_cost = 0;
+  std::int64_t filled_most = 0;
   std::vector<std::int32_t> route;  // goal first
   std::int32_t route_len = 0;
   std::int32_t h_weight = 0;
