@@ -55,14 +55,6 @@ Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
   return b;
 }
 
-Index Index::for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> bodies) {
-  Index ix;
-  ix.cols = checked_add(checked_mul(grid_cols, 500), 1023) / 1024;
-  ix.rows = checked_add(checked_mul(grid_rows, 500), 1023) / 1024;
-  ix.bodies = bodies;
-  return ix;
-}
-
 namespace {
 
 struct Span {
@@ -82,31 +74,72 @@ Span span_of(std::int64_t v, std::int64_t r, std::int32_t n) {
 
 }  // namespace
 
-void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<std::uint32_t>& out) const {
-  out.clear();
-  records.clear();
-  const Span qc = span_of(x, r, cols), qr = span_of(y, r, rows);
-  if (qc.empty() || qr.empty()) return;
-  for (std::size_t k = 0; k < bodies.size(); ++k) {
-    const Body& b = bodies[k];
+Index Index::for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> bodies) {
+  Index ix;
+  ix.rebuild(grid_cols, grid_rows, bodies);
+  return ix;
+}
+
+void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> list) {
+  cols = checked_add(checked_mul(grid_cols, 500), 1023) / 1024;
+  rows = checked_add(checked_mul(grid_rows, 500), 1023) / 1024;
+  bodies = list;
+  const std::size_t n = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+  cells.assign(list.size(), Cells{});
+  start.assign(n + 1, 0);
+  order.clear();
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const Body& b = list[k];
     if (b.radius <= 0) continue;
     // A walker is filed 250 wider: it changes only the cell it is first met in.
     const std::int64_t g = ((b.mobile && !b.avoid_static) || b.group_walker) ? std::int64_t{b.radius} + 250 : b.radius;
     const Span bc = span_of(b.index_pos.x, g, cols), br = span_of(b.index_pos.y, g, rows);
-    if (bc.empty() || br.empty() || bc.hi < qc.lo || qc.hi < bc.lo || br.hi < qr.lo || qr.hi < br.lo) continue;
-    const std::int64_t reach = std::int64_t{r} + b.radius;
-    if (sat_len2(std::int64_t{b.pos.x} - x, std::int64_t{b.pos.y} - y) >= reach * reach) continue;
-    records.push_back(IndexHit{static_cast<std::int32_t>(std::max(qc.lo, bc.lo)),
-                               static_cast<std::int32_t>(std::max(qr.lo, br.lo)), b.seq,
-                               static_cast<std::uint32_t>(k)});
+    if (bc.empty() || br.empty()) continue;
+    Cells& c = cells[k];
+    c = Cells{static_cast<std::int32_t>(bc.lo), static_cast<std::int32_t>(bc.hi), static_cast<std::int32_t>(br.lo),
+              static_cast<std::int32_t>(br.hi)};
+    for (std::int32_t col = c.c0; col <= c.c1; ++col)
+      for (std::int32_t row = c.r0; row <= c.r1; ++row) ++start[static_cast<std::size_t>(col * rows + row) + 1];
+    order.push_back(static_cast<std::uint32_t>(k));
   }
-  std::sort(records.begin(), records.end(), [](const IndexHit& a, const IndexHit& b) {
-    if (a.col != b.col) return a.col < b.col;
-    if (a.row != b.row) return a.row < b.row;
-    if (a.seq != b.seq) return a.seq < b.seq;
-    return a.k < b.k;
-  });
-  for (const IndexHit& h : records) out.push_back(h.k);
+  for (std::size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return list[a].seq != list[b].seq ? list[a].seq < list[b].seq : a < b; });
+  filed.resize(start[n]);
+  // Each cell's run fills from its end, so the bodies go in from the last.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const Cells& c = cells[*it];
+    for (std::int32_t col = c.c0; col <= c.c1; ++col)
+      for (std::int32_t row = c.r0; row <= c.r1; ++row) {
+        const auto i = static_cast<std::size_t>(col * rows + row);
+        filed[--start[i + 1]] = Filed{*it, c.c0, c.r0};
+      }
+  }
+  // Each run's end now holds the run's start: shift them back into place.
+  const std::uint32_t total = static_cast<std::uint32_t>(filed.size());
+  for (std::size_t i = 0; i < n; ++i) start[i] = start[i + 1];
+  start[n] = total;
+}
+
+void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  const Span qc = span_of(x, r, cols), qr = span_of(y, r, rows);
+  if (qc.empty() || qr.empty()) return;
+  for (auto col = static_cast<std::int32_t>(qc.lo); col <= qc.hi; ++col) {
+    for (auto row = static_cast<std::int32_t>(qr.lo); row <= qr.hi; ++row) {
+      const auto i = static_cast<std::size_t>(col * rows + row);
+      for (std::uint32_t j = start[i]; j < start[i + 1]; ++j) {
+        const Filed& fb = filed[j];
+        // Met only in the first cell it shares with the query.
+        if (std::max<std::int64_t>(qc.lo, fb.c0) != col || std::max<std::int64_t>(qr.lo, fb.r0) != row) continue;
+        const std::uint32_t k = fb.k;
+        const Body& b = bodies[k];
+        const std::int64_t reach = std::int64_t{r} + b.radius;
+        if (sat_len2(std::int64_t{b.pos.x} - x, std::int64_t{b.pos.y} - y) >= reach * reach) continue;
+        out.push_back(k);
+      }
+    }
+  }
 }
 
 bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std::optional<Vec2> waypoint,

@@ -64,23 +64,38 @@ struct Contact {
   std::int32_t offset = 0;
 };
 
-// A query's hit before ordering: first cell, seq, body index.
-struct IndexHit {
-  std::int32_t col = 0;
-  std::int32_t row = 0;
-  std::uint32_t seq = 0;
-  std::uint32_t k = 0;
-};
-
+// Bodies filed by the 1024-unit cells of their start-of-pass points. A query meets each body in
+// the first cell it shares with the query, cells by column then row, and within a cell by seq
+// then list place: that is the order of hits.
 struct Index {
+  // A body's filed cells, inclusive; c1 < c0 when it is not filed.
+  struct Cells {
+    std::int32_t c0 = 0;
+    std::int32_t c1 = -1;
+    std::int32_t r0 = 0;
+    std::int32_t r1 = -1;
+  };
+
   std::int32_t cols = 0;
   std::int32_t rows = 0;
   std::span<const Body> bodies;
-  // Reused between queries so a pass allocates nothing once warm.
-  mutable std::vector<IndexHit> records;
+  // Kept between passes so a warm pass allocates nothing.
+  std::vector<Cells> cells;
+  std::vector<std::uint32_t> start;  // cell c x rows + r holds filed[start[i] .. start[i + 1])
+  // A filed body with its first column and row, so a query tests where it is first met in place.
+  struct Filed {
+    std::uint32_t k = 0;
+    std::int32_t c0 = 0;
+    std::int32_t r0 = 0;
+  };
+  std::vector<Filed> filed;
+  std::vector<std::uint32_t> order;  // the filed bodies by seq, then list place
 
   // The index of an arena of cols x rows half-tile cells.
   static Index for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> bodies);
+  // The same, in this index's storage. The bodies' radii, start points and filing flags must not
+  // change while it is in use.
+  void rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> bodies);
   void query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<std::uint32_t>& out) const;
 };
 

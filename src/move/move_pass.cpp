@@ -159,7 +159,7 @@ void Pass::build_tables() {
   }
   t_.bodies.clear();
   for (std::uint32_t s = 0; s < n; ++s) t_.bodies.push_back(body_of(s));
-  t_.index = move16402::Index::for_grid(st_.arena.cols, st_.arena.rows, t_.bodies);
+  t_.index.rebuild(st_.arena.cols, st_.arena.rows, t_.bodies);
 }
 
 void Pass::pull_only(std::uint32_t) {

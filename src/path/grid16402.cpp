@@ -156,6 +156,9 @@ std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std:
   std::optional<Cell> best;
   const bool ascending = std::int64_t{mover.x} < std::int64_t{t.cols} * (kCell / 2);
   for (std::int32_t row = r0; row <= r1; ++row) {
+    // A row whose centre line lies beyond the reach has no cell in it.
+    const std::int64_t dy = std::int64_t{row} * kCell + kCell / 2 - target.y;
+    if (reach2 < 2147483647 && dy * dy > reach2) continue;
     for (std::int32_t j = 0; j <= c1 - c0; ++j) {
       const std::int32_t col = ascending ? c0 + j : c1 - j;
       const std::int64_t cx = std::int64_t{col} * kCell + kCell / 2, cy = std::int64_t{row} * kCell + kCell / 2;

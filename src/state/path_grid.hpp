@@ -50,17 +50,33 @@ struct TerrainField {
   std::int32_t water_cost = 0;
 };
 
-// The A*'s arrays, sized once for the grid and reused by every search.
+// One open cell in the A*'s heap, its f kept beside it.
+struct OpenEntry {
+  std::int32_t f = 0;
+  std::int32_t cell = 0;
+};
+
+// The A*'s arrays, sized once for the grid and reused by every search: a cell's stamp tells
+// whether the current search has seen it, so nothing is cleared between searches.
 struct OpenHeap {
   std::int32_t cols = 0;
   std::int32_t rows = 0;
-  std::vector<std::uint8_t> state;  // 0 unseen, 1 open, 2 closed
+  std::vector<std::uint32_t> stamp;  // below `mark` unseen, `mark` open, `mark` + 1 closed
+  std::uint32_t mark = 0;
   std::vector<std::int32_t> parent;
   std::vector<std::int32_t> g;
-  std::vector<std::int32_t> f;
-  std::vector<std::int32_t> heap;
+  std::vector<OpenEntry> heap;
   std::vector<std::int32_t> slot_of;  // each open cell's heap slot: the scan for it, made direct
   std::int32_t open_len = 0;
+  std::vector<std::int32_t> cost;  // the search's entered-cell costs, a border of -1 around the grid
+  std::vector<std::int32_t> h;     // the search's weighted heuristic of each cell, when its sums fit
+  // What a walker's cost grid was last filled from, so a search on the same costs skips the fill.
+  std::vector<std::int32_t> filled_cost;
+  std::vector<std::int32_t> filled_occ;
+  std::vector<std::uint8_t> filled_water;
+  std::int32_t filled_mode = -1;  // -1 nothing kept, 0 a walker, 1 a jumper
+  std::int32_t filled_water_cost = 0;
+  std::int64_t filled_most = 0;
   std::vector<std::int32_t> route;  // goal first
   std::int32_t route_len = 0;
   std::int32_t h_weight = 0;

@@ -98,20 +98,20 @@ TEST(PathGrid, CellCosts) {
 TEST(PathGrid, HeapTies) {
   OpenHeap h = OpenHeap::make(4, 1, 5);
   // An equal f does not move the last entry down; between equal children the right one rises.
-  h.f = {1, 5, 5, 9};
-  h.heap = {0, 1, 2, 3};
+  h.heap = {{1, 0}, {5, 1}, {5, 2}, {9, 3}};
   h.open_len = 4;
   std::vector<std::int32_t> order;
   while (h.open_len > 0) order.push_back(h.pop());
   EXPECT_EQ(order, (std::vector<std::int32_t>{0, 2, 1, 3}));
 
-  h.f = {3, 3, 3, 3};
   h.open_len = 0;
   for (std::int32_t c = 0; c < 4; ++c) {
-    h.heap[h.open_len] = c;
+    h.heap[h.open_len] = OpenEntry{3, c};
     h.sift_up(h.open_len++);
   }
-  EXPECT_EQ(h.heap, (std::vector<std::int32_t>{0, 1, 2, 3}));  // an equal f stops the sift
+  std::vector<std::int32_t> cells;
+  for (const OpenEntry& e : h.heap) cells.push_back(e.cell);
+  EXPECT_EQ(cells, (std::vector<std::int32_t>{0, 1, 2, 3}));  // an equal f stops the sift
 }
 
 std::vector<std::int32_t> route(OpenHeap& h, const TerrainField& t, const std::vector<std::int32_t>& occ, Cell s,
