@@ -11,19 +11,8 @@ namespace combat_replay_test {
 
 using combat_test::board;
 using combat_test::card;
-
-void feed_id(Fnv64& f, const std::optional<EntityId>& id) {
-  f.byte(id ? 1 : 0);
-  if (id) {
-    f.u32(id->index);
-    f.u32(id->generation);
-  }
-}
-
-void feed_point(Fnv64& f, Vec2 p) {
-  f.i32(p.x);
-  f.i32(p.y);
-}
+using combat_test::feed_id;
+using combat_test::feed_point;
 
 void feed_tick(Fnv64& f, const BattleState& st) {
   const Entities& e = st.ents;

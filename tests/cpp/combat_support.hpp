@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "card/card_db.hpp"
+#include "fixed/fnv.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant::combat_test {
@@ -29,5 +30,18 @@ Board board(const CardEdit& cards = {}, const CalibEdit& calib = {});
 
 // A card of the copy, by name.
 CardDef& card(CardDb& db, const char* name);
+
+// Pieces of the replayed battles' per-tick digests.
+inline void feed_point(Fnv64& f, Vec2 p) {
+  f.i32(p.x);
+  f.i32(p.y);
+}
+inline void feed_id(Fnv64& f, const std::optional<EntityId>& id) {
+  f.byte(id ? 1 : 0);
+  if (id) {
+    f.u32(id->index);
+    f.u32(id->generation);
+  }
+}
 
 }  // namespace kobrant::combat_test

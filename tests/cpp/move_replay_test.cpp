@@ -13,11 +13,8 @@ namespace move_replay_test {
 
 using combat_test::board;
 using combat_test::card;
-
-void feed_point(Fnv64& f, Vec2 p) {
-  f.i32(p.x);
-  f.i32(p.y);
-}
+using combat_test::feed_id;
+using combat_test::feed_point;
 
 void feed_tick(Fnv64& f, const BattleState& st) {
   const Entities& e = st.ents;
