@@ -519,11 +519,6 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     ents.push_neighbours[s] = 0;
   }
 
-  Pass pass(*this, t, grid);
-  pass.build_tables();
-  for (const std::uint32_t s : others)
-    if (s < t.bodies.size()) t.bodies[s].collidable = false;
-
   t.order.clear();
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!ents.alive[s] || ents.kind[s] != EntityKind::Troop || ents.tunnel_dest[s]) continue;
@@ -531,9 +526,16 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     if (!slot_listed(slots, s)) continue;
     t.order.push_back(s);
   }
-  std::sort(t.order.begin(), t.order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return ents.creation_seq[a] < ents.creation_seq[b]; });
-  pass.sweep(whole_board);
+  // The tables are the pass's own scratch: with no troop to move, nothing would read them.
+  if (!t.order.empty()) {
+    std::sort(t.order.begin(), t.order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return ents.creation_seq[a] < ents.creation_seq[b]; });
+    Pass pass(*this, t, grid);
+    pass.build_tables();
+    for (const std::uint32_t s : others)
+      if (s < t.bodies.size()) t.bodies[s].collidable = false;
+    pass.sweep(whole_board);
+  }
 
   // Requests of units gone or off their ladder are dropped, the others keep their order.
   std::erase_if(ladder_asks, [&](const LadderAsk& a) {
