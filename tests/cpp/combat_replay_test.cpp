@@ -13,17 +13,11 @@ using combat_test::board;
 using combat_test::card;
 using combat_test::feed_id;
 using combat_test::feed_point;
+using combat_test::feed_slots;
 
 void feed_tick(Fnv64& f, const BattleState& st) {
   const Entities& e = st.ents;
-  f.u32(static_cast<std::uint32_t>(e.slot_count()));
-  for (std::uint32_t s = 0; s < e.slot_count(); ++s) {
-    f.byte(e.alive[s] ? 1 : 0);
-    f.u32(e.generation[s]);
-    if (!e.alive[s]) continue;
-    feed_point(f, e.pos[s]);
-    feed_point(f, e.facing[s]);
-    f.i32(e.hp[s]);
+  feed_slots(f, e, [&](std::uint32_t s) {
     f.i32(e.shield[s]);
     feed_id(f, e.target[s]);
     feed_id(f, e.fired_at[s]);
@@ -38,7 +32,7 @@ void feed_tick(Fnv64& f, const BattleState& st) {
                                      (e.launched_beyond[s] ? 4 : 0) | (e.chase_lane_walk[s] ? 8 : 0)));
     f.byte(static_cast<std::uint8_t>(e.hide[s]));
     f.i32(e.hide_ms[s]);
-  }
+    });
   f.u32(static_cast<std::uint32_t>(st.projectiles.size()));
   for (const Projectile& p : st.projectiles) {
     feed_point(f, p.pos);

@@ -36,6 +36,21 @@ inline void feed_point(Fnv64& f, Vec2 p) {
   f.i32(p.x);
   f.i32(p.y);
 }
+// The slot count, then each slot's liveness and generation and, for a live unit, its place,
+// facing and hitpoints, followed by what the test's `rest` adds.
+template <class Rest>
+void feed_slots(Fnv64& f, const Entities& e, Rest&& rest) {
+  f.u32(static_cast<std::uint32_t>(e.slot_count()));
+  for (std::uint32_t s = 0; s < e.slot_count(); ++s) {
+    f.byte(e.alive[s] ? 1 : 0);
+    f.u32(e.generation[s]);
+    if (!e.alive[s]) continue;
+    feed_point(f, e.pos[s]);
+    feed_point(f, e.facing[s]);
+    f.i32(e.hp[s]);
+    rest(s);
+  }
+}
 inline void feed_id(Fnv64& f, const std::optional<EntityId>& id) {
   f.byte(id ? 1 : 0);
   if (id) {

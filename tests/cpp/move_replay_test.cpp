@@ -13,19 +13,12 @@ namespace move_replay_test {
 
 using combat_test::board;
 using combat_test::card;
-using combat_test::feed_id;
 using combat_test::feed_point;
+using combat_test::feed_slots;
 
 void feed_tick(Fnv64& f, const BattleState& st) {
   const Entities& e = st.ents;
-  f.u32(static_cast<std::uint32_t>(e.slot_count()));
-  for (std::uint32_t s = 0; s < e.slot_count(); ++s) {
-    f.byte(e.alive[s] ? 1 : 0);
-    f.u32(e.generation[s]);
-    if (!e.alive[s]) continue;
-    feed_point(f, e.pos[s]);
-    feed_point(f, e.facing[s]);
-    f.i32(e.hp[s]);
+  feed_slots(f, e, [&](std::uint32_t s) {
     f.u32(static_cast<std::uint32_t>(e.route[s].size()));
     for (const Vec2 w : e.route[s]) feed_point(f, w);
     f.byte(e.route_goal[s] ? 1 : 0);
@@ -40,7 +33,7 @@ void feed_tick(Fnv64& f, const BattleState& st) {
     f.u32(e.last_plan_tick[s]);
     f.u32(e.move_ticks[s]);
     f.i32(e.stomp_clock[s]);
-  }
+    });
   for (const std::int32_t w : st.scratch.walk_step) f.i32(w);
   f.byte(static_cast<std::uint8_t>(decided(st.outcome) ? 1 : 0));
 }
