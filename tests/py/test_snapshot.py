@@ -222,3 +222,50 @@ def test_a_battle_loaded_mid_flight_runs_on_alike(rnd):
         if b is not None:
             b.step(commands.get(t, []), 1)
             assert b.state_hash() == a.state_hash(), t
+
+
+def continue_from(snapshot, commands, start, end):
+    """Loads a snapshot and steps it on, giving the hash after each tick."""
+    b = kobrant.Battle(None, SLOTS)
+    b.load(snapshot)
+    out = []
+    for t in range(start, end):
+        b.step(commands.get(t, []), 1)
+        out.append(b.state_hash())
+    return out
+
+
+def test_battles_saved_at_random_ticks_run_on_alike_in_another_process():
+    # Fixed seeds: each battle walks, fights and spends its elixir before and after its save.
+    import random
+
+    cases = []
+    for seed in range(6):
+        rnd = random.Random(seed)
+        a = kobrant.Battle(None, SLOTS)
+        a.reset(rnd.randrange(2**63), [rnd.sample(PLAYABLE, 8), rnd.sample(PLAYABLE, 8)], 1, 0, None, None, [])
+        save_at, end = rnd.randrange(60, 600), 900
+        commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
+                    for t in range(30, end, 10)}
+        for t in range(save_at):
+            a.step(commands.get(t, []), 1)
+        snapshot = a.save()
+        here = []
+        for t in range(save_at, end):
+            a.step(commands.get(t, []), 1)
+            here.append(a.state_hash())
+        cases.append((snapshot.decode("latin-1"), {str(k): v for k, v in commands.items()}, save_at, end, here))
+    script = (
+        "import sys, json\n"
+        f"sys.path.insert(0, {repr(__file__.rsplit('/', 1)[0])})\n"
+        "import test_snapshot as t\n"
+        "out = []\n"
+        "for snap, cmds, start, end in json.load(sys.stdin):\n"
+        "    cmds = {int(k): [tuple(c) for c in v] for k, v in cmds.items()}\n"
+        "    out.append(t.continue_from(snap.encode('latin-1'), cmds, start, end))\n"
+        "print(json.dumps(out))\n"
+    )
+    other = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True,
+                           input=json.dumps([c[:4] for c in cases]))
+    assert json.loads(other.stdout) == [c[4] for c in cases]
+    assert all(len(set(c[4])) > 100 for c in cases)  # the battles move on after their saves
