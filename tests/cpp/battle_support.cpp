@@ -1,7 +1,5 @@
 // A small card set and reset helpers shared by the battle tests.
-#include <memory>
-
-#include "state/reset.hpp"
+#include "battle_support.hpp"
 
 namespace kobrant::battle_test {
 
