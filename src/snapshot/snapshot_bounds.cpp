@@ -149,6 +149,8 @@ struct NumberWalk {
         within(x, -kTimerLimit, kTimerLimit);
       } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount")) {
         within(x, -kAmountLimit, kAmountLimit);
+      } else if (key == "push_speed") {
+        within(x, -kSpeedLimit, kSpeedLimit);  // a ladder's last step leaves it below 0
       } else if (key == "speed" || key.ends_with("_speed")) {
         within(x, 0, kSpeedLimit);
       } else if (key == "generation" || key.ends_with("_counter")) {

@@ -4,6 +4,8 @@
 
 #include "state/battle_state.hpp"
 
+#include "spell/battle_casts.hpp"
+
 namespace kobrant {
 
 namespace {
@@ -62,9 +64,9 @@ void BattleState::phase_reap() {
     if (!wave.empty()) collect_souls(wave);
     scratch.death_spawn_skip.clear();
 
-    // Death spawns, buff death spawns, flag spawns, rage ghosts, death areas and projectiles, cage
-    // releases and soul-drain gates come with their mechanics; a card that has any of them is
-    // refused before it reaches the board.
+    // Death spawns of units, buff death spawns, flag spawns, rage ghosts, cage releases and
+    // soul-drain gates come with their mechanics; a card that has any of them is refused before
+    // it reaches the board. Death bombs, death areas and death projectiles are spells.
     for (const EntityId id : wave) {
       land_death_blow(id);
       const Team side = ents.team[id.index];
@@ -76,6 +78,7 @@ void BattleState::phase_reap() {
         if (k != 0 && !king_wake_ms[side_index(side)]) king_wake_ms[side_index(side)] = 0;
       }
     }
+    spell::reap_death_spells(*this, wave);
 
     for (const EntityId id : scratch.surfaced) ents.remove(id);
     scratch.surfaced.clear();

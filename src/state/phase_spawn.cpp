@@ -2,6 +2,8 @@
 // for the next tick's Spawn phase.
 #include "state/battle_state.hpp"
 
+#include "spell/battle_casts.hpp"
+
 namespace kobrant {
 
 namespace {
@@ -48,9 +50,12 @@ void BattleState::phase_spawn() {
   taken.swap(spawn_queue);
   for (const PendingSpawn& e : taken) {
     const CoreCard& card = card_of(e.card);
-    // Tunnelling cards and spells are refused before they are queued until their mechanics exist.
+    // Tunnelling cards are refused before they are queued until their mechanics exist.
     if (card.spawn_pathfind) internal_failure("a tunnelling unit reached the spawn queue");
-    if (card.kind == CoreCardKind::Spell) internal_failure("a spell reached the spawn queue");
+    if (card.kind == CoreCardKind::Spell) {
+      spell::cast_queued(*this, e);
+      continue;
+    }
     spawn_source = e.source;
     const EntityKind kind = card.kind == CoreCardKind::Building ? EntityKind::Building : EntityKind::Troop;
     auto made = spawn_now(e.team, e.card, e.level, e.pos.x, e.pos.y, kind, true);
@@ -72,6 +77,7 @@ void BattleState::phase_spawn() {
     }
     if (calib.ability_unit_first_update == AbilityUnitFirstUpdate::NextTick && e.action_made && ents.deploy_ms[s] > 0)
       ents.deploy_ms[s] = checked_add(ents.deploy_ms[s], calib.tick_ms);
+    spell::after_spawn(*this, e, s);
   }
   // Keep the queue's storage for the next tick.
   taken.clear();

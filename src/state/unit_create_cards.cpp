@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "card/card_db.hpp"
+#include "card/effect_block.hpp"
 #include "card/level.hpp"
 #include "card/loader_rules.hpp"
 #include "fixed/checked.hpp"
@@ -65,20 +66,15 @@ std::expected<void, std::string> CoreCards::check_levels_in(std::uint16_t row, s
 namespace {
 
 // The first mechanic of the card that the battle core would have to run and does not yet.
-std::string unbuilt_mechanic(const CardDef& c) {
-  if (c.kind == CardKind::Spell) return "casting a spell";
+std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
+  if (c.kind == CardKind::Spell && releases_units(c)) return "casting a spell";
   if (c.spawn_pathfind) return "travelling underground";
   if (c.spawner) return "a unit spawner";
   if (c.life_state) return "a life-state spawner";
-  if (c.death_spawn) return "a death spawn";
-  if (c.death_area_effect) return "a death area";
-  if (c.death_projectile) return "a death projectile";
+  if (c.death_spawn && !leaves_death_bomb(db, c)) return "a death spawn";
   if (c.attach) return "riders";
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";
-  if (c.spawn_area_effect) return "a spawn area effect";
-  if (c.deploy_projectile) return "a deploy projectile";
-  if (c.deploy_area_effect) return "a deploy area effect";
   if (c.ramp) return "a ramp";
   if (c.enchant) return "enchanting";
   // Combat mechanics that come with later work.
@@ -169,7 +165,7 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
       if (const auto* soul = std::get_if<effect::SoulSummon>(&c.ability->effect))
         k.soul_cap = checked_sub(soul->limit, soul->base);
     }
-    k.unbuilt = unbuilt_mechanic(c);
+    k.unbuilt = unbuilt_mechanic(*db, c);
     out->cards.push_back(std::move(k));
   }
   for (const CardRow r : db->evolved_rows) {

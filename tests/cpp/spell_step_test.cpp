@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "card/card_db.hpp"
+#include "combat_support.hpp"
+#include "spell/cast.hpp"
+#include "spell/roll.hpp"
+#include "spell/step.hpp"
+#include "spell/strike.hpp"
+
+namespace kobrant {
+namespace spell_step_test {
+
+using combat_test::Board;
+
+// One record stepped alone, the buffers emptied before each step.
+struct Stepper {
+  Board b;
+  std::vector<Spell> list;
+
+  BattleState& st() { return *b.st; }
+  bool step() {
+    st().dmg.hits.clear();
+    st().effects.clear();
+    st().scratch.outcomes.clear();
+    spell::SpellPass pass = spell::battle_pass(st(), *b.db);
+    spell::step_spells(pass, list);
+    return !list.empty();
+  }
+};
+
+Stepper stepper(const combat_test::CardEdit& cards = {}, const combat_test::CalibEdit& calib = {}) {
+  Stepper s{combat_test::board(cards, calib), {}};
+  s.b.clear_towers();
+  return s;
+}
+
+Spell record(const Board& b, const char* card, SpellMotion motion, std::int32_t damage = 100) {
+  return Spell{Team::Blue, b.row(card), 11, damage, 0, std::move(motion), 0, 0};
+}
+
+TEST(SpellStep, WavesStartMovingAfterTheirDelays) {
+  Stepper s = stepper();
+  ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Arrows"), 11, {90000, 300000}, 0,
+                          s.list));
+  std::vector<Vec2> start;
+  for (const Spell& sp : s.list) start.push_back(std::get<FlightMotion>(sp.motion).pos);
+  std::vector<int> first_move(3, 0);
+  for (int step = 1; step <= 12; ++step) {
+    s.step();
+    for (std::size_t i = 0; i < 3 && i < s.list.size(); ++i)
+      if (first_move[i] == 0 && std::get<FlightMotion>(s.list[i].motion).pos != start[i]) first_move[i] = step;
+  }
+  EXPECT_EQ(first_move, (std::vector<int>{1, 5, 9}));
+}
+
+TEST(SpellStep, AFlightAtItsAimLandsOnItsFirstMovingStep) {
+  Stepper s = stepper();
+  const EntityId knight = s.b.put(Team::Red, "Knight", {90000, 300000});
+  s.list.push_back(record(s.b, "Fireball", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 0}));
+  Spell* sp = &s.list[0];
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  EXPECT_FALSE(spell::step_spell(pass, *sp));
+  EXPECT_EQ(sp->flown, 1);
+  ASSERT_EQ(s.st().dmg.hits.size(), 1u);
+  EXPECT_EQ(s.st().dmg.hits[0].target, knight);
+  EXPECT_EQ(s.st().dmg.hits[0].amount, 100);
+  EXPECT_EQ(s.st().effects.knocks.size(), 1u) << "the fireball pushes";
+}
+
+// Steps on which the record applied a buff, and the step it ended on.
+std::pair<std::vector<int>, int> pulses(Stepper& s, int steps) {
+  std::vector<int> applied;
+  for (int step = 1; step <= steps; ++step) {
+    const bool kept = s.step();
+    if (!s.st().effects.buffs.empty()) applied.push_back(step);
+    if (!kept) return {applied, step};
+  }
+  return {applied, 0};
+}
+
+TEST(SpellStep, PulsingAreaAppliesOnItsPeriodAndEndsWithItsLife) {
+  for (const bool pulling : {false, true}) {
+    Stepper s = stepper(
+        [&](CardDb& db) {
+          auto& p = *combat_test::card(db, "Poison").spell->shape.get<shape::PulsingAreaEffect>();
+          p.life_ms = 1000;
+          p.hit_speed_ms = 500;
+          if (pulling) db.buffs[p.hit.buff->buff].attract_pct = 10;
+        },
+        [&](Calib& c) { c.attract_onset = pulling ? AttractOnset::ClientNextTick : AttractOnset::AreaFirstTick; });
+    s.b.put(Team::Red, "Knight", {90000, 300000});
+    s.list.push_back(record(s.b, "Poison", PulsingMotion{Pulse{{90000, 300000}, 1000, 0}}, 0));
+    const auto [applied, ended] = pulses(s, 30);
+    EXPECT_EQ(applied, (std::vector<int>{1, 11}));
+    EXPECT_EQ(ended, pulling ? 21 : 20);
+  }
+}
+
+TEST(SpellStep, StrikeGapsCarryOrDropTheLeftover) {
+  for (const auto leftover : {StrikeTimerLeftover::Carried, StrikeTimerLeftover::Dropped}) {
+    Stepper s = stepper(
+        [](CardDb& db) {
+          auto& d = *combat_test::card(db, "Lightning").spell->shape.get<shape::Strikes>()->def;
+          d.gaps_ms = {0, 400};
+          d.life_ms = 5000;
+        },
+        [&](Calib& c) { c.strike_timer_leftover = leftover; });
+    const EntityId weak = s.b.put(Team::Red, "Knight", {90000, 300000});
+    const EntityId strong = s.b.put(Team::Red, "Giant", {92000, 300000});
+    s.list.push_back(record(s.b, "Lightning", StrikesMotion{{90000, 300000}, 5000, 0, 0, {}}));
+    std::vector<int> struck;
+    std::vector<EntityId> targets;
+    for (int step = 1; step <= 12; ++step) {
+      s.st().projectiles.clear();
+      s.step();
+      for (const Projectile& p : s.st().projectiles) {
+        struck.push_back(step);
+        targets.push_back(p.target);
+      }
+    }
+    EXPECT_EQ(struck, (std::vector<int>{1, leftover == StrikeTimerLeftover::Carried ? 9 : 10}));
+    EXPECT_EQ(targets, (std::vector<EntityId>{strong, weak})) << "the most hitpoints first, never twice";
+  }
+}
+
+TEST(SpellStep, CaptureRollCatchesCarriesAndReleases) {
+  Stepper s = stepper();
+  CaptureRollDef def;
+  def.roll_len = 4000;
+  def.roll_speed = 1000;
+  def.hit.radius = 6000;
+  def.hit.hits_ground = true;
+  def.hit.only_enemies = true;
+  def.max_units = 3;
+  def.hide_distance = 0;
+  const Vec2 at{90000, 300000};
+  std::vector<EntityId> caught;
+  for (const std::int32_t dx : {-3000, 0, 3000}) caught.push_back(s.b.put(Team::Red, "Knight", {at.x + dx, at.y + 1500}));
+  s.b.put(Team::Red, "Cannon", {at.x, at.y + 4000});  // a building is never caught
+  Vec2 pos = at;
+  std::int32_t travelled = 0;
+  std::uint32_t age = 0;
+  std::vector<Captive> captives;
+  const CardRow card = s.b.row("Log");
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  int steps = 0;
+  bool on = true;
+  while (on && steps < 10) {
+    s.st().scratch.outcomes.clear();
+    on = spell::step_capture_roll(pass, Team::Blue, card, 11, 10, def, pos, travelled, age, captives);
+    ++steps;
+    if (steps == 2) {
+      EXPECT_EQ(captives.size(), 3u) << "caught on the second step";
+    }
+  }
+  EXPECT_EQ(steps, 5);
+  EXPECT_EQ(pos, (Vec2{at.x, at.y + 4000}));
+  const auto& moves = s.st().scratch.outcomes.relocations;
+  ASSERT_EQ(moves.size(), 3u);
+  EXPECT_EQ(moves[0].pos, (Vec2{pos.x, pos.y + 2700}));
+  EXPECT_EQ(moves[1].pos, (Vec2{pos.x, pos.y - 2700}));
+  EXPECT_EQ(moves[2].pos, pos);
+  EXPECT_EQ(moves[0].unit, caught[0]) << "released in creation order";
+}
+
+TEST(SpellStep, TiersByCount) {
+  const std::vector<std::int32_t> limits{1, 3};
+  struct Case {
+    std::size_t n, tier;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 1}, Case{3, 1}, Case{5, 2}}) EXPECT_EQ(spell::tier_of(limits, c.n), c.tier);
+}
+
+TEST(SpellStep, ACaughtFlierIsHeldOnTheGround) {
+  Stepper s = stepper();
+  const EntityId minion = s.b.put(Team::Red, "Minions", {90000, 300000});
+  StrikeDef d;
+  d.hit.radius = 3000;
+  d.hit.hits_air = true;
+  d.hit.only_enemies = true;
+  SelectorDef sel;
+  sel.buffs = {BuffApply{0, 500}};
+  sel.ground = GroundDef{300, 1000};
+  const Spell sp = record(s.b, "Lightning", StrikesMotion{{90000, 300000}, 1000, 0, 0, {}});
+  StrikesMotion m = std::get<StrikesMotion>(sp.motion);
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  spell::catch_strike(pass, sp, m, d, sel);
+  ASSERT_EQ(s.st().effects.grounds.size(), 1u);
+  EXPECT_EQ(s.st().effects.grounds[0], (EntityI32{minion, 1600}));
+  EXPECT_EQ(m.struck, (std::vector<EntityId>{minion}));
+  spell::catch_strike(pass, sp, m, d, sel);
+  EXPECT_EQ(s.st().effects.grounds.size(), 1u) << "never caught twice";
+}
+
+TEST(SpellStep, CrownTowerSquareReach) {
+  struct Case {
+    std::int32_t radius;
+    bool reached;
+  };
+  for (const Case c : {Case{9000, true}, Case{8485, false}}) {
+    Stepper s{combat_test::board(), {}};
+    BattleState& st = s.st();
+    const std::uint32_t tower = st.towers[1][1]->index;
+    const Vec2 t = st.ents.pos[tower];
+    SpellHit hit;
+    hit.radius = c.radius;
+    hit.hits_ground = true;
+    hit.crown_pct = 35;
+    spell::SpellPass pass = spell::battle_pass(st, *s.b.db);
+    spell::impact(pass.w, Team::Blue, s.b.row("Fireball"), 11, {t.x - 24000, t.y - 24000}, hit, 101, 0, {});
+    ASSERT_EQ(st.dmg.hits.size(), c.reached ? 1u : 0u) << c.radius;
+    if (c.reached) {
+      EXPECT_EQ(st.dmg.hits[0].amount, 36);
+    }
+  }
+}
+
+// The step on which a death bomb's hit lands and the one on which its units come.
+struct BombTimes {
+  int hit = 0;
+  int units = 0;
+};
+
+BombTimes bomb_times(bool container, DeathBombTimingScope scope, DeathBombSpawnTiming timing) {
+  Stepper s = stepper(
+      [&](CardDb& db) {
+        if (container) combat_test::card(db, "BalloonBomb").death_spawn = DeathSpawnDef{*db.find("Skeleton"), 3, {}, {}};
+      },
+      [&](Calib& c) {
+        c.death_bomb_timing_scope = scope;
+        c.death_bomb_spawn_timing = timing;
+      });
+  s.b.put(Team::Red, "Knight", {90000, 300000});
+  s.list.push_back(record(s.b, "BalloonBomb", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 1000}));
+  BombTimes t;
+  for (int step = 1; step <= 25; ++step) {
+    s.step();
+    if (!s.st().dmg.hits.empty()) t.hit = step;
+    if (!s.st().scratch.outcomes.fuse_releases.empty()) t.units = step;
+    if (s.list.empty()) break;
+  }
+  return t;
+}
+
+TEST(SpellStep, DeathBombAndContainerTimings) {
+  using S = DeathBombTimingScope;
+  using T = DeathBombSpawnTiming;
+  struct Case {
+    bool container;
+    S scope;
+    T timing;
+    int hit, units;
+  };
+  const Case cases[] = {
+      {false, S::Containers, T::AtFuseEnd, 21, 0},
+      {false, S::Client15535EveryBomb, T::AtFuseEnd, 20, 0},
+      {true, S::Containers, T::AtFuseEnd, 20, 20},
+      {true, S::Containers, T::UnitsAtFuseEnd, 21, 20},
+      {true, S::Containers, T::WithTheHit, 21, 21},
+  };
+  for (const Case& c : cases) {
+    const BombTimes t = bomb_times(c.container, c.scope, c.timing);
+    EXPECT_EQ(t.hit, c.hit) << c.container << static_cast<int>(c.timing);
+    EXPECT_EQ(t.units, c.units) << c.container << static_cast<int>(c.timing);
+  }
+}
+
+}  // namespace spell_step_test
+}  // namespace kobrant
