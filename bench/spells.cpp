@@ -1,5 +1,5 @@
 // Spells on a busy board: ticks per second of 2 x 10 troops fighting while both sides cast a
-// spell every 2 s, and the spell pass alone with 20 areas over 40 units, with the heap
+// spell every 2 s, and the spell pass alone with 20 spells over 40 units, with the heap
 // allocations each makes per tick (counted by the allocator of allocation_count.hpp).
 #include <benchmark/benchmark.h>
 
@@ -24,10 +24,18 @@ std::shared_ptr<const CardDb> sturdy_db() {
     if (!d) internal_failure("embedded card table: " + d.error());
     // Nobody falls: the fight and the spells go on in steady state.
     d->card_mut(*d->find("Knight")).hitpoints = 100000000;
-    // The areas of the pass apply every tick.
-    for (const char* n : {"Poison", "Rage"})
-      d->card_mut(*d->find(n)).spell->shape.get<shape::PulsingAreaEffect>()->hit_speed_ms = 50;
     return std::make_shared<const CardDb>(std::move(*d));
+  }();
+  return db;
+}
+
+// The same table with its poisons and rages applying every tick.
+std::shared_ptr<const CardDb> eager_db() {
+  static const auto db = [] {
+    CardDb d = *sturdy_db();
+    for (const char* n : {"Poison", "Rage"})
+      d.card_mut(*d.find(n)).spell->shape.get<shape::PulsingAreaEffect>()->hit_speed_ms = 50;
+    return std::make_shared<const CardDb>(std::move(d));
   }();
   return db;
 }
@@ -84,46 +92,60 @@ void BM_FightWithSpells(benchmark::State& state) {
 }
 BENCHMARK(BM_FightWithSpells);
 
-// 20 long-lived areas (poisons and rages, each applying every tick) over 40 units, stepped
-// once a tick with the buffers emptied between ticks.
-void BM_SpellPass(benchmark::State& state) {
+// 20 spells over 40 units stepped once a tick, the buffers emptied between ticks: ten long-lived
+// areas (poisons and rages at their own periods, or every one applying every tick) and ten
+// fireballs in flight, each cast again when it lands.
+void spell_pass(benchmark::State& state, bool every_tick) {
   auto st = board(20);
-  const CardDb& db = *sturdy_db();
-  for (int i = 0; i < 20; ++i) {
-    const bool poison = i % 2 == 0;
-    const Vec2 at{100000 + 27000 * (i % 5), 180000 + 22000 * (i / 5)};
-    std::vector<Spell> made;
-    if (!spell::cast(db, st->calib, st->arena, poison ? Team::Blue : Team::Red, *db.find(poison ? "Poison" : "Rage"),
-                     11, at, st->tick, made))
+  const CardDb& db = every_tick ? *eager_db() : *sturdy_db();
+  std::vector<Spell> made;
+  const auto cast = [&](const char* name, Team team, Vec2 at) {
+    made.clear();
+    if (!spell::cast(db, st->calib, st->arena, team, *db.find(name), 11, at, st->tick, made))
       internal_failure("bench cast");
-    auto& pulse = std::get<PulsingMotion>(made[0].motion).pulse;
-    pulse.life_ms = 1 << 30;
     st->spells.push_back(std::move(made[0]));
+  };
+  for (int i = 0; i < 10; ++i) {
+    const bool poison = i % 2 == 0;
+    cast(poison ? "Poison" : "Rage", poison ? Team::Blue : Team::Red, {100000 + 27000 * (i % 5), 180000 + 44000 * (i / 5)});
+    std::get<PulsingMotion>(st->spells.back().motion).pulse.life_ms = 1 << 30;
   }
+  const auto fireballs = [&] {
+    for (std::size_t i = st->spells.size(); i < 20; ++i)
+      cast("Fireball", i % 2 == 0 ? Team::Blue : Team::Red, {100000 + 27000 * (i % 5), 180000 + 22000 * (i % 4)});
+  };
+  fireballs();
   st->rebuild_grid();
   spell::SpellPass pass = spell::battle_pass(*st, db);
-  const auto clear = [&] {
+  const auto tick = [&] {
+    spell::step_spells(pass, st->spells);
+    fireballs();
     st->dmg.hits.clear();
     st->effects.clear();
     st->scratch.outcomes.clear();
   };
-  for (int t = 0; t < 50; ++t) {  // warm the lists
-    spell::step_spells(pass, st->spells);
-    clear();
-  }
+  for (int t = 0; t < 100; ++t) tick();  // warm the lists
   std::int64_t ticks = 0, allocations = 0, buffs = 0;
   for (auto _ : state) {
     const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
     spell::step_spells(pass, st->spells);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
     buffs += static_cast<std::int64_t>(st->effects.buffs.size());
-    clear();
+    fireballs();
+    st->dmg.hits.clear();
+    st->effects.clear();
+    st->scratch.outcomes.clear();
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
     ++ticks;
   }
   state.counters["spells"] = static_cast<double>(st->spells.size());
   state.counters["buffs_per_tick"] = static_cast<double>(buffs) / static_cast<double>(ticks);
   state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
 }
+
+void BM_SpellPass(benchmark::State& state) { spell_pass(state, false); }
 BENCHMARK(BM_SpellPass)->Unit(benchmark::kNanosecond);
+
+void BM_SpellPassAreasEveryTick(benchmark::State& state) { spell_pass(state, true); }
+BENCHMARK(BM_SpellPassAreasEveryTick)->Unit(benchmark::kNanosecond);
 
 }  // namespace

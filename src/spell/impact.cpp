@@ -107,8 +107,7 @@ void impact(World& w, Team team, CardRow card, std::int32_t level, Vec2 at, cons
   const bool edge = calib.aoe_hit_test == AoeHitTest::EdgeInclusive;
   std::optional<std::pair<std::int64_t, std::uint32_t>> nearest;  // for buffs on the primary target only
   for (const std::uint32_t s : w.scratch) {
-    if (barrage && hit.buff && holds_buff(w, s, hit.buff->buff)) continue;
-    if (!eligible(e, s, team, hit, calib)) continue;
+    if (!e.alive[s]) continue;
     const Vec2 d{checked_sub(e.pos[s].x, at.x), checked_sub(e.pos[s].y, at.y)};
     const std::int64_t d2 = std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y;
     const std::int64_t r = edge ? e.radius[s] : 0;
@@ -125,7 +124,9 @@ void impact(World& w, Team team, CardRow card, std::int32_t level, Vec2 at, cons
     } else {
       reached = d2 <= (hit.radius + r) * (hit.radius + r);
     }
-    if (!reached) continue;
+    // The filters have no effect of their own: testing them after the cheaper reach changes nothing.
+    if (!reached || (barrage && hit.buff && holds_buff(w, s, hit.buff->buff)) || !eligible(e, s, team, hit, calib))
+      continue;
     const EntityId id{s, e.generation[s]};
 
     std::optional<std::int32_t> amount;

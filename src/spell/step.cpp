@@ -366,6 +366,46 @@ SpellPass battle_pass(BattleState& st, const CardDb& db) {
                    st.calib.projectile_speed_to_subtiles_per_tick};
 }
 
+void path_phase_barrage_step(BattleState& st) {
+  const CardDb* db = st.combat_db();
+  if (db == nullptr) return;
+  const auto due = [&](const Spell& s) {
+    const auto* f = std::get_if<FlightMotion>(&s.motion);
+    return f != nullptr && f->delay_ms <= 0 && is_barrage_card(*db, s.card);
+  };
+  if (std::none_of(st.spells.begin(), st.spells.end(), due)) return;
+  EffectBuffer early;
+  PhaseOutcomes dropped;
+  SpellPass pass{World{st, *db, st.dmg, early, st.scratch.splash_victims},
+                 dropped,
+                 st.projectiles,
+                 st.scratch.candidates,
+                 std::span<const Vec2>(st.scratch.path_steps),
+                 st.calib.tick_ms,
+                 st.calib.projectile_speed_to_subtiles_per_tick};
+  for (std::size_t i = 0; i < st.spells.size();) {
+    if (!due(st.spells[i]) || step_spell(pass, st.spells[i])) {
+      ++i;
+      continue;
+    }
+    st.spells.erase(st.spells.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+  append(st.effects.stuns, early.stuns);
+  append(st.effects.buffs, early.buffs);
+  append(st.effects.hooks, early.hooks);
+  append(st.effects.enchants, early.enchants);
+  append(st.effects.grounds, early.grounds);
+  // The pushes alone land now, their first step left to the ladder.
+  for (Knock& k : early.knocks)
+    if (auto* push = std::get_if<KnockPush>(&k)) push->now = false;
+  EffectBuffer aside;
+  std::swap(aside, st.effects);
+  st.effects.knocks = std::move(early.knocks);
+  st.apply_effects();
+  std::swap(aside, st.effects);
+}
+
 void projectile_phase_spells(BattleState& st) {
   const CardDb* db = st.combat_db();
   PhaseOutcomes& out = st.scratch.outcomes;

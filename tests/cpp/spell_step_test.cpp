@@ -267,5 +267,27 @@ TEST(SpellStep, DeathBombAndContainerTimings) {
   }
 }
 
+TEST(SpellStep, BarrageBombsLandInThePathPhaseAndPushAtOnce) {
+  Stepper s = stepper([](CardDb& db) {
+    CardDef& c = combat_test::card(db, "Fireball");
+    c.evo = EvoDef{};
+    c.evo->barrage = BarrageDef{};
+  });
+  BattleState& st = s.st();
+  const EntityId knight = s.b.put(Team::Red, "Knight", {90000, 300000});
+  const Vec2 at{90000, 300000};
+  st.spells.push_back(record(s.b, "Arrows", FlightMotion{at, at, {}, 0}));     // no barrage
+  st.spells.push_back(record(s.b, "Fireball", FlightMotion{at, at, {}, 0}));
+  st.spells.push_back(record(s.b, "Fireball", FlightMotion{at, at, {}, 50}));  // still waiting
+  spell::path_phase_barrage_step(st);
+  ASSERT_EQ(st.spells.size(), 2u);
+  EXPECT_EQ(st.spells[0].card, s.b.row("Arrows"));
+  EXPECT_EQ(std::get<FlightMotion>(st.spells[1].motion).delay_ms, 50);
+  ASSERT_EQ(st.dmg.hits.size(), 1u);
+  EXPECT_EQ(st.dmg.hits[0].target, knight);
+  EXPECT_TRUE(st.ents.push_active[knight.index]) << "the push is armed before anything moves";
+  EXPECT_TRUE(st.effects.knocks.empty());
+}
+
 }  // namespace spell_step_test
 }  // namespace kobrant
