@@ -289,5 +289,16 @@ TEST(SpellStep, BarrageBombsLandInThePathPhaseAndPushAtOnce) {
   EXPECT_TRUE(st.effects.knocks.empty());
 }
 
+// A ladder's last step leaves the push speed below 0; the battle saves so and loads back.
+TEST(SpellStep, ABattleWhosePushEndedLoadsBack) {
+  Stepper s = stepper();
+  BattleState& st = s.st();
+  const EntityId knight = s.b.put(Team::Red, "Knight", {90000, 300000});
+  st.ents.push_speed[knight.index] = -25;
+  const auto loaded = BattleState::load(st.save(), s.b.db, st.arena);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->ents.push_speed[knight.index], -25);
+}
+
 }  // namespace spell_step_test
 }  // namespace kobrant

@@ -131,11 +131,3 @@ def test_rows_of_each_motion():
     strikes = [r for r in view(b)["spells"] if r[F["motion"]] == MOTION["STRIKES"]]
     assert len(strikes) == 1 and (strikes[0][F["x"]], strikes[0][F["y"]]) == (99000, 405000)
 
-
-def test_a_battle_whose_push_has_ended_saves_and_loads():
-    b = battle(["Fireball"], spawns=[(1, NAMES.index("Knight"), 99000, 405000, -1)])
-    b.step([(0, 0, 99000, 405000)], 1)
-    b.step([], 60)  # the fireball landed and its push ran out
-    other = kobrant.Battle(NAMES, SLOTS)
-    other.load(b.save())
-    assert other.state_hash() == b.state_hash()
