@@ -111,7 +111,7 @@ void spell_pass(benchmark::State& state, bool every_tick) {
     std::get<PulsingMotion>(st->spells.back().motion).pulse.life_ms = 1 << 30;
   }
   const auto fireballs = [&] {
-    for (std::size_t i = st->spells.size(); i < 20; ++i)
+    for (auto i = static_cast<std::int32_t>(st->spells.size()); i < 20; ++i)
       cast("Fireball", i % 2 == 0 ? Team::Blue : Team::Red, {100000 + 27000 * (i % 5), 180000 + 22000 * (i % 4)});
   };
   fireballs();

@@ -10,8 +10,6 @@ namespace kobrant::spell {
 
 namespace {
 
-bool is_crown(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
-
 // A square of half side `half` around the centre, reached strictly inside the radius.
 bool square_reached(Vec2 d, std::int32_t half, std::int32_t radius) {
   const std::int64_t ex = std::max<std::int64_t>(std::llabs(d.x) - half, 0);
@@ -50,12 +48,12 @@ bool eligible(const Entities& e, std::uint32_t slot, Team team, const SpellHit& 
   const EntityKind kind = e.kind[slot];
   if (hit.only_own_troops) {
     if (e.team[slot] != team) return false;
-    if (calib.own_side_area_scope == OwnSideAreaScope::ExceptCrownTowers && is_crown(kind)) return false;
+    if (calib.own_side_area_scope == OwnSideAreaScope::ExceptCrownTowers && is_crown_tower(kind)) return false;
     if (calib.own_side_area_scope == OwnSideAreaScope::TroopsOnly && kind != EntityKind::Troop) return false;
   }
   if (hit.only_enemies && e.team[slot] == team) return false;
   if (hit.ignore_buildings && kind != EntityKind::Troop) return false;
-  if (hit.no_effect_to_crown_towers && is_crown(kind)) return false;
+  if (hit.no_effect_to_crown_towers && is_crown_tower(kind)) return false;
   if (e.flying[slot] && e.grounded_ms[slot] < 1) return hit.hits_air;
   return hit.hits_ground;
 }
@@ -112,7 +110,7 @@ void impact(World& w, Team team, CardRow card, std::int32_t level, Vec2 at, cons
     const std::int64_t d2 = std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y;
     const std::int64_t r = edge ? e.radius[s] : 0;
     const EntityKind kind = e.kind[s];
-    const bool crown = is_crown(kind);
+    const bool crown = is_crown_tower(kind);
     bool reached = false;
     if (barrage) {
       reached = calib.barrage_reach == BarrageReach::DataRadiusEdge ? d2 <= (36000 + r) * (36000 + r)

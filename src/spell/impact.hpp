@@ -33,6 +33,7 @@ struct ImpactContext {
 };
 
 bool is_barrage_card(const CardDb& db, CardRow card);
+constexpr bool is_crown_tower(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
 // A crown tower's share of an amount under the battle's rounding.
 std::int32_t crown_share(CrownRounding rounding, std::int32_t damage, std::int32_t pct);
 

@@ -5,12 +5,11 @@
 #include "card/card_db.hpp"
 #include "combat/path_step.hpp"
 #include "spell/push.hpp"
+#include "spell/sorted_ids.hpp"
 
 namespace kobrant::spell {
 
 namespace {
-
-bool is_crown(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
 
 std::int64_t lo_hi_check(std::int64_t lo, std::int64_t hi) {
   if (lo > hi) internal_failure("min > max. min = " + std::to_string(lo) + ", max = " + std::to_string(hi));
@@ -19,11 +18,8 @@ std::int64_t lo_hi_check(std::int64_t lo, std::int64_t hi) {
 
 // A vector of length s along (v, w); (0, f s) when it has no length.
 Vec2 displacement(std::int64_t v, std::int64_t w, std::int32_t s, std::int32_t f) {
-  const std::int64_t q = v * v + w * w;
-  if (q == 0) return Vec2{0, checked_mul(f, s)};
-  const i128 n = std::max<i128>(1, isqrt_exact(checked_mul(q, std::int64_t{65536})));
-  const auto axis = [&](std::int64_t d) { return checked_cast<std::int32_t>(static_cast<std::int64_t>(i128{d} * s * 256 / n)); };
-  return Vec2{axis(v), axis(w)};
+  if (v == 0 && w == 0) return Vec2{0, checked_mul(f, s)};
+  return displacement_along(v, w, s);
 }
 
 // The captive distance: whole millitiles, 1 for the values 1 to 3.
@@ -56,10 +52,7 @@ bool step_rolling(SpellPass& p, Team team, CardRow card, std::int32_t damage, Ve
   for (const std::uint32_t s : p.w.scratch) {
     if (!eligible(e, s, team, roll->hit, calib)) continue;
     const EntityId id{s, e.generation[s]};
-    const auto at = std::lower_bound(hit_list.begin(), hit_list.end(), id, [](EntityId a, EntityId b) {
-      return a.index != b.index ? a.index < b.index : a.generation < b.generation;
-    });
-    if (at != hit_list.end() && *at == id) continue;
+    if (holds_id(hit_list, id)) continue;
     const std::int64_t x = e.pos[s].x, y = e.pos[s].y, r = e.radius[s];
     bool touched = false;
     switch (calib.rolling_hit_shape) {
@@ -77,9 +70,9 @@ bool step_rolling(SpellPass& p, Team team, CardRow card, std::int32_t damage, Ve
       }
     }
     if (!touched) continue;
-    hit_list.insert(at, id);
+    add_id(hit_list, id);
     const std::int32_t amount =
-        is_crown(e.kind[s]) ? crown_share(calib.crown_rounding, damage, roll->hit.crown_pct) : damage;
+        is_crown_tower(e.kind[s]) ? crown_share(calib.crown_rounding, damage, roll->hit.crown_pct) : damage;
     p.w.dmg.hits.push_back(Hit{id, amount, false, false});
     if (!roll->hit.knockback) continue;
     const std::uint8_t kind = roll->hit.knockback->all ? 1 : 0;

@@ -3,22 +3,12 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "spell/sorted_ids.hpp"
 #include "status/buff_pulse.hpp"
 
 namespace kobrant::spell {
 
 namespace {
-
-bool id_less(EntityId a, EntityId b) { return a.index != b.index ? a.index < b.index : a.generation < b.generation; }
-
-bool struck_before(const std::vector<EntityId>& struck, EntityId id) {
-  return std::binary_search(struck.begin(), struck.end(), id, id_less);
-}
-
-void mark_struck(std::vector<EntityId>& struck, EntityId id) {
-  const auto at = std::lower_bound(struck.begin(), struck.end(), id, id_less);
-  if (at == struck.end() || *at != id) struck.insert(at, id);
-}
 
 // The edge test of a strike, on the millitile grid.
 bool within(Vec2 u, Vec2 at, std::int64_t reach) {
@@ -95,7 +85,7 @@ void strike(SpellPass& p, const Spell& sp, StrikesMotion& m, const StrikeDef& d)
   for (const std::uint32_t s : w.scratch) {
     if (!eligible(e, s, sp.team, d.hit, st.calib)) continue;
     const EntityId id{s, e.generation[s]};
-    if (struck_before(m.struck, id)) continue;
+    if (holds_id(m.struck, id)) continue;
     const std::int64_t r = (std::int64_t{reach} + e.radius[s]) / 18;
     if (!within(e.pos[s], m.pos, r)) continue;
     if (both) {
@@ -107,7 +97,7 @@ void strike(SpellPass& p, const Spell& sp, StrikesMotion& m, const StrikeDef& d)
   if (!best) return;
   const std::uint32_t s = *best;
   const EntityId id{s, e.generation[s]};
-  mark_struck(m.struck, id);
+  add_id(m.struck, id);
   Projectile shot;
   shot.team = sp.team;
   shot.pos = shot.aim = e.pos[s];
@@ -132,7 +122,7 @@ void catch_strike(SpellPass& p, const Spell& sp, StrikesMotion& m, const StrikeD
   std::optional<std::uint32_t> best;
   std::int64_t best_sum = 0;
   for (const std::uint32_t s : found) {
-    if (struck_before(m.struck, EntityId{s, e.generation[s]})) continue;
+    if (holds_id(m.struck, EntityId{s, e.generation[s]})) continue;
     const std::int64_t sum = std::int64_t{e.hp[s]} + std::max(e.shield[s], 0);
     if (!best || sum > best_sum || (sum == best_sum && e.team_seq[s] < e.team_seq[*best])) {
       best = s;
@@ -142,7 +132,7 @@ void catch_strike(SpellPass& p, const Spell& sp, StrikesMotion& m, const StrikeD
   if (!best) return;
   const std::uint32_t s = *best;
   const EntityId id{s, e.generation[s]};
-  mark_struck(m.struck, id);
+  add_id(m.struck, id);
   strike_buff(w, sp.card, sp.level, id, sel.buffs.front().time_ms, sel.buffs.front().buff, !sel.filter.skip_hidden);
   if (e.flying[s] && sel.ground) {
     const GroundDef& g = *sel.ground;
