@@ -39,19 +39,33 @@ const SpellShape* block_at_depth(const CardDef& card, std::uint8_t depth) {
   return at;
 }
 
-bool releases_units(const CardDef& card) {
-  const SpellDef* first = first_effect_block(card);
-  for (const SpellShape* at = first ? &first->shape : nullptr; at != nullptr; at = chain_child(*at)) {
+bool block_releases_units(const SpellShape& block) {
+  for (const SpellShape* at = &block; at != nullptr; at = chain_child(*at)) {
     if (at->get<shape::ScheduledArea>() || at->get<shape::Clone>()) return true;
     if (const auto* spawn = released_spawn(*at); spawn && *spawn) return true;
   }
   return false;
 }
 
+bool releases_units(const CardDef& card) {
+  const SpellDef* first = first_effect_block(card);
+  return first != nullptr && block_releases_units(first->shape);
+}
+
 bool leaves_death_bomb(const CardDb& db, const CardDef& card) {
   if (!card.death_spawn) return false;
   const CardDef& bomb = db.card(card.death_spawn->unit);
-  return bomb.summon_only && bomb.spell && !bomb.death_spawn;
+  return bomb.summon_only && bomb.spell && !bomb.death_spawn && !block_releases_units(bomb.spell->shape);
+}
+
+std::string unit_spell_releasing_units(const CardDef& c) {
+  const std::pair<const std::optional<SpellDef>*, const char*> blocks[] = {
+      {&c.death_area_effect, "a death area"},       {&c.death_projectile, "a death projectile"},
+      {&c.spawn_area_effect, "a spawn area effect"}, {&c.deploy_projectile, "a deploy projectile"},
+      {&c.deploy_area_effect, "a deploy area effect"}};
+  for (const auto& [block, label] : blocks)
+    if (*block && block_releases_units((*block)->shape)) return label;
+  return {};
 }
 
 const AttachedArea* effect_block(const CardDb& db, CardRow card, std::uint8_t selector) {

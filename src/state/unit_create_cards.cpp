@@ -72,6 +72,7 @@ std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
   if (c.spawner) return "a unit spawner";
   if (c.life_state) return "a life-state spawner";
   if (c.death_spawn && !leaves_death_bomb(db, c)) return "a death spawn";
+  if (auto spell = unit_spell_releasing_units(c); !spell.empty() && c.kind != CardKind::Spell) return spell;
   if (c.attach) return "riders";
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";

@@ -150,5 +150,23 @@ TEST(SpellCast, AttachedAreaOfAnAbsentBlock) {
   EXPECT_EQ(r.error(), "Knight has no ability area 3");
 }
 
+TEST(SpellCast, UnitsLeftByASpellWaitForTheSpawnerPasses) {
+  Board b = combat_test::board([](CardDb& db) {
+    shape::Projectile barrel;
+    barrel.speed = 400;
+    barrel.spawn = SpawnDef{*db.find("Knight"), 3, {}, {}};
+    combat_test::card(db, "RageBarbarian").death_area_effect = SpellDef{barrel, PlacementAnywhere{}};
+    combat_test::card(db, "GiantSkeletonBomb").death_spawn = DeathSpawnDef{*db.find("Knight"), 2, {}, {}};
+  });
+  const CoreCards& cards = *b.st->cards;
+  struct Case {
+    const char* card;
+    const char* unbuilt;
+  };
+  for (const Case c : {Case{"RageBarbarian", "a death area"}, Case{"GiantSkeleton", "a death spawn"},
+                       Case{"Balloon", ""}, Case{"Fireball", ""}, Case{"GoblinBarrel", "casting a spell"}})
+    EXPECT_EQ(cards.card(b.row(c.card)).unbuilt, c.unbuilt) << c.card;
+}
+
 }  // namespace spell_cast_test
 }  // namespace kobrant
