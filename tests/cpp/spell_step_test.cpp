@@ -300,5 +300,169 @@ TEST(SpellStep, ABattleWhosePushEndedLoadsBack) {
   EXPECT_EQ(loaded->ents.push_speed[knight.index], -25);
 }
 
+// A Log's roll against a knight placed just beyond the front edge of the strip it sweeps.
+TEST(SpellStep, RollsHitWhatTheirStripCovers) {
+  struct Case {
+    const char* name;
+    Team team;
+    bool first;       // the landing step: hits without moving
+    std::int32_t gap;  // from the knight's edge to the strip's front edge, subtiles
+    bool hit;
+  };
+  const Case cases[] = {
+      {"a Blue front edge only touching", Team::Blue, false, 0, false},
+      {"a Red front edge only touching", Team::Red, false, 0, true},
+      {"a Blue front edge overlapping", Team::Blue, false, -1, true},
+      {"the landing step does not move", Team::Blue, true, -1, true},
+      {"beyond the front edge", Team::Red, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper();
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    const std::int32_t f = c.team == Team::Blue ? 1 : -1;
+    const std::int32_t d = c.first ? 0 : roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
+    const Vec2 start{90000, 250000};
+    const EntityId probe = s.b.put(Team::Red, "Knight", {0, 0});
+    const std::int32_t r = s.st().ents.radius[probe.index];
+    s.st().ents.remove(probe);
+    const EntityId knight = s.b.put(other_side(c.team), "Knight",
+                                    {start.x, start.y + f * (d + roll.half_depth + r + c.gap)});
+    Vec2 pos = start;
+    std::int32_t travelled = 0;
+    std::vector<EntityId> hit;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    EXPECT_TRUE(spell::step_rolling(pass, c.team, s.b.row("Log"), 50, pos, travelled, roll.range, hit, c.first))
+        << c.name;
+    EXPECT_EQ(pos.y, start.y + f * d) << c.name;
+    EXPECT_EQ(hit, c.hit ? std::vector<EntityId>{knight} : std::vector<EntityId>{}) << c.name;
+    EXPECT_EQ(s.st().dmg.hits.size(), c.hit ? 1u : 0u) << c.name;
+    // Never twice by the same roll, though the strip covers it again.
+    if (c.hit) {
+      pos = start;
+      travelled = 0;
+      spell::step_rolling(pass, c.team, s.b.row("Log"), 50, pos, travelled, roll.range, hit, c.first);
+      EXPECT_EQ(s.st().dmg.hits.size(), 1u) << c.name;
+    }
+  }
+  // A roll with no length ends on its first step, after hitting.
+  Stepper s = stepper();
+  const EntityId knight = s.b.put(Team::Red, "Knight", {90000, 250000});
+  Vec2 pos{90000, 250000};
+  std::int32_t travelled = 0;
+  std::vector<EntityId> hit;
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  EXPECT_FALSE(spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, 0, hit, false));
+  EXPECT_EQ(hit, std::vector<EntityId>{knight});
+}
+
+TEST(SpellStep, LandingReachFiltersAndKnocks) {
+  const Vec2 at{90000, 250000};
+  struct Case {
+    const char* name;
+    const char* unit;
+    std::int32_t dx;     // from the point, beyond the hit radius plus the unit's radius
+    std::int32_t damage;
+    bool hits_air;
+    AoeHitTest test;
+    std::size_t hits, buffs, knocks;
+  };
+  const Case cases[] = {
+      {"an edge touching the circle", "Knight", 0, 100, true, AoeHitTest::EdgeInclusive, 1, 1, 1},
+      {"an edge just outside", "Knight", 1, 100, true, AoeHitTest::EdgeInclusive, 0, 0, 0},
+      {"only the centre counts", "Knight", 0, 100, true, AoeHitTest::CentreInRadius, 0, 0, 0},
+      {"no damage, still the buff and the push", "Knight", 0, 0, true, AoeHitTest::EdgeInclusive, 0, 1, 1},
+      {"a flier out of reach of a ground hit", "Minions", -20000, 100, false, AoeHitTest::EdgeInclusive, 0, 0, 0},
+      {"a building is never pushed", "Cannon", -1000, 100, true, AoeHitTest::EdgeInclusive, 1,
+       1, 0},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper({}, [&](Calib& calib) {
+      calib.aoe_hit_test = c.test;
+    });
+    SpellHit hit;
+    hit.radius = 3000;
+    hit.hits_ground = true;
+    hit.hits_air = c.hits_air;
+    hit.only_enemies = true;
+    hit.buff = BuffApply{0, 500};
+    hit.knockback = KnockbackDef{1800, false};
+    const EntityId probe = s.b.put(Team::Red, c.unit, {0, 0});
+    const std::int32_t r = s.st().ents.radius[probe.index];
+    s.st().ents.remove(probe);
+    s.b.put(Team::Red, c.unit, Vec2{at.x + hit.radius + r + c.dx, at.y});
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    spell::impact(pass.w, Team::Blue, s.b.row("Fireball"), 11, at, hit, c.damage, 0, {});
+    EXPECT_EQ(s.st().dmg.hits.size(), c.hits) << c.name;
+    EXPECT_EQ(s.st().effects.buffs.size(), c.buffs) << c.name;
+    EXPECT_EQ(s.st().effects.knocks.size(), c.knocks) << c.name;
+  }
+}
+
+// Zap's block replaced by the shape under test.
+Stepper zap_as(SpellShape shape, const combat_test::CalibEdit& calib = {}) {
+  return stepper(
+      [&](CardDb& db) {
+        SpellDef& spell = *combat_test::card(db, "Zap").spell;
+        const SpellHit hit = spell.shape.get<shape::AreaEffect>()->hit;
+        if (auto* f = shape.get<shape::Fuse>()) *f->then = shape::AreaEffect{hit};
+        if (auto* e = shape.get<shape::Echo>()) e->hit = hit;
+        spell.shape = shape;
+      },
+      calib);
+}
+
+TEST(SpellStep, FusesFireTheirChildByTheirLaw) {
+  for (const auto law : {SummonFuseStart::UnitDeployLaw, SummonFuseStart::DeathBombFlight}) {
+    Stepper s = zap_as(shape::Fuse{100, SpellShape{shape::AreaEffect{}}},
+                       [&](Calib& c) { c.summon_fuse_start = law; });
+    ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000}, 0,
+                            s.list));
+    ASSERT_EQ(std::get<FuseMotion>(s.list[0].motion).ms, 100);
+    int fired = 0;
+    for (int step = 1; step <= 5 && fired == 0; ++step) {
+      s.step();
+      const auto& made = s.st().scratch.outcomes.new_spells;
+      if (!made.empty()) {
+        fired = step;
+        EXPECT_EQ(made[0].depth, 1);
+        EXPECT_TRUE(std::holds_alternative<AreaMotion>(made[0].motion));
+        EXPECT_TRUE(s.list.empty());
+      }
+    }
+    EXPECT_EQ(fired, law == SummonFuseStart::UnitDeployLaw ? 2 : 3);
+  }
+  // An echo's fuse counts from one tick later.
+  Stepper s = zap_as(shape::Echo{SpellHit{}, SpellShape{shape::Fuse{100, SpellShape{shape::AreaEffect{}}}}});
+  ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000}, 0,
+                          s.list));
+  ASSERT_EQ(s.list.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<AreaMotion>(s.list[0].motion));
+  EXPECT_EQ(std::get<FuseMotion>(s.list[1].motion).ms, 150);
+  EXPECT_EQ(s.list[1].depth, 1);
+}
+
+TEST(SpellStep, ScheduledEntriesComeDueOnTheirTicks) {
+  Stepper s = stepper([](CardDb& db) {
+    const CardRow knight = *db.find("Knight");
+    shape::ScheduledArea area;
+    area.life_ms = 300;
+    area.schedule = {ScheduledSpawn{0, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action},
+                     ScheduledSpawn{100, knight, {}, SpawnOffsetRelative{}, SpawnVia::OwnSpawn},
+                     ScheduledSpawn{120, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action}};
+    combat_test::card(db, "Zap").spell->shape = area;
+  });
+  ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000},
+                          s.st().tick, s.list));
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> due;  // (tick offset, spawn mode)
+  std::uint32_t t = 0;
+  for (; t < 10 && !s.list.empty(); ++t) {
+    s.step();
+    for (const PointSpawn& p : s.st().scratch.outcomes.point_spawns) due.emplace_back(t, p.mode);
+    s.st().tick += 1;
+  }
+  EXPECT_EQ(due, (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{0, 0}, {2, 0}, {3, 1}}));
+  EXPECT_EQ(t, 6u) << "its sixth step, the last tick of its 300 ms, ends it";
+}
+
 }  // namespace spell_step_test
 }  // namespace kobrant
