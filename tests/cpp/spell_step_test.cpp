@@ -464,5 +464,90 @@ TEST(SpellStep, ScheduledEntriesComeDueOnTheirTicks) {
   EXPECT_EQ(t, 6u) << "its sixth step, the last tick of its 300 ms, ends it";
 }
 
+TEST(SpellStep, AttachedAreasFollowTheirUnitAndHandOverAtTheEnd) {
+  for (const bool stay : {false, true}) {
+    Stepper s = stepper([&](CardDb& db) {
+      AttachedArea first;
+      first.hit.radius = 2000;
+      first.hit.hits_ground = true;
+      first.hit.only_enemies = true;
+      first.hit.damage = 10;
+      first.life_ms = 200;
+      first.hit_speed_ms = 100;
+      first.follow = true;
+      first.stay = stay;
+      first.end = 1;
+      AttachedArea second = first;
+      second.end.reset();
+      second.first_ms = 100;
+      combat_test::card(db, "Archer").ability = AbilityDef{0, 0, 0, false, effect::Areas{{first, second}, {0}}};
+    });
+    BattleState& st = s.st();
+    const EntityId parent = s.b.put(Team::Blue, "Knight", {90000, 250000});
+    s.b.put(Team::Red, "Knight", {90000, 252000});
+    auto area = spell::attached_spell(*s.b.db, 0, st.calib.buff_pulse_amount, Team::Blue, s.b.row("Archer"), 11, parent,
+                                      {0, 0}, 0);
+    ASSERT_TRUE(area) << area.error();
+    s.list.push_back(*area);
+    std::vector<int> applied;
+    for (int step = 1; step <= 4; ++step) {
+      ASSERT_EQ(s.step(), step < 4) << step;
+      if (!st.dmg.hits.empty()) applied.push_back(step);
+      if (step < 4) EXPECT_EQ(std::get<AttachedMotion>(s.list[0].motion).pos, (Vec2{90000, 250000}));
+    }
+    EXPECT_EQ(applied, (std::vector<int>{1, 3}));
+    const auto& next = s.st().scratch.outcomes.new_spells;
+    ASSERT_EQ(next.size(), 1u) << "the area that follows";
+    const auto& m = std::get<AttachedMotion>(next[0].motion);
+    EXPECT_EQ(m.part, 1);
+    EXPECT_EQ(m.next_ms, 50);
+    // Its unit gone, the area that follows stays only when its block says so.
+    s.list.assign(next.begin(), next.end());
+    st.ents.remove(parent);
+    EXPECT_EQ(s.step(), stay);
+  }
+}
+
+TEST(SpellStep, ACloneAreaCopiesEachUnitOnceInCreationOrder) {
+  shape::Clone clone;
+  clone.hit.radius = 6000;
+  clone.hit.hits_ground = true;
+  clone.hit.only_own_troops = true;
+  clone.hold = BuffApply{0, 1000};
+  Stepper s = zap_as(clone);
+  BattleState& st = s.st();
+  const EntityId first = s.b.put(Team::Blue, "Knight", {92000, 250000});
+  const EntityId copied = s.b.put(Team::Blue, "Knight", {88000, 250000});
+  const EntityId last = s.b.put(Team::Blue, "Knight", {90000, 252000});
+  s.b.put(Team::Red, "Knight", {90000, 248000});
+  st.ents.cloned[copied.index] = true;
+  ASSERT_TRUE(spell::cast(*s.b.db, st.calib, st.arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000}, 0, s.list));
+  EXPECT_FALSE(s.step());
+  std::vector<EntityId> marked;
+  for (const CloneMark& m : st.scratch.outcomes.clone_marks) marked.push_back(m.unit);
+  EXPECT_EQ(marked, (std::vector<EntityId>{first, last}));
+  EXPECT_EQ(st.effects.buffs.size(), 2u) << "each copy is held";
+}
+
+TEST(SpellStep, AStrikeTakesNoUnitItsStepCarriesOutOfReach) {
+  for (const auto reach : {StrikeReach::EdgeNowAndNext, StrikeReach::RadiusPlusTarget}) {
+    Stepper s = stepper({}, [&](Calib& c) { c.strike_reach = reach; });
+    BattleState& st = s.st();
+    StrikeDef d = *s.b.db->card(s.b.row("Lightning")).spell->shape.get<shape::Strikes>()->def;
+    const Vec2 at{90000, 250000};
+    const EntityId leaving = s.b.put(Team::Red, "Giant", {at.x + d.hit.radius, at.y});
+    const EntityId staying = s.b.put(Team::Red, "Knight", {at.x, at.y + 1000});
+    st.scratch.path_steps.assign(st.ents.slot_count(), Vec2{});
+    st.scratch.path_steps[leaving.index] = Vec2{40000, 0};
+    const Spell sp = record(s.b, "Lightning", StrikesMotion{at, 1000, 0, 0, {}});
+    StrikesMotion m = std::get<StrikesMotion>(sp.motion);
+    spell::SpellPass pass = spell::battle_pass(st, *s.b.db);
+    spell::strike(pass, sp, m, d);
+    ASSERT_EQ(st.projectiles.size(), 1u);
+    EXPECT_EQ(st.projectiles[0].target, reach == StrikeReach::EdgeNowAndNext ? staying : leaving)
+        << "the giant has more hitpoints";
+  }
+}
+
 }  // namespace spell_step_test
 }  // namespace kobrant
