@@ -168,5 +168,41 @@ TEST(SpellCast, UnitsLeftByASpellWaitForTheSpawnerPasses) {
     EXPECT_EQ(cards.card(b.row(c.card)).unbuilt, c.unbuilt) << c.card;
 }
 
+TEST(SpellCast, UnitsCastTheirSpawnAndDeployBlocks) {
+  Board b = combat_test::board([](CardDb& db) {
+    const SpellDef zap = *combat_test::card(db, "Zap").spell;
+    combat_test::card(db, "Archer").spawn_area_effect = zap;
+    combat_test::card(db, "Knight").deploy_area_effect = zap;
+    SpellDef drop{SpellShape(shape::Projectile{0, zap.shape.get<shape::AreaEffect>()->hit, 1, 0, {}}), PlacementAnywhere{}};
+    combat_test::card(db, "Giant").deploy_projectile = drop;
+  });
+  BattleState& st = *b.st;
+  const Vec2 at{90000, 250000};
+  // A fresh unit casts its spawn area where it stands.
+  b.put(Team::Blue, "Archer", at);
+  ASSERT_EQ(st.spells.size(), 1u);
+  EXPECT_EQ(std::get<AreaMotion>(st.spells[0].motion).pos, at);
+  st.spells.clear();
+  // Queued units: the deploy area lengthens the deploy by a tick; the deploy projectile falls after
+  // 6 ticks, or 2 for a unit an action made.
+  for (const char* name : {"Knight", "Giant"})
+    for (const bool action : {false, true}) {
+      PendingSpawn e;
+      e.team = Team::Blue;
+      e.card = b.row(name);
+      e.level = 11;
+      e.pos = at;
+      e.action_made = action;
+      st.spawn_queue.push_back(e);
+    }
+  st.phase_spawn();
+  ASSERT_EQ(st.spells.size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<AreaMotion>(st.spells[0].motion));
+  EXPECT_EQ(std::get<FlightMotion>(st.spells[2].motion).delay_ms, 6 * st.calib.tick_ms);
+  EXPECT_EQ(std::get<FlightMotion>(st.spells[3].motion).delay_ms, 2 * st.calib.tick_ms);
+  const std::uint32_t knight = static_cast<std::uint32_t>(st.ents.slot_count()) - 4;
+  EXPECT_EQ(st.ents.deploy_ms[knight], b.db->card(b.row("Knight")).deploy_time_ms + st.calib.tick_ms);
+}
+
 }  // namespace spell_cast_test
 }  // namespace kobrant
