@@ -131,3 +131,14 @@ def test_rows_of_each_motion():
     strikes = [r for r in view(b)["spells"] if r[F["motion"]] == MOTION["STRIKES"]]
     assert len(strikes) == 1 and (strikes[0][F["x"]], strikes[0][F["y"]]) == (99000, 405000)
 
+
+
+def test_a_rage_barbarian_leaves_its_rage_where_it_falls():
+    b = battle(["Knight"], spawns=[(0, NAMES.index("RageBarbarian"), 63000, 430000, 1)], lockout=0)
+    for _ in range(400):
+        rows = view(b)["spells"]
+        if rows:
+            break
+        b.step([], 1)
+    assert len(rows) == 1 and rows[0][F["motion"]] == MOTION["PULSING"] and rows[0][F["team"]] == 0
+    assert rows[0][F["delay_ticks"]] == 5500 // 50
