@@ -549,5 +549,36 @@ TEST(SpellStep, AStrikeTakesNoUnitItsStepCarriesOutOfReach) {
   }
 }
 
+// The buffs an area bound to it keeps on units: a pulsing area down a chain and a carried area.
+TEST(SpellStep, LiveAreasHoldTheirBuffs) {
+  Stepper s = stepper([](CardDb& db) {
+    SpellHit hit;
+    hit.radius = 2000;
+    hit.buff = BuffApply{3, 500};
+    combat_test::card(db, "Zap").spell->shape =
+        shape::Echo{SpellHit{}, SpellShape{shape::PulsingAreaEffect{hit, 1000, 500, {}}}};
+    AttachedArea carried;
+    carried.hit = hit;
+    carried.hit.buff = BuffApply{4, 500};
+    carried.life_ms = 1000;
+    combat_test::card(db, "Archer").ability = AbilityDef{0, 0, 0, false, effect::Areas{{carried}, {0}}};
+  });
+  BattleState& st = s.st();
+  const Vec2 at{90000, 250000};
+  ASSERT_TRUE(spell::cast(*s.b.db, st.calib, st.arena, Team::Blue, s.b.row("Zap"), 11, at, 0, st.spells));
+  const EntityId parent = s.b.put(Team::Blue, "Knight", {80000, 250000});
+  auto area = spell::attached_spell(*s.b.db, 0, st.calib.buff_pulse_amount, Team::Blue, s.b.row("Archer"), 11, parent,
+                                    {80000, 250000}, 0);
+  ASSERT_TRUE(area);
+  st.spells.push_back(*area);
+  st.collect_area_buffs();
+  const auto& held = st.scratch.area_buffs;
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0].source, at);
+  EXPECT_EQ(held[0].id, 4);
+  EXPECT_EQ(held[1].source, (Vec2{80000, 250000}));
+  EXPECT_EQ(held[1].id, 5);
+}
+
 }  // namespace spell_step_test
 }  // namespace kobrant
