@@ -493,7 +493,9 @@ TEST(SpellStep, AttachedAreasFollowTheirUnitAndHandOverAtTheEnd) {
     for (int step = 1; step <= 4; ++step) {
       ASSERT_EQ(s.step(), step < 4) << step;
       if (!st.dmg.hits.empty()) applied.push_back(step);
-      if (step < 4) EXPECT_EQ(std::get<AttachedMotion>(s.list[0].motion).pos, (Vec2{90000, 250000}));
+      if (step < 4) {
+        EXPECT_EQ(std::get<AttachedMotion>(s.list[0].motion).pos, (Vec2{90000, 250000})) << "it follows its unit";
+      }
     }
     EXPECT_EQ(applied, (std::vector<int>{1, 3}));
     const auto& next = s.st().scratch.outcomes.new_spells;
