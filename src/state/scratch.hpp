@@ -146,9 +146,8 @@ struct Scratch {
   std::vector<TransformCrossing> transforms_now;
   std::vector<TransformCrossing> transforms_later;
   std::vector<AreaBuff> area_buffs;
-  // The Projectile phase's outcomes and the spell pass's kept records.
+  // What the Projectile phase's shots and spells leave to follow them.
   PhaseOutcomes outcomes;
-  std::vector<Spell> spells_kept;
 
   void clear() {
     mount_facings.clear();
