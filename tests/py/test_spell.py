@@ -94,14 +94,20 @@ def test_poison_hits_a_tower_once_per_period_from_its_first_pulse():
     assert gaps == {20}  # 1000 ms at 50 ms a tick
 
 
-def test_a_balloon_leaves_a_bomb_counting_down_its_fuse():
-    # A balloon with one hitpoint in reach of a Red princess tower falls to its first shot.
-    b = battle(["Knight"], spawns=[(0, NAMES.index("Balloon"), 63000, 430000, 1)], lockout=0)
+def fallen(name):
+    """A battle where a Blue unit with one hitpoint, in reach of a Red princess tower, falls to its
+    first shot; the spell rows as they first appear."""
+    b = battle(["Knight"], spawns=[(0, NAMES.index(name), 63000, 430000, 1)], lockout=0)
     for _ in range(400):
         rows = view(b)["spells"]
         if rows:
-            break
+            return b, rows
         b.step([], 1)
+    raise AssertionError(f"{name} left no spell")
+
+
+def test_a_balloon_leaves_a_bomb_counting_down_its_fuse():
+    b, rows = fallen("Balloon")
     assert len(rows) == 1 and rows[0][F["motion"]] == MOTION["FLIGHT"]
     fuse = rows[0][F["delay_ticks"]]
     assert fuse == 3000 // 50 and (rows[0][F["x"]], rows[0][F["y"]]) == (rows[0][F["aim_x"]], rows[0][F["aim_y"]])
@@ -134,11 +140,6 @@ def test_rows_of_each_motion():
 
 
 def test_a_rage_barbarian_leaves_its_rage_where_it_falls():
-    b = battle(["Knight"], spawns=[(0, NAMES.index("RageBarbarian"), 63000, 430000, 1)], lockout=0)
-    for _ in range(400):
-        rows = view(b)["spells"]
-        if rows:
-            break
-        b.step([], 1)
+    _, rows = fallen("RageBarbarian")
     assert len(rows) == 1 and rows[0][F["motion"]] == MOTION["PULSING"] and rows[0][F["team"]] == 0
     assert rows[0][F["delay_ticks"]] == 5500 // 50
