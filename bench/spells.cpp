@@ -1,6 +1,7 @@
 // Spells on a busy board: ticks per second of 2 x 10 troops fighting while both sides cast a
 // spell every 2 s, and the spell pass alone with 20 spells over 40 units, with the heap
-// allocations each makes per tick (counted by the allocator of allocation_count.hpp).
+// allocations each makes per tick (counted by the allocator of allocation_count.hpp; a strike
+// area and a roll allocate their unit list once, at their first hit).
 #include <benchmark/benchmark.h>
 
 #include "allocation_count.hpp"
