@@ -144,6 +144,21 @@ TEST(MoveDash, TimedJumpStrikesOnItsFixedTickSplashesAndPushes) {
   EXPECT_EQ(push->strength, 1000);
 }
 
+TEST(MoveDash, ABattleWhoseLadderEndedSavesAndLoads) {
+  // A ladder ends on its step of 25 backward and keeps that speed in the snapshot.
+  Duel d = duel("MegaKnight", 5200);
+  BattleState& st = *d.b.st;
+  while (st.effects.knocks.empty()) tick(st);
+  st.apply_effects();
+  const std::uint32_t k = d.knight.index;
+  ASSERT_TRUE(st.ents.push_active[k]);
+  while (st.ents.push_active[k]) tick(st);
+  EXPECT_EQ(st.ents.push_speed[k], -25);
+  const auto loaded = BattleState::load(st.save(), d.b.db, st.arena);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->state_hash(false), st.state_hash(false));
+}
+
 TEST(MoveDash, AHoldOrALadderStopsTheDashAndResetsTheAttack) {
   struct Case {
     const char* why;

@@ -89,6 +89,17 @@ def accepted(card_id):
 
 
 PLAYABLE = [i for i in range(len(json.loads(ALL.catalogue_json()))) if accepted(i)]
+# Cards whose mechanics keep state across ticks in the move pass: a dash and a timed jump with a
+# river leap.
+MOVERS = [next(i for i, c in enumerate(json.loads(ALL.catalogue_json())) if c[0] == n) for n in ("Bandit", "MegaKnight")]
+
+
+def decks_for(rnd, movers):
+    """Two random decks of playable cards; with movers, each holds them in its opening hand."""
+    if not movers:
+        return [rnd.sample(PLAYABLE, 8), rnd.sample(PLAYABLE, 8)]
+    rest = [i for i in PLAYABLE if i not in MOVERS]
+    return [MOVERS + rnd.sample(rest, 6), rnd.sample(rest, 6) + MOVERS]
 
 
 def fought(ticks=200, **kw):
@@ -209,7 +220,7 @@ def test_the_catalogue_check_names_a_board_unit_outside_it():
 @given(st.randoms(use_true_random=False))
 def test_a_battle_loaded_mid_flight_runs_on_alike(rnd):
     a = kobrant.Battle(None, SLOTS)
-    a.reset(rnd.randrange(2**63), [rnd.sample(PLAYABLE, 8), rnd.sample(PLAYABLE, 8)], 1, 0, None, None, [])
+    a.reset(rnd.randrange(2**63), decks_for(rnd, rnd.randrange(2) == 0), 1, 0, None, None, [])
     save_at = rnd.randrange(95, 400)
     commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
                 for t in range(90, 500, 10)}
@@ -240,10 +251,10 @@ def test_battles_saved_at_random_ticks_run_on_alike_in_another_process():
     import random
 
     cases = []
-    for seed in range(6):
+    for seed in range(9):
         rnd = random.Random(seed)
         a = kobrant.Battle(None, SLOTS)
-        a.reset(rnd.randrange(2**63), [rnd.sample(PLAYABLE, 8), rnd.sample(PLAYABLE, 8)], 1, 0, None, None, [])
+        a.reset(rnd.randrange(2**63), decks_for(rnd, seed >= 6), 1, 0, None, None, [])
         save_at, end = rnd.randrange(60, 600), 900
         commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
                     for t in range(30, end, 10)}
