@@ -85,14 +85,7 @@ void leap_tick(const PassView& v, std::uint32_t u, std::optional<EntityId> goal)
   const std::int32_t speed = d.jump->speed;
   const Walk w = move_towards(me.pos, aim, speed, true, contact, e.seg_dir[u], false, st.arena, st.arena.cols,
                               st.arena.rows, Vec2{});
-  e.avoid_offset[u] = contact.offset;
-  e.push_applied[u] = Vec2{w.contact_x, w.contact_y};
-  e.push_neighbours[u] = w.contact_count;
-  if (w.heading) {
-    e.facing[u] = *w.heading;
-    me.facing = *w.heading;
-  }
-  me.offset = contact.offset;
+  v.write_walk(u, w, contact.offset);
   v.finish(u, w.pos);
   if (speed < 1) internal_failure("a leap with jump speed 0");
   const Vec2 left = Vec2::checked_sub(aim, w.pos);

@@ -88,7 +88,7 @@ class Pass {
   void pull_only(std::uint32_t u, bool stagger = false);
   UnitFlags gate(std::uint32_t u, std::optional<EntityId> goal, bool held_walk);
   // Plans to the goal cell; true when the plan failed (no cell, or no path).
-  bool plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_goal_new_digest);
+  bool plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_digest);
   void walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash);
   void finish(std::uint32_t u, Vec2 pos) { view().finish(u, pos); }
 
@@ -217,25 +217,24 @@ UnitFlags Pass::gate(std::uint32_t u, std::optional<EntityId> goal, bool held_wa
   f.reach_term = own;
   f.centre = view().target_centre(g);
   const std::optional<Vec2> found = view().goal_cell(u, g, t_.bodies[u].pos, f.centre);
-  const auto cell = found ? std::optional<path16402::Cell>(path16402::Cell{found->x, found->y}) : std::nullopt;
   const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(e_.team[u])];
   if (e_.route[u].empty() || e_.route_goal[u] != found) {
-    f.plan_failed = plan(u, cell, false);
+    f.plan_failed = plan(u, found, false);
   } else if (e_.last_plan_tick[u] != digest) {
-    f.plan_failed = plan(u, cell, true);
+    f.plan_failed = plan(u, found, true);
   }
   return f;
 }
 
-bool Pass::plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_goal_new_digest) {
+bool Pass::plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_digest) {
   auto& route = e_.route[u];
   const std::int32_t cs = st_.arena.cell;
   const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(e_.team[u])];
-  e_.route_goal[u] = cell ? std::optional<Vec2>(Vec2{cell->col, cell->row}) : std::nullopt;
+  e_.route_goal[u] = cell;
   e_.last_plan_tick[u] = digest;
   if (e_.flying[u]) {
     route.clear();
-    if (cell) route.push_back(Arena::cell_centre(cs, cell->col, cell->row));
+    if (cell) route.push_back(Arena::cell_centre(cs, cell->x, cell->y));
     e_.seg_dir[u] = Vec2{};
     return false;
   }
@@ -245,7 +244,7 @@ bool Pass::plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_
     return true;
   }
   const Vec2 p = t_.bodies[u].pos;
-  const path16402::Cell own{p.x / path16402::kCell, p.y / path16402::kCell};
+  const Vec2 own{p.x / path16402::kCell, p.y / path16402::kCell};
   if (own == *cell) {
     route.clear();
     e_.seg_dir[u] = Vec2{};
@@ -253,7 +252,7 @@ bool Pass::plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_
   }
   const CardDef& d = def(u);
   const bool jumper = (d.hovering && c_.hovering_water_rule == HoveringWaterRule::PricedWaterNoHop) || d.jump;
-  const auto found = path16402::search(grid_.search, own.col, own.row, cell->col, cell->row,
+  const auto found = path16402::search(grid_.search, own.x, own.y, cell->x, cell->y,
                                        path16402::WalkerCost{&grid_.terrain, &grid_.occ, jumper});
   if (found.empty()) {
     route.clear();
@@ -359,13 +358,7 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move1
   const move16402::Walk w = move16402::move_towards(me.pos, aim, go, aim != me.pos || go > 0, contact, e_.seg_dir[u],
                                                     pull.water, st_.arena, st_.arena.cols, st_.arena.rows, pull.extra);
   // 14.
-  e_.avoid_offset[u] = contact.offset;
-  e_.push_applied[u] = Vec2{w.contact_x, w.contact_y};
-  e_.push_neighbours[u] = w.contact_count;
-  if (w.heading) {
-    e_.facing[u] = *w.heading;
-    me.facing = *w.heading;
-  }
+  view().write_walk(u, w, contact.offset);
   if (dash.face) {
     // A dasher standing out its cooldown faces its goal cell.
     if (const Vec2 h = move16402::heading_to(w.pos, *dash.face); h != Vec2{}) {
@@ -373,7 +366,6 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move1
       me.facing = h;
     }
   }
-  me.offset = contact.offset;
   finish(u, w.pos);
   // 15. The reached test pops the waypoint passed and freezes the next segment.
   if (w.reached && !route.empty() && run) {

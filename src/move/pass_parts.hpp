@@ -58,6 +58,8 @@ struct PassView {
 
   // The unit's new native point: into its body, and its displacement into the path steps.
   void finish(std::uint32_t u, Vec2 pos) const;
+  // A walk's results into the unit's columns and body: offset, contact pushes and facing.
+  void write_walk(std::uint32_t u, const Walk& w, std::int32_t offset) const;
   Vec2 pull_of(std::uint32_t u) const { return u < lists.pull.size() ? lists.pull[u] : Vec2{}; }
   // The water flag of a step that carries the pull: ground and (deploying or the pull stops at water).
   bool pull_water(std::uint32_t u) const;

@@ -27,6 +27,19 @@ void PassView::finish(std::uint32_t u, Vec2 pos) const {
   st.scratch.path_steps[u] = Vec2::checked_sub(at, st.ents.pos[u]);
 }
 
+void PassView::write_walk(std::uint32_t u, const Walk& w, std::int32_t offset) const {
+  Entities& e = st.ents;
+  Body& me = bodies[u];
+  e.avoid_offset[u] = offset;
+  e.push_applied[u] = Vec2{w.contact_x, w.contact_y};
+  e.push_neighbours[u] = w.contact_count;
+  if (w.heading) {
+    e.facing[u] = *w.heading;
+    me.facing = *w.heading;
+  }
+  me.offset = offset;
+}
+
 bool PassView::pull_water(std::uint32_t u) const {
   const Entities& e = st.ents;
   if (e.flying[u]) return false;

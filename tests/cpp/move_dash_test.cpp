@@ -4,6 +4,7 @@
 
 #include "card/level.hpp"
 #include "combat_support.hpp"
+#include "move_support.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
 #include "state/records_effects.hpp"
@@ -28,11 +29,7 @@ Duel duel(const char* card, std::int32_t gap, const combat_test::CalibEdit& cali
   return d;
 }
 
-void tick(BattleState& st) {
-  st.phase_path16402_for(std::nullopt, {}, {}, {});
-  st.phase_move();
-  ++st.tick;
-}
+using move_test::tick;
 
 std::int32_t scaled(const Duel& d, std::int32_t v) {
   const auto pct = level_multiplier(*d.b.db, d.b.st->ents.card[d.dasher.index], d.b.st->ents.level[d.dasher.index]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat_support.hpp"
+#include "move_support.hpp"
 
 namespace kobrant {
 namespace move_leap_test {
@@ -29,11 +30,7 @@ Shore shore(const std::vector<std::int32_t>& rows, const combat_test::CalibEdit&
   return s;
 }
 
-void tick(BattleState& st) {
-  st.phase_path16402_for(std::nullopt, {}, {}, {});
-  st.phase_move();
-  ++st.tick;
-}
+using move_test::tick;
 
 TEST(MoveLeap, TakesOffAtWaterAndLandsOnTheFirstDryWaypoint) {
   const struct {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat_support.hpp"
+#include "move_support.hpp"
 #include "move/primitives.hpp"
 
 namespace kobrant {
@@ -30,11 +31,7 @@ Member member(std::int32_t ahead, std::uint32_t until, bool towers = false, cons
   return m;
 }
 
-void tick(BattleState& st) {
-  st.phase_path16402_for(std::nullopt, {}, {}, {});
-  st.phase_move();
-  ++st.tick;
-}
+using move_test::tick;
 
 TEST(MoveSlide, SlidesToItsEndPointThenWalks) {
   Member m = member(600, 10);
