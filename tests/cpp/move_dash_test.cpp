@@ -180,6 +180,32 @@ TEST(MoveDash, AHoldOrALadderStopsTheDashAndResetsTheAttack) {
   }
 }
 
+TEST(MoveDash, BlowsLandInTheirOrderAndASplashNeedsNoLiveTarget) {
+  Duel d = duel("Bandit", 5000);
+  BattleState& st = *d.b.st;
+  const std::uint32_t u = d.dasher.index;
+  const Vec2 at = st.ents.pos[d.knight.index];
+  move16402::PassLists lists;
+  lists.blows = {{u, true, d.knight, at}, {u, true, d.knight, at}};
+  move16402::after_sweep(st, lists);
+  const auto two = hits_on(st, d.knight);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0], two[1]);
+  // A blow whose target died deals no single-target hit; a dash with a radius still splashes.
+  st.dmg.hits.clear();
+  const EntityId gone = d.knight;
+  st.ents.remove(gone);
+  const EntityId other = d.b.put(Team::Red, "Knight", at);
+  lists.blows = {{u, false, gone, at}};
+  move16402::after_sweep(st, lists);
+  EXPECT_TRUE(st.dmg.hits.empty());
+  Duel m = duel("MegaKnight", 5200);
+  lists.blows = {{m.dasher.index, false, EntityId{}, m.b.st->ents.pos[m.knight.index]}};
+  move16402::after_sweep(*m.b.st, lists);
+  EXPECT_EQ(hits_on(*m.b.st, m.knight).size(), 1u);
+  EXPECT_TRUE(hits_on(st, other).empty());
+}
+
 TEST(MoveDash, GoalCellIsTheCellOfThePointShortOfTheTarget) {
   const struct {
     Vec2 from, target;
