@@ -106,6 +106,31 @@ TEST(MovePassExtras, TheDyingAreBodiesUnderTheSeenArmOnly) {
   }
 }
 
+TEST(MovePassExtras, DashersAndLeapersAreNoBodiesAndMeetNone) {
+  const struct {
+    const char* why;
+    bool dashing, jumping;
+    std::int32_t neighbours;
+  } cases[] = {{"walking", false, false, 1}, {"dashing", true, false, 0}, {"leaping", false, true, 0}};
+  for (const auto& c : cases) {
+    auto b = combat_test::board();
+    b.clear_towers();
+    BattleState& st = *b.st;
+    // The MegaKnight is created first; the Knight overlapping it moves after it.
+    const EntityId mk = b.put(Team::Blue, "MegaKnight", {166500, 180000});
+    const EntityId k = b.put(Team::Blue, "Knight", {166500 + 300 * 18, 180000});
+    if (c.dashing) {
+      st.ents.dash_state[mk.index] = DashState::Dashing;
+      st.ents.dash_goal[mk.index] = Vec2{166500, 270000};
+    }
+    if (c.jumping) st.ents.route[mk.index] = {Vec2{166500, 270000}};
+    st.ents.jumping[mk.index] = c.jumping;
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    EXPECT_EQ(st.ents.push_neighbours[mk.index], c.neighbours) << c.why;
+    EXPECT_EQ(st.ents.push_neighbours[k.index], c.neighbours) << c.why;
+  }
+}
+
 TEST(MovePassExtras, LadderPathRequestsFollowTheirArm) {
   const struct {
     const char* why;
