@@ -25,11 +25,6 @@ std::int32_t floor_cell(std::int32_t v) {
   return v >= 0 ? v / path16402::kCell : -((-v + path16402::kCell - 1) / path16402::kCell);
 }
 
-bool attacking(const BattleState& st, std::uint32_t u) {
-  const AttackPhase p = st.ents.attack_phase[u];
-  return st.calib.attack_cycle == AttackCycle::ProgressCredit ? p != AttackPhase::Idle : p == AttackPhase::Windup;
-}
-
 std::optional<std::uint32_t> live_dash_target(const Entities& e, std::uint32_t u) {
   const auto& t = e.dash_target[u];
   if (t && e.is_live(*t)) return t->index;
@@ -50,7 +45,7 @@ enum class Trigger { No, Stand, Start };
 Trigger trigger(const PassView& v, std::uint32_t u, const DashDef& dd) {
   Entities& e = v.st.ents;
   const Calib& c = v.st.calib;
-  if (e.deploy_ms[u] > 0 || attacking(v.st, u) || e.retarget_wait[u] >= 1) return Trigger::No;
+  if (e.deploy_ms[u] > 0 || v.attacking(u) || e.retarget_wait[u] >= 1) return Trigger::No;
   const auto& target = e.target[u];
   if (!target || !e.is_live(*target)) return Trigger::No;
   const std::uint32_t g = target->index;

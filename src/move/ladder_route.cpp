@@ -15,11 +15,9 @@ namespace {
 bool may_ask(const PassView& v, std::uint32_t u) {
   const BattleState& st = v.st;
   const Entities& e = st.ents;
-  const bool attacking = st.calib.attack_cycle == AttackCycle::ProgressCredit ? e.attack_phase[u] != AttackPhase::Idle
-                                                                                : e.attack_phase[u] == AttackPhase::Windup;
   const bool held =
       e.held(st.combat_db()->buffs, u, st.calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero);
-  return !attacking && e.retarget_wait[u] == 0 && e.deploy_ms[u] <= 0 && !held && !e.flying[u];
+  return !v.attacking(u) && e.retarget_wait[u] == 0 && e.deploy_ms[u] <= 0 && !held && !e.flying[u];
 }
 
 void plan_to(const PassView& v, std::uint32_t u, Vec2 cell) {

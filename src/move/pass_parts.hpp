@@ -72,6 +72,8 @@ struct PassView {
   // held a goal cell, as the calibration reduces it.
   bool in_reach_of(std::uint32_t u, std::uint32_t g) const;
   const CardDef& def(std::uint32_t u) const;
+  // Attacking as the attack cycle counts it: any phase but Idle, or the windup alone.
+  bool attacking(std::uint32_t u) const;
   // The goal's point the planner aims at (native): its moved body or its start-of-tick point.
   Vec2 target_centre(std::uint32_t g) const;
   // The goal cell (col, row) of the replan gate, chosen from a native point.

@@ -49,6 +49,11 @@ bool PassView::pull_water(std::uint32_t u) const {
 
 const CardDef& PassView::def(std::uint32_t u) const { return st.combat_db()->card(st.ents.card[u]); }
 
+bool PassView::attacking(std::uint32_t u) const {
+  const AttackPhase p = st.ents.attack_phase[u];
+  return st.calib.attack_cycle == AttackCycle::ProgressCredit ? p != AttackPhase::Idle : p == AttackPhase::Windup;
+}
+
 std::optional<EntityId> PassView::goal_of(std::uint32_t u) const {
   const Entities& e = st.ents;
   std::optional<EntityId> goal = e.target[u];
