@@ -9,6 +9,7 @@
 #include "move/contact.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
+#include "path/grid16402.hpp"
 
 namespace kobrant {
 namespace move_pass_extras_test {
@@ -52,6 +53,42 @@ TEST(MoveAttract, PullsEachUnitInsideTowardEachSource) {
     EXPECT_EQ(lists.pull_n[blue.index], c.n) << c.why;
     EXPECT_EQ(lists.pull[red.index], Vec2{}) << c.why;   // out of reach
     EXPECT_EQ(lists.pull[slow.index], Vec2{}) << c.why;  // slower than a millitile a tick
+  }
+}
+
+// A unit that takes only its pull: held, or waiting out its stagger.
+TEST(MoveAttract, AUnitThatTakesOnlyItsPullMovesByItAlone) {
+  const struct {
+    const char* why;
+    AttractWhileHeld arm;
+    bool stagger;
+    Vec2 pull;
+    Vec2 moved;
+  } cases[] = {
+      {"held and pulled", AttractWhileHeld::Pulled, false, {100, -40}, {100, -40}},
+      {"held, pull skipped", AttractWhileHeld::Skipped, false, {100, -40}, {}},
+      {"waiting, pulled whatever the held arm", AttractWhileHeld::Skipped, true, {100, -40}, {100, -40}},
+      {"no pull", AttractWhileHeld::Pulled, false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    auto b = combat_test::board({}, [&](Calib& k) { k.attract_while_held = c.arm; });
+    b.clear_towers();
+    BattleState& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Knight", {166500, 180000});
+    const std::size_t n = st.ents.slot_count();
+    std::vector<move16402::Body> bodies;
+    for (std::uint32_t s = 0; s < n; ++s)
+      bodies.push_back(st.ents.alive[s] ? move16402::Body::of_entity(st, s) : move16402::Body{});
+    const move16402::Index index = move16402::Index::for_grid(st.arena.cols, st.arena.rows, bodies);
+    move16402::PassLists lists;
+    lists.pull.assign(n, Vec2{});
+    lists.pull_n.assign(n, 0);
+    lists.pull[k.index] = c.pull;
+    const std::vector<std::uint8_t> none(n, 0);
+    st.scratch.path_steps.assign(n, Vec2{});
+    const move16402::PassView v{st, bodies, index, path16402::grid_for_pass(st), lists, none, none, none};
+    move16402::pull_step(v, k.index, c.stagger);
+    EXPECT_EQ(st.scratch.path_steps[k.index], (Vec2{c.moved.x * 18, c.moved.y * 18})) << c.why;
   }
 }
 
