@@ -84,9 +84,7 @@ std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
                              [](const ComboStage& s) { return s.pushback >= 1; }))
     return "a combo push";
   if (c.attack_pushback >= 18) return "an attack pushback";
-  // The move pass runs no leap, dash, charge or hook yet.
-  if (c.jump) return "a river leap";
-  if (c.dash) return "a dash";
+  // The move pass runs no charge or hook yet.
   if (c.charge) return "a charge";
   if (c.special) return "a hook";
   if (c.reflect) return "reflection";
