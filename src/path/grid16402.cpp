@@ -151,27 +151,63 @@ std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std:
   const auto r1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.rows - 1, std::int64_t{tr} + k));
   if (c1 < c0 || r1 < r0) return std::nullopt;
   const std::int64_t reach2 = std::int64_t{reach} * reach;
+  // Below the saturation bound the saturated reach test is the plain one, and a row's cells in
+  // reach are one run of columns: only that run is weighed. At or above it every cell passes.
+  const bool every_cell = reach2 >= 2147483647;
   int best_cat = 0;
   std::int32_t best_d = 2147483647;
   std::optional<Cell> best;
   const bool ascending = std::int64_t{mover.x} < std::int64_t{t.cols} * (kCell / 2);
+  const auto sq = [](std::int64_t v) { return v * v; };
   for (std::int32_t row = r0; row <= r1; ++row) {
-    // A row whose centre line lies beyond the reach has no cell in it.
-    const std::int64_t dy = std::int64_t{row} * kCell + kCell / 2 - target.y;
-    if (reach2 < 2147483647 && dy * dy > reach2) continue;
-    for (std::int32_t j = 0; j <= c1 - c0; ++j) {
-      const std::int32_t col = ascending ? c0 + j : c1 - j;
-      const std::int64_t cx = std::int64_t{col} * kCell + kCell / 2, cy = std::int64_t{row} * kCell + kCell / 2;
-      if (sat_len2(cx - target.x, cy - target.y) > reach2) continue;
-      const std::int32_t d_mover = sat_len2(cx - mover.x, cy - mover.y);
-      const auto i = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.cols) + static_cast<std::size_t>(col);
+    const std::int64_t cy = std::int64_t{row} * kCell + kCell / 2;
+    const std::int64_t dy = cy - target.y;
+    std::int32_t lo = c0, hi = c1;
+    if (!every_cell) {
+      if (dy * dy > reach2) continue;
+      const std::int64_t rem = reach2 - dy * dy;
+      while (lo <= hi && sq(std::int64_t{lo} * kCell + kCell / 2 - target.x) > rem) ++lo;
+      while (hi >= lo && sq(std::int64_t{hi} * kCell + kCell / 2 - target.x) > rem) --hi;
+      if (hi < lo) continue;
+    }
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.cols);
+    const std::int64_t my = cy - mover.y;
+    const auto d_at = [&](std::int32_t col) { return sat_len2(std::int64_t{col} * kCell + kCell / 2 - mover.x, my); };
+    // A run of dry, unboxed cells with no distance saturated: the distance to the mover falls
+    // then rises along it, so the run's first nearest cell in scan order is one of the two
+    // either side of the mover.
+    bool plain = d_at(lo) < 2147483647 && d_at(hi) < 2147483647;
+    for (std::int32_t col = lo; plain && (water_demoted || avoid_buildings) && col <= hi; ++col) {
+      const std::size_t i = base + static_cast<std::size_t>(col);
+      plain = !(water_demoted && t.water[i] != 0) && !(avoid_buildings && occ[i] >= box_threshold);
+    }
+    if (plain) {
+      const std::int64_t v = std::int64_t{mover.x} - kCell / 2;
+      const std::int64_t below = v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell);
+      const auto a = static_cast<std::int32_t>(std::clamp<std::int64_t>(below, lo, hi));
+      const auto b = static_cast<std::int32_t>(std::clamp<std::int64_t>(below + 1, lo, hi));
+      const std::int32_t da = d_at(a), db = d_at(b);
+      const std::int32_t col = da < db ? a : db < da ? b : ascending ? std::min(a, b) : std::max(a, b);
+      const std::int32_t d = std::min(da, db);
+      if (2 > best_cat || d < best_d) {
+        best_cat = 2;
+        best_d = d;
+        best = Cell{col, row};
+      }
+      continue;
+    }
+    for (std::int32_t j = 0; j <= hi - lo; ++j) {
+      const std::int32_t col = ascending ? lo + j : hi - j;
+      const std::size_t i = base + static_cast<std::size_t>(col);
       int cat = 2;
       if (water_demoted && t.water[i] != 0) {
         cat = 1;
       } else if (avoid_buildings && occ[i] >= box_threshold) {
         cat = 1;
       }
-      if (cat > best_cat || (cat == best_cat && d_mover < best_d)) {
+      if (cat < best_cat) continue;
+      const std::int32_t d_mover = d_at(col);
+      if (cat > best_cat || d_mover < best_d) {
         best_cat = cat;
         best_d = d_mover;
         best = Cell{col, row};
