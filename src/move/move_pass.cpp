@@ -34,6 +34,20 @@ struct PassTables {
   std::vector<StrikeLethal> struck;
   move16402::Index index;
   move16402::PassLists lists;
+  // What the index was last filed from: the filing reads nothing else of a body.
+  struct Filing {
+    Vec2 at;
+    std::int32_t radius = 0;
+    std::uint32_t seq = 0;
+    bool wide = false;
+    friend bool operator==(const Filing&, const Filing&) = default;
+    static Filing of(const Body& b) {
+      return Filing{b.index_pos, b.radius, b.seq, (b.mobile && !b.avoid_static) || b.group_walker};
+    }
+  };
+  std::vector<Filing> filing;
+  std::int32_t filing_cols = -1;
+  std::int32_t filing_rows = -1;
 };
 
 thread_local PassTables tables;
@@ -162,7 +176,23 @@ void Pass::build_tables() {
   t_.bodies.clear();
   for (std::uint32_t s = 0; s < n; ++s) t_.bodies.push_back(body_of(s));
   move16402::add_extra_bodies(st_, t_.bodies, extras);
+  // Bodies standing where the last pass filed them, alike in number, order and width, are filed
+  // alike: the index is kept and only pointed at this pass's bodies.
+  const std::size_t m = t_.bodies.size();
+  bool same = t_.filing_cols == st_.arena.cols && t_.filing_rows == st_.arena.rows && t_.filing.size() == m;
+  for (std::size_t s = 0; same && s < m; ++s) {
+    same = t_.filing[s] == PassTables::Filing::of(t_.bodies[s]);
+  }
+  if (same) {
+    t_.index.bodies = t_.bodies;
+    return;
+  }
+  t_.filing_cols = -1;  // a rebuild cut short leaves nothing to keep
   t_.index.rebuild(st_.arena.cols, st_.arena.rows, t_.bodies);
+  t_.filing.clear();
+  for (const Body& b : t_.bodies) t_.filing.push_back(PassTables::Filing::of(b));
+  t_.filing_cols = st_.arena.cols;
+  t_.filing_rows = st_.arena.rows;
 }
 
 void Pass::pull_only(std::uint32_t u, bool stagger) { move16402::pull_step(view(), u, stagger); }
