@@ -48,6 +48,8 @@ struct PassTables {
   std::vector<Filing> filing;
   std::int32_t filing_cols = -1;
   std::int32_t filing_rows = -1;
+  // Reset at the start of every pass: the grid is not restamped during one.
+  path16402::GoalMemo goals;
 };
 
 thread_local PassTables tables;
@@ -76,7 +78,8 @@ class Pass {
   void sweep(bool whole_board);
   move16402::ExtraBodies extras;
   move16402::PassView view() {
-    return move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag};
+    return move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag,
+                               &t_.goals};
   }
 
  private:
@@ -562,6 +565,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     Pass pass(*this, t, grid);
     pass.extras = move16402::ExtraBodies{!whole_board, blockers, dying};
     move16402::attract_pre_pass(*this, t.lists);
+    t.goals.reset();
     pass.build_tables();
     for (const std::uint32_t s : others)
       if (s < t.bodies.size()) t.bodies[s].collidable = false;

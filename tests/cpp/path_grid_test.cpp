@@ -217,19 +217,30 @@ std::optional<Cell> goal_cell_by_every_cell(const TerrainField& t, std::span<con
 
 TEST(PathGrid, GoalCellMatchesTheWholeWindowScan) {
   std::mt19937 rng(16402);
-  const auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  const auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
   for (int trial = 0; trial < 4000; ++trial) {
     TerrainField t = field();
     std::vector<std::int32_t> occ(36 * 64, 0);
-    // Patches of water and of boxed cells, so every category and tie turns up.
-    for (int n = pick(0, 2) * pick(0, 30); n > 0; --n) t.water[static_cast<std::size_t>(pick(0, 36 * 64 - 1))] = 1;
-    for (int n = pick(0, 2) * pick(0, 30); n > 0; --n) occ[static_cast<std::size_t>(pick(0, 36 * 64 - 1))] = pick(0, 1) * 50;
-    // Movers on cell borders stand as near to two cells of a row.
-    const Vec2 mover = pick(0, 1) != 0 ? Vec2{pick(-2, 38) * 500 + 250 * pick(0, 1), pick(-2, 66) * 500}
-                                       : Vec2{pick(-2000, 20000), pick(-2000, 34000)};
-    // Targets on cell centres and corners tie often; reaches past 46340 skip the reach test.
-    const Vec2 target = pick(0, 1) != 0 ? Vec2{pick(0, 35) * 500 + 250 * pick(0, 2), pick(0, 63) * 500 + 250 * pick(0, 2)}
-                                        : Vec2{pick(-1000, 19000), pick(-1000, 33000)};
+    // Targets on cell centres and corners tie often.
+    const Vec2 target = pick(0, 1) != 0
+                            ? Vec2{pick(0, 35) * 500 + 250 * pick(0, 2), pick(0, 63) * 500 + 250 * pick(0, 2)}
+                            : Vec2{pick(-1000, 19000), pick(-1000, 33000)};
+    // Water and boxed cells scattered around the target, so every category and tie turns up.
+    const auto near_target = [&] {
+      const std::int32_t col = std::clamp(target.x / 500 + pick(-8, 8), 0, 35);
+      const std::int32_t row = std::clamp(target.y / 500 + pick(-8, 8), 0, 63);
+      return static_cast<std::size_t>(row * 36 + col);
+    };
+    for (int n = pick(0, 2) * pick(0, 40); n > 0; --n) t.water[near_target()] = 1;
+    for (int n = pick(0, 2) * pick(0, 40); n > 0; --n) occ[near_target()] = pick(0, 1) * 50;
+    // Movers on cell borders stand as near to two cells of a row; movers far off saturate.
+    const int where = pick(0, 9);
+    const Vec2 mover = where < 5   ? Vec2{pick(-2, 38) * 500 + 250 * pick(0, 1), pick(-2, 66) * 500}
+                       : where < 9 ? Vec2{pick(-2000, 20000), pick(-2000, 34000)}
+                                   : Vec2{pick(-90000, 110000), pick(-90000, 120000)};
+    // Reaches past 46340 pass every cell of the window.
     const std::int32_t reach = pick(0, 9) == 0 ? pick(46000, 60000) : pick(-10, 4000);
     const bool avoid = pick(0, 1) != 0, water = pick(0, 1) != 0;
     EXPECT_EQ(choose_goal_cell(t, occ, mover, target, reach, avoid, 50, water),
