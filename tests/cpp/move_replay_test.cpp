@@ -137,6 +137,13 @@ std::vector<Put> join(std::initializer_list<std::vector<Put>> parts) {
   return out;
 }
 
+// Sixty Blue Knights before the left bridge and twenty Red units beyond it.
+std::vector<Put> bridge_crowd() {
+  return join({block(0, Team::Blue, "Knight", 60, 10, 30000, 150000),
+               block(0, Team::Red, "Valkyrie", 10, 5, 40000, 400000),
+               block(0, Team::Red, "Knight", 10, 5, 45000, 430000)});
+}
+
 TEST(MoveReplay, WalkingBattlesKeepTheirDigests) {
   const std::vector<Put> lanes = {
       {0, Team::Blue, "Knight", {63000, 150000}},     {0, Team::Blue, "Giant", {261000, 120000}},
@@ -145,9 +152,7 @@ TEST(MoveReplay, WalkingBattlesKeepTheirDigests) {
       {0, Team::Red, "Valkyrie", {100000, 470000}},   {30, Team::Red, "Knight", {250000, 400000}},
       {60, Team::Blue, "Musketeer", {160000, 90000}}, {90, Team::Red, "Giant", {160000, 480000}},
   };
-  const std::vector<Put> crowd = join({block(0, Team::Blue, "Knight", 60, 10, 30000, 150000),
-                                       block(0, Team::Red, "Valkyrie", 10, 5, 40000, 400000),
-                                       block(0, Team::Red, "Knight", 10, 5, 45000, 430000)});
+  const std::vector<Put> crowd = bridge_crowd();
   const std::vector<Put> built = {
       {0, Team::Blue, "Giant", {63000, 120000}},   {0, Team::Blue, "Knight", {80000, 100000}},
       {0, Team::Blue, "Goblins", {250000, 150000}}, {0, Team::Red, "Knight", {63000, 460000}},
@@ -189,10 +194,7 @@ TEST(MoveReplay, WalkingBattlesKeepTheirDigests) {
 }
 
 TEST(MoveReplay, BattlesSteppedInTurnKeepTheirDigests) {
-  const Case crowd{"bridge crowd", join({block(0, Team::Blue, "Knight", 60, 10, 30000, 150000),
-                                         block(0, Team::Red, "Valkyrie", 10, 5, 40000, 400000),
-                                         block(0, Team::Red, "Knight", 10, 5, 45000, 430000)}),
-                   {}, 0xa58760e1044a27eb, 300, true};
+  const Case crowd{"bridge crowd", bridge_crowd(), {}, 0xa58760e1044a27eb, 300, true};
   // The same crowd some ticks ahead: as many bodies, filed elsewhere.
   auto ahead = board([](CardDb& db) {
     for (const char* n : kSturdy) card(db, n).hitpoints = 100000000;
