@@ -190,15 +190,22 @@ std::optional<Cell> nearest_candidate(std::span<const Cell> cells, std::int32_t 
   const std::int64_t v = std::int64_t{mover.x} - kCell / 2;
   const std::int64_t below = v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell);
   for (std::size_t first = 0; first < cells.size();) {
-    const auto row_end = std::partition_point(cells.begin() + static_cast<std::ptrdiff_t>(first), cells.end(),
-                                              [&](Cell c) { return c.row == cells[first].row; });
-    const auto end = static_cast<std::size_t>(row_end - cells.begin());
+    const std::int32_t row = cells[first].row;
+    // The row's end, and its first cell right of the mover.
+    std::size_t end = first, right = first;
+    while (end < cells.size() && cells[end].row == row) {
+      if (cells[end].col <= below) right = end + 1;
+      ++end;
+    }
+    // A row no nearer than the best so far holds no cell strictly nearer.
+    const std::int64_t dy = std::int64_t{row} * kCell + kCell / 2 - mover.y;
+    if (best && (dy > 46340 || dy < -46340 || dy * dy >= best_d)) {
+      first = end;
+      continue;
+    }
     // With neither end of the row saturated, the distance falls then rises along it: the row's
     // first nearest cell in scan order is the last one left of the mover or the first right of it.
     if (d_of(cells[first]) < 2147483647 && d_of(cells[end - 1]) < 2147483647) {
-      const auto split = std::partition_point(cells.begin() + static_cast<std::ptrdiff_t>(first), row_end,
-                                              [&](Cell c) { return c.col <= below; });
-      const auto right = static_cast<std::size_t>(split - cells.begin());
       if (right == first) {
         weigh(cells[right]);
       } else if (right == end) {
