@@ -153,6 +153,7 @@ void goal_candidates(const TerrainField& t, std::span<const std::int32_t> occ, V
   const std::int64_t reach2 = std::int64_t{reach} * reach;
   int best_cat = 0;
   for (std::int32_t row = r0; row <= r1; ++row) {
+    // A row whose centre line lies beyond the reach has no cell in it.
     const std::int64_t dy = std::int64_t{row} * kCell + kCell / 2 - target.y;
     if (reach2 < 2147483647 && dy * dy > reach2) continue;
     for (std::int32_t col = c0; col <= c1; ++col) {
