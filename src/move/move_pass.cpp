@@ -34,6 +34,22 @@ struct PassTables {
   std::vector<StrikeLethal> struck;
   move16402::Index index;
   move16402::PassLists lists;
+  // What the index was last filed from: the filing reads nothing else of a body.
+  struct Filing {
+    Vec2 at;
+    std::int32_t radius = 0;
+    std::uint32_t seq = 0;
+    bool wide = false;
+    friend bool operator==(const Filing&, const Filing&) = default;
+    static Filing of(const Body& b) {
+      return Filing{b.index_pos, b.radius, b.seq, (b.mobile && !b.avoid_static) || b.group_walker};
+    }
+  };
+  std::vector<Filing> filing;
+  std::int32_t filing_cols = -1;
+  std::int32_t filing_rows = -1;
+  // Reset at the start of every pass: the grid is not restamped during one.
+  path16402::GoalMemo goals;
 };
 
 thread_local PassTables tables;
@@ -62,7 +78,8 @@ class Pass {
   void sweep(bool whole_board);
   move16402::ExtraBodies extras;
   move16402::PassView view() {
-    return move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag};
+    return move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag,
+                               &t_.goals};
   }
 
  private:
@@ -162,7 +179,23 @@ void Pass::build_tables() {
   t_.bodies.clear();
   for (std::uint32_t s = 0; s < n; ++s) t_.bodies.push_back(body_of(s));
   move16402::add_extra_bodies(st_, t_.bodies, extras);
+  // Bodies standing where the last pass filed them, alike in number, order and width, are filed
+  // alike: the index is kept and only pointed at this pass's bodies.
+  const std::size_t m = t_.bodies.size();
+  bool same = t_.filing_cols == st_.arena.cols && t_.filing_rows == st_.arena.rows && t_.filing.size() == m;
+  for (std::size_t s = 0; same && s < m; ++s) {
+    same = t_.filing[s] == PassTables::Filing::of(t_.bodies[s]);
+  }
+  if (same) {
+    t_.index.bodies = t_.bodies;
+    return;
+  }
+  t_.filing_cols = -1;  // a rebuild cut short leaves nothing to keep
   t_.index.rebuild(st_.arena.cols, st_.arena.rows, t_.bodies);
+  t_.filing.clear();
+  for (const Body& b : t_.bodies) t_.filing.push_back(PassTables::Filing::of(b));
+  t_.filing_cols = st_.arena.cols;
+  t_.filing_rows = st_.arena.rows;
 }
 
 void Pass::pull_only(std::uint32_t u, bool stagger) { move16402::pull_step(view(), u, stagger); }
@@ -532,6 +565,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     Pass pass(*this, t, grid);
     pass.extras = move16402::ExtraBodies{!whole_board, blockers, dying};
     move16402::attract_pre_pass(*this, t.lists);
+    t.goals.reset();
     pass.build_tables();
     for (const std::uint32_t s : others)
       if (s < t.bodies.size()) t.bodies[s].collidable = false;

@@ -140,45 +140,108 @@ Grid16402& grid_for_pass(BattleState& st) {
   return *rt.grid;
 }
 
-std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,
-                                     Vec2 target, std::int32_t reach, bool avoid_buildings,
-                                     std::int32_t box_threshold, bool water_demoted) {
+void goal_candidates(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 target, std::int32_t reach,
+                     bool avoid_buildings, std::int32_t box_threshold, bool water_demoted, std::vector<Cell>& out) {
+  out.clear();
   const std::int32_t k = reach / kCell + 1;
   const std::int32_t tc = target.x / kCell, tr = target.y / kCell;
   const auto c0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tc} - k));
   const auto c1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.cols - 1, std::int64_t{tc} + k));
   const auto r0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tr} - k));
   const auto r1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.rows - 1, std::int64_t{tr} + k));
-  if (c1 < c0 || r1 < r0) return std::nullopt;
+  if (c1 < c0 || r1 < r0) return;
   const std::int64_t reach2 = std::int64_t{reach} * reach;
   int best_cat = 0;
-  std::int32_t best_d = 2147483647;
-  std::optional<Cell> best;
-  const bool ascending = std::int64_t{mover.x} < std::int64_t{t.cols} * (kCell / 2);
   for (std::int32_t row = r0; row <= r1; ++row) {
     // A row whose centre line lies beyond the reach has no cell in it.
     const std::int64_t dy = std::int64_t{row} * kCell + kCell / 2 - target.y;
     if (reach2 < 2147483647 && dy * dy > reach2) continue;
-    for (std::int32_t j = 0; j <= c1 - c0; ++j) {
-      const std::int32_t col = ascending ? c0 + j : c1 - j;
-      const std::int64_t cx = std::int64_t{col} * kCell + kCell / 2, cy = std::int64_t{row} * kCell + kCell / 2;
-      if (sat_len2(cx - target.x, cy - target.y) > reach2) continue;
-      const std::int32_t d_mover = sat_len2(cx - mover.x, cy - mover.y);
+    for (std::int32_t col = c0; col <= c1; ++col) {
+      if (sat_len2(std::int64_t{col} * kCell + kCell / 2 - target.x, dy) > reach2) continue;
       const auto i = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.cols) + static_cast<std::size_t>(col);
-      int cat = 2;
-      if (water_demoted && t.water[i] != 0) {
-        cat = 1;
-      } else if (avoid_buildings && occ[i] >= box_threshold) {
-        cat = 1;
-      }
-      if (cat > best_cat || (cat == best_cat && d_mover < best_d)) {
+      const int cat = (water_demoted && t.water[i] != 0) || (avoid_buildings && occ[i] >= box_threshold) ? 1 : 2;
+      if (cat < best_cat) continue;
+      if (cat > best_cat) {
+        out.clear();
         best_cat = cat;
-        best_d = d_mover;
-        best = Cell{col, row};
       }
+      out.push_back(Cell{col, row});
     }
   }
+}
+
+std::optional<Cell> nearest_candidate(std::span<const Cell> cells, std::int32_t cols, Vec2 mover) {
+  // Each row is scanned toward the mover's half of the arena first; rows go upward, and a
+  // later cell wins only when strictly nearer.
+  const bool ascending = std::int64_t{mover.x} < std::int64_t{cols} * (kCell / 2);
+  std::int32_t best_d = 2147483647;
+  std::optional<Cell> best;
+  const auto d_of = [&](Cell c) {
+    return sat_len2(std::int64_t{c.col} * kCell + kCell / 2 - mover.x,
+                    std::int64_t{c.row} * kCell + kCell / 2 - mover.y);
+  };
+  const auto weigh = [&](Cell c) {
+    const std::int32_t d = d_of(c);
+    if (!best || d < best_d) {
+      best_d = d;
+      best = c;
+    }
+  };
+  // The column whose centre is nearest the mover from below.
+  const std::int64_t v = std::int64_t{mover.x} - kCell / 2;
+  const std::int64_t below = v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell);
+  for (std::size_t first = 0; first < cells.size();) {
+    const std::int32_t row = cells[first].row;
+    // The row's end, and its first cell right of the mover.
+    std::size_t end = first, right = first;
+    while (end < cells.size() && cells[end].row == row) {
+      if (cells[end].col <= below) right = end + 1;
+      ++end;
+    }
+    // A row no nearer than the best so far holds no cell strictly nearer.
+    const std::int64_t dy = std::int64_t{row} * kCell + kCell / 2 - mover.y;
+    if (best && (dy > 46340 || dy < -46340 || dy * dy >= best_d)) {
+      first = end;
+      continue;
+    }
+    // With neither end of the row saturated, the distance falls then rises along it: the row's
+    // first nearest cell in scan order is the last one left of the mover or the first right of it.
+    if (d_of(cells[first]) < 2147483647 && d_of(cells[end - 1]) < 2147483647) {
+      if (right == first) {
+        weigh(cells[right]);
+      } else if (right == end) {
+        weigh(cells[right - 1]);
+      } else {
+        const std::int32_t dl = d_of(cells[right - 1]), dr = d_of(cells[right]);
+        weigh(dl < dr || (dl == dr && ascending) ? cells[right - 1] : cells[right]);
+      }
+    } else if (ascending) {
+      for (std::size_t i = first; i < end; ++i) weigh(cells[i]);
+    } else {
+      for (std::size_t i = end; i > first; --i) weigh(cells[i - 1]);
+    }
+    first = end;
+  }
   return best;
+}
+
+std::optional<Cell> GoalMemo::choose(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,
+                                     Vec2 target, std::int32_t reach, bool avoid_buildings,
+                                     std::int32_t box_threshold, bool water_demoted) {
+  const Key now{&t, occ.data(), target, reach, avoid_buildings, box_threshold, water_demoted};
+  if (key != now) {
+    goal_candidates(t, occ, target, reach, avoid_buildings, box_threshold, water_demoted, cells);
+    key = now;
+  }
+  return nearest_candidate(cells, t.cols, mover);
+}
+
+std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,
+                                     Vec2 target, std::int32_t reach, bool avoid_buildings,
+                                     std::int32_t box_threshold, bool water_demoted) {
+  thread_local std::vector<Cell> cells;
+  goal_candidates(t, occ, target, reach, avoid_buildings, box_threshold, water_demoted, cells);
+  return nearest_candidate(cells, t.cols, mover);
 }
 
 bool path_touches_changed_occlusion(std::span<const std::int32_t> previous, std::span<const std::int32_t> current,

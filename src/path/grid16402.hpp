@@ -108,6 +108,34 @@ std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std:
                                      Vec2 target, std::int32_t reach, bool avoid_buildings,
                                      std::int32_t box_threshold, bool water_demoted);
 
+// The same choice in two steps, for movers sharing a target: the cells of the best category in
+// reach (by row, then column), which no mover changes, then the nearest of them to a mover.
+void goal_candidates(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 target, std::int32_t reach,
+                     bool avoid_buildings, std::int32_t box_threshold, bool water_demoted, std::vector<Cell>& out);
+std::optional<Cell> nearest_candidate(std::span<const Cell> cells, std::int32_t cols, Vec2 mover);
+
+// The candidates of the last target weighed, kept for the next mover with the same target,
+// reach and flags on the same grid. Reset whenever the grid may have been restamped.
+struct GoalMemo {
+  std::optional<Cell> choose(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover, Vec2 target,
+                             std::int32_t reach, bool avoid_buildings, std::int32_t box_threshold, bool water_demoted);
+  void reset() { key.reset(); }
+
+ private:
+  struct Key {
+    const TerrainField* terrain = nullptr;
+    const std::int32_t* occ = nullptr;
+    Vec2 target;
+    std::int32_t reach = 0;
+    bool avoid = false;
+    std::int32_t threshold = 0;
+    bool water = false;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  std::optional<Key> key;
+  std::vector<Cell> cells;
+};
+
 // Whether a kept route must be replanned after a restamp: false only when no old cell became
 // occluded and no new cell became free.
 bool path_touches_changed_occlusion(std::span<const std::int32_t> previous, std::span<const std::int32_t> current,

@@ -27,15 +27,34 @@ std::uint32_t digest_of(const std::vector<Obstacle>& list) {
 void BattleState::build_obstacles() {
   auto& abs = path_rt.obstacles;
   auto& red = path_rt.obstacles_red;
-  abs.clear();
-  red.clear();
   const Vec2 far{arena.width, arena.height};
+  // Entries are written over the last tick's in place. An entry alike but for its hitpoints
+  // keeps its mirror too (the first entry's mirror shows the arena's size has not changed),
+  // and while every entry is alike the digests, which read no hitpoints, cannot have moved.
+  std::size_t j = 0;
+  bool same = abs.size() == red.size();
   for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
     if (!ents.alive[s] || ents.kind[s] == EntityKind::Troop) continue;
     const Team team = ents.team[s];
     const int king = ents.kind[s] == EntityKind::KingTower ? static_cast<int>(side_index(team)) : 2;
+    const Footprint fp = arena.building_footprint(calib.footprint_model, ents.pos[s], ents.radius[s], king);
+    if (same && j < abs.size()) {
+      Obstacle& a = abs[j];
+      if (a.slot == static_cast<std::int32_t>(s) && a.generation == ents.generation[s] && a.radius == ents.radius[s] &&
+          a.spawn_tick == ents.spawn_tick[s] && a.level == ents.level[s] && a.card == ents.card[s] &&
+          a.team_seq == ents.team_seq[s] && a.friendly == (team == Team::Blue) && a.footprint == fp &&
+          (j != 0 || red[0].footprint == fp.relative_to(far))) {
+        a.hp = ents.hp[s];
+        red[j].hp = a.hp;
+        ++j;
+        continue;
+      }
+    }
+    same = false;
+    abs.resize(j);
+    red.resize(j);
     Obstacle o;
-    o.footprint = arena.building_footprint(calib.footprint_model, ents.pos[s], ents.radius[s], king);
+    o.footprint = fp;
     o.slot = static_cast<std::int32_t>(s);
     o.generation = ents.generation[s];
     o.radius = ents.radius[s];
@@ -49,8 +68,14 @@ void BattleState::build_obstacles() {
     o.footprint = o.footprint.relative_to(far);
     o.friendly = team == Team::Red;
     red.push_back(o);
+    ++j;
   }
-  path_rt.obstacle_digests = {digest_of(abs), digest_of(red)};
+  // Entries beyond the board's (a building gone, or last tick's bombs) change the lists.
+  if (abs.size() != j) same = false;
+  abs.resize(j);
+  red.resize(j);
+  // An empty board is digested every time: a runtime never built holds no digests yet.
+  if (!same || j == 0) path_rt.obstacle_digests = {digest_of(abs), digest_of(red)};
   if (calib.death_bomb_obstacle != DeathBombObstacle::Client15535FusedBuilding) return;
   const CardDb* db = combat_db();
   if (db == nullptr) return;

@@ -53,14 +53,15 @@ std::int32_t OpenHeap::pop() {
   std::int32_t k = 0;
   // Between two children below the moving f, the left one rises only when strictly lower.
   for (;;) {
-    const std::int32_t r = 2 * k + 2, l = 2 * k + 1;
+    const std::int32_t l = 2 * k + 1, r = l + 1;
+    if (l >= len) break;
     std::int32_t choice = k;
     std::int32_t best = moving.f;
     if (r < len && hp[r].f < best) {
       choice = r;
       best = hp[r].f;
     }
-    if (l < len && hp[l].f < best) choice = l;
+    if (hp[l].f < best) choice = l;
     if (choice == k) break;
     hp[k] = hp[choice];
     slot_of[static_cast<std::size_t>(hp[k].cell)] = k;
@@ -181,6 +182,11 @@ void expand(OpenHeap& h, std::int32_t i, const std::int32_t (&cell_step)[8], con
     }
     // A closed cell is never reopened; an open one moves only for a strictly better f.
     if (st == closed) return;
+    // An open cell's f is its fixed heuristic plus its g, so a better f is a better g: the
+    // heap is looked at only then.
+    if constexpr (!kExact) {
+      if (g_new >= h.g[ni]) return;
+    }
     const std::int32_t slot = h.slot_of[ni];
     if (slot < 0 || slot >= h.open_len || h.heap[static_cast<std::size_t>(slot)].cell != n)
       internal_failure("open cell missing from the heap");

@@ -66,7 +66,9 @@ struct Seen {
   int plans = 0;
 };
 
-Seen replay(const Case& c) {
+// `crossing`, when given, is a second battle stepped between every two ticks of the replay on
+// the same thread, so any pass scratch kept between calls meets another board in turn.
+Seen replay(const Case& c, combat_test::Board* crossing = nullptr) {
   auto b = board(
       [&](CardDb& db) {
         if (!c.sturdy) return;
@@ -106,6 +108,7 @@ Seen replay(const Case& c) {
       }
     }
     st.tick_once();
+    if (crossing) crossing->st->tick_once();
     feed_tick(f, st);
     planned.resize(st.ents.slot_count(), 0);
     for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s) {
@@ -134,6 +137,13 @@ std::vector<Put> join(std::initializer_list<std::vector<Put>> parts) {
   return out;
 }
 
+// Sixty Blue Knights before the left bridge and twenty Red units beyond it.
+std::vector<Put> bridge_crowd() {
+  return join({block(0, Team::Blue, "Knight", 60, 10, 30000, 150000),
+               block(0, Team::Red, "Valkyrie", 10, 5, 40000, 400000),
+               block(0, Team::Red, "Knight", 10, 5, 45000, 430000)});
+}
+
 TEST(MoveReplay, WalkingBattlesKeepTheirDigests) {
   const std::vector<Put> lanes = {
       {0, Team::Blue, "Knight", {63000, 150000}},     {0, Team::Blue, "Giant", {261000, 120000}},
@@ -142,9 +152,7 @@ TEST(MoveReplay, WalkingBattlesKeepTheirDigests) {
       {0, Team::Red, "Valkyrie", {100000, 470000}},   {30, Team::Red, "Knight", {250000, 400000}},
       {60, Team::Blue, "Musketeer", {160000, 90000}}, {90, Team::Red, "Giant", {160000, 480000}},
   };
-  const std::vector<Put> crowd = join({block(0, Team::Blue, "Knight", 60, 10, 30000, 150000),
-                                       block(0, Team::Red, "Valkyrie", 10, 5, 40000, 400000),
-                                       block(0, Team::Red, "Knight", 10, 5, 45000, 430000)});
+  const std::vector<Put> crowd = bridge_crowd();
   const std::vector<Put> built = {
       {0, Team::Blue, "Giant", {63000, 120000}},   {0, Team::Blue, "Knight", {80000, 100000}},
       {0, Team::Blue, "Goblins", {250000, 150000}}, {0, Team::Red, "Knight", {63000, 460000}},
@@ -183,6 +191,17 @@ TEST(MoveReplay, WalkingBattlesKeepTheirDigests) {
       EXPECT_GT(got.ladder_ticks, 20) << c.name;
     }
   }
+}
+
+TEST(MoveReplay, BattlesSteppedInTurnKeepTheirDigests) {
+  const Case crowd{"bridge crowd", bridge_crowd(), {}, 0xa58760e1044a27eb, 300, true};
+  // The same crowd some ticks ahead: as many bodies, filed elsewhere.
+  auto ahead = board([](CardDb& db) {
+    for (const char* n : kSturdy) card(db, n).hitpoints = 100000000;
+  });
+  for (const Put& p : crowd.puts) ahead.put(p.team, p.name, p.pos);
+  for (int t = 0; t < 10; ++t) ahead.st->tick_once();
+  EXPECT_EQ(replay(crowd, &ahead).digest, crowd.digest);
 }
 
 // Many searches on the shipped terrain with the towers and a few more buildings stamped: every

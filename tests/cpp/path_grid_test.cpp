@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -180,6 +181,72 @@ TEST(PathGrid, GoalCell) {
   // reach 0 off a centre finds nothing; the window is clamped to the grid.
   EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {260, 250}, 0, true, 50, true), std::nullopt);
   EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {-600, -600}, 1300, true, 50, true), (Cell{0, 0}));
+}
+
+// The goal cell as the law states it, cell by cell over the whole window: what the faster
+// choice must match.
+std::optional<Cell> goal_cell_by_every_cell(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,
+                                            Vec2 target, std::int32_t reach, bool avoid, std::int32_t threshold,
+                                            bool water_demoted) {
+  const std::int32_t k = reach / kCell + 1;
+  const std::int32_t tc = target.x / kCell, tr = target.y / kCell;
+  const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(t.cols - 1, tc + k);
+  const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(t.rows - 1, tr + k);
+  const std::int64_t reach2 = std::int64_t{reach} * reach;
+  int best_cat = 0;
+  std::int32_t best_d = 2147483647;
+  std::optional<Cell> best;
+  const bool ascending = mover.x < t.cols * (kCell / 2);
+  for (std::int32_t row = r0; row <= r1; ++row) {
+    for (std::int32_t j = 0; j <= c1 - c0; ++j) {
+      const std::int32_t col = ascending ? c0 + j : c1 - j;
+      const std::int64_t cx = std::int64_t{col} * kCell + kCell / 2, cy = std::int64_t{row} * kCell + kCell / 2;
+      if (sat_len2(cx - target.x, cy - target.y) > reach2) continue;
+      const std::int32_t d = sat_len2(cx - mover.x, cy - mover.y);
+      const std::size_t i = static_cast<std::size_t>(row * t.cols + col);
+      const int cat = (water_demoted && t.water[i] != 0) || (avoid && occ[i] >= threshold) ? 1 : 2;
+      if (cat > best_cat || (cat == best_cat && d < best_d)) {
+        best_cat = cat;
+        best_d = d;
+        best = Cell{col, row};
+      }
+    }
+  }
+  return best;
+}
+
+TEST(PathGrid, GoalCellMatchesTheWholeWindowScan) {
+  std::mt19937 rng(16402);
+  const auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
+  for (int trial = 0; trial < 4000; ++trial) {
+    TerrainField t = field();
+    std::vector<std::int32_t> occ(36 * 64, 0);
+    // Targets on cell centres and corners tie often.
+    const Vec2 target = pick(0, 1) != 0
+                            ? Vec2{pick(0, 35) * 500 + 250 * pick(0, 2), pick(0, 63) * 500 + 250 * pick(0, 2)}
+                            : Vec2{pick(-1000, 19000), pick(-1000, 33000)};
+    // Water and boxed cells scattered around the target, so every category and tie turns up.
+    const auto near_target = [&] {
+      const std::int32_t col = std::clamp(target.x / 500 + pick(-8, 8), 0, 35);
+      const std::int32_t row = std::clamp(target.y / 500 + pick(-8, 8), 0, 63);
+      return static_cast<std::size_t>(row * 36 + col);
+    };
+    for (int n = pick(0, 2) * pick(0, 40); n > 0; --n) t.water[near_target()] = 1;
+    for (int n = pick(0, 2) * pick(0, 40); n > 0; --n) occ[near_target()] = pick(0, 1) * 50;
+    // Movers on cell borders stand as near to two cells of a row; movers far off saturate.
+    const int where = pick(0, 9);
+    const Vec2 mover = where < 5   ? Vec2{pick(-2, 38) * 500 + 250 * pick(0, 1), pick(-2, 66) * 500}
+                       : where < 9 ? Vec2{pick(-2000, 20000), pick(-2000, 34000)}
+                                   : Vec2{pick(-90000, 110000), pick(-90000, 120000)};
+    // Reaches past 46340 pass every cell of the window.
+    const std::int32_t reach = pick(0, 9) == 0 ? pick(46000, 60000) : pick(-10, 4000);
+    const bool avoid = pick(0, 1) != 0, water = pick(0, 1) != 0;
+    EXPECT_EQ(choose_goal_cell(t, occ, mover, target, reach, avoid, 50, water),
+              goal_cell_by_every_cell(t, occ, mover, target, reach, avoid, 50, water))
+        << "trial " << trial;
+  }
 }
 
 TEST(PathGrid, SamePathTest) {
