@@ -362,6 +362,8 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
   };
   const std::vector<Bound> bounds = {
       {"calib", [](Snapshot& s) { s.calib.max_mana = 1001; }, "snapshot: calib.max_mana = 1001 is outside 1 to 1000"},
+      {"pushback length", [](Snapshot& s) { s.calib.max_pushback_length = 1000001; },
+       "snapshot: calib.max_pushback_length = 1000001 is outside 1 to 1000000"},
       {"calib refill", [](Snapshot& s) { s.calib.hand_refill_ms[1] = -1; },
        "snapshot: calib.hand_refill_ms[1] = -1 is outside 0 to 600000"},
       {"mana unit", [](Snapshot& s) { s.mana_unit = 0; }, "snapshot: mana_unit 0 is not the 28000 its calibration gives"},
@@ -442,7 +444,9 @@ TEST(SnapshotLoad, PointsAtTheEdgesOfTheBoundsRunOn) {
     st.ents.pos[u] = c.unit;
     st.ents.radius[u] = c.radius;
     st.ents.mass[u] = std::nullopt;
-    st.effects.knocks.push_back(KnockPush{EntityId{u, st.ents.generation[u]}, c.src, 40000});
+    // The longest push the calibration takes, from the far corner.
+    st.calib.max_pushback_length = 1000000;
+    st.effects.knocks.push_back(KnockPush{EntityId{u, st.ents.generation[u]}, c.src, 1000000});
     auto loaded = BattleState::load(st.save(), object().db, shipped_arena().clone());
     ASSERT_TRUE(loaded) << c.what << ": " << loaded.error();
     loaded->tick_once();
