@@ -124,8 +124,8 @@ constexpr std::int64_t kDirectionLimit = 256;
 constexpr std::int64_t kCarryLimit = 65'535;
 // Displacements are added to points in 32 bits; a thousand tiles is far beyond any push.
 constexpr std::int64_t kDisplacementLimit = 18'000'000;
-// Radii are summed with ranges in 32 bits and squared in 64; a unit's body radius is also cubed
-// for its mass in 64 bits, which holds below about 320 tiles.
+// Radii are summed with ranges in 32 bits and squared in 64. A unit's body radius is also cubed
+// into its mass, which fits 32 bits below about 320 tiles: bodies are held to 55.
 constexpr std::int64_t kRadiusLimit = 18'000'000;
 constexpr std::int64_t kBodyRadiusLimit = 1'000'000;
 // Timers count by a tick at a time and are added in pairs: about three days each way leaves
