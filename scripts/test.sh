@@ -28,5 +28,5 @@ if ! ctest --test-dir build/wheel -j "$jobs" --output-on-failure >build/ctest.lo
   exit 1
 fi
 grep -E 'tests passed|Total Test time' build/ctest.log
-"$PY" tests/fuzz/run.py
+"$PY" tests/fuzz/run.py --jobs "$jobs"
 "$PY" -m pytest -q tests/py

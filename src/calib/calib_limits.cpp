@@ -43,7 +43,9 @@ constexpr CalibLimit kLimits[] = {
     {"pathfinding.WAYPOINT_ARRIVE_RADIUS.value", 0, kDistance},
     {"pathfinding.CELL_SIZE_NATIVE.value", 0, kDistance},
     {"pathfinding.REPATH_INTERVAL_TICKS.value", 1, kTicks},
-    {"pathfinding.MAX_PUSHBACK_LENGTH.value", 1, kSubtiles},
+    // In millitiles: the ladder's end is that far from the unit, and the walk scales the way
+    // there by 256 in 32 bits.
+    {"pathfinding.MAX_PUSHBACK_LENGTH.value", 1, kDistance},
     {"match.MANA_REGEN_MS_1X.value", 1, kMs},
     {"match.MANA_REGEN_MS_2X.value", 1, kMs},
     {"match.MANA_REGEN_MS_OVERTIME.value", 1, kMs},

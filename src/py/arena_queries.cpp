@@ -6,20 +6,6 @@
 
 namespace kobrant::py {
 
-namespace {
-
-// Fills a new list of n items, item i made by make(i).
-template <class Make>
-PyObject* new_list(std::size_t n, Make&& make) {
-  Ref list{checked(PyList_New(static_cast<Py_ssize_t>(n)))};
-  for (std::size_t i = 0; i < n; ++i) {
-    if (PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), checked(make(i))) < 0) raise_set();
-  }
-  return list.release();
-}
-
-}  // namespace
-
 PyObject* tower_positions() {
   const auto towers = kobrant::tower_positions();
   return new_list(towers.size(), [&](std::size_t team) {

@@ -33,14 +33,6 @@ PyObject* new_str(std::string_view text) {
   return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
 }
 
-template <class Make>
-PyObject* new_list(std::size_t n, Make&& make) {
-  Ref list{checked(PyList_New(static_cast<Py_ssize_t>(n)))};
-  for (std::size_t i = 0; i < n; ++i)
-    if (PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), checked(make(i))) < 0) raise_set();
-  return list.release();
-}
-
 PyObject* command_run_tuple(const CommandRun& run) {
   const bool ability = std::holds_alternative<AbilityCommand>(run.command.kind);
   return Py_BuildValue("(isi)", static_cast<int>(run.command.team), ability ? "ability" : "deploy",

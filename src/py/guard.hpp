@@ -40,6 +40,15 @@ inline PyObject* checked(PyObject* obj) {
   return obj;
 }
 
+// A new list of n items, item i made by make(i).
+template <class Make>
+PyObject* new_list(std::size_t n, Make&& make) {
+  Ref list{checked(PyList_New(static_cast<Py_ssize_t>(n)))};
+  for (std::size_t i = 0; i < n; ++i)
+    if (PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), checked(make(i))) < 0) raise_set();
+  return list.release();
+}
+
 // The qualified name of an object's type, for messages.
 std::string type_name(PyObject* obj);
 // "'{}' object cannot be converted to '{}'", the refusal of an object of the wrong kind.

@@ -218,6 +218,7 @@ namespace kobrant {
 std::expected<void, std::string> check_snapshot_tables(Snapshot& snap, const CardDb& db);
 // Then the numbers the battle's arithmetic needs bounded, as reset and the overrides bound them
 // ("snapshot: {field} ..." for the first outside).
-std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db);
+// Points are held to the arena widened by three tiles each way.
+std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db, const Arena& arena);
 
 }  // namespace kobrant

@@ -109,9 +109,25 @@ void levels_as_reset_judges(const Snapshot& s, const CardDb& db) {
   for (std::size_t i = 0; i < s.ents.level.size(); ++i) level_judged(at("ents.level", i), s.ents.level[i]);
 }
 
-// Every point and step the battle holds, and every radius: a thousand tiles each way is far
-// beyond the arena, and sums and squares of such figures stay inside the geometry's widths.
-constexpr std::int64_t kCoordinateLimit = 18'000'000;
+// The move law squares the distance between a unit and the point pushing it in millitiles in
+// 32 bits, so no two points may lie farther apart than the arena widened by three tiles each
+// way allows: (18000 + 6000)^2 + (32000 + 6000)^2 stays below 2^31 (three and a half tiles is the
+// most it takes). Every point is held to that box; the other products of points (squares in 64
+// bits, the walk's carry scaled by 65536, steps scaled by 256) hold far beyond it.
+constexpr std::int64_t kMarginSubtiles = 3 * 18'000;
+// The bucket grid is sized from the arena by its cell: a thousand tiles is beyond any board.
+constexpr std::int64_t kBucketLimit = 18'000'000;
+constexpr std::int64_t kSquareLimit = 2'147'483'647;
+// A direction is scaled to 256 and multiplied by a distance in 32 bits.
+constexpr std::int64_t kDirectionLimit = 256;
+// The walk's carry is a fraction of a subtile in 1/65536.
+constexpr std::int64_t kCarryLimit = 65'535;
+// Displacements are added to points in 32 bits; a thousand tiles is far beyond any push.
+constexpr std::int64_t kDisplacementLimit = 18'000'000;
+// Radii are summed with ranges in 32 bits and squared in 64. A unit's body radius is also cubed
+// into its mass, which fits 32 bits below about 320 tiles: bodies are held to 55.
+constexpr std::int64_t kRadiusLimit = 18'000'000;
+constexpr std::int64_t kBodyRadiusLimit = 1'000'000;
 // Timers count by a tick at a time and are added in pairs: about three days each way leaves
 // that room in 32 bits.
 constexpr std::int64_t kTimerLimit = std::int64_t{1} << 28;
@@ -124,7 +140,67 @@ constexpr std::int64_t kAmountLimit = std::int64_t{1} << 30;
 // A pace is never negative, and the walk scales it by a fixed-point step of 256 in 32 bits.
 constexpr std::int64_t kSpeedLimit = 1'000'000;
 
+struct Range {
+  std::int64_t lo = 0;
+  std::int64_t hi = 0;
+};
+
+// What a saved pair of coordinates holds, by the field it is saved in. Points are subtiles
+// unless named here.
+enum class PairKind : std::uint8_t { Point, NativePoint, LadderEnd, Direction, Carry, Displacement };
+
+PairKind pair_kind(std::string_view field) {
+  constexpr std::pair<std::string_view, PairKind> kKinds[] = {
+      {"src", PairKind::NativePoint},         // a push's source, in millitiles
+      {"push_target", PairKind::LadderEnd},   // a knockback ladder's end, in millitiles
+      {"facing", PairKind::Direction},        {"seg_dir", PairKind::Direction},
+      {"frac", PairKind::Carry},              {"move_frac", PairKind::Carry},
+      {"by", PairKind::Displacement},         {"knock_rem", PairKind::Displacement},
+      {"push_applied", PairKind::Displacement}, {"attach_offset", PairKind::Displacement},
+  };
+  for (const auto& [name, kind] : kKinds)
+    if (field == name) return kind;
+  return PairKind::Point;
+}
+
+// The box every point is held to, per axis, in subtiles.
+struct PointBox {
+  Range x;
+  Range y;
+  std::int64_t ladder = 0;  // how far past the box in millitiles a ladder may end
+
+  static PointBox around(const Arena& arena, const Calib& calib) {
+    return PointBox{{-kMarginSubtiles, arena.width + kMarginSubtiles},
+                    {-kMarginSubtiles, arena.height + kMarginSubtiles},
+                    calib.max_pushback_length};
+  }
+  Range axis(bool y, PairKind kind) const {
+    const Range r = y ? this->y : x;
+    switch (kind) {
+      case PairKind::Point:
+        return r;
+      case PairKind::NativePoint:
+        return Range{r.lo / 18, r.hi / 18};
+      case PairKind::LadderEnd:
+        return Range{r.lo / 18 - ladder, r.hi / 18 + ladder};
+      case PairKind::Direction:
+        return Range{-kDirectionLimit, kDirectionLimit};
+      case PairKind::Carry:
+        return Range{-kCarryLimit, kCarryLimit};
+      case PairKind::Displacement:
+        break;
+    }
+    return Range{-kDisplacementLimit, kDisplacementLimit};
+  }
+  // Any two points of the box apart in millitiles, squared, fit 32 bits.
+  bool squares_fit() const {
+    const std::int64_t w = (x.hi - x.lo) / 18 + 1, h = (y.hi - y.lo) / 18 + 1;
+    return w * w + h * h <= kSquareLimit;
+  }
+};
+
 struct NumberWalk {
+  const PointBox& box;
   std::vector<std::string_view> keys;
   std::vector<std::string_view> records;
 
@@ -143,8 +219,14 @@ struct NumberWalk {
       if (keys.empty()) return;
       const std::string_view key = keys.back();
       const auto x = static_cast<std::int64_t>(v);
-      if (records.back() == "Vec2" || key.ends_with("radius")) {
-        within(x, -kCoordinateLimit, kCoordinateLimit);
+      if (records.back() == "Vec2") {
+        const std::string_view field = keys.size() > 1 ? keys[keys.size() - 2] : key;
+        const Range r = box.axis(key == "y", pair_kind(field));
+        within(x, r.lo, r.hi);
+      } else if (key.ends_with("radius")) {
+        const bool body = keys.size() == 2 && keys[0] == "ents" && key == "radius";
+        const std::int64_t limit = body ? kBodyRadiusLimit : kRadiusLimit;
+        within(x, -limit, limit);
       } else if (key.ends_with("_ms")) {
         within(x, -kTimerLimit, kTimerLimit);
       } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount")) {
@@ -179,19 +261,19 @@ void mana_in_the_bar(const Snapshot& s) {
 }  // namespace
 }  // namespace snapshot_bounds
 
-std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db) {
+std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db, const Arena& arena) {
   using namespace snapshot_bounds;
   try {
-    // The bucket grid is sized from the arena by this cell before the battle runs.
-    if (snap.bucket_subtiles > kCoordinateLimit)
-      refuse("bucket_subtiles " + std::to_string(snap.bucket_subtiles) + " is above " +
-             std::to_string(kCoordinateLimit));
+    if (snap.bucket_subtiles > kBucketLimit)
+      refuse("bucket_subtiles " + std::to_string(snap.bucket_subtiles) + " is above " + std::to_string(kBucketLimit));
     calib_in_limits(snap.calib);
     elixir_as_reset_gives(snap);
     ticks_count_to_the_end(snap);
     levels_as_reset_judges(snap, db);
     mana_in_the_bar(snap);
-    NumberWalk numbers;
+    const PointBox box = PointBox::around(arena, snap.calib);
+    if (!box.squares_fit()) internal_failure("an arena too large for the move law's 32-bit squares");
+    NumberWalk numbers{box, {}, {}};
     saved_walk::walk_state(numbers, snap);
   } catch (const OutOfBounds& r) {
     return std::unexpected(r.message);

@@ -362,6 +362,8 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
   };
   const std::vector<Bound> bounds = {
       {"calib", [](Snapshot& s) { s.calib.max_mana = 1001; }, "snapshot: calib.max_mana = 1001 is outside 1 to 1000"},
+      {"pushback length", [](Snapshot& s) { s.calib.max_pushback_length = 1000001; },
+       "snapshot: calib.max_pushback_length = 1000001 is outside 1 to 1000000"},
       {"calib refill", [](Snapshot& s) { s.calib.hand_refill_ms[1] = -1; },
        "snapshot: calib.hand_refill_ms[1] = -1 is outside 0 to 600000"},
       {"mana unit", [](Snapshot& s) { s.mana_unit = 0; }, "snapshot: mana_unit 0 is not the 28000 its calibration gives"},
@@ -376,8 +378,30 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
       {"unit level", [unit](Snapshot& s) { s.ents.level[unit] = -1000001; },
        "snapshot: ents.level[6] -1000001 is outside -1000000 to 1000000"},
       {"position", [unit](Snapshot& s) { s.ents.pos[unit].y = 2147483647; },
-       "snapshot: ents.pos.y 2147483647 is outside -18000000 to 18000000"},
+       "snapshot: ents.pos.y 2147483647 is outside -54000 to 630000"},
+      // Points: the arena (324000 x 576000) widened by three tiles each way, and no further.
+      {"point past the left", [unit](Snapshot& s) { s.ents.pos[unit].x = -54001; },
+       "snapshot: ents.pos.x -54001 is outside -54000 to 378000"},
+      {"point past the top", [unit](Snapshot& s) { s.ents.pos[unit].y = 630001; },
+       "snapshot: ents.pos.y 630001 is outside -54000 to 630000"},
+      {"shot aim", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().aim.x = 378001; },
+       "snapshot: projectiles.aim.x 378001 is outside -54000 to 378000"},
+      {"push source", [unit, &s_ = fight()](Snapshot& s) {
+         s.effects.knocks.push_back(KnockPush{EntityId{unit, s_.ents.generation[unit]}, Vec2{21001, 0}, 100});
+       }, "snapshot: effects.knocks.src.x 21001 is outside -3000 to 21000"},
+      {"ladder end", [unit](Snapshot& s) { s.ents.push_target[unit].y = 75001; },
+       "snapshot: ents.push_target.y 75001 is outside -43000 to 75000"},
+      {"facing", [unit](Snapshot& s) { s.ents.facing[unit].x = -257; },
+       "snapshot: ents.facing.x -257 is outside -256 to 256"},
+      {"carry", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().frac.y = 65536; },
+       "snapshot: projectiles.frac.y 65536 is outside -65535 to 65535"},
+      {"displacement", [unit](Snapshot& s) { s.ents.knock_rem[unit].x = 18000001; },
+       "snapshot: ents.knock_rem.x 18000001 is outside -18000000 to 18000000"},
       {"radius", [unit](Snapshot& s) { s.ents.radius[unit] = -2147483647 - 1; }, "snapshot: ents.radius -2147483648 is outside "},
+      {"body radius", [unit](Snapshot& s) { s.ents.radius[unit] = 1000001; },
+       "snapshot: ents.radius 1000001 is outside -1000000 to 1000000"},
+      {"other radius", [unit](Snapshot& s) { s.ents.death_slide_radius[unit] = 18000001; },
+       "snapshot: ents.death_slide_radius 18000001 is outside -18000000 to 18000000"},
       {"damage", [unit](Snapshot& s) { s.ents.damage[unit] = 2147483647; },
        "snapshot: ents.damage 2147483647 is outside -1073741824 to 1073741824"},
       {"speed", [unit](Snapshot& s) { s.ents.speed[unit] = -1000000000; },
@@ -392,6 +416,42 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
   for (const Bound& b : bounds) {
     const std::string got = refusal(b.spoil);
     EXPECT_EQ(got.substr(0, b.message.size()), b.message) << b.what << ": " << got;
+  }
+}
+
+// A unit at one far corner of the bounds, pushed from the other and as wide as a body may be:
+// the loaded battle runs on without an overflow.
+TEST(SnapshotLoad, PointsAtTheEdgesOfTheBoundsRunOn) {
+  struct Corner {
+    const char* what;
+    Vec2 unit;  // subtiles
+    Vec2 src;   // millitiles
+    std::int32_t radius;
+  };
+  const std::vector<Corner> corners = {
+      {"unit low left, source high right", {-54000, -54000}, {21000, 35000}, 1000000},
+      {"unit high right, source low left", {378000, 630000}, {-3000, -3000}, 1000000},
+      {"unit low right, source high left", {378000, -54000}, {-3000, 35000}, 9000},
+      {"unit high left, source low right", {-54000, 630000}, {21000, -3000}, 9000},
+  };
+  for (const Corner& c : corners) {
+    BattleState st = fight();
+    std::uint32_t u = 0;
+    while (u < st.ents.alive.size() &&
+           !(st.ents.alive[u] && st.ents.kind[u] == EntityKind::Troop && !st.ents.flying[u] && st.ents.deploy_ms[u] == 0))
+      ++u;
+    ASSERT_LT(u, st.ents.alive.size());
+    st.ents.pos[u] = c.unit;
+    st.ents.radius[u] = c.radius;
+    st.ents.mass[u] = std::nullopt;
+    // The longest push the calibration takes, from the far corner.
+    st.calib.max_pushback_length = 1000000;
+    st.effects.knocks.push_back(KnockPush{EntityId{u, st.ents.generation[u]}, c.src, 1000000});
+    auto loaded = BattleState::load(st.save(), object().db, shipped_arena().clone());
+    ASSERT_TRUE(loaded) << c.what << ": " << loaded.error();
+    loaded->tick_once();
+    EXPECT_TRUE(loaded->ents.push_active[u]) << c.what;
+    for (int t = 0; t < 60; ++t) loaded->tick_once();
   }
 }
 

@@ -512,6 +512,9 @@ TARGETS["load"] = t_load
 # The widths the snapshot's numbers are read in, their edges, and far past any battle.
 EDGES = [0, 1, -1, 2, 255, 256, 32767, -32768, 65535, 65536, 2**31 - 1, -2**31, 2**32 - 1, 2**63 - 1,
          -2**63, 2**64 - 1, 10**6, -10**6, 10**9, -10**9]
+# The edges of a saved point: the arena and three tiles beyond each side, in subtiles and in
+# millitiles, and a step past each.
+FAR = [-54000, -54001, 378000, 378001, 630000, 630001, -3000, -3001, 21000, 21001, 35000, 35001]
 # The snapshot's own identity: changed, it is refused before anything reads the numbers.
 UNTOUCHED = {"format", "cards_fingerprint", "arena_fingerprint", "state_hash"}
 TOKEN = re.compile(rb'"((?:[^"\\]|\\.)*)"(:?)|-?\d+')
@@ -549,7 +552,10 @@ def edged_snapshot(src):
     for i in picked:
         start, end, key = numbers[i]
         old = int(blob[start:end])
-        new = src.pick(EDGES) if src.below(4) else old + src.pick([-1, 1, -1000, 1000])
+        if key in ("x", "y") and src.below(2):
+            new = src.pick(FAR)
+        else:
+            new = src.pick(EDGES) if src.below(4) else old + src.pick([-1, 1, -1000, 1000])
         blob = blob[:start] + b"%d" % new + blob[end:]
         changed.append((key, new))
     return blob, changed

@@ -192,6 +192,8 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
         ("pathfinding.CELL_SIZE_NATIVE", 2**31 - 1,
          "pathfinding.CELL_SIZE_NATIVE.value = 2147483647 is outside 0 to 1000000"),
         ("match.MAX_MANA", -5, "match.MAX_MANA.value = -5 is outside 1 to 1000"),
+        ("pathfinding.MAX_PUSHBACK_LENGTH", 1000001,
+         "pathfinding.MAX_PUSHBACK_LENGTH.value = 1000001 is outside 1 to 1000000"),
         ("match.HAND_REFILL_MS_1X", 2**31 - 1, "match.HAND_REFILL_MS_1X.value = 2147483647 is outside 0 to 600000"),
         ("combat.KING_DAMAGE_PERCENT_PER_LEVEL", 99999,
          "combat.KING_DAMAGE_PERCENT_PER_LEVEL.value = 99999 is outside -100 to 1000"),

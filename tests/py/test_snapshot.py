@@ -196,6 +196,51 @@ def test_a_snapshot_saved_under_card_values_loads_without_them():
     assert plain.state_hash() == b.state_hash()
 
 
+def with_unit(blob, **columns):
+    """The snapshot with the first troop's columns set, under the hash its state rebuilds to."""
+    doc = json.loads(blob)
+    ents = doc["ents"]
+    unit = ents["kind"].index("Troop")
+    for name, value in columns.items():
+        ents[name][unit] = value
+    text = json.dumps(doc, separators=(",", ":")).encode()
+    try:
+        kobrant.Battle(NAMES, SLOTS).load(text)
+    except ValueError as e:
+        m = re.fullmatch(r"snapshot self-check failed: saved hash 0x[0-9a-f]+, rebuilt (0x[0-9a-f]+)", str(e))
+        if m:
+            doc["state_hash"] = int(m.group(1), 16)
+            text = json.dumps(doc, separators=(",", ":")).encode()
+    return text
+
+
+@pytest.fixture(scope="module")
+def fought_blob():
+    return fought().save()
+
+
+# The arena is 324000 x 576000 subtiles; points may lie three tiles (54000) beyond each edge.
+@pytest.mark.parametrize("columns, refusal", [
+    (dict(pos={"x": -54000, "y": -54000}), None),
+    (dict(pos={"x": 378000, "y": 630000}, radius=1000000), None),
+    (dict(pos={"x": -54001, "y": 100000}), "snapshot: ents.pos.x -54001 is outside -54000 to 378000"),
+    (dict(pos={"x": 100000, "y": 630001}), "snapshot: ents.pos.y 630001 is outside -54000 to 630000"),
+    (dict(push_target={"x": 61001, "y": 0}), "snapshot: ents.push_target.x 61001 is outside -43000 to 61000"),
+    (dict(facing={"x": 0, "y": 257}), "snapshot: ents.facing.y 257 is outside -256 to 256"),
+    (dict(radius=1000001), "snapshot: ents.radius 1000001 is outside -1000000 to 1000000"),
+])
+def test_points_at_the_edges_of_the_bounds(fought_blob, columns, refusal):
+    text = with_unit(fought_blob, **columns)
+    b = kobrant.Battle(NAMES, SLOTS)
+    if refusal:
+        with pytest.raises(ValueError, match="^" + re.escape(refusal) + "$"):
+            b.load(text)
+        return
+    b.load(text)
+    b.step([], 60)
+    assert b.state_hash() != 0
+
+
 def test_the_catalogue_check_goes_hand_then_queue_and_passes_the_towers():
     blob = fought().save()
     catalogue, seen = [], []
