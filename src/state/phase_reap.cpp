@@ -53,18 +53,18 @@ void BattleState::collect_souls(const std::vector<EntityId>& wave) {
 }
 
 void BattleState::phase_reap() {
-  // Soul collection after the move, the dying-parent blockers and the dying bodies belong to
-  // mechanics that are not simulated yet; with none of them on the board they have no work.
+  // Soul collection after the move belongs to a mechanic that is not simulated yet.
+  reap_begin();
   for (;;) {
     std::vector<EntityId>& wave = scratch.wave;
     wave.clear();
     wave.swap(death_queue);
     if (!wave.empty()) collect_souls(wave);
+    reap_wave_spawns(wave);
     scratch.death_spawn_skip.clear();
 
-    // Death spawns, buff death spawns, flag spawns, rage ghosts, death areas and projectiles, cage
-    // releases and soul-drain gates come with their mechanics; a card that has any of them is
-    // refused before it reaches the board.
+    // Death areas and projectiles, cage releases and soul-drain gates come with their mechanics; a
+    // card that has any of them is refused before it reaches the board.
     for (const EntityId id : wave) {
       land_death_blow(id);
       const Team side = ents.team[id.index];
@@ -98,6 +98,7 @@ void BattleState::phase_reap() {
       if (sum[t] > 0) players[t].mana = std::min(checked_add(players[t].mana, sum[t]), cap);
     }
 
+    collect_dying_bodies(wave);
     for (const EntityId id : wave) ents.remove(id);
     wave.clear();
 
@@ -114,8 +115,10 @@ void BattleState::phase_reap() {
     victims.clear();
     break;
   }
-  // The end-of-Reap creations (clones, re-rolls, guards, rage ghosts, released units, evolution
-  // copies, spectrals) come with their mechanics.
+  // Clones, re-rolls, evolution copies and spectrals come with their mechanics.
+  release_due_runs();
+  materialise_released();
+  claim_due_runs();
   rebuild_grid();
   apply_effects();
 }

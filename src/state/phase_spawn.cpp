@@ -42,6 +42,7 @@ void BattleState::correct_lane(std::uint32_t s, std::int32_t summon_x) {
 void BattleState::phase_spawn() {
   if (spawn_queue.empty()) {
     rebuild_grid();
+    spawner_passes(SpawnerEmissionTiming::SpawnPhaseNextTick);
     return;
   }
   std::vector<PendingSpawn> taken;
@@ -77,8 +78,8 @@ void BattleState::phase_spawn() {
   taken.clear();
   if (spawn_queue.empty()) spawn_queue.swap(taken);
   rebuild_grid();
-  // The spawner passes (under spawn-phase emission) and the enchant pass come with spawners and
-  // enchants; no card on the board has either.
+  spawner_passes(SpawnerEmissionTiming::SpawnPhaseNextTick);
+  // The enchant pass comes with enchants; no card on the board has one.
 }
 
 }  // namespace kobrant

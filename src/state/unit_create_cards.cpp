@@ -65,12 +65,17 @@ std::expected<void, std::string> CoreCards::check_levels_in(std::uint16_t row, s
 namespace {
 
 // The first mechanic of the card that the battle core would have to run and does not yet.
-std::string unbuilt_mechanic(const CardDef& c) {
+// A death spawn whose unit is a bomb puts a spell in flight, which the battle does not run yet.
+bool releases_bomb(const CardDb& db, const CardDef& c) {
+  if (c.death_spawn->unit == kUnresolved) return true;
+  const CardDef& unit = db.card(c.death_spawn->unit);
+  return unit.summon_only && unit.spell.has_value();
+}
+
+std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
   if (c.kind == CardKind::Spell) return "casting a spell";
   if (c.spawn_pathfind) return "travelling underground";
-  if (c.spawner) return "a unit spawner";
-  if (c.life_state) return "a life-state spawner";
-  if (c.death_spawn) return "a death spawn";
+  if (c.death_spawn && releases_bomb(db, c)) return "a death spawn";
   if (c.death_area_effect) return "a death area";
   if (c.death_projectile) return "a death projectile";
   if (c.attach) return "riders";
@@ -169,7 +174,7 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
       if (const auto* soul = std::get_if<effect::SoulSummon>(&c.ability->effect))
         k.soul_cap = checked_sub(soul->limit, soul->base);
     }
-    k.unbuilt = unbuilt_mechanic(c);
+    k.unbuilt = unbuilt_mechanic(*db, c);
     out->cards.push_back(std::move(k));
   }
   for (const CardRow r : db->evolved_rows) {

@@ -88,7 +88,16 @@ def accepted(card_id):
         return False
 
 
-PLAYABLE = [i for i in range(len(json.loads(ALL.catalogue_json()))) if accepted(i)]
+CATALOGUE = json.loads(ALL.catalogue_json())
+PLAYABLE = [i for i in range(len(CATALOGUE)) if accepted(i)]
+# Cards that put units down as the battle runs: spawners, and units that leave others at death.
+SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem"}]
+
+
+def deck(rnd):
+    """Eight playable cards, two of them spawning cards."""
+    first = rnd.sample(SPAWNING, 2)
+    return first + rnd.sample([i for i in PLAYABLE if i not in first], 6)
 
 
 def fought(ticks=200, **kw):
@@ -209,7 +218,7 @@ def test_the_catalogue_check_names_a_board_unit_outside_it():
 @given(st.randoms(use_true_random=False))
 def test_a_battle_loaded_mid_flight_runs_on_alike(rnd):
     a = kobrant.Battle(None, SLOTS)
-    a.reset(rnd.randrange(2**63), [rnd.sample(PLAYABLE, 8), rnd.sample(PLAYABLE, 8)], 1, 0, None, None, [])
+    a.reset(rnd.randrange(2**63), [deck(rnd), deck(rnd)], 1, 0, None, None, [])
     save_at = rnd.randrange(95, 400)
     commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
                 for t in range(90, 500, 10)}
@@ -243,7 +252,7 @@ def test_battles_saved_at_random_ticks_run_on_alike_in_another_process():
     for seed in range(6):
         rnd = random.Random(seed)
         a = kobrant.Battle(None, SLOTS)
-        a.reset(rnd.randrange(2**63), [rnd.sample(PLAYABLE, 8), rnd.sample(PLAYABLE, 8)], 1, 0, None, None, [])
+        a.reset(rnd.randrange(2**63), [deck(rnd), deck(rnd)], 1, 0, None, None, [])
         save_at, end = rnd.randrange(60, 600), 900
         commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
                     for t in range(30, end, 10)}
