@@ -1,22 +1,17 @@
 // The spawner passes on a board of 8 spawners among 60 troops, once a tick with no wave due; and
-// a Reap whose wave of 10 deaths releases 20 units, created and given their first update.
+// a Reap whose wave of 10 deaths releases 20 units, created with and without their first update.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "card/card_db.hpp"
-#include "state/reset.hpp"
+#include "snapshot_battles.hpp"
 
 namespace {
 
 using namespace kobrant;
 
 std::unique_ptr<BattleState> battle() {
-  auto db = CardDb::load();
-  if (!db) internal_failure("embedded card table: " + db.error());
-  ResetObject o;
-  o.cards = core_cards_of(std::make_shared<const CardDb>(std::move(*db)));
-  for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
+  const ResetObject& o = snapshot_bench::object();
   ResetArgs a;
   a.seed = 42;
   const auto knight = *o.cards->row_of("Knight");
@@ -51,8 +46,11 @@ void BM_SpawnerPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_SpawnerPasses)->Unit(benchmark::kNanosecond);
 
+// Argument 1: the released units take their first update (each plans its first route and takes
+// its first step apart from the others); 0: they are only created.
 void BM_ReapTenDeathsReleaseTwenty(benchmark::State& state) {
   auto base = battle();
+  if (state.range(0) == 0) base->calib.spawned_first_step = SpawnedFirstStep::None;
   std::vector<EntityId> golems;
   for (int i = 0; i < 10; ++i) {
     const Team team = i % 2 == 0 ? Team::Blue : Team::Red;
@@ -74,6 +72,6 @@ void BM_ReapTenDeathsReleaseTwenty(benchmark::State& state) {
   }
   state.counters["released"] = 20;
 }
-BENCHMARK(BM_ReapTenDeathsReleaseTwenty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReapTenDeathsReleaseTwenty)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "card/card_db.hpp"
 #include "state/battle_state.hpp"
+#include "state/unit_create_record.hpp"
 
 namespace kobrant {
 
@@ -30,18 +31,7 @@ void BattleState::create_emissions(std::vector<Emission>& batch, bool want_first
     if (!id) continue;
     const std::uint32_t s = id->index;
     created.push_back(s);
-    ents.spawned_by[s] = p.owner;
-    ents.stagger_ms[s] = p.stagger_ms;
-    ents.death_slide_centre[s] = p.slide_centre;
-    ents.death_slide_radius[s] = p.slide_radius;
-    ents.death_slide_until[s] = p.slide_ticks > 0 ? checked_add(tick, std::uint32_t{p.slide_ticks}) : 0;
-    ents.death_slide_end[s] = p.slide_end;
-    if (p.facing) ents.facing[s] = *p.facing;
-    if (p.acquire_delay) delay_acquisition(s, p.action_made);
-    if (p.deploy_ms) {
-      ents.deploy_ms[s] = *p.deploy_ms;
-      if (*p.deploy_ms == 0) on_deployed(s);
-    }
+    write_spawn_record(*this, s, p);
   }
   batch.clear();
   rebuild_grid();

@@ -3,6 +3,7 @@
 #include "card/card_db.hpp"
 #include "spawn/reap_lists.hpp"
 #include "state/battle_state.hpp"
+#include "state/unit_create_record.hpp"
 
 namespace kobrant {
 
@@ -16,6 +17,7 @@ void BattleState::reap_begin() {
   lists.parents.clear();
   lists.blockers.clear();
   lists.dying.clear();
+  lists.spectrals.clear();
 }
 
 void BattleState::materialise_released() {
@@ -32,19 +34,7 @@ void BattleState::materialise_released() {
     const auto made = spawn_now(p.team, p.card, p.level, p.pos.x, p.pos.y, kind, true);
     if (!made) internal_failure("level validated at release");
     const std::uint32_t s = made->index;
-    ents.spawned_by[s] = p.owner;
-    ents.stagger_ms[s] = p.stagger_ms;
-    ents.death_slide_centre[s] = p.slide_centre;
-    ents.death_slide_radius[s] = p.slide_radius;
-    ents.death_slide_until[s] = p.slide_ticks != 0 ? checked_add(tick, std::uint32_t{p.slide_ticks}) : 0;
-    ents.death_slide_end[s] = p.slide_end;
-    if (p.facing) ents.facing[s] = *p.facing;
-    if (p.acquire_delay) delay_acquisition(s, p.action_made);
-    if (p.cloned) make_copy(s);
-    if (p.deploy_ms) {
-      ents.deploy_ms[s] = *p.deploy_ms;
-      if (*p.deploy_ms == 0) on_deployed(s);
-    }
+    write_spawn_record(*this, s, p);
     if (p.first_update) first.push_back(s);
     const auto& life = lifetime_ms[s];
     if (p.morph_birth && calib.morph_birth_drain == MorphBirthDrain::OneDrainStep &&

@@ -266,6 +266,10 @@ class BattleState {
   void record_rage_ghosts(const std::vector<EntityId>& wave);
   void release_due_runs();
   void claim_due_runs();
+  // An evolved army's deaths: spectrals asked for, a general's spectrals joining its wave; and the
+  // spectrals made after the last wave.
+  void army_deaths(std::vector<EntityId>& wave);
+  void army_spectrals();
   // Troops made during the tick's event phases take their first target, attack and move step.
   void first_update(std::span<const std::uint32_t> slots, bool apart, std::span<const move16402::Blocker> blockers,
                     std::span<const move16402::Body> dying);

@@ -99,6 +99,7 @@ void BattleState::phase_reap() {
     }
 
     collect_dying_bodies(wave);
+    army_deaths(wave);
     for (const EntityId id : wave) ents.remove(id);
     wave.clear();
 
@@ -115,10 +116,11 @@ void BattleState::phase_reap() {
     victims.clear();
     break;
   }
-  // Clones, re-rolls, evolution copies and spectrals come with their mechanics.
+  // Clones, re-rolls and evolution copies come with their mechanics.
   release_due_runs();
   materialise_released();
   claim_due_runs();
+  army_spectrals();
   rebuild_grid();
   apply_effects();
 }

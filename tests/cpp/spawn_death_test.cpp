@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat_support.hpp"
+#include "spawn_support.hpp"
 #include "formation/formation_grid.hpp"
 #include "spawn/reap_lists.hpp"
 
@@ -13,13 +14,7 @@ using combat_test::board;
 using combat_test::Board;
 using combat_test::card;
 
-// Swaps the battle onto an edited copy of its card table; units already down keep their rows.
-void edit_cards(Board& b, const combat_test::CardEdit& edit) {
-  auto copy = std::make_shared<CardDb>(*b.db);
-  edit(*copy);
-  b.db = copy;
-  b.st->cards = core_cards_of(copy);
-}
+using spawn_test::edit_cards;
 
 Board field(const combat_test::CardEdit& cards = {}, const combat_test::CalibEdit& calib = {}) {
   Board b = board(cards, calib);
@@ -230,6 +225,38 @@ TEST(EndOfReap, GuardIsReleasedOnItsDueTickAndClaimed) {
   ASSERT_TRUE(run.guard);
   EXPECT_EQ(run.born, 40u);
   EXPECT_EQ(b.st->ents.pos[run.guard->index], (Vec2{90000 + 324, 100000 - 34992}));
+}
+
+TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
+  Board b = field();
+  const EntityId soldier = b.put(Team::Blue, "Knight", {90000, 200000});
+  const EntityId lone = b.put(Team::Blue, "Knight", {150000, 200000});
+  const EntityId general = b.put(Team::Blue, "Giant", {120000, 150000});
+  edit_cards(b, [](CardDb& db) {
+    EvoDef evo;
+    ArmyDef army;
+    army.spectral.unit = *db.find("Skeleton");
+    evo.army = army;
+    card(db, "Knight").evo = evo;
+  });
+  BattleState& st = *b.st;
+  st.evo.armies = {{soldier, 1, ArmyRole::Soldier}, {lone, 2, ArmyRole::Soldier}, {general, 1, ArmyRole::General}};
+  kill(b, {soldier, lone});
+  st.phase_reap();
+  // Only the led soldier leaves one, where it fell.
+  ASSERT_EQ(st.evo.armies.size(), 2u);
+  const ArmyMember spectral = st.evo.armies[1];
+  EXPECT_EQ(spectral.role, ArmyRole::Spectral);
+  EXPECT_EQ(spectral.group, 1u);
+  ASSERT_TRUE(st.ents.is_live(spectral.id));
+  EXPECT_EQ(st.ents.card[spectral.id.index], b.row("Skeleton"));
+  EXPECT_EQ(st.ents.pos[spectral.id.index], (Vec2{90000, 200000}));
+  EXPECT_EQ(st.ents.deploy_ms[spectral.id.index], 0);
+  // The general's death takes its spectral along in the same wave.
+  kill(b, {general});
+  st.phase_reap();
+  EXPECT_FALSE(st.ents.is_live(spectral.id));
+  EXPECT_TRUE(st.evo.armies.empty());
 }
 
 TEST(Materialise, ReleasedSpellIsAnInternalError) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "combat_support.hpp"
+#include "spawn_support.hpp"
 
 namespace kobrant {
 namespace spawn_life_test {
@@ -10,12 +11,7 @@ using combat_test::board;
 using combat_test::Board;
 using combat_test::card;
 
-void edit_cards(Board& b, const combat_test::CardEdit& edit) {
-  auto copy = std::make_shared<CardDb>(*b.db);
-  edit(*copy);
-  b.db = copy;
-  b.st->cards = core_cards_of(copy);
-}
+using spawn_test::edit_cards;
 
 // A Tombstone turned into a life-state spawner of Skeletons with a reach of 5000.
 Board life_board(const combat_test::CalibEdit& calib = {}, bool towers = false) {
