@@ -55,6 +55,21 @@ TEST(DeathSpawn, GolemLeavesTwoGolemitesAtTheEndOfTheReap) {
   EXPECT_TRUE(b.st->released.empty());
 }
 
+TEST(DeathSpawn, TableCardsReleaseTheirUnits) {
+  struct Case {
+    const char* card;
+    const char* unit;
+    std::size_t count;
+  };
+  for (const Case c : {Case{"Golem", "Golemite", 2}, Case{"LavaHound", "LavaPups", 6}, Case{"GoblinCage", "GoblinBrawler", 1},
+                       Case{"BarbarianHut", "Barbarian", 1}, Case{"Tombstone", "Skeleton", 4}}) {
+    Board b = field({}, next_phase);
+    kill(b, {b.put(Team::Red, c.card, {90000, 400000})});
+    b.st->phase_reap();
+    EXPECT_EQ(queued_names(b), std::vector<std::string>(c.count, c.unit)) << c.card;
+  }
+}
+
 TEST(DeathSpawn, TombstoneMembersComeOutAtItsEmissionPoint) {
   Board b = field({}, next_phase);
   const EntityId tomb = b.put(Team::Red, "Tombstone", {90000, 400000});

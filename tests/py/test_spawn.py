@@ -72,5 +72,5 @@ def test_a_dying_tombstone_releases_its_skeletons_in_its_death_tick():
 
 
 def test_spawner_cards_are_playable():
-    for name in ["Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem"]:
+    for name in ["Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem", "LavaHound", "GoblinCage"]:
         battle([name], [(0, 0, 150000, 200000, -1)])
