@@ -29,6 +29,7 @@
 #include "state/tick_phases.hpp"
 #include "state/unit_create_cards.hpp"
 #include "state/unit_create_emission.hpp"
+#include "state/unit_create_outcomes.hpp"
 
 namespace kobrant {
 
@@ -270,6 +271,11 @@ class BattleState {
   // spectrals made after the last wave.
   void army_deaths(std::vector<EntityId>& wave);
   void army_spectrals();
+  // The Projectile phase's outcomes that leave units: queued by their rules, never created here.
+  void apply_landing_spawns(std::span<const LandingSpawn> records);
+  void apply_point_spawns(std::span<const PointSpawn> records);
+  // Copies of the units a Clone hit, held and sliding apart; none for a mark whose unit is gone.
+  void materialise_clones(std::span<const CloneMark> marks);
   // Troops made during the tick's event phases take their first target, attack and move step.
   void first_update(std::span<const std::uint32_t> slots, bool apart, std::span<const move16402::Blocker> blockers,
                     std::span<const move16402::Body> dying);
