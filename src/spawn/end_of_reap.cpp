@@ -1,6 +1,6 @@
-// What the end of the Reap makes for runs of the boards: a hero's guard and the ghost an evolved
-// unit leaves 12 ticks after its death, released with the tick's other units and then claimed by
-// their runs.
+// What the end of the Reap makes for runs of the boards: the log of a hero's re-roll, a hero's
+// guard and the ghost an evolved unit leaves 12 ticks after its death, the last two released with
+// the tick's other units and then claimed by their runs.
 #include <algorithm>
 
 #include "card/card_db.hpp"
@@ -64,6 +64,28 @@ void BattleState::record_rage_ghosts(const std::vector<EntityId>& wave) {
 }
 
 void BattleState::release_due_runs() {
+  // A hero's re-roll: its log starts rolling from where the first stretch ended; the run stays.
+  for (const RerollRun& run : warps.rerolls) {
+    const CardDef& hero = def_of(run.card);
+    const auto* reroll = hero.ability ? std::get_if<effect::ReRoll>(&hero.ability->effect) : nullptr;
+    if (!reroll || !run.start) continue;
+    const std::uint32_t delay = static_cast<std::uint32_t>(std::max(reroll->spawn_delay_ms / std::max(calib.tick_ms, 1), 1));
+    if (checked_add(run.made, delay) != tick) continue;
+    const CardDef& log = def_of(reroll->log);
+    const shape::Rolling* roll = log.spell ? log.spell->shape.get<shape::Rolling>() : nullptr;
+    if (!roll) continue;
+    const auto p = level_multiplier(db(), reroll->log, run.level);
+    if (!p) internal_failure(fmt("the Barbarian's level is validated at try_new: {}", p.error()));
+    const std::int32_t len =
+        std::max(checked_sub(roll->range, checked_mul(roll->speed, calib.projectile_speed_to_subtiles_per_tick)), 0);
+    Spell spell;
+    spell.team = ents.team[run.id.index];
+    spell.card = reroll->log;
+    spell.level = run.level;
+    spell.damage = checked_cast<std::int32_t>(checked_mul(std::int64_t{roll->hit.damage}, std::int64_t{*p}) / 100);
+    spell.motion = RollingMotion{*run.start, 0, len, {}};
+    spells.push_back(std::move(spell));
+  }
   for (const GuardRun& run : warps.guards) {
     if (run.guard) continue;
     const GuardDef* g = guard_of(def_of(run.card));

@@ -4,6 +4,7 @@
 
 #include "combat_support.hpp"
 #include "spawn_support.hpp"
+#include "card/level.hpp"
 #include "formation/formation_grid.hpp"
 #include "spawn/reap_lists.hpp"
 
@@ -272,6 +273,40 @@ TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
   st.phase_reap();
   EXPECT_FALSE(st.ents.is_live(spectral.id));
   EXPECT_TRUE(st.evo.armies.empty());
+}
+
+TEST(EndOfReap, ReRollStartsItsLogOnItsDueTick) {
+  Board b = field();
+  const EntityId hero = b.put(Team::Red, "Knight", {90000, 400000});
+  edit_cards(b, [](CardDb& db) {
+    AbilityDef ability;
+    effect::ReRoll reroll;
+    reroll.log = *db.find("Log");
+    reroll.spawn_delay_ms = 100;
+    ability.effect = reroll;
+    card(db, "Knight").ability = ability;
+    shape::Rolling roll;
+    roll.speed = 10;
+    roll.range = 20000;
+    roll.hit.damage = 100;
+    auto& spell = card(db, "Log").spell;
+    if (!spell) spell.emplace();
+    spell->shape.v = roll;
+  });
+  BattleState& st = *b.st;
+  st.warps.rerolls.push_back(RerollRun{hero, b.row("Knight"), 11, 10, Vec2{90000, 380000}});
+  st.tick = 11;
+  st.phase_reap();
+  EXPECT_TRUE(st.spells.empty());
+  st.tick = 12;
+  st.phase_reap();
+  ASSERT_EQ(st.spells.size(), 1u);
+  const Spell& log = st.spells[0];
+  EXPECT_EQ(log.team, Team::Red);
+  EXPECT_EQ(log.damage, 100 * *level_multiplier(*b.db, b.row("Log"), 11) / 100);
+  // The first tick's stretch is already behind it: 20000 less 10 x 18.
+  EXPECT_EQ(log.motion, SpellMotion{(RollingMotion{{90000, 380000}, 0, 19820, {}})});
+  EXPECT_EQ(st.warps.rerolls.size(), 1u);  // the run stays
 }
 
 TEST(Materialise, ReleasedSpellIsAnInternalError) {
