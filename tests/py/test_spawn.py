@@ -71,6 +71,24 @@ def test_a_dying_tombstone_releases_its_skeletons_in_its_death_tick():
     assert len(born) == 4 and born == list(range(born[0], born[0] + 8, 2))
 
 
+def test_a_golem_leaves_two_golemites_in_its_death_tick():
+    # A Golem on its last hitpoint beside an enemy Knight.
+    b = battle(["Golem", "Knight"], [(0, 0, 162000, 250000, 1), (1, 1, 162000, 262000, -1)])
+    golem = 6
+    before = uids(b)
+    for _ in range(100):
+        b.step([], 1)
+        now = uids(b)
+        if golem not in now:
+            break
+        before = now
+    else:
+        raise AssertionError("the golem outlived its last hitpoint")
+    born = sorted(now - before)
+    names = {e[UID]: e for e in json.loads(b.state_json())["entities"]}
+    assert born == [8, 10] and all(names[u][TEAM] == 0 for u in born)
+
+
 def test_spawner_cards_are_playable():
     for name in ["Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem", "LavaHound", "GoblinCage"]:
         battle([name], [(0, 0, 150000, 200000, -1)])
