@@ -6,6 +6,7 @@
 #include "spawn_support.hpp"
 #include "card/level.hpp"
 #include "formation/formation_grid.hpp"
+#include "formation/point_layout.hpp"
 #include "spawn/reap_lists.hpp"
 
 namespace kobrant {
@@ -63,11 +64,29 @@ TEST(DeathSpawn, TableCardsReleaseTheirUnits) {
     std::size_t count;
   };
   for (const Case c : {Case{"Golem", "Golemite", 2}, Case{"LavaHound", "LavaPups", 6}, Case{"GoblinCage", "GoblinBrawler", 1},
-                       Case{"BarbarianHut", "Barbarian", 1}, Case{"Tombstone", "Skeleton", 4}}) {
+                       Case{"BarbarianHut", "Barbarian", 1}, Case{"Tombstone", "Skeleton", 4},
+                       Case{"ElixirGolem", "ElixirGolem2", 2}, Case{"ElixirGolem2", "ElixirBlob", 2}}) {
     Board b = field({}, next_phase);
     kill(b, {b.put(Team::Red, c.card, {90000, 400000})});
     b.st->phase_reap();
     EXPECT_EQ(queued_names(b), std::vector<std::string>(c.count, c.unit)) << c.card;
+  }
+}
+
+TEST(DeathSpawn, ListedUnitsLayAFixedRingWhateverTheirHeading) {
+  for (const Team team : {Team::Blue, Team::Red}) {
+    Board b = field({}, next_phase);
+    const Vec2 at{160000, team == Team::Blue ? 200000 : 380000};
+    const EntityId golem = b.put(team, "ElixirGolem", at);
+    b.st->ents.facing[golem.index] = {181, 181};
+    kill(b, {golem});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 2u);
+    for (std::int32_t k = 0; k < 2; ++k) {
+      const PendingSpawn& p = b.st->spawn_queue[static_cast<std::size_t>(k)];
+      EXPECT_EQ(p.pos, Vec2::checked_add(at, from_native(ring_point(k, 2, 1000)))) << k;
+      EXPECT_EQ(p.facing, std::nullopt);
+    }
   }
 }
 
