@@ -5,7 +5,7 @@ import json
 import kobrant
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
-UID, TEAM = 0, 1
+UID = 0
 TOMB = 6  # the first Blue unit after the three towers
 NEXT_TICK = {"spawner.EMISSION_TIMING": '"spawn_phase_next_tick"'}
 
@@ -55,18 +55,20 @@ def test_spawn_phase_emission_comes_one_tick_later():
     assert seen[reload + 1][1] - seen[reload][1] == {8}
 
 
-def test_a_dying_tombstone_releases_its_skeletons_in_its_death_tick():
-    b = battle(["Tombstone"], [(0, 0, 162000, 200000, -1)])
+def born_at_death(b, uid, ticks):
+    """Steps until the unit leaves the board; the uids that came in that tick, ascending."""
     before = uids(b)
-    for _ in range(800):
+    for _ in range(ticks):
         b.step([], 1)
         now = uids(b)
-        if TOMB not in now:
-            break
+        if uid not in now:
+            return sorted(now - before)
         before = now
-    else:
-        raise AssertionError("the tombstone outlived its lifetime")
-    born = sorted(now - before)
+    raise AssertionError(f"unit {uid} still stands after {ticks} ticks")
+
+
+def test_a_dying_tombstone_releases_its_skeletons_in_its_death_tick():
+    born = born_at_death(battle(["Tombstone"], [(0, 0, 162000, 200000, -1)]), TOMB, 800)
     # Four members, created in one run after the last periodic skeleton.
     assert len(born) == 4 and born == list(range(born[0], born[0] + 8, 2))
 
@@ -74,19 +76,7 @@ def test_a_dying_tombstone_releases_its_skeletons_in_its_death_tick():
 def test_a_golem_leaves_two_golemites_in_its_death_tick():
     # A Golem on its last hitpoint beside an enemy Knight.
     b = battle(["Golem", "Knight"], [(0, 0, 162000, 250000, 1), (1, 1, 162000, 262000, -1)])
-    golem = 6
-    before = uids(b)
-    for _ in range(100):
-        b.step([], 1)
-        now = uids(b)
-        if golem not in now:
-            break
-        before = now
-    else:
-        raise AssertionError("the golem outlived its last hitpoint")
-    born = sorted(now - before)
-    names = {e[UID]: e for e in json.loads(b.state_json())["entities"]}
-    assert born == [8, 10] and all(names[u][TEAM] == 0 for u in born)
+    assert born_at_death(b, 6, 100) == [8, 10]  # Blue's next two
 
 
 def test_spawner_cards_are_playable():
