@@ -121,6 +121,26 @@ TEST(SpawnerPass, TimersReloadByTheCalibration) {
   }
 }
 
+TEST(SpawnerPass, TableSpawnersEmitTheirUnits) {
+  struct Case {
+    const char* card;
+    const char* unit;
+    std::size_t wave;
+  };
+  for (const Case c : {Case{"GoblinHut", "SpearGoblin", 1}, Case{"BarbarianHut", "Barbarian", 1},
+                       Case{"Tombstone", "Skeleton", 1}, Case{"Witch", "Skeleton", 4}, Case{"FirespiritHut", "FireSpirit", 2}}) {
+    Board b = board();
+    b.clear_towers();
+    const EntityId s = b.put(Team::Blue, c.card, kBlue);
+    b.st->ents.spawn_ms[s.index] = 0;
+    const std::uint32_t from = next_seq(*b.st);
+    b.st->spawner_pass();
+    const auto made = created_since(*b.st, from);
+    EXPECT_EQ(made.size(), c.wave) << c.card;
+    for (const std::uint32_t m : made) EXPECT_EQ(b.db->card(b.st->ents.card[m]).name, c.unit) << c.card;
+  }
+}
+
 TEST(SpawnerPass, WholeWaveStandsOnDistinctPoints) {
   Hut h = hut([](SpawnerDef& sp) {
     sp.number = 3;

@@ -92,7 +92,7 @@ CATALOGUE = json.loads(ALL.catalogue_json())
 PLAYABLE = [i for i in range(len(CATALOGUE)) if accepted(i)]
 # Cards that put units down as the battle runs: spawners, and units that leave others at death.
 SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem",
-                                                         "LavaHound", "GoblinCage", "ElixirGolem"}]
+                                                         "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut"}]
 
 
 def deck(rnd):

@@ -80,5 +80,6 @@ def test_a_golem_leaves_two_golemites_in_its_death_tick():
 
 
 def test_spawner_cards_are_playable():
-    for name in ["Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem", "LavaHound", "GoblinCage", "ElixirGolem"]:
+    for name in ["Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem", "LavaHound", "GoblinCage", "ElixirGolem",
+                 "FirespiritHut"]:
         battle([name], [(0, 0, 150000, 200000, -1)])
