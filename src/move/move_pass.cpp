@@ -6,6 +6,7 @@
 #include "card/card_db.hpp"
 #include "move/contact.hpp"
 #include "move/ladder.hpp"
+#include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
 #include "path/grid16402.hpp"
 #include "state/battle_state.hpp"
@@ -32,6 +33,7 @@ struct PassTables {
   std::vector<std::int32_t> cells_new;
   std::vector<StrikeLethal> struck;
   move16402::Index index;
+  move16402::PassLists lists;
 };
 
 thread_local PassTables tables;
@@ -58,6 +60,10 @@ class Pass {
 
   void build_tables();
   void sweep(bool whole_board);
+  move16402::ExtraBodies extras;
+  move16402::PassView view() {
+    return move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag};
+  }
 
  private:
   bool attacking(std::uint32_t u) const {
@@ -79,16 +85,12 @@ class Pass {
   Body body_of(std::uint32_t s) const;
   void update(std::uint32_t u);
   void ladder(std::uint32_t u);
-  void pull_only(std::uint32_t u);
+  void pull_only(std::uint32_t u, bool stagger = false);
   UnitFlags gate(std::uint32_t u, std::optional<EntityId> goal, bool held_walk);
   // Plans to the goal cell; true when the plan failed (no cell, or no path).
-  bool plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_goal_new_digest);
-  void walk(std::uint32_t u, const UnitFlags& f, bool held_walk);
-  void finish(std::uint32_t u, Vec2 pos) {
-    t_.bodies[u].pos = pos;
-    const Vec2 at{checked_mul(pos.x, 18), checked_mul(pos.y, 18)};
-    st_.scratch.path_steps[u] = Vec2::checked_sub(at, e_.pos[u]);
-  }
+  bool plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_digest);
+  void walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash);
+  void finish(std::uint32_t u, Vec2 pos) { view().finish(u, pos); }
 
   BattleState& st_;
   Entities& e_;
@@ -159,22 +161,21 @@ void Pass::build_tables() {
   }
   t_.bodies.clear();
   for (std::uint32_t s = 0; s < n; ++s) t_.bodies.push_back(body_of(s));
+  move16402::add_extra_bodies(st_, t_.bodies, extras);
   t_.index.rebuild(st_.arena.cols, st_.arena.rows, t_.bodies);
 }
 
-void Pass::pull_only(std::uint32_t) {
-  // No pull reaches a unit yet: with a zero pull the unit stays where it stands.
-}
+void Pass::pull_only(std::uint32_t u, bool stagger) { move16402::pull_step(view(), u, stagger); }
 
 void Pass::ladder(std::uint32_t u) {
-  if (e_.dash_state[u] == DashState::Dashing) e_.dash_state[u] = DashState::None;
+  move16402::stop_dash(view(), u);
+  move16402::ladder_path_request(view(), u);
   Body& me = t_.bodies[u];
   move16402::Contact contact{0, 0, 0, e_.avoid_offset[u]};
-  const bool ground = !e_.flying[u];
-  const bool water = ground && e_.deploy_ms[u] > 0;
   const std::int32_t speed = e_.push_speed[u];
-  const auto t = move16402::ladder_tick(t_.index, u, me.pos, e_.push_target[u], speed, contact, t_.tag[u] == 0, water,
-                                        st_.arena, Vec2{}, t_.hits, t_.skip_own[u] != 0, t_.skip_other[u] != 0);
+  const auto t = move16402::ladder_tick(t_.index, u, me.pos, e_.push_target[u], speed, contact, t_.tag[u] == 0,
+                                        view().pull_water(u), st_.arena, view().pull_of(u), t_.hits,
+                                        t_.skip_own[u] != 0, t_.skip_other[u] != 0);
   const Vec2 d = Vec2::checked_sub(e_.push_target[u], me.pos);
   st_.scratch.walk_step[u] = std::min({move16402::sat_len(d.x, d.y), t.remaining, 250});
   e_.push_applied[u] = Vec2{t.walk.contact_x, t.walk.contact_y};
@@ -205,18 +206,7 @@ UnitFlags Pass::gate(std::uint32_t u, std::optional<EntityId> goal, bool held_wa
   if (e_.deploy_ms[u] > 0 || held_walk || !goal) return f;
   const CardDef& d = def(u);
   const std::uint32_t g = goal->index;
-  bool reduced = false;
-  switch (c_.variable_damage_walk_reach) {
-    case VariableDamageWalkReach::RangePlusBothRadii:
-      break;
-    case VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
-      reduced = d.variable_damage && d.flying_height > 0;
-      break;
-    case VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
-      reduced = d.variable_damage || d.combo;
-      break;
-  }
-  const std::int32_t own = reduced ? 0 : e_.radius[u];
+  const std::int32_t own = move16402::own_reach_term(c_, d, e_.radius[u]);
   const std::int32_t test_own = e_.route_goal[u] ? own : e_.radius[u];
   if (in_reach(c_, e_.pos[u], d.range, test_own, e_.pos[g], e_.radius[g])) {
     drop();
@@ -225,33 +215,26 @@ UnitFlags Pass::gate(std::uint32_t u, std::optional<EntityId> goal, bool held_wa
   }
   f.walking = true;
   f.reach_term = own;
-  f.centre = c_.goal_target_position == GoalTargetPosition::CreationOrder ? t_.bodies[g].pos : native(e_.pos[g]);
-  const bool flyer = e_.flying[u];
-  const bool target_ground = !e_.flying[g];
-  const bool avoid = target_ground && (c_.flyer_goal_buildings == FlyerGoalBuildings::Demoted || !flyer);
-  const bool water = c_.flyer_goal_water == FlyerGoalWater::Demoted || !flyer;
-  const std::int32_t reach = checked_add(d.range, own) / 18;
-  const auto cell = path16402::choose_goal_cell(grid_.terrain, grid_.occ, t_.bodies[u].pos, f.centre, reach, avoid,
-                                                grid_.costs.building, water);
-  const std::optional<Vec2> found = cell ? std::optional<Vec2>(Vec2{cell->col, cell->row}) : std::nullopt;
+  f.centre = view().target_centre(g);
+  const std::optional<Vec2> found = view().goal_cell(u, g, t_.bodies[u].pos, f.centre);
   const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(e_.team[u])];
   if (e_.route[u].empty() || e_.route_goal[u] != found) {
-    f.plan_failed = plan(u, cell, false);
+    f.plan_failed = plan(u, found, false);
   } else if (e_.last_plan_tick[u] != digest) {
-    f.plan_failed = plan(u, cell, true);
+    f.plan_failed = plan(u, found, true);
   }
   return f;
 }
 
-bool Pass::plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_goal_new_digest) {
+bool Pass::plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_digest) {
   auto& route = e_.route[u];
   const std::int32_t cs = st_.arena.cell;
   const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(e_.team[u])];
-  e_.route_goal[u] = cell ? std::optional<Vec2>(Vec2{cell->col, cell->row}) : std::nullopt;
+  e_.route_goal[u] = cell;
   e_.last_plan_tick[u] = digest;
   if (e_.flying[u]) {
     route.clear();
-    if (cell) route.push_back(Arena::cell_centre(cs, cell->col, cell->row));
+    if (cell) route.push_back(Arena::cell_centre(cs, cell->x, cell->y));
     e_.seg_dir[u] = Vec2{};
     return false;
   }
@@ -261,7 +244,7 @@ bool Pass::plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_
     return true;
   }
   const Vec2 p = t_.bodies[u].pos;
-  const path16402::Cell own{p.x / path16402::kCell, p.y / path16402::kCell};
+  const Vec2 own{p.x / path16402::kCell, p.y / path16402::kCell};
   if (own == *cell) {
     route.clear();
     e_.seg_dir[u] = Vec2{};
@@ -269,7 +252,7 @@ bool Pass::plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_
   }
   const CardDef& d = def(u);
   const bool jumper = (d.hovering && c_.hovering_water_rule == HoveringWaterRule::PricedWaterNoHop) || d.jump;
-  const auto found = path16402::search(grid_.search, own.col, own.row, cell->col, cell->row,
+  const auto found = path16402::search(grid_.search, own.x, own.y, cell->x, cell->y,
                                        path16402::WalkerCost{&grid_.terrain, &grid_.occ, jumper});
   if (found.empty()) {
     route.clear();
@@ -296,7 +279,7 @@ bool Pass::plan(std::uint32_t u, std::optional<path16402::Cell> cell, bool same_
   return false;
 }
 
-void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk) {
+void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash) {
   Body& me = t_.bodies[u];
   const CardDef& d = def(u);
   auto& route = e_.route[u];
@@ -339,6 +322,7 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk) {
       if (paused) speed = 0;
     }
   }
+  if (dash.stand) speed = 0;
   // 7. Aim and step speed.
   const std::int32_t step_speed = speed;  // no dash-chain run changes the percent yet
   Vec2 aim = me.pos;
@@ -369,18 +353,19 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk) {
     move16402::normalize_to(seg, 256);
     e_.seg_dir[u] = seg;
   }
-  // 11-13. No pull reaches a unit yet.
+  // 11-13.
+  const move16402::PullIn pull = move16402::pull_into_walk(view(), u, held_walk, contact);
   const move16402::Walk w = move16402::move_towards(me.pos, aim, go, aim != me.pos || go > 0, contact, e_.seg_dir[u],
-                                                    deploying, st_.arena, st_.arena.cols, st_.arena.rows, Vec2{});
+                                                    pull.water, st_.arena, st_.arena.cols, st_.arena.rows, pull.extra);
   // 14.
-  e_.avoid_offset[u] = contact.offset;
-  e_.push_applied[u] = Vec2{w.contact_x, w.contact_y};
-  e_.push_neighbours[u] = w.contact_count;
-  if (w.heading) {
-    e_.facing[u] = *w.heading;
-    me.facing = *w.heading;
+  view().write_walk(u, w, contact.offset);
+  if (dash.face) {
+    // A dasher standing out its cooldown faces its goal cell.
+    if (const Vec2 h = move16402::heading_to(w.pos, *dash.face); h != Vec2{}) {
+      e_.facing[u] = h;
+      me.facing = h;
+    }
   }
-  me.offset = contact.offset;
   finish(u, w.pos);
   // 15. The reached test pops the waypoint passed and freezes the next segment.
   if (w.reached && !route.empty() && run) {
@@ -392,6 +377,8 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk) {
     }
     e_.seg_dir[u] = seg;
   }
+  // 16.
+  move16402::leap_trigger(view(), u);
 }
 
 void Pass::update(std::uint32_t u) {
@@ -406,8 +393,11 @@ void Pass::update(std::uint32_t u) {
   }
   // 2. A running ladder replaces the walk.
   if (e_.push_active[u]) return ladder(u);
+  // 3. A death-spawn member slides out before it walks.
+  if (e_.death_slide_radius[u] >= 1 && e_.knock_ms[u] == 0) return move16402::slide_tick(view(), u);
   // 5. A member waiting out its stagger takes only its pull.
-  if (c_.formation_stagger_wait == FormationStaggerWait::Client16402 && e_.stagger_ms[u] >= 1) return pull_only(u);
+  if (c_.formation_stagger_wait == FormationStaggerWait::Client16402 && e_.stagger_ms[u] >= 1)
+    return pull_only(u, true);
   // 6. Held, knocked, hooked and busy units.
   const bool is_held = held(u);
   const bool skip = is_held || e_.knock_ms[u] >= 1 || e_.hooked_by[u].has_value();
@@ -425,7 +415,7 @@ void Pass::update(std::uint32_t u) {
     }
   }
   if (skip) {
-    if (e_.dash_state[u] == DashState::Dashing) e_.dash_state[u] = DashState::None;
+    move16402::stop_dash(view(), u);
     if (!held_walk) {
       if (e_.jumping[u]) {
         e_.jumping[u] = false;
@@ -445,9 +435,16 @@ void Pass::update(std::uint32_t u) {
     ctx.lane_doomed = SlotMask{st_.scratch.lane_doomed, nullptr};
     goal = default_tower(ctx, u);
   }
+  // 9-10. The dash block, then a leap in flight.
+  move16402::DashTurn dash;
+  if (!held_walk) {
+    dash = move16402::dash_block(view(), u);
+    if (dash.done) return;
+  }
+  if (e_.jumping[u]) return move16402::leap_tick(view(), u, goal);
   // 11-12.
   const UnitFlags f = gate(u, goal, held_walk);
-  walk(u, f, held_walk);
+  walk(u, f, held_walk, dash);
 }
 
 void Pass::sweep(bool whole_board) {
@@ -482,13 +479,15 @@ void Pass::sweep(bool whole_board) {
 }  // namespace
 
 void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_t>> slots,
-                                      std::span<const std::uint32_t> others, std::span<const move16402::Blocker>,
-                                      std::span<const move16402::Body>) {
+                                      std::span<const std::uint32_t> others,
+                                      std::span<const move16402::Blocker> blockers,
+                                      std::span<const move16402::Body> dying) {
   const CardDb* db = combat_db();
   if (db == nullptr) return;
   const bool whole_board = !slots.has_value();
   const std::size_t n = ents.slot_count();
   PassTables& t = tables;
+  t.lists.clear();
   if (whole_board) {
     build_obstacles();
     // The doomed mask: troops the buffered hits will kill.
@@ -531,6 +530,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     std::sort(t.order.begin(), t.order.end(),
               [&](std::uint32_t a, std::uint32_t b) { return ents.creation_seq[a] < ents.creation_seq[b]; });
     Pass pass(*this, t, grid);
+    pass.extras = move16402::ExtraBodies{!whole_board, blockers, dying};
+    move16402::attract_pre_pass(*this, t.lists);
     pass.build_tables();
     for (const std::uint32_t s : others)
       if (s < t.bodies.size()) t.bodies[s].collidable = false;
@@ -547,6 +548,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     ents.death_slide_until[s] = 0;
     ents.death_slide_end[s] = Vec2{};
   }
+  move16402::after_sweep(*this, t.lists);
 }
 
 }  // namespace kobrant

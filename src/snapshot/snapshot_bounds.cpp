@@ -149,6 +149,9 @@ struct NumberWalk {
         within(x, -kTimerLimit, kTimerLimit);
       } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount")) {
         within(x, -kAmountLimit, kAmountLimit);
+      } else if (key == "push_speed") {
+        // A knockback ladder ends on its one step of 25 backward, and keeps that speed.
+        within(x, -25, kSpeedLimit);
       } else if (key == "speed" || key.ends_with("_speed")) {
         within(x, 0, kSpeedLimit);
       } else if (key == "generation" || key.ends_with("_counter")) {

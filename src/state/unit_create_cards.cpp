@@ -64,7 +64,6 @@ std::expected<void, std::string> CoreCards::check_levels_in(std::uint16_t row, s
 
 namespace {
 
-// The first mechanic of the card that the battle core would have to run and does not yet.
 // A death spawn whose unit is a bomb puts a spell in flight, which the battle does not run yet.
 bool releases_bomb(const CardDb& db, const CardDef& c) {
   if (c.death_spawn->unit == kUnresolved) return true;
@@ -72,6 +71,7 @@ bool releases_bomb(const CardDb& db, const CardDef& c) {
   return unit.summon_only && unit.spell.has_value();
 }
 
+// The first mechanic of the card that the battle core would have to run and does not yet.
 std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
   if (c.kind == CardKind::Spell) return "casting a spell";
   if (c.spawn_pathfind) return "travelling underground";
@@ -92,9 +92,7 @@ std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
                              [](const ComboStage& s) { return s.pushback >= 1; }))
     return "a combo push";
   if (c.attack_pushback >= 18) return "an attack pushback";
-  // The move pass runs no leap, dash, charge or hook yet.
-  if (c.jump) return "a river leap";
-  if (c.dash) return "a dash";
+  // The move pass runs no charge or hook yet.
   if (c.charge) return "a charge";
   if (c.special) return "a hook";
   if (c.reflect) return "reflection";

@@ -97,8 +97,8 @@ def test_an_overflow_caused_by_the_arguments_is_a_value_error():
 
 
 # Battles: a lone Blue Knight on the left lane, the crown towers standing.
-def walk(ticks, spawns=((0, 0, 63000, 150000, -1),)):
-    b = kobrant.Battle(["Knight"], [[0, 1, 2], [0, 1, 2]])
+def walk(ticks, spawns=((0, 0, 63000, 150000, -1),), card="Knight"):
+    b = kobrant.Battle([card], [[0, 1, 2], [0, 1, 2]])
     b.reset(1, [[0], [0]], 0, 0, None, None, list(spawns))
     seen = [json.loads(b.state_json())]
     for _ in range(ticks):
@@ -150,6 +150,39 @@ def test_the_route_lists_its_goal_first():
     last, goal = cells[-1], cells[0]
     assert max(abs(last[0] - here[0]), abs(last[1] - here[1])) <= 2  # waypoints within 1000 ahead are passed
     assert goal[1] > last[1]  # the goal lies ahead, toward Red's tower
+
+
+def path_of(seen, uid=6):
+    return [(k[X], k[Y]) for k in (row(s, uid) for s in seen) if k]
+
+
+def test_a_jumper_leaps_the_river_beside_the_bridges():
+    _, seen = walk(200, ((0, 0, 148500, 240000, -1),), "MegaKnight")
+    path = path_of(seen)
+    arena = json.loads(kobrant.EMBEDDED_ARENA_JSON)
+    rows = arena["water_half_rows"]
+    bridges = [b["half_cols"] for b in arena["bridges"]]
+    over = [t for t, (x, y) in enumerate(path)
+            if rows[0] <= y // CELL <= rows[-1] and not any(c[0] <= x // CELL <= c[1] for c in bridges)]
+    assert over and over == list(range(over[0], over[-1] + 1))
+    # Out over the water at its jump speed, 250 millitiles a tick, and on to the far bank.
+    for t in over[1:]:
+        (x0, y0), (x1, y1) = path[t - 1], path[t]
+        assert 240 * 18 <= ((x1 - x0) ** 2 + (y1 - y0) ** 2) ** 0.5 <= 250 * 18
+    assert path[-1][1] // CELL > rows[-1]
+
+
+def test_a_dasher_dashes_at_the_tower_faster_than_it_walks():
+    _, seen = walk(200, card="Bandit")
+    path = path_of(seen)
+    steps = [((x1 - x0) ** 2 + (y1 - y0) ** 2) ** 0.5 for (x0, y0), (x1, y1) in zip(path[1:], path[2:])]
+    dash = [t for t, d in enumerate(steps) if d > 2000]
+    # Two half-steps of 250 a tick, the last one cut short where the tower came in range.
+    assert len(dash) >= 3 and dash == list(range(dash[0], dash[-1] + 1))
+    assert all(abs(steps[t] - 500 * 18) < 1 for t in dash[:-1])
+    assert all(d < 2000 for d in steps[:dash[0]])
+    tower = [row(s, 5) for s in seen]
+    assert tower[-1] is None or tower[-1][HP] < tower[0][HP]
 
 
 SCRIPT = """

@@ -1,0 +1,135 @@
+#pragma once
+// The mechanics the sequential move pass hands a unit over to (dashes, river leaps, death slides,
+// attract pulls) and what they leave for after the sweep. They share the pass's body table, so
+// each writes its unit's moved body as the walk step does.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "entity/entity_id.hpp"
+#include "fixed/vec2.hpp"
+#include "move/contact.hpp"
+
+namespace kobrant {
+
+class BattleState;
+struct CardDef;
+struct Calib;
+
+namespace path16402 {
+struct Grid16402;
+}
+
+namespace move16402 {
+
+struct DashBlow {
+  std::uint32_t slot = 0;
+  bool live = false;
+  EntityId target;
+  Vec2 at;  // subtiles
+};
+
+// The per-call lists; their storage is kept between calls.
+struct PassLists {
+  std::vector<DashBlow> blows;
+  std::vector<std::uint32_t> ended;
+  std::vector<std::uint32_t> landed;
+  std::vector<Vec2> pull;            // per slot, native
+  std::vector<std::int32_t> pull_n;  // per slot, the sources that pulled it
+  std::vector<std::uint32_t> hits;   // query buffer of the slide's scan
+  void clear() {
+    blows.clear();
+    ended.clear();
+    landed.clear();
+  }
+};
+
+// What one call of the pass lends its mechanics.
+struct PassView {
+  BattleState& st;
+  std::vector<Body>& bodies;
+  const Index& index;
+  path16402::Grid16402& grid;
+  PassLists& lists;
+  std::span<const std::uint8_t> skip_own;
+  std::span<const std::uint8_t> skip_other;
+  std::span<const std::uint8_t> tag;
+
+  // The unit's new native point: into its body, and its displacement into the path steps.
+  void finish(std::uint32_t u, Vec2 pos) const;
+  // A walk's results into the unit's columns and body: offset, contact pushes and facing.
+  void write_walk(std::uint32_t u, const Walk& w, std::int32_t offset) const;
+  Vec2 pull_of(std::uint32_t u) const { return u < lists.pull.size() ? lists.pull[u] : Vec2{}; }
+  // The water flag of a step that carries the pull: ground and (deploying or the pull stops at water).
+  bool pull_water(std::uint32_t u) const;
+  // A fresh route from the native point to a goal cell (cell centres, goal first); the search
+  // moves a goal off the grid to the nearest cell on it. Empty when there is no path.
+  void plan_from(std::uint32_t u, Vec2 from, std::int32_t col, std::int32_t row) const;
+  // The unit's live target, else the tower of its lane.
+  std::optional<EntityId> goal_of(std::uint32_t u) const;
+  // The in-range test of the replan gate: the full own radius, reduced only for a unit that
+  // held a goal cell, as the calibration reduces it.
+  bool in_reach_of(std::uint32_t u, std::uint32_t g) const;
+  const CardDef& def(std::uint32_t u) const;
+  // Attacking as the attack cycle counts it: any phase but Idle, or the windup alone.
+  bool attacking(std::uint32_t u) const;
+  // The goal's point the planner aims at (native): its moved body or its start-of-tick point.
+  Vec2 target_centre(std::uint32_t g) const;
+  // The goal cell (col, row) of the replan gate, chosen from a native point.
+  std::optional<Vec2> goal_cell(std::uint32_t u, std::uint32_t g, Vec2 from, Vec2 centre) const;
+};
+
+// The bodies a call adds after the slots' own, and the changes a first update makes to them.
+struct ExtraBodies {
+  bool first_update = false;
+  std::span<const Blocker> blockers;
+  std::span<const Body> dying;
+};
+void add_extra_bodies(const BattleState& st, std::vector<Body>& bodies, const ExtraBodies& extras);
+
+// The pull as a walk step takes it: into the contact accumulator or as the step's extra, with
+// the step's water flag.
+struct PullIn {
+  Vec2 extra;
+  bool water = false;
+};
+PullIn pull_into_walk(const PassView& v, std::uint32_t u, bool held_walk, Contact& contact);
+// A unit that takes only its pull this tick (held, knocked, hooked, frozen in its attack, or
+// waiting out its stagger).
+void pull_step(const PassView& v, std::uint32_t u, bool stagger);
+
+// What the dash block leaves to the walk step.
+struct DashTurn {
+  bool done = false;               // the dash moved the unit: its update ends
+  bool stand = false;              // it walks at speed 0 this tick
+  std::optional<Vec2> face;        // standing: the point it faces (native)
+};
+
+// The dash block of a unit (its dash or its dash chain), after the held checks.
+DashTurn dash_block(const PassView& v, std::uint32_t u);
+// A hold, knock, hook or ladder stops a running dash.
+void stop_dash(const PassView& v, std::uint32_t u);
+// Ends a leap when the unit's next waypoint is water: true when the unit took off.
+bool leap_trigger(const PassView& v, std::uint32_t u);
+// The path requests a unit makes on its knockback ladder, before the ladder's step.
+void ladder_path_request(const PassView& v, std::uint32_t u);
+// One tick of a running leap toward its landing waypoint.
+void leap_tick(const PassView& v, std::uint32_t u, std::optional<EntityId> goal);
+// One tick of a death-spawn member's slide out from its parent's death point.
+void slide_tick(const PassView& v, std::uint32_t u);
+// Every live unit's pull toward the attracting areas, from start-of-tick points.
+void attract_pre_pass(const BattleState& st, PassLists& lists);
+// After the sweep: the landing marks of leapers, the blows of dashes, then the reset of every
+// dash that ended, in list order.
+void after_sweep(BattleState& st, PassLists& lists);
+
+// The unit's own radius as its walk reach counts it.
+std::int32_t own_reach_term(const Calib& c, const CardDef& d, std::int32_t radius);
+
+// The point dist short of the target, snapped to the centre of its half-tile cell (native).
+Vec2 dash_goal_native(Vec2 from, Vec2 target, std::int32_t dist);
+
+}  // namespace move16402
+
+}  // namespace kobrant

@@ -1,0 +1,103 @@
+// What the move pass lends its mechanics: the body write, the pull's water flag, a fresh route
+// and the goal with its reach test, written once for the walk and for them.
+#include "card/card_db.hpp"
+#include "move/pass_parts.hpp"
+#include "path/grid16402.hpp"
+#include "state/battle_state.hpp"
+#include "target/target_ctx.hpp"
+#include "target/targeting.hpp"
+
+namespace kobrant::move16402 {
+
+std::int32_t own_reach_term(const Calib& c, const CardDef& d, std::int32_t radius) {
+  switch (c.variable_damage_walk_reach) {
+    case VariableDamageWalkReach::RangePlusBothRadii:
+      return radius;
+    case VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
+      return d.variable_damage && d.flying_height > 0 ? 0 : radius;
+    case VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
+      return d.variable_damage || d.combo ? 0 : radius;
+  }
+  return radius;
+}
+
+void PassView::finish(std::uint32_t u, Vec2 pos) const {
+  bodies[u].pos = pos;
+  const Vec2 at{checked_mul(pos.x, 18), checked_mul(pos.y, 18)};
+  st.scratch.path_steps[u] = Vec2::checked_sub(at, st.ents.pos[u]);
+}
+
+void PassView::write_walk(std::uint32_t u, const Walk& w, std::int32_t offset) const {
+  Entities& e = st.ents;
+  Body& me = bodies[u];
+  e.avoid_offset[u] = offset;
+  e.push_applied[u] = Vec2{w.contact_x, w.contact_y};
+  e.push_neighbours[u] = w.contact_count;
+  if (w.heading) {
+    e.facing[u] = *w.heading;
+    me.facing = *w.heading;
+  }
+  me.offset = offset;
+}
+
+bool PassView::pull_water(std::uint32_t u) const {
+  const Entities& e = st.ents;
+  if (e.flying[u]) return false;
+  return e.deploy_ms[u] > 0 ||
+         (st.calib.attract_water_edge == AttractWaterEdge::Client15535PullStops && pull_of(u) != Vec2{});
+}
+
+const CardDef& PassView::def(std::uint32_t u) const { return st.combat_db()->card(st.ents.card[u]); }
+
+bool PassView::attacking(std::uint32_t u) const {
+  const AttackPhase p = st.ents.attack_phase[u];
+  return st.calib.attack_cycle == AttackCycle::ProgressCredit ? p != AttackPhase::Idle : p == AttackPhase::Windup;
+}
+
+std::optional<EntityId> PassView::goal_of(std::uint32_t u) const {
+  const Entities& e = st.ents;
+  std::optional<EntityId> goal = e.target[u];
+  if (goal && e.is_live(*goal)) return goal;
+  TargetCtx ctx = TargetCtx::of(st, *st.combat_db());
+  ctx.lane_doomed = SlotMask{st.scratch.lane_doomed, nullptr};
+  return default_tower(ctx, u);
+}
+
+bool PassView::in_reach_of(std::uint32_t u, std::uint32_t g) const {
+  const Entities& e = st.ents;
+  const CardDef& d = def(u);
+  const std::int32_t own = e.route_goal[u] ? own_reach_term(st.calib, d, e.radius[u]) : e.radius[u];
+  return in_reach(st.calib, e.pos[u], d.range, own, e.pos[g], e.radius[g]);
+}
+
+Vec2 PassView::target_centre(std::uint32_t g) const {
+  if (st.calib.goal_target_position == GoalTargetPosition::CreationOrder) return bodies[g].pos;
+  return Vec2{st.ents.pos[g].x / 18, st.ents.pos[g].y / 18};
+}
+
+std::optional<Vec2> PassView::goal_cell(std::uint32_t u, std::uint32_t g, Vec2 from, Vec2 centre) const {
+  const Entities& e = st.ents;
+  const Calib& c = st.calib;
+  const CardDef& d = def(u);
+  const bool flyer = e.flying[u];
+  const bool avoid = !e.flying[g] && (c.flyer_goal_buildings == FlyerGoalBuildings::Demoted || !flyer);
+  const bool water = c.flyer_goal_water == FlyerGoalWater::Demoted || !flyer;
+  const std::int32_t reach = checked_add(d.range, own_reach_term(c, d, e.radius[u])) / 18;
+  const auto cell =
+      path16402::choose_goal_cell(grid.terrain, grid.occ, from, centre, reach, avoid, grid.costs.building, water);
+  if (!cell) return std::nullopt;
+  return Vec2{cell->col, cell->row};
+}
+
+void PassView::plan_from(std::uint32_t u, Vec2 from, std::int32_t col, std::int32_t row) const {
+  auto& route = st.ents.route[u];
+  route.clear();
+  const CardDef& d = def(u);
+  const bool jumper = (d.hovering && st.calib.hovering_water_rule == HoveringWaterRule::PricedWaterNoHop) || d.jump;
+  const auto found = path16402::search(grid.search, from.x / path16402::kCell, from.y / path16402::kCell, col, row,
+                                       path16402::WalkerCost{&grid.terrain, &grid.occ, jumper});
+  for (const std::int32_t i : found)
+    route.push_back(Arena::cell_centre(st.arena.cell, i % grid.terrain.cols, i / grid.terrain.cols));
+}
+
+}  // namespace kobrant::move16402

@@ -1,0 +1,223 @@
+// Dashes in the move pass: the trigger and its blocked first sight, the stand, the range dash's
+// half-steps and the timed jump's fixed blow tick, the blows and the reset of ended dashes.
+#include <gtest/gtest.h>
+
+#include "card/level.hpp"
+#include "combat_support.hpp"
+#include "move_support.hpp"
+#include "move/pass_parts.hpp"
+#include "move/primitives.hpp"
+#include "state/records_effects.hpp"
+
+namespace kobrant {
+namespace move_dash_test {
+
+// A dasher of the named card and a Red Knight `gap` millitiles straight ahead, alone on the board.
+struct Duel {
+  combat_test::Board b;
+  EntityId dasher;
+  EntityId knight;
+};
+
+Duel duel(const char* card, std::int32_t gap, const combat_test::CalibEdit& calib = {}) {
+  Duel d{combat_test::board({}, calib), {}, {}};
+  d.b.clear_towers();
+  // On a column's centre and on multiples of 18, so every step runs straight along y.
+  d.dasher = d.b.put(Team::Blue, card, {166500, 150012});
+  d.knight = d.b.put(Team::Red, "Knight", {166500, 150012 + gap * 18});
+  d.b.st->ents.target[d.dasher.index] = d.knight;
+  return d;
+}
+
+using move_test::tick;
+
+std::int32_t scaled(const Duel& d, std::int32_t v) {
+  const auto pct = level_multiplier(*d.b.db, d.b.st->ents.card[d.dasher.index], d.b.st->ents.level[d.dasher.index]);
+  return v * *pct / 100;
+}
+
+std::vector<Hit> hits_on(const BattleState& st, EntityId id) {
+  std::vector<Hit> out;
+  for (const Hit& h : st.dmg.hits)
+    if (h.target == id) out.push_back(h);
+  return out;
+}
+
+TEST(MoveDash, RangeDashStandsItsCooldownThenStrikesOnTheHalfStepThatReaches) {
+  Duel d = duel("Bandit", 5000);
+  BattleState& st = *d.b.st;
+  const std::uint32_t u = d.dasher.index;
+  // First sight within reach: it stands at once, for cooldown / tick ms ticks in all.
+  tick(st);
+  ASSERT_EQ(st.ents.dash_state[u], DashState::Standing);
+  EXPECT_EQ(st.ents.dash_mark[u], 15u);
+  EXPECT_EQ(st.scratch.walk_step[u], 0);
+  // Facing the centre of its goal cell, 1100 short of the Knight.
+  EXPECT_EQ(st.ents.facing[u], (Vec2{0, 256}));
+  EXPECT_EQ(move16402::dash_goal_native({9250, 8334}, {9250, 13334}, 1100), (Vec2{9250, 12250}));
+  while (st.ents.dash_state[u] == DashState::Standing) {
+    EXPECT_EQ(st.scratch.path_steps[u], Vec2{});
+    tick(st);
+  }
+  // The entry tick: dashing, its route dropped, no step yet.
+  EXPECT_EQ(st.tick, 16u);
+  EXPECT_EQ(st.ents.dash_state[u], DashState::Dashing);
+  EXPECT_EQ(st.ents.dash_mark[u], 15u);
+  EXPECT_EQ(st.ents.dash_immune_until[u], UINT32_MAX);
+  EXPECT_EQ(st.scratch.path_steps[u], Vec2{});
+  EXPECT_TRUE(st.ents.route[u].empty());
+  // Two half-steps of 250 a tick until the Knight is within range and both radii (1850 apart).
+  std::int32_t travelled = 0;
+  while (st.ents.dash_state[u] == DashState::Dashing) {
+    tick(st);
+    travelled += st.scratch.path_steps[u].y / 18;
+    EXPECT_EQ(st.scratch.walk_step[u], 0);
+  }
+  EXPECT_EQ(travelled, 3250);  // 13 half-steps: the last tick took no second one
+  EXPECT_EQ(st.scratch.path_steps[u], (Vec2{0, 250 * 18}));
+  const auto hits = hits_on(st, d.knight);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].amount, scaled(d, 320));
+  // The ended dash resets the attack and keeps the immunity for its own time.
+  EXPECT_FALSE(st.ents.dash_target[u].has_value());
+  EXPECT_EQ(st.ents.attack_phase[u], AttackPhase::Idle);
+  EXPECT_EQ(st.ents.attack_load_ms[u], std::max(st.db().card(st.ents.card[u]).load_time_ms, 0));
+  EXPECT_EQ(st.ents.dash_immune_until[u], st.tick - 1 + 100 / 50);
+}
+
+TEST(MoveDash, ATargetFirstSeenTooNearIsWalkedToAndNeverDashedAt) {
+  // 600 + 500 + 3500 edge to edge is the minimum; 4000 is inside it.
+  Duel d = duel("Bandit", 4000);
+  BattleState& st = *d.b.st;
+  const std::uint32_t u = d.dasher.index;
+  for (int i = 0; i < 20; ++i) {
+    tick(st);
+    ASSERT_EQ(st.ents.dash_state[u], DashState::None) << i;
+  }
+  EXPECT_TRUE(st.ents.dash_blocked[u]);
+  EXPECT_GT(st.ents.pos[u].y, 150012);  // it walked
+}
+
+TEST(MoveDash, FirstSightOnTheNextTickStandsFirst) {
+  Duel d = duel("Bandit", 5000, [](Calib& c) { c.dash_first_sight_trigger = DashFirstSightTrigger::NextTick; });
+  BattleState& st = *d.b.st;
+  const std::uint32_t u = d.dasher.index;
+  tick(st);
+  EXPECT_EQ(st.ents.dash_state[u], DashState::None);
+  EXPECT_EQ(st.scratch.walk_step[u], 0);
+  tick(st);
+  EXPECT_EQ(st.ents.dash_state[u], DashState::Standing);
+  EXPECT_EQ(st.ents.dash_mark[u], 16u);
+}
+
+TEST(MoveDash, TimedJumpStrikesOnItsFixedTickSplashesAndPushes) {
+  // Edge to edge 750 + 500 + 3500 is the minimum; 5000 + 500 the maximum.
+  Duel d = duel("MegaKnight", 5200);
+  BattleState& st = *d.b.st;
+  const std::uint32_t u = d.dasher.index;
+  while (st.ents.dash_state[u] != DashState::Dashing) tick(st);
+  const std::uint32_t entry = st.ents.dash_mark[u];
+  EXPECT_EQ(entry, 900 / 50 - 1u);
+  // A timed jump takes its first step on its entry tick.
+  EXPECT_EQ(st.scratch.path_steps[u], (Vec2{0, 250 * 18}));
+  std::uint32_t blow = 0;
+  while (st.ents.dash_state[u] == DashState::Dashing) {
+    const std::size_t before = st.dmg.hits.size();
+    tick(st);
+    if (st.dmg.hits.size() > before) {
+      EXPECT_EQ(blow, 0u);
+      blow = st.tick - 1;
+    }
+  }
+  EXPECT_EQ(blow, entry + 800 / 50);
+  EXPECT_EQ(st.tick - 1, blow + 4);  // it ended on the fourth tick after its blow
+  const auto hits = hits_on(st, d.knight);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].amount, scaled(d, 444));
+  ASSERT_EQ(st.effects.knocks.size(), 1u);
+  const auto* push = std::get_if<KnockPush>(&st.effects.knocks[0]);
+  ASSERT_NE(push, nullptr);
+  EXPECT_EQ(push->id, d.knight);
+  EXPECT_EQ(push->strength, 1000);
+}
+
+TEST(MoveDash, ABattleWhoseLadderEndedSavesAndLoads) {
+  // A ladder ends on its step of 25 backward and keeps that speed in the snapshot.
+  Duel d = duel("MegaKnight", 5200);
+  BattleState& st = *d.b.st;
+  while (st.effects.knocks.empty()) tick(st);
+  st.apply_effects();
+  const std::uint32_t k = d.knight.index;
+  ASSERT_TRUE(st.ents.push_active[k]);
+  while (st.ents.push_active[k]) tick(st);
+  EXPECT_EQ(st.ents.push_speed[k], -25);
+  const auto loaded = BattleState::load(st.save(), d.b.db, st.arena);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->state_hash(false), st.state_hash(false));
+}
+
+TEST(MoveDash, AHoldOrALadderStopsTheDashAndResetsTheAttack) {
+  struct Case {
+    const char* why;
+    void (*stop)(BattleState&, std::uint32_t);
+  };
+  const Case cases[] = {
+      {"stun", [](BattleState& st, std::uint32_t u) { st.ents.stun_ms[u] = 500; }},
+      {"ladder", [](BattleState& st, std::uint32_t u) { ASSERT_TRUE(st.arm_ladder(u, {9000, 9000}, 200, Team::Red, false)); }},
+  };
+  for (const Case& c : cases) {
+    Duel d = duel("MegaKnight", 5200);
+    BattleState& st = *d.b.st;
+    const std::uint32_t u = d.dasher.index;
+    while (st.ents.dash_state[u] != DashState::Dashing) tick(st);
+    st.ents.attack_phase[u] = AttackPhase::Windup;
+    c.stop(st, u);
+    tick(st);
+    EXPECT_EQ(st.ents.dash_state[u], DashState::None) << c.why;
+    EXPECT_EQ(st.ents.attack_phase[u], AttackPhase::Idle) << c.why;
+    EXPECT_EQ(st.ents.dash_immune_until[u], 0u) << c.why;  // no immune time on this card
+    EXPECT_TRUE(hits_on(st, d.knight).empty()) << c.why;
+  }
+}
+
+TEST(MoveDash, BlowsLandInTheirOrderAndASplashNeedsNoLiveTarget) {
+  Duel d = duel("Bandit", 5000);
+  BattleState& st = *d.b.st;
+  const std::uint32_t u = d.dasher.index;
+  const Vec2 at = st.ents.pos[d.knight.index];
+  move16402::PassLists lists;
+  lists.blows = {{u, true, d.knight, at}, {u, true, d.knight, at}};
+  move16402::after_sweep(st, lists);
+  const auto two = hits_on(st, d.knight);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0], two[1]);
+  // A blow whose target died deals no single-target hit; a dash with a radius still splashes.
+  st.dmg.hits.clear();
+  const EntityId gone = d.knight;
+  st.ents.remove(gone);
+  const EntityId other = d.b.put(Team::Red, "Knight", at);
+  lists.blows = {{u, false, gone, at}};
+  move16402::after_sweep(st, lists);
+  EXPECT_TRUE(st.dmg.hits.empty());
+  Duel m = duel("MegaKnight", 5200);
+  lists.blows = {{m.dasher.index, false, EntityId{}, m.b.st->ents.pos[m.knight.index]}};
+  move16402::after_sweep(*m.b.st, lists);
+  EXPECT_EQ(hits_on(*m.b.st, m.knight).size(), 1u);
+  EXPECT_TRUE(hits_on(st, other).empty());
+}
+
+TEST(MoveDash, GoalCellIsTheCellOfThePointShortOfTheTarget) {
+  const struct {
+    Vec2 from, target;
+    std::int32_t dist;
+    Vec2 want;
+  } cases[] = {
+      {{8000, 8000}, {8000, 13000}, 1100, {8250, 11750}},  // 11900 lies in row 23
+      {{8000, 8000}, {8000, 8000}, 100, {8250, 8250}},     // coinciding points step along +y
+      {{100, 100}, {100, 1000}, 2000, {250, -750}},        // short of the edge: the cell below row 0
+  };
+  for (const auto& c : cases) EXPECT_EQ(move16402::dash_goal_native(c.from, c.target, c.dist), c.want);
+}
+
+}  // namespace move_dash_test
+}  // namespace kobrant

@@ -1,0 +1,201 @@
+// What the move pass takes besides the board: the attract pull, the bodies a first update is
+// handed (blockers and the dying), and the path requests of the older ladder arms.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "combat_support.hpp"
+#include "move/attract.hpp"
+#include "move/contact.hpp"
+#include "move/pass_parts.hpp"
+#include "move/primitives.hpp"
+#include "path/grid16402.hpp"
+
+namespace kobrant {
+namespace move_pass_extras_test {
+
+TEST(MoveAttract, PullsEachUnitInsideTowardEachSource) {
+  auto b = combat_test::board();
+  b.clear_towers();
+  BattleState& st = *b.st;
+  const EntityId blue = b.put(Team::Blue, "Knight", {90000, 180000});
+  const EntityId red = b.put(Team::Red, "Knight", {90000, 280000});
+  const EntityId slow = b.put(Team::Blue, "Knight", {270000, 180000});
+  st.ents.speed[slow.index] = 17;
+  const std::int32_t len = 50 * (st.ents.speed[blue.index] / 18) / 100;
+  const auto toward = [&](EntityId id, Vec2 c) {
+    const Vec2 p = st.ents.pos[id.index];
+    Vec2 v{(c.x - p.x) / 18, (c.y - p.y) / 18};
+    move16402::normalize_to(v, len);
+    return v;
+  };
+  const Vec2 east{126000, 180000}, north{90000, 216000};
+  using S = move16402::AttractSource;
+  const S ground_east{east, 45000, 50, Team::Red, true, false, false, false};
+  const S ground_north{north, 45000, 50, Team::Red, true, false, false, false};
+  const S air_only{east, 45000, 50, Team::Red, false, true, false, false};
+  const S enemies_east{east, 45000, 50, Team::Blue, true, false, false, true};
+  const struct {
+    const char* why;
+    std::vector<S> sources;
+    Vec2 pull;
+    std::int32_t n;
+  } cases[] = {
+      {"one source", {ground_east}, toward(blue, east), 1},
+      {"two sources add", {ground_east, ground_north}, Vec2::checked_add(toward(blue, east), toward(blue, north)), 2},
+      {"a ground unit is not pulled by an air source", {air_only}, {}, 0},
+      {"an enemies-only source spares its own side", {enemies_east}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    move16402::PassLists lists;
+    move16402::attract_law(st, c.sources, lists);
+    EXPECT_EQ(lists.pull[blue.index], c.pull) << c.why;
+    EXPECT_EQ(lists.pull_n[blue.index], c.n) << c.why;
+    EXPECT_EQ(lists.pull[red.index], Vec2{}) << c.why;   // out of reach
+    EXPECT_EQ(lists.pull[slow.index], Vec2{}) << c.why;  // slower than a millitile a tick
+  }
+}
+
+// A unit that takes only its pull: held, or waiting out its stagger.
+TEST(MoveAttract, AUnitThatTakesOnlyItsPullMovesByItAlone) {
+  const struct {
+    const char* why;
+    AttractWhileHeld arm;
+    bool stagger;
+    Vec2 pull;
+    Vec2 moved;
+  } cases[] = {
+      {"held and pulled", AttractWhileHeld::Pulled, false, {100, -40}, {100, -40}},
+      {"held, pull skipped", AttractWhileHeld::Skipped, false, {100, -40}, {}},
+      {"waiting, pulled whatever the held arm", AttractWhileHeld::Skipped, true, {100, -40}, {100, -40}},
+      {"no pull", AttractWhileHeld::Pulled, false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    auto b = combat_test::board({}, [&](Calib& k) { k.attract_while_held = c.arm; });
+    b.clear_towers();
+    BattleState& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Knight", {166500, 180000});
+    const std::size_t n = st.ents.slot_count();
+    std::vector<move16402::Body> bodies;
+    for (std::uint32_t s = 0; s < n; ++s)
+      bodies.push_back(st.ents.alive[s] ? move16402::Body::of_entity(st, s) : move16402::Body{});
+    const move16402::Index index = move16402::Index::for_grid(st.arena.cols, st.arena.rows, bodies);
+    move16402::PassLists lists;
+    lists.pull.assign(n, Vec2{});
+    lists.pull_n.assign(n, 0);
+    lists.pull[k.index] = c.pull;
+    const std::vector<std::uint8_t> none(n, 0);
+    st.scratch.path_steps.assign(n, Vec2{});
+    const move16402::PassView v{st, bodies, index, path16402::grid_for_pass(st), lists, none, none, none};
+    move16402::pull_step(v, k.index, c.stagger);
+    EXPECT_EQ(st.scratch.path_steps[k.index], (Vec2{c.moved.x * 18, c.moved.y * 18})) << c.why;
+  }
+}
+
+// A first update of one Knight walking up its lane, alone on the board.
+struct Walker {
+  combat_test::Board b;
+  EntityId u;
+};
+
+Walker walker(const combat_test::CalibEdit& calib = {}) {
+  Walker w{combat_test::board({}, calib), {}};
+  w.u = w.b.put(Team::Blue, "Knight", {63000, 150012});
+  w.b.st->phase_path16402_for(std::nullopt, {}, {}, {});  // plans its route
+  // With no goal left it walks the route it holds, and no tower touches it.
+  w.b.clear_towers();
+  return w;
+}
+
+Vec2 first_step(Walker& w, std::span<const move16402::Blocker> blockers, std::span<const move16402::Body> dying) {
+  const std::uint32_t slots[] = {w.u.index};
+  w.b.st->phase_path16402_for(std::span<const std::uint32_t>(slots), {}, blockers, dying);
+  return w.b.st->scratch.path_steps[w.u.index];
+}
+
+TEST(MovePassExtras, ABlockerAheadTurnsTheFirstStep) {
+  Walker w = walker();
+  const Vec2 plain = first_step(w, {}, {});
+  ASSERT_GT(plain.y, 0);
+  const Vec2 at{63000 / 18, 150012 / 18 + 700};
+  const move16402::Blocker ahead[] = {{at.x, at.y, 500, 0, 1, 0}};
+  const Vec2 turned = first_step(w, ahead, {});
+  EXPECT_NE(turned, plain);
+  EXPECT_EQ(w.b.st->ents.push_neighbours[w.u.index], 0);  // met by avoidance only
+}
+
+TEST(MovePassExtras, TheDyingAreBodiesUnderTheSeenArmOnly) {
+  const struct {
+    const char* why;
+    FirstStepDying arm;
+    std::int32_t neighbours;
+  } cases[] = {{"seen", FirstStepDying::Seen, 1}, {"hidden", FirstStepDying::Hidden, 0}};
+  for (const auto& c : cases) {
+    Walker w = walker([&](Calib& k) { k.first_step_dying = c.arm; });
+    // A dying Knight overlapping the walker, taken off the board as the Reap would.
+    const EntityId d = w.b.put(Team::Red, "Knight", {63000 + 300 * 18, 150012 + 200 * 18});
+    move16402::Body row = move16402::Body::measured(w.b.st->ents, d.index);
+    row.alive = row.collidable = true;
+    w.b.st->ents.remove(d);
+    const move16402::Body dying[] = {row};
+    first_step(w, {}, dying);
+    EXPECT_EQ(w.b.st->ents.push_neighbours[w.u.index], c.neighbours) << c.why;
+  }
+}
+
+TEST(MovePassExtras, DashersAndLeapersAreNoBodiesAndMeetNone) {
+  const struct {
+    const char* why;
+    bool dashing, jumping;
+    std::int32_t neighbours;
+  } cases[] = {{"walking", false, false, 1}, {"dashing", true, false, 0}, {"leaping", false, true, 0}};
+  for (const auto& c : cases) {
+    auto b = combat_test::board();
+    b.clear_towers();
+    BattleState& st = *b.st;
+    // The MegaKnight is created first; the Knight overlapping it moves after it.
+    const EntityId mk = b.put(Team::Blue, "MegaKnight", {166500, 180000});
+    const EntityId k = b.put(Team::Blue, "Knight", {166500 + 300 * 18, 180000});
+    if (c.dashing) {
+      st.ents.dash_state[mk.index] = DashState::Dashing;
+      st.ents.dash_goal[mk.index] = Vec2{166500, 270000};
+    }
+    if (c.jumping) st.ents.route[mk.index] = {Vec2{166500, 270000}};
+    st.ents.jumping[mk.index] = c.jumping;
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    EXPECT_EQ(st.ents.push_neighbours[mk.index], c.neighbours) << c.why;
+    EXPECT_EQ(st.ents.push_neighbours[k.index], c.neighbours) << c.why;
+  }
+}
+
+TEST(MovePassExtras, LadderPathRequestsFollowTheirArm) {
+  const struct {
+    const char* why;
+    LadderPathRequest arm;
+    bool asked;  // a ladder_asks record owed
+    bool routed;
+  } cases[] = {
+      {"ladder end", LadderPathRequest::LadderEnd, false, false},
+      {"on ladder", LadderPathRequest::Client15535OnLadder, false, true},
+      {"on release, nothing owed", LadderPathRequest::Client15535OnRelease, false, false},
+      {"on release, owed", LadderPathRequest::Client15535OnRelease, true, true},
+  };
+  for (const auto& c : cases) {
+    auto b = combat_test::board({}, [&](Calib& k) { k.ladder_path_request = c.arm; });
+    BattleState& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Knight", {63000, 150012});
+    ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
+    if (c.asked) st.ladder_asks.emplace_back(k, true, std::nullopt);
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    ASSERT_TRUE(st.ents.push_active[k.index]) << c.why;
+    EXPECT_EQ(!st.ents.route[k.index].empty(), c.routed) << c.why;
+    if (c.asked) {
+      ASSERT_EQ(st.ladder_asks.size(), 1u);
+      EXPECT_FALSE(std::get<1>(st.ladder_asks[0]));
+      EXPECT_TRUE(std::get<2>(st.ladder_asks[0]).has_value());
+    }
+  }
+}
+
+}  // namespace move_pass_extras_test
+}  // namespace kobrant
