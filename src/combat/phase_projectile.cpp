@@ -2,6 +2,7 @@
 // landed leave the list, and the shots launched meanwhile join its end for the next tick.
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
+#include "spell/step.hpp"
 
 namespace kobrant {
 
@@ -26,8 +27,8 @@ void BattleState::phase_projectile() {
     scratch.new_shots_borrowed = false;
   }
   scratch.thrown.clear();
-  // Throws, slaps, uppercuts, nets and spin chains come with hero abilities and evolved forms;
-  // spells in flight and the landing outcomes with the spells.
+  // Throws, slaps, uppercuts, nets and spin chains come with hero abilities and evolved forms.
+  spell::projectile_phase_spells(*this);
 }
 
 }  // namespace kobrant

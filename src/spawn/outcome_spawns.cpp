@@ -11,27 +11,18 @@
 
 namespace kobrant {
 
-namespace {
-
-Team team_of(std::uint8_t t) {
-  if (t > 1) internal_failure("team out of range");
-  return static_cast<Team>(t);
-}
-
-}  // namespace
-
 void BattleState::apply_landing_spawns(std::span<const LandingSpawn> records) {
   const bool first = calib.scheduled_unit_first_update == ScheduledUnitFirstUpdate::ClientCreationTick;
   for (const LandingSpawn& r : records) {
-    const Team team = team_of(r.team);
+    const Team team = r.team;
     const CardDef& unit = def_of(r.card);
     const bool flying = unit.flying_height > 0;
     std::vector<Vec2> points;
     if (calib.projectile_spawn_formation == ProjectileSpawnFormation::EngineGrid) {
-      points = grid_points_on_land(arena, r.team, r.count, unit.collision_radius, flying, {r.x, r.y});
+      points = grid_points_on_land(arena, static_cast<int>(team), r.count, unit.collision_radius, flying, r.at);
     } else {
       const bool red = team == Team::Red;
-      const Vec2 own = red ? Vec2{checked_sub(arena.width, r.x), checked_sub(arena.height, r.y)} : Vec2{r.x, r.y};
+      const Vec2 own = red ? Vec2{checked_sub(arena.width, r.at.x), checked_sub(arena.height, r.at.y)} : r.at;
       const std::uint8_t lane_bits = nearest_lane(arena, own);
       const std::uint8_t lane = static_cast<std::uint8_t>(((lane_bits & arena.bit_lane_left) != 0 ? 1 : 0) |
                                                           ((lane_bits & arena.bit_lane_right) != 0 ? 2 : 0));
@@ -74,13 +65,13 @@ void BattleState::apply_point_spawns(std::span<const PointSpawn> records) {
   const bool first = calib.scheduled_unit_first_update == ScheduledUnitFirstUpdate::ClientCreationTick;
   const ScheduledPointLaws laws{calib.relative_spawn_offset, calib.team_y_direction, calib.scheduled_spawn_invalid_point};
   for (const PointSpawn& r : records) {
-    const Team team = team_of(r.team);
+    const Team team = r.team;
     const bool flying = def_of(r.card).flying_height > 0;
     PendingSpawn spawn;
     spawn.team = team;
     spawn.card = r.card;
     spawn.level = r.level;
-    spawn.pos = scheduled_point(arena, laws, r.team, {r.x, r.y}, r.offset, flying);
+    spawn.pos = scheduled_point(arena, laws, static_cast<int>(team), r.at, r.offset, flying);
     spawn.deploy_ms = r.deploy_ms;
     spawn.source = r.source;
     if (r.mode == 2) {

@@ -17,6 +17,16 @@ bool pushable(const BattleState& st, std::uint32_t slot, std::uint8_t kind) {
   return e.deploy_ms[slot] < 1 || st.calib.knock_affects_deploying;
 }
 
+Vec2 displacement_along(std::int64_t dx, std::int64_t dy, std::int32_t strength) {
+  const i128 n = std::max<i128>(1, isqrt_exact(checked_mul(dx * dx + dy * dy, std::int64_t{65536})));
+  const auto axis = [&](std::int64_t d) {
+    const i128 v = i128{d} * strength * 256 / n;
+    if (v < INT32_MIN || v > INT32_MAX) internal_failure("push displacement outside 32 bits");
+    return static_cast<std::int32_t>(v);
+  };
+  return Vec2{axis(dx), axis(dy)};
+}
+
 void push_from(const BattleState& st, Team caster, std::uint32_t slot, Vec2 source, std::int32_t strength,
                std::uint8_t kind, bool now, std::vector<Knock>& knocks) {
   if (!pushable(st, slot, kind)) return;
@@ -30,13 +40,7 @@ void push_from(const BattleState& st, Team caster, std::uint32_t slot, Vec2 sour
   const std::int64_t s = dx * dx + dy * dy;
   Vec2 by;
   if (s > 0) {
-    const i128 n = std::max<i128>(1, isqrt_exact(checked_mul(s, std::int64_t{65536})));
-    const auto axis = [&](std::int64_t d) {
-      const i128 v = i128{d} * strength * 256 / n;
-      if (v < INT32_MIN || v > INT32_MAX) internal_failure("push displacement outside 32 bits");
-      return static_cast<std::int32_t>(v);
-    };
-    by = Vec2{axis(dx), axis(dy)};
+    by = displacement_along(dx, dy, strength);
   } else {
     switch (st.calib.knock_zero_vector) {
       case KnockZeroVector::Client16402XByIdParity:

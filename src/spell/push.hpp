@@ -13,6 +13,9 @@ namespace kobrant::spell {
 // A kind with the low bit set pushes even a unit whose card ignores pushback.
 bool pushable(const BattleState& st, std::uint32_t slot, std::uint8_t kind);
 
+// The vector of length `strength` along (dx, dy); (dx, dy) must not be zero.
+Vec2 displacement_along(std::int64_t dx, std::int64_t dy, std::int32_t strength);
+
 // Appends at most one knock away from the source point (subtiles).
 void push_from(const BattleState& st, Team caster, std::uint32_t slot, Vec2 source, std::int32_t strength,
                std::uint8_t kind, bool now, std::vector<Knock>& knocks);

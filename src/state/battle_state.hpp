@@ -29,7 +29,6 @@
 #include "state/tick_phases.hpp"
 #include "state/unit_create_cards.hpp"
 #include "state/unit_create_emission.hpp"
-#include "state/unit_create_outcomes.hpp"
 
 namespace kobrant {
 
@@ -155,6 +154,7 @@ class BattleState {
   BucketGrid grid{0, 0, 18000};
   PathRuntime path_rt;
   std::vector<Emission> emissions;  // the batch a spawner pass is building
+  std::vector<CloneMark> clone_marks;  // the tick's Clone hits, copied at the end of the Reap
 
   // Calls f(name, field) for every saved field in saved order.
   template <class F>

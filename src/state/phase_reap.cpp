@@ -4,6 +4,8 @@
 
 #include "state/battle_state.hpp"
 
+#include "spell/battle_casts.hpp"
+
 namespace kobrant {
 
 namespace {
@@ -63,8 +65,8 @@ void BattleState::phase_reap() {
     reap_wave_spawns(wave);
     scratch.death_spawn_skip.clear();
 
-    // Death areas and projectiles, cage releases and soul-drain gates come with their mechanics; a
-    // card that has any of them is refused before it reaches the board.
+    // Cage releases and soul-drain gates come with their mechanics; a card that has either is
+    // refused before it reaches the board. Death bombs, death areas and death projectiles are spells.
     for (const EntityId id : wave) {
       land_death_blow(id);
       const Team side = ents.team[id.index];
@@ -76,6 +78,7 @@ void BattleState::phase_reap() {
         if (k != 0 && !king_wake_ms[side_index(side)]) king_wake_ms[side_index(side)] = 0;
       }
     }
+    spell::reap_death_spells(*this, wave);
 
     for (const EntityId id : scratch.surfaced) ents.remove(id);
     scratch.surfaced.clear();
@@ -116,7 +119,9 @@ void BattleState::phase_reap() {
     victims.clear();
     break;
   }
-  // Clones, re-rolls and evolution copies come with their mechanics.
+  // Evolution copies come with their mechanic.
+  materialise_clones(clone_marks);
+  clone_marks.clear();
   release_due_runs();
   materialise_released();
   claim_due_runs();

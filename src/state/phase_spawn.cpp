@@ -3,6 +3,8 @@
 #include "state/battle_state.hpp"
 #include "state/unit_create_record.hpp"
 
+#include "spell/battle_casts.hpp"
+
 namespace kobrant {
 
 namespace {
@@ -50,9 +52,12 @@ void BattleState::phase_spawn() {
   taken.swap(spawn_queue);
   for (const PendingSpawn& e : taken) {
     const CoreCard& card = card_of(e.card);
-    // Tunnelling cards and spells are refused before they are queued until their mechanics exist.
+    // Tunnelling cards are refused before they are queued until their mechanics exist.
     if (card.spawn_pathfind) internal_failure("a tunnelling unit reached the spawn queue");
-    if (card.kind == CoreCardKind::Spell) internal_failure("a spell reached the spawn queue");
+    if (card.kind == CoreCardKind::Spell) {
+      spell::cast_queued(*this, e);
+      continue;
+    }
     spawn_source = e.source;
     const EntityKind kind = card.kind == CoreCardKind::Building ? EntityKind::Building : EntityKind::Troop;
     auto made = spawn_now(e.team, e.card, e.level, e.pos.x, e.pos.y, kind, true);
@@ -62,6 +67,7 @@ void BattleState::phase_spawn() {
     write_spawn_record(*this, s, e);
     if (calib.ability_unit_first_update == AbilityUnitFirstUpdate::NextTick && e.action_made && ents.deploy_ms[s] > 0)
       ents.deploy_ms[s] = checked_add(ents.deploy_ms[s], calib.tick_ms);
+    spell::after_spawn(*this, e, s);
   }
   // Keep the queue's storage for the next tick.
   taken.clear();

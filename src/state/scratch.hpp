@@ -10,6 +10,7 @@
 #include "entity/entity_id.hpp"
 #include "fixed/vec2.hpp"
 #include "state/records_actions.hpp"
+#include "state/phase_outcomes.hpp"
 #include "state/records_combat.hpp"
 
 namespace kobrant {
@@ -145,6 +146,8 @@ struct Scratch {
   std::vector<TransformCrossing> transforms_now;
   std::vector<TransformCrossing> transforms_later;
   std::vector<AreaBuff> area_buffs;
+  // What the Projectile phase's shots and spells leave to follow them.
+  PhaseOutcomes outcomes;
 
   void clear() {
     mount_facings.clear();
@@ -167,6 +170,7 @@ struct Scratch {
     transforms_now.clear();
     transforms_later.clear();
     area_buffs.clear();
+    outcomes.clear();
   }
 };
 

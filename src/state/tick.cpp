@@ -2,6 +2,8 @@
 // order the calibration selects, and the counter moves on last.
 #include "state/battle_state.hpp"
 
+#include "spell/step.hpp"
+
 #include <algorithm>
 
 namespace kobrant {
@@ -168,8 +170,9 @@ void BattleState::phase_path() {
     scratch.path_start_offsets.push_back(ents.avoid_offset[s]);
   }
   scratch.chain_ended.clear();
-  // Dash chains, spins, warps, evolved spells in flight and late falls run here with their
-  // mechanics; reset keeps every other path model out, so the 16.402 pass is the whole move.
+  // Dash chains, spins, warps and late falls run here with their mechanics; reset keeps every
+  // other path model out, so the 16.402 pass is the whole move.
+  spell::path_phase_barrage_step(*this);
   phase_path16402_for(std::nullopt, {}, {}, {});
 }
 

@@ -5,6 +5,8 @@
 #include "state/records_text.hpp"
 #include "state/unit_create_record.hpp"
 
+#include "spell/battle_casts.hpp"
+
 namespace kobrant {
 
 namespace {
@@ -85,7 +87,7 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   lifetime_ms[s] = tower ? std::nullopt : card.lifetime_ms;
   lifetime_acc[s] = 0;
 
-  // Drills, spawn areas, riders, ramps, abilities and evolved forms are refused above through
+  // Drills, riders, ramps, abilities and evolved forms are refused above through
   // the card's unbuilt mechanic; what remains is the lane and the visibility.
   if (kind == EntityKind::Troop && calib.first_tower_pick != FirstTowerPick::CurrentX) {
     const std::uint8_t b = arena.bits_in_team_frame(static_cast<int>(team_index(team)), {x, y});
@@ -94,7 +96,7 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
     ents.lane_window_end[s] = std::numeric_limits<std::uint32_t>::max();
   }
   if (card.starts_visible) ents.reveal_from[s] = tick;
-  (void)fresh;
+  if (auto cast = spell::cast_spawn_area(*this, s, fresh); !cast) return std::unexpected(std::move(cast.error()));
   if (ents.deploy_ms[s] == 0) on_deployed(s);
   return id;
 }

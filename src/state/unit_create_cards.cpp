@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "card/card_db.hpp"
+#include "card/effect_block.hpp"
 #include "card/level.hpp"
 #include "card/loader_rules.hpp"
 #include "fixed/checked.hpp"
@@ -64,26 +65,21 @@ std::expected<void, std::string> CoreCards::check_levels_in(std::uint16_t row, s
 
 namespace {
 
-// A death spawn whose unit is a bomb puts a spell in flight, which the battle does not run yet.
-bool releases_bomb(const CardDb& db, const CardDef& c) {
-  if (c.death_spawn->unit == kUnresolved) return true;
+// A death spawn that is a container: a spell in flight whose units come out where it bursts, which
+// the battle does not lay yet.
+bool leaves_container(const CardDb& db, const CardDef& c) {
+  if (!c.death_spawn) return false;
   const CardDef& unit = db.card(c.death_spawn->unit);
-  return unit.summon_only && unit.spell.has_value();
+  return unit.summon_only && unit.spell && !leaves_death_bomb(db, c);
 }
 
 // The first mechanic of the card that the battle core would have to run and does not yet.
 std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
-  if (c.kind == CardKind::Spell) return "casting a spell";
   if (c.spawn_pathfind) return "travelling underground";
-  if (c.death_spawn && releases_bomb(db, c)) return "a death spawn";
-  if (c.death_area_effect) return "a death area";
-  if (c.death_projectile) return "a death projectile";
+  if (leaves_container(db, c)) return "a death spawn";
   if (c.attach) return "riders";
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";
-  if (c.spawn_area_effect) return "a spawn area effect";
-  if (c.deploy_projectile) return "a deploy projectile";
-  if (c.deploy_area_effect) return "a deploy area effect";
   if (c.ramp) return "a ramp";
   if (c.enchant) return "enchanting";
   // Combat mechanics that come with later work.

@@ -2,6 +2,7 @@
 // the heals the pulses leave for the Resolve phase, and the slots bound to an area.
 #include <algorithm>
 
+#include "card/effect_block.hpp"
 #include "status/status_cards.hpp"
 
 namespace kobrant {
@@ -117,35 +118,31 @@ void BattleState::land_buff_heals() {
   scratch.buff_heals.clear();
 }
 
-// The (point, buff) pairs the live areas on the board hold: a free area by its card's first
-// block that carries an area, an attached one by the area table of its card's ability.
+// The (point, buff) pairs the live areas on the board hold: a pulsing area by the block its chain
+// depth reaches, an attached one by its card's numbered area.
 void BattleState::collect_area_buffs() {
   auto& out = scratch.area_buffs;
   out.clear();
   const CardDb* db = combat_db();
   if (db == nullptr) return;
   for (const Spell& spell : spells) {
-    const auto* pulsing = std::get_if<PulsingMotion>(&spell.motion);
-    // Attached areas hang their buffs through the ability's area table, which comes with the
-    // abilities; until then no attached area is on the board.
-    if (pulsing == nullptr || pulsing->pulse.life_ms < 1) continue;
-    const CardDef& def = db->card(spell.card);
-    const SpellDef* block = nullptr;
-    for (const auto* b : {&def.spell, &def.death_area_effect, &def.deploy_projectile, &def.death_projectile,
-                          &def.deploy_area_effect, &def.spawn_area_effect, &def.projectile_area, &def.idle_area,
-                          &def.deploy_spawn_area}) {
-      if (b->has_value()) {
-        block = &**b;
-        break;
-      }
-    }
-    if (block == nullptr) continue;
+    // The areas that live on: a pulsing area and an area a unit carries.
     const SpellHit* hit = nullptr;
-    if (const auto* area = block->shape.get<shape::AreaEffect>()) hit = &area->hit;
-    if (const auto* area = block->shape.get<shape::PulsingAreaEffect>()) hit = &area->hit;
+    Vec2 at;
+    if (const auto* pulsing = std::get_if<PulsingMotion>(&spell.motion)) {
+      if (pulsing->pulse.life_ms < 1) continue;
+      const SpellShape* block = block_at_depth(db->card(spell.card), spell.depth);
+      const auto* area = block != nullptr ? block->get<shape::PulsingAreaEffect>() : nullptr;
+      if (area != nullptr) hit = &area->hit;
+      at = pulsing->pulse.pos;
+    } else if (const auto* attached = std::get_if<AttachedMotion>(&spell.motion)) {
+      if (attached->life_ms < 1) continue;
+      if (const AttachedArea* area = effect_block(*db, spell.card, attached->part)) hit = &area->hit;
+      at = attached->pos;
+    }
     if (hit == nullptr) continue;
     for (const auto& buff : {hit->buff, hit->buff2}) {
-      if (buff) out.push_back(AreaBuff{pulsing->pulse.pos, checked_cast<std::uint16_t>(std::uint32_t{buff->buff} + 1)});
+      if (buff) out.push_back(AreaBuff{at, checked_cast<std::uint16_t>(std::uint32_t{buff->buff} + 1)});
     }
   }
 }

@@ -64,7 +64,7 @@ TEST(DeployCheck, ReasonCodes) {
       {"king block left edge", nullptr, 0, 0, 135000, 50000, 7},
       {"king block right edge relocates", nullptr, 0, 0, 189000, 50000, 0},
       {"nothing to mirror", nullptr, 0, 3, 100000, 150000, 14},
-      {"spell anywhere, even the enemy half", nullptr, 0, 2, 162000, 500000, 12},
+      {"spell anywhere, even the enemy half", nullptr, 0, 2, 162000, 500000, 0},
       {"no hero behind a button", nullptr, 0, 4, 0, 0, 15},
       {"press in the lockout", [](BattleState& s) { s.tick = 10; }, 0, 5, 0, 0, 13},
       {"dash hero spent: not ready", [](BattleState& s) { stand_hero(s, "DashHero", true); }, 0, 4, 0, 0, 16},

@@ -30,6 +30,11 @@ Fixture build() {
   push(db, spell_named(db, "TestSpell", 4, shape::AreaEffect{}));
   push(db, spell_named(db, "TestMirror", 1, shape::Mirror{}));
   push(db, spell_named(db, "TestBottle", 3, shape::Fuse{1000, SpellShape{shape::AreaEffect{}}}));
+  // A spell whose units come out where it lands.
+  shape::Projectile barrel;
+  barrel.speed = 400;
+  barrel.spawn = SpawnDef{*db.find("Knight"), 3, {}, {}};
+  push(db, spell_named(db, "TestBarrel", 3, barrel));
   shape::Variant options;
   options.options = {VariantOption{6000, 0, *db.find("Giant")}, VariantOption{3000, 0, *db.find("Knight")}};
   push(db, spell_named(db, "TestVariant", 0, options));

@@ -26,11 +26,10 @@ TEST(LandingSpawns, RedRingIsBluesReflectedThroughTheCentre) {
   Board b = field();
   const std::uint16_t goblin = b.row("Goblin_Stab");
   const std::int32_t w = b.st->arena.width, h = b.st->arena.height;
-  const LandingSpawn blue{std::nullopt, 11, 100000, 300000, 3, goblin, b.row("GoblinBarrel"), 0};
+  const LandingSpawn blue{std::nullopt, 11, {100000, 300000}, 3, goblin, b.row("GoblinBarrel"), Team::Blue};
   LandingSpawn red = blue;
-  red.team = 1;
-  red.x = w - blue.x;
-  red.y = h - blue.y;
+  red.team = Team::Red;
+  red.at = {w - blue.at.x, h - blue.at.y};
   b.st->apply_landing_spawns(std::vector<LandingSpawn>{blue});
   const auto blues = released_points(b);
   b.st->released.clear();
@@ -61,7 +60,7 @@ TEST(LandingSpawns, CountAndFormationByTheCalibration) {
   };
   for (const Case& c : cases) {
     Board b = field(c.calib);
-    const LandingSpawn r{0, 11, 100000, 300000, c.count, b.row("Goblin_Stab"), b.row("GoblinBarrel"), 0};
+    const LandingSpawn r{0, 11, {100000, 300000}, c.count, b.row("Goblin_Stab"), b.row("GoblinBarrel"), Team::Blue};
     b.st->apply_landing_spawns(std::vector<LandingSpawn>{r});
     const bool queued = b.st->calib.release_timing == ReleaseTiming::NextSpawnPhase;
     EXPECT_EQ((queued ? b.st->spawn_queue : b.st->released).size(), c.units) << c.name;
@@ -74,7 +73,8 @@ TEST(PointSpawns, ModesPickTheQueueAndTheDelay) {
   const std::uint16_t skeleton = b.row("Skeleton");
   const SpawnOffset offset = SpawnOffsetRelative{2, 3};
   std::vector<PointSpawn> records;
-  for (std::uint8_t mode : {0, 1, 2}) records.push_back(PointSpawn{offset, 0, 11, 90000, 200000, skeleton, skeleton, 0, mode});
+  for (std::uint8_t mode : {0, 1, 2})
+    records.push_back(PointSpawn{offset, 0, 11, {90000, 200000}, skeleton, skeleton, Team::Blue, mode});
   b.st->apply_point_spawns(records);
   ASSERT_EQ(b.st->released.size(), 2u);
   EXPECT_TRUE(b.st->released[0].acquire_delay);
@@ -101,7 +101,9 @@ TEST(Clones, RedPairSlidesApartAlongY) {
   const std::int32_t level = st.ents.level[knight.index];
   const std::vector<CloneMark> marks{{knight, 9, b.row("Freeze")}, {EntityId{knight.index, knight.generation + 1}, 9,
                                                                      b.row("Freeze")}};
-  st.materialise_clones(marks);
+  st.clone_marks = marks;
+  st.phase_reap();
+  EXPECT_TRUE(st.clone_marks.empty());
   // The mark of a unit gone (a later generation) makes nothing.
   std::vector<std::uint32_t> copies;
   for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s)
@@ -117,6 +119,23 @@ TEST(Clones, RedPairSlidesApartAlongY) {
   EXPECT_EQ(st.ents.level[copy], 9);  // the Clone's level
   EXPECT_NE(level, 9);
   EXPECT_EQ(st.ents.hp[copy], st.calib.clone_hitpoints.first);
+}
+
+TEST(ProjectileOutcomes, UnitsAreQueuedAndCloneMarksWaitForTheReap) {
+  Board b = field();
+  BattleState& st = *b.st;
+  const EntityId knight = b.put(Team::Blue, "Knight", {90000, 200000});
+  PhaseOutcomes& out = st.scratch.outcomes;
+  out.landing_spawns.push_back(LandingSpawn{0, 11, {100000, 300000}, 2, b.row("Goblin_Stab"), b.row("GoblinBarrel"), Team::Blue});
+  out.point_spawns.push_back(PointSpawn{SpawnOffsetRelative{0, 0}, 0, 11, {90000, 200000}, b.row("Skeleton"),
+                                        b.row("Skeleton"), Team::Red, 1});
+  out.clone_marks.push_back(CloneMark{knight, 11, b.row("Freeze")});
+  st.phase_projectile();
+  ASSERT_EQ(st.released.size(), 3u);
+  EXPECT_EQ(st.released[2].team, Team::Red);
+  ASSERT_EQ(st.clone_marks.size(), 1u);
+  EXPECT_EQ(st.clone_marks[0].unit, knight);
+  EXPECT_TRUE(out.landing_spawns.empty());
 }
 
 }  // namespace spawn_outcome_test

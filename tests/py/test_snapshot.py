@@ -93,17 +93,19 @@ PLAYABLE = [i for i in range(len(CATALOGUE)) if accepted(i)]
 # Cards whose mechanics keep state across ticks in the move pass: a dash and a timed jump with a
 # river leap.
 MOVERS = [next(i for i, c in enumerate(CATALOGUE) if c[0] == n) for n in ("Bandit", "MegaKnight")]
+# Spells in flight are saved mid-way too: every deck below carries three.
+SPELLS = [i for i in PLAYABLE if CATALOGUE[i][kobrant.CATALOGUE_FIELDS.index("card_kind")] == "SPELL"]
 # Cards that put units down as the battle runs: spawners, and units that leave others at death.
 SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem",
                                                          "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut"}]
 
 
 def decks_for(rnd, held):
-    """Two random decks of playable cards; each holds the `held` cards in its opening hand."""
-    if not held:
-        return [rnd.sample(PLAYABLE, 8), rnd.sample(PLAYABLE, 8)]
-    rest = [i for i in PLAYABLE if i not in held]
-    return [held + rnd.sample(rest, 8 - len(held)), rnd.sample(rest, 8 - len(held)) + held]
+    """Two random decks of playable cards with three spells each; each holds the `held` cards in its
+    opening hand."""
+    rest = [i for i in PLAYABLE if i not in held and i not in SPELLS]
+    n = 5 - len(held)
+    return [held + rnd.sample(SPELLS, 3) + rnd.sample(rest, n), rnd.sample(SPELLS, 3) + rnd.sample(rest, n) + held]
 
 
 def held_for(rnd, kind):

@@ -1,0 +1,26 @@
+#pragma once
+// Where the battle puts spells down outside the spell pass: a played spell card, a new unit's
+// deploy projectile and deploy or spawn area, and what a dying unit leaves behind.
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+
+#include "state/battle_state.hpp"
+
+namespace kobrant::spell {
+
+// The Spawn phase's cast of a queued spell card.
+void cast_queued(BattleState& st, const PendingSpawn& e);
+
+// A unit the Spawn phase just made: its deploy projectile, and its deploy area with the deploy
+// time that area adds.
+void after_spawn(BattleState& st, const PendingSpawn& e, std::uint32_t slot);
+
+// A fresh unit's spawn area effect, cast at its point.
+std::expected<void, std::string> cast_spawn_area(BattleState& st, std::uint32_t slot, bool fresh);
+
+// The death bombs, death areas and death projectiles of a wave of the Reap, in that order.
+void reap_death_spells(BattleState& st, std::span<const EntityId> wave);
+
+}  // namespace kobrant::spell

@@ -1,0 +1,586 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "card/card_db.hpp"
+#include "combat_support.hpp"
+#include "spell/cast.hpp"
+#include "spell/roll.hpp"
+#include "spell/step.hpp"
+#include "spell/strike.hpp"
+
+namespace kobrant {
+namespace spell_step_test {
+
+using combat_test::Board;
+
+// One record stepped alone, the buffers emptied before each step.
+struct Stepper {
+  Board b;
+  std::vector<Spell> list;
+
+  BattleState& st() { return *b.st; }
+  bool step() {
+    st().dmg.hits.clear();
+    st().effects.clear();
+    st().scratch.outcomes.clear();
+    spell::SpellPass pass = spell::battle_pass(st(), *b.db);
+    spell::step_spells(pass, list);
+    return !list.empty();
+  }
+};
+
+Stepper stepper(const combat_test::CardEdit& cards = {}, const combat_test::CalibEdit& calib = {}) {
+  Stepper s{combat_test::board(cards, calib), {}};
+  s.b.clear_towers();
+  return s;
+}
+
+Spell record(const Board& b, const char* card, SpellMotion motion, std::int32_t damage = 100) {
+  return Spell{Team::Blue, b.row(card), 11, damage, 0, std::move(motion), 0, 0};
+}
+
+TEST(SpellStep, WavesStartMovingAfterTheirDelays) {
+  Stepper s = stepper();
+  ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Arrows"), 11, {90000, 300000}, 0,
+                          s.list));
+  std::vector<Vec2> start;
+  for (const Spell& sp : s.list) start.push_back(std::get<FlightMotion>(sp.motion).pos);
+  std::vector<int> first_move(3, 0);
+  for (int step = 1; step <= 12; ++step) {
+    s.step();
+    for (std::size_t i = 0; i < 3 && i < s.list.size(); ++i)
+      if (first_move[i] == 0 && std::get<FlightMotion>(s.list[i].motion).pos != start[i]) first_move[i] = step;
+  }
+  EXPECT_EQ(first_move, (std::vector<int>{1, 5, 9}));
+}
+
+TEST(SpellStep, AFlightAtItsAimLandsOnItsFirstMovingStep) {
+  Stepper s = stepper();
+  const EntityId knight = s.b.put(Team::Red, "Knight", {90000, 300000});
+  s.list.push_back(record(s.b, "Fireball", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 0}));
+  Spell* sp = &s.list[0];
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  EXPECT_FALSE(spell::step_spell(pass, *sp));
+  EXPECT_EQ(sp->flown, 1);
+  ASSERT_EQ(s.st().dmg.hits.size(), 1u);
+  EXPECT_EQ(s.st().dmg.hits[0].target, knight);
+  EXPECT_EQ(s.st().dmg.hits[0].amount, 100);
+  EXPECT_EQ(s.st().effects.knocks.size(), 1u) << "the fireball pushes";
+}
+
+// Steps on which the record applied a buff, and the step it ended on.
+std::pair<std::vector<int>, int> pulses(Stepper& s, int steps) {
+  std::vector<int> applied;
+  for (int step = 1; step <= steps; ++step) {
+    const bool kept = s.step();
+    if (!s.st().effects.buffs.empty()) applied.push_back(step);
+    if (!kept) return {applied, step};
+  }
+  return {applied, 0};
+}
+
+TEST(SpellStep, PulsingAreaAppliesOnItsPeriodAndEndsWithItsLife) {
+  for (const bool pulling : {false, true}) {
+    Stepper s = stepper(
+        [&](CardDb& db) {
+          auto& p = *combat_test::card(db, "Poison").spell->shape.get<shape::PulsingAreaEffect>();
+          p.life_ms = 1000;
+          p.hit_speed_ms = 500;
+          if (pulling) db.buffs[p.hit.buff->buff].attract_pct = 10;
+        },
+        [&](Calib& c) { c.attract_onset = pulling ? AttractOnset::ClientNextTick : AttractOnset::AreaFirstTick; });
+    s.b.put(Team::Red, "Knight", {90000, 300000});
+    s.list.push_back(record(s.b, "Poison", PulsingMotion{Pulse{{90000, 300000}, 1000, 0}}, 0));
+    const auto [applied, ended] = pulses(s, 30);
+    EXPECT_EQ(applied, (std::vector<int>{1, 11}));
+    EXPECT_EQ(ended, pulling ? 21 : 20);
+  }
+}
+
+TEST(SpellStep, StrikeGapsCarryOrDropTheLeftover) {
+  for (const auto leftover : {StrikeTimerLeftover::Carried, StrikeTimerLeftover::Dropped}) {
+    Stepper s = stepper(
+        [](CardDb& db) {
+          auto& d = *combat_test::card(db, "Lightning").spell->shape.get<shape::Strikes>()->def;
+          d.gaps_ms = {0, 400};
+          d.life_ms = 5000;
+        },
+        [&](Calib& c) { c.strike_timer_leftover = leftover; });
+    const EntityId weak = s.b.put(Team::Red, "Knight", {90000, 300000});
+    const EntityId strong = s.b.put(Team::Red, "Giant", {92000, 300000});
+    s.list.push_back(record(s.b, "Lightning", StrikesMotion{{90000, 300000}, 5000, 0, 0, {}}));
+    std::vector<int> struck;
+    std::vector<EntityId> targets;
+    for (int step = 1; step <= 12; ++step) {
+      s.st().projectiles.clear();
+      s.step();
+      for (const Projectile& p : s.st().projectiles) {
+        struck.push_back(step);
+        targets.push_back(p.target);
+      }
+    }
+    EXPECT_EQ(struck, (std::vector<int>{1, leftover == StrikeTimerLeftover::Carried ? 9 : 10}));
+    EXPECT_EQ(targets, (std::vector<EntityId>{strong, weak})) << "the most hitpoints first, never twice";
+  }
+}
+
+TEST(SpellStep, CaptureRollCatchesCarriesAndReleases) {
+  Stepper s = stepper();
+  CaptureRollDef def;
+  def.roll_len = 4000;
+  def.roll_speed = 1000;
+  def.hit.radius = 6000;
+  def.hit.hits_ground = true;
+  def.hit.only_enemies = true;
+  def.max_units = 3;
+  def.hide_distance = 0;
+  const Vec2 at{90000, 300000};
+  std::vector<EntityId> caught;
+  for (const std::int32_t dx : {-3000, 0, 3000}) caught.push_back(s.b.put(Team::Red, "Knight", {at.x + dx, at.y + 1500}));
+  s.b.put(Team::Red, "Cannon", {at.x, at.y + 4000});  // a building is never caught
+  Vec2 pos = at;
+  std::int32_t travelled = 0;
+  std::uint32_t age = 0;
+  std::vector<Captive> captives;
+  const CardRow card = s.b.row("Log");
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  int steps = 0;
+  bool on = true;
+  while (on && steps < 10) {
+    s.st().scratch.outcomes.clear();
+    on = spell::step_capture_roll(pass, Team::Blue, card, 11, 10, def, pos, travelled, age, captives);
+    ++steps;
+    if (steps == 2) {
+      EXPECT_EQ(captives.size(), 3u) << "caught on the second step";
+    }
+  }
+  EXPECT_EQ(steps, 5);
+  EXPECT_EQ(pos, (Vec2{at.x, at.y + 4000}));
+  const auto& moves = s.st().scratch.outcomes.relocations;
+  ASSERT_EQ(moves.size(), 3u);
+  EXPECT_EQ(moves[0].pos, (Vec2{pos.x, pos.y + 2700}));
+  EXPECT_EQ(moves[1].pos, (Vec2{pos.x, pos.y - 2700}));
+  EXPECT_EQ(moves[2].pos, pos);
+  EXPECT_EQ(moves[0].unit, caught[0]) << "released in creation order";
+}
+
+TEST(SpellStep, TiersByCount) {
+  const std::vector<std::int32_t> limits{1, 3};
+  struct Case {
+    std::size_t n, tier;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 1}, Case{3, 1}, Case{5, 2}}) EXPECT_EQ(spell::tier_of(limits, c.n), c.tier);
+}
+
+TEST(SpellStep, ACaughtFlierIsHeldOnTheGround) {
+  Stepper s = stepper();
+  const EntityId minion = s.b.put(Team::Red, "Minions", {90000, 300000});
+  StrikeDef d;
+  d.hit.radius = 3000;
+  d.hit.hits_air = true;
+  d.hit.only_enemies = true;
+  SelectorDef sel;
+  sel.buffs = {BuffApply{0, 500}};
+  sel.ground = GroundDef{300, 1000};
+  const Spell sp = record(s.b, "Lightning", StrikesMotion{{90000, 300000}, 1000, 0, 0, {}});
+  StrikesMotion m = std::get<StrikesMotion>(sp.motion);
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  spell::catch_strike(pass, sp, m, d, sel);
+  ASSERT_EQ(s.st().effects.grounds.size(), 1u);
+  EXPECT_EQ(s.st().effects.grounds[0], (EntityI32{minion, 1600}));
+  EXPECT_EQ(m.struck, (std::vector<EntityId>{minion}));
+  spell::catch_strike(pass, sp, m, d, sel);
+  EXPECT_EQ(s.st().effects.grounds.size(), 1u) << "never caught twice";
+}
+
+TEST(SpellStep, CrownTowerSquareReach) {
+  struct Case {
+    std::int32_t radius;
+    bool reached;
+  };
+  for (const Case c : {Case{9000, true}, Case{8485, false}}) {
+    Stepper s{combat_test::board(), {}};
+    BattleState& st = s.st();
+    const std::uint32_t tower = st.towers[1][1]->index;
+    const Vec2 t = st.ents.pos[tower];
+    SpellHit hit;
+    hit.radius = c.radius;
+    hit.hits_ground = true;
+    hit.crown_pct = 35;
+    spell::SpellPass pass = spell::battle_pass(st, *s.b.db);
+    spell::impact(pass.w, Team::Blue, s.b.row("Fireball"), 11, {t.x - 24000, t.y - 24000}, hit, 101, 0, {});
+    ASSERT_EQ(st.dmg.hits.size(), c.reached ? 1u : 0u) << c.radius;
+    if (c.reached) {
+      EXPECT_EQ(st.dmg.hits[0].amount, 36);
+    }
+  }
+}
+
+// The step on which a death bomb's hit lands and the one on which its units come.
+struct BombTimes {
+  int hit = 0;
+  int units = 0;
+};
+
+BombTimes bomb_times(bool container, DeathBombTimingScope scope, DeathBombSpawnTiming timing) {
+  Stepper s = stepper(
+      [&](CardDb& db) {
+        if (container) combat_test::card(db, "BalloonBomb").death_spawn = DeathSpawnDef{*db.find("Skeleton"), 3, {}, {}};
+      },
+      [&](Calib& c) {
+        c.death_bomb_timing_scope = scope;
+        c.death_bomb_spawn_timing = timing;
+      });
+  s.b.put(Team::Red, "Knight", {90000, 300000});
+  s.list.push_back(record(s.b, "BalloonBomb", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 1000}));
+  BombTimes t;
+  for (int step = 1; step <= 25; ++step) {
+    s.step();
+    if (!s.st().dmg.hits.empty()) t.hit = step;
+    if (!s.st().scratch.outcomes.fuse_releases.empty()) t.units = step;
+    if (s.list.empty()) break;
+  }
+  return t;
+}
+
+TEST(SpellStep, DeathBombAndContainerTimings) {
+  using S = DeathBombTimingScope;
+  using T = DeathBombSpawnTiming;
+  struct Case {
+    bool container;
+    S scope;
+    T timing;
+    int hit, units;
+  };
+  const Case cases[] = {
+      {false, S::Containers, T::AtFuseEnd, 21, 0},
+      {false, S::Client15535EveryBomb, T::AtFuseEnd, 20, 0},
+      {true, S::Containers, T::AtFuseEnd, 20, 20},
+      {true, S::Containers, T::UnitsAtFuseEnd, 21, 20},
+      {true, S::Containers, T::WithTheHit, 21, 21},
+  };
+  for (const Case& c : cases) {
+    const BombTimes t = bomb_times(c.container, c.scope, c.timing);
+    EXPECT_EQ(t.hit, c.hit) << c.container << static_cast<int>(c.timing);
+    EXPECT_EQ(t.units, c.units) << c.container << static_cast<int>(c.timing);
+  }
+}
+
+TEST(SpellStep, BarrageBombsLandInThePathPhaseAndPushAtOnce) {
+  Stepper s = stepper([](CardDb& db) {
+    CardDef& c = combat_test::card(db, "Fireball");
+    c.evo = EvoDef{};
+    c.evo->barrage = BarrageDef{};
+  });
+  BattleState& st = s.st();
+  const EntityId knight = s.b.put(Team::Red, "Knight", {90000, 300000});
+  const Vec2 at{90000, 300000};
+  st.spells.push_back(record(s.b, "Arrows", FlightMotion{at, at, {}, 0}));     // no barrage
+  st.spells.push_back(record(s.b, "Fireball", FlightMotion{at, at, {}, 0}));
+  st.spells.push_back(record(s.b, "Fireball", FlightMotion{at, at, {}, 50}));  // still waiting
+  spell::path_phase_barrage_step(st);
+  ASSERT_EQ(st.spells.size(), 2u);
+  EXPECT_EQ(st.spells[0].card, s.b.row("Arrows"));
+  EXPECT_EQ(std::get<FlightMotion>(st.spells[1].motion).delay_ms, 50);
+  ASSERT_EQ(st.dmg.hits.size(), 1u);
+  EXPECT_EQ(st.dmg.hits[0].target, knight);
+  EXPECT_TRUE(st.ents.push_active[knight.index]) << "the push is armed before anything moves";
+  EXPECT_TRUE(st.effects.knocks.empty());
+}
+
+// A ladder's last step leaves the push speed below 0; the battle saves so and loads back.
+TEST(SpellStep, ABattleWhosePushEndedLoadsBack) {
+  Stepper s = stepper();
+  BattleState& st = s.st();
+  const EntityId knight = s.b.put(Team::Red, "Knight", {90000, 300000});
+  st.ents.push_speed[knight.index] = -25;
+  const auto loaded = BattleState::load(st.save(), s.b.db, st.arena);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->ents.push_speed[knight.index], -25);
+}
+
+// A Log's roll against a knight placed just beyond the front edge of the strip it sweeps.
+TEST(SpellStep, RollsHitWhatTheirStripCovers) {
+  struct Case {
+    const char* name;
+    Team team;
+    bool first;       // the landing step: hits without moving
+    std::int32_t gap;  // from the knight's edge to the strip's front edge, subtiles
+    bool hit;
+  };
+  const Case cases[] = {
+      {"a Blue front edge only touching", Team::Blue, false, 0, false},
+      {"a Red front edge only touching", Team::Red, false, 0, true},
+      {"a Blue front edge overlapping", Team::Blue, false, -1, true},
+      {"the landing step does not move", Team::Blue, true, -1, true},
+      {"beyond the front edge", Team::Red, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper();
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    const std::int32_t f = c.team == Team::Blue ? 1 : -1;
+    const std::int32_t d = c.first ? 0 : roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
+    const Vec2 start{90000, 250000};
+    const EntityId probe = s.b.put(Team::Red, "Knight", {0, 0});
+    const std::int32_t r = s.st().ents.radius[probe.index];
+    s.st().ents.remove(probe);
+    const EntityId knight = s.b.put(other_side(c.team), "Knight",
+                                    {start.x, start.y + f * (d + roll.half_depth + r + c.gap)});
+    Vec2 pos = start;
+    std::int32_t travelled = 0;
+    std::vector<EntityId> hit;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    EXPECT_TRUE(spell::step_rolling(pass, c.team, s.b.row("Log"), 50, pos, travelled, roll.range, hit, c.first))
+        << c.name;
+    EXPECT_EQ(pos.y, start.y + f * d) << c.name;
+    EXPECT_EQ(hit, c.hit ? std::vector<EntityId>{knight} : std::vector<EntityId>{}) << c.name;
+    EXPECT_EQ(s.st().dmg.hits.size(), c.hit ? 1u : 0u) << c.name;
+    // Never twice by the same roll, though the strip covers it again.
+    if (c.hit) {
+      pos = start;
+      travelled = 0;
+      spell::step_rolling(pass, c.team, s.b.row("Log"), 50, pos, travelled, roll.range, hit, c.first);
+      EXPECT_EQ(s.st().dmg.hits.size(), 1u) << c.name;
+    }
+  }
+  // A roll with no length ends on its first step, after hitting.
+  Stepper s = stepper();
+  const EntityId knight = s.b.put(Team::Red, "Knight", {90000, 250000});
+  Vec2 pos{90000, 250000};
+  std::int32_t travelled = 0;
+  std::vector<EntityId> hit;
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  EXPECT_FALSE(spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, 0, hit, false));
+  EXPECT_EQ(hit, std::vector<EntityId>{knight});
+}
+
+TEST(SpellStep, LandingReachFiltersAndKnocks) {
+  const Vec2 at{90000, 250000};
+  struct Case {
+    const char* name;
+    const char* unit;
+    std::int32_t dx;     // from the point, beyond the hit radius plus the unit's radius
+    std::int32_t damage;
+    bool hits_air;
+    AoeHitTest test;
+    std::size_t hits, buffs, knocks;
+  };
+  const Case cases[] = {
+      {"an edge touching the circle", "Knight", 0, 100, true, AoeHitTest::EdgeInclusive, 1, 1, 1},
+      {"an edge just outside", "Knight", 1, 100, true, AoeHitTest::EdgeInclusive, 0, 0, 0},
+      {"only the centre counts", "Knight", 0, 100, true, AoeHitTest::CentreInRadius, 0, 0, 0},
+      {"no damage, still the buff and the push", "Knight", 0, 0, true, AoeHitTest::EdgeInclusive, 0, 1, 1},
+      {"a flier out of reach of a ground hit", "Minions", -20000, 100, false, AoeHitTest::EdgeInclusive, 0, 0, 0},
+      {"a building is never pushed", "Cannon", -1000, 100, true, AoeHitTest::EdgeInclusive, 1,
+       1, 0},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper({}, [&](Calib& calib) {
+      calib.aoe_hit_test = c.test;
+    });
+    SpellHit hit;
+    hit.radius = 3000;
+    hit.hits_ground = true;
+    hit.hits_air = c.hits_air;
+    hit.only_enemies = true;
+    hit.buff = BuffApply{0, 500};
+    hit.knockback = KnockbackDef{1800, false};
+    const EntityId probe = s.b.put(Team::Red, c.unit, {0, 0});
+    const std::int32_t r = s.st().ents.radius[probe.index];
+    s.st().ents.remove(probe);
+    s.b.put(Team::Red, c.unit, Vec2{at.x + hit.radius + r + c.dx, at.y});
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    spell::impact(pass.w, Team::Blue, s.b.row("Fireball"), 11, at, hit, c.damage, 0, {});
+    EXPECT_EQ(s.st().dmg.hits.size(), c.hits) << c.name;
+    EXPECT_EQ(s.st().effects.buffs.size(), c.buffs) << c.name;
+    EXPECT_EQ(s.st().effects.knocks.size(), c.knocks) << c.name;
+  }
+}
+
+// Zap's block replaced by the shape under test.
+Stepper zap_as(SpellShape shape, const combat_test::CalibEdit& calib = {}) {
+  return stepper(
+      [&](CardDb& db) {
+        SpellDef& spell = *combat_test::card(db, "Zap").spell;
+        const SpellHit hit = spell.shape.get<shape::AreaEffect>()->hit;
+        if (auto* f = shape.get<shape::Fuse>()) *f->then = shape::AreaEffect{hit};
+        if (auto* e = shape.get<shape::Echo>()) e->hit = hit;
+        spell.shape = shape;
+      },
+      calib);
+}
+
+TEST(SpellStep, FusesFireTheirChildByTheirLaw) {
+  for (const auto law : {SummonFuseStart::UnitDeployLaw, SummonFuseStart::DeathBombFlight}) {
+    Stepper s = zap_as(shape::Fuse{100, SpellShape{shape::AreaEffect{}}},
+                       [&](Calib& c) { c.summon_fuse_start = law; });
+    ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000}, 0,
+                            s.list));
+    ASSERT_EQ(std::get<FuseMotion>(s.list[0].motion).ms, 100);
+    int fired = 0;
+    for (int step = 1; step <= 5 && fired == 0; ++step) {
+      s.step();
+      const auto& made = s.st().scratch.outcomes.new_spells;
+      if (!made.empty()) {
+        fired = step;
+        EXPECT_EQ(made[0].depth, 1);
+        EXPECT_TRUE(std::holds_alternative<AreaMotion>(made[0].motion));
+        EXPECT_TRUE(s.list.empty());
+      }
+    }
+    EXPECT_EQ(fired, law == SummonFuseStart::UnitDeployLaw ? 2 : 3);
+  }
+  // An echo's fuse counts from one tick later.
+  Stepper s = zap_as(shape::Echo{SpellHit{}, SpellShape{shape::Fuse{100, SpellShape{shape::AreaEffect{}}}}});
+  ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000}, 0,
+                          s.list));
+  ASSERT_EQ(s.list.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<AreaMotion>(s.list[0].motion));
+  EXPECT_EQ(std::get<FuseMotion>(s.list[1].motion).ms, 150);
+  EXPECT_EQ(s.list[1].depth, 1);
+}
+
+TEST(SpellStep, ScheduledEntriesComeDueOnTheirTicks) {
+  Stepper s = stepper([](CardDb& db) {
+    const CardRow knight = *db.find("Knight");
+    shape::ScheduledArea area;
+    area.life_ms = 300;
+    area.schedule = {ScheduledSpawn{0, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action},
+                     ScheduledSpawn{100, knight, {}, SpawnOffsetRelative{}, SpawnVia::OwnSpawn},
+                     ScheduledSpawn{120, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action}};
+    combat_test::card(db, "Zap").spell->shape = area;
+  });
+  ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000},
+                          s.st().tick, s.list));
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> due;  // (tick offset, spawn mode)
+  std::uint32_t t = 0;
+  for (; t < 10 && !s.list.empty(); ++t) {
+    s.step();
+    for (const PointSpawn& p : s.st().scratch.outcomes.point_spawns) due.emplace_back(t, p.mode);
+    s.st().tick += 1;
+  }
+  EXPECT_EQ(due, (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{0, 0}, {2, 0}, {3, 1}}));
+  EXPECT_EQ(t, 6u) << "its sixth step, the last tick of its 300 ms, ends it";
+}
+
+TEST(SpellStep, AttachedAreasFollowTheirUnitAndHandOverAtTheEnd) {
+  for (const bool stay : {false, true}) {
+    Stepper s = stepper([&](CardDb& db) {
+      AttachedArea first;
+      first.hit.radius = 2000;
+      first.hit.hits_ground = true;
+      first.hit.only_enemies = true;
+      first.hit.damage = 10;
+      first.life_ms = 200;
+      first.hit_speed_ms = 100;
+      first.follow = true;
+      first.stay = stay;
+      first.end = 1;
+      AttachedArea second = first;
+      second.end.reset();
+      second.first_ms = 100;
+      combat_test::card(db, "Archer").ability = AbilityDef{0, 0, 0, false, effect::Areas{{first, second}, {0}}};
+    });
+    BattleState& st = s.st();
+    const EntityId parent = s.b.put(Team::Blue, "Knight", {90000, 250000});
+    s.b.put(Team::Red, "Knight", {90000, 252000});
+    auto area = spell::attached_spell(*s.b.db, 0, st.calib.buff_pulse_amount, Team::Blue, s.b.row("Archer"), 11, parent,
+                                      {0, 0}, 0);
+    ASSERT_TRUE(area) << area.error();
+    s.list.push_back(*area);
+    std::vector<int> applied;
+    for (int step = 1; step <= 4; ++step) {
+      ASSERT_EQ(s.step(), step < 4) << step;
+      if (!st.dmg.hits.empty()) applied.push_back(step);
+      if (step < 4) {
+        EXPECT_EQ(std::get<AttachedMotion>(s.list[0].motion).pos, (Vec2{90000, 250000})) << "it follows its unit";
+      }
+    }
+    EXPECT_EQ(applied, (std::vector<int>{1, 3}));
+    const auto& next = s.st().scratch.outcomes.new_spells;
+    ASSERT_EQ(next.size(), 1u) << "the area that follows";
+    const auto& m = std::get<AttachedMotion>(next[0].motion);
+    EXPECT_EQ(m.part, 1);
+    EXPECT_EQ(m.next_ms, 50);
+    // Its unit gone, the area that follows stays only when its block says so.
+    s.list.assign(next.begin(), next.end());
+    st.ents.remove(parent);
+    EXPECT_EQ(s.step(), stay);
+  }
+}
+
+TEST(SpellStep, ACloneAreaCopiesEachUnitOnceInCreationOrder) {
+  shape::Clone clone;
+  clone.hit.radius = 6000;
+  clone.hit.hits_ground = true;
+  clone.hit.only_own_troops = true;
+  clone.hold = BuffApply{0, 1000};
+  Stepper s = zap_as(clone);
+  BattleState& st = s.st();
+  const EntityId first = s.b.put(Team::Blue, "Knight", {92000, 250000});
+  const EntityId copied = s.b.put(Team::Blue, "Knight", {88000, 250000});
+  const EntityId last = s.b.put(Team::Blue, "Knight", {90000, 252000});
+  s.b.put(Team::Red, "Knight", {90000, 248000});
+  st.ents.cloned[copied.index] = true;
+  ASSERT_TRUE(spell::cast(*s.b.db, st.calib, st.arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000}, 0, s.list));
+  EXPECT_FALSE(s.step());
+  std::vector<EntityId> marked;
+  for (const CloneMark& m : st.scratch.outcomes.clone_marks) marked.push_back(m.unit);
+  EXPECT_EQ(marked, (std::vector<EntityId>{first, last}));
+  EXPECT_EQ(st.effects.buffs.size(), 2u) << "each copy is held";
+}
+
+TEST(SpellStep, AStrikeTakesNoUnitItsStepCarriesOutOfReach) {
+  for (const auto reach : {StrikeReach::EdgeNowAndNext, StrikeReach::RadiusPlusTarget}) {
+    Stepper s = stepper({}, [&](Calib& c) { c.strike_reach = reach; });
+    BattleState& st = s.st();
+    StrikeDef d = *s.b.db->card(s.b.row("Lightning")).spell->shape.get<shape::Strikes>()->def;
+    const Vec2 at{90000, 250000};
+    const EntityId leaving = s.b.put(Team::Red, "Giant", {at.x + d.hit.radius, at.y});
+    const EntityId staying = s.b.put(Team::Red, "Knight", {at.x, at.y + 1000});
+    st.scratch.path_steps.assign(st.ents.slot_count(), Vec2{});
+    st.scratch.path_steps[leaving.index] = Vec2{40000, 0};
+    const Spell sp = record(s.b, "Lightning", StrikesMotion{at, 1000, 0, 0, {}});
+    StrikesMotion m = std::get<StrikesMotion>(sp.motion);
+    spell::SpellPass pass = spell::battle_pass(st, *s.b.db);
+    spell::strike(pass, sp, m, d);
+    ASSERT_EQ(st.projectiles.size(), 1u);
+    EXPECT_EQ(st.projectiles[0].target, reach == StrikeReach::EdgeNowAndNext ? staying : leaving)
+        << "the giant has more hitpoints";
+  }
+}
+
+// The buffs an area bound to it keeps on units: a pulsing area down a chain and a carried area.
+TEST(SpellStep, LiveAreasHoldTheirBuffs) {
+  Stepper s = stepper([](CardDb& db) {
+    SpellHit hit;
+    hit.radius = 2000;
+    hit.buff = BuffApply{3, 500};
+    combat_test::card(db, "Zap").spell->shape =
+        shape::Echo{SpellHit{}, SpellShape{shape::PulsingAreaEffect{hit, 1000, 500, {}}}};
+    AttachedArea carried;
+    carried.hit = hit;
+    carried.hit.buff = BuffApply{4, 500};
+    carried.life_ms = 1000;
+    combat_test::card(db, "Archer").ability = AbilityDef{0, 0, 0, false, effect::Areas{{carried}, {0}}};
+  });
+  BattleState& st = s.st();
+  const Vec2 at{90000, 250000};
+  ASSERT_TRUE(spell::cast(*s.b.db, st.calib, st.arena, Team::Blue, s.b.row("Zap"), 11, at, 0, st.spells));
+  const EntityId parent = s.b.put(Team::Blue, "Knight", {80000, 250000});
+  auto area = spell::attached_spell(*s.b.db, 0, st.calib.buff_pulse_amount, Team::Blue, s.b.row("Archer"), 11, parent,
+                                    {80000, 250000}, 0);
+  ASSERT_TRUE(area);
+  st.spells.push_back(*area);
+  st.collect_area_buffs();
+  const auto& held = st.scratch.area_buffs;
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0].source, at);
+  EXPECT_EQ(held[0].id, 4);
+  EXPECT_EQ(held[1].source, (Vec2{80000, 250000}));
+  EXPECT_EQ(held[1].id, 5);
+}
+
+}  // namespace spell_step_test
+}  // namespace kobrant
