@@ -150,7 +150,7 @@ TEST(SpellCast, AttachedAreaOfAnAbsentBlock) {
   EXPECT_EQ(r.error(), "Knight has no ability area 3");
 }
 
-TEST(SpellCast, UnitsLeftByASpellArePlayableButAContainersWait) {
+TEST(SpellCast, UnitsLeftByAUnitsSpellArePlayable) {
   Board b = combat_test::board([](CardDb& db) {
     shape::Projectile barrel;
     barrel.speed = 400;
@@ -163,9 +163,10 @@ TEST(SpellCast, UnitsLeftByASpellArePlayableButAContainersWait) {
     const char* card;
     const char* unbuilt;
   };
-  // Units a spell leaves are queued and created now; a container's, let out where it bursts, wait.
+  // Units a unit's spell leaves are queued and created now; a container's, let out where it bursts,
+  // and those of spell cards wait.
   for (const Case c : {Case{"RageBarbarian", ""}, Case{"GiantSkeleton", "a death spawn"}, Case{"Balloon", ""},
-                       Case{"Fireball", ""}, Case{"GoblinBarrel", ""}})
+                       Case{"Fireball", ""}, Case{"GoblinBarrel", "casting a spell"}})
     EXPECT_EQ(cards.card(b.row(c.card)).unbuilt, c.unbuilt) << c.card;
 }
 

@@ -79,28 +79,6 @@ def test_a_golem_leaves_two_golemites_in_its_death_tick():
     assert born_at_death(b, 6, 100) == [8, 10]  # Blue's next two
 
 
-def test_a_goblin_barrel_puts_its_goblins_down_at_the_end_of_its_landing_tick():
-    names = ["GoblinBarrel", "Knight", "Archer", "Giant", "Fireball", "Arrows", "Zap", "Rocket"]
-    b = kobrant.Battle(names, SLOTS)
-    deck = list(range(8))
-    b.reset(3, [deck, deck], 0, 0, [10000, 10000], None, [])
-    b.step([], 95)  # past the deploy lockout
-    b.step([(0, 0, 99000, 405000)], 1)
-    flying = json.loads(b.state_json())["spells"]
-    assert flying
-    before = uids(b)
-    for _ in range(100):
-        b.step([], 1)
-        state = json.loads(b.state_json())
-        now = {e[UID] for e in state["entities"]}
-        if not state["spells"]:
-            break
-        assert now == before  # nothing comes down while the barrel flies
-    # Three Blue goblins, created in the Reap of the tick the barrel landed.
-    born = sorted(now - before)
-    assert len(born) == 3 and all(u % 2 == 0 for u in born)
-
-
 def test_spawner_cards_are_playable():
     for name in ["Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem", "LavaHound", "GoblinCage", "ElixirGolem",
                  "FirespiritHut"]:
