@@ -418,8 +418,11 @@ void projectile_phase_spells(BattleState& st) {
       if (st.ents.is_live(r.unit)) st.ents.pos[r.unit.index] = r.pos;
     st.rebuild_grid();
   }
-  // Units the spells put down are created by the spawner code; until it runs they stay refused.
+  st.apply_landing_spawns(out.landing_spawns);
+  st.apply_point_spawns(out.point_spawns);
   for (Spell& s : out.new_spells) st.spells.push_back(std::move(s));
+  // Containers' units wait for their burst point; the cards that leave them stay refused.
+  st.clone_marks.insert(st.clone_marks.end(), out.clone_marks.begin(), out.clone_marks.end());
   out.clear();
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,11 +28,14 @@
 #include "state/scratch.hpp"
 #include "state/tick_phases.hpp"
 #include "state/unit_create_cards.hpp"
+#include "state/unit_create_emission.hpp"
 
 namespace kobrant {
 
 struct CardDb;
 struct CardDef;
+struct SpawnerDef;
+struct LifeStateDef;
 
 using PerTeamNames = std::array<std::vector<std::string>, 2>;
 using PerTeamI32 = std::array<std::int32_t, 2>;
@@ -149,6 +153,8 @@ class BattleState {
   Scratch scratch;
   BucketGrid grid{0, 0, 18000};
   PathRuntime path_rt;
+  std::vector<Emission> emissions;  // the batch a spawner pass is building
+  std::vector<CloneMark> clone_marks;  // the tick's Clone hits, copied at the end of the Reap
 
   // Calls f(name, field) for every saved field in saved order.
   template <class F>
@@ -223,6 +229,56 @@ class BattleState {
   void rider_deploy_lockstep();
   // Sets a side's elixir from thousandths; a negative value empties it.
   void set_elixir(Team team, std::int64_t milli);
+
+  // --- spawners and emissions (src/spawn/) --------------------------------------------------
+  // The four spawner passes, when the calibration runs them at this point of the tick.
+  void spawner_passes(SpawnerEmissionTiming here);
+  void spawner_pass();
+  void furnace_pass();
+  void life_state_pass();
+  void evo_spawner_pass();
+  // Whether the unit in `other` wakes the life-state spawner in `slot`, and its edge distance
+  // (millitiles); the wakers of a spawner as (edge, team_seq, slot) in slot order; its next wave.
+  std::pair<bool, std::int64_t> life_waker_edge(std::uint32_t slot, std::uint32_t other) const;
+  void life_wakers(std::uint32_t slot, std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>>& out) const;
+  std::optional<Emission> life_wave(std::uint32_t slot, const LifeStateDef& def, bool first);
+  // The milliseconds a spawner clock of the unit advances in one pass (buffed: by its buffs).
+  std::int32_t spawn_speed_step(std::uint32_t slot, bool buffed) const;
+  // Orders the batch and creates its units now or queues them for the next Spawn phase; the
+  // batch is left empty.
+  void create_emissions(std::vector<Emission>& batch, bool first_update);
+  Vec2 spawn_point(std::uint32_t slot, const SpawnerDef& spawner) const;
+  std::optional<Vec2> offset_on_mount(std::uint32_t rider, std::uint32_t mount, Vec2 facing) const;
+  // Where an attached rider's death spawn comes down; none when the ordinary layout applies.
+  std::optional<Vec2> dismount_point(std::uint32_t rider, bool flying) const;
+  // The Reap's arm for the units deaths release: its start, a wave's death spawns, buff death
+  // spawns and flags, the wave's dying bodies, and the creation after the last wave.
+  void reap_begin();
+  void reap_wave_spawns(const std::vector<EntityId>& wave);
+  void lay_death_spawn(EntityId dying);
+  void lay_buff_death_spawns(EntityId victim);
+  void hand_over_releases();
+  void plant_flags(const std::vector<EntityId>& wave);
+  void collect_dying_bodies(const std::vector<EntityId>& wave);
+  void release(PendingSpawn spawn);
+  void materialise_released();
+  // The ghosts of the wave's evolved dead; the guards and ghosts due this tick, released before
+  // the release list is created and claimed by their runs after.
+  void record_rage_ghosts(const std::vector<EntityId>& wave);
+  void release_due_runs();
+  void claim_due_runs();
+  // An evolved army's deaths: spectrals asked for, a general's spectrals joining its wave; and the
+  // spectrals made after the last wave.
+  void army_deaths(std::vector<EntityId>& wave);
+  void army_spectrals();
+  // The Projectile phase's outcomes that leave units: queued by their rules, never created here.
+  void apply_landing_spawns(std::span<const LandingSpawn> records);
+  void apply_point_spawns(std::span<const PointSpawn> records);
+  // Copies of the units a Clone hit, held and sliding apart; none for a mark whose unit is gone.
+  void materialise_clones(std::span<const CloneMark> marks);
+  // Troops made during the tick's event phases take their first target, attack and move step.
+  void first_update(std::span<const std::uint32_t> slots, bool apart, std::span<const move16402::Blocker> blockers,
+                    std::span<const move16402::Body> dying);
 
   // --- buff slots, stuns, the Status phase's steps and transforms (src/status/) -------------
   // Puts one buff on the live unit in `slot`; true when the buff is a full stop, which the

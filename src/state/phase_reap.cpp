@@ -55,18 +55,18 @@ void BattleState::collect_souls(const std::vector<EntityId>& wave) {
 }
 
 void BattleState::phase_reap() {
-  // Soul collection after the move, the dying-parent blockers and the dying bodies belong to
-  // mechanics that are not simulated yet; with none of them on the board they have no work.
+  // Soul collection after the move belongs to a mechanic that is not simulated yet.
+  reap_begin();
   for (;;) {
     std::vector<EntityId>& wave = scratch.wave;
     wave.clear();
     wave.swap(death_queue);
     if (!wave.empty()) collect_souls(wave);
+    reap_wave_spawns(wave);
     scratch.death_spawn_skip.clear();
 
-    // Death spawns of units, buff death spawns, flag spawns, rage ghosts, cage releases and
-    // soul-drain gates come with their mechanics; a card that has any of them is refused before
-    // it reaches the board. Death bombs, death areas and death projectiles are spells.
+    // Cage releases and soul-drain gates come with their mechanics; a card that has either is
+    // refused before it reaches the board. Death bombs, death areas and death projectiles are spells.
     for (const EntityId id : wave) {
       land_death_blow(id);
       const Team side = ents.team[id.index];
@@ -101,6 +101,8 @@ void BattleState::phase_reap() {
       if (sum[t] > 0) players[t].mana = std::min(checked_add(players[t].mana, sum[t]), cap);
     }
 
+    collect_dying_bodies(wave);
+    army_deaths(wave);
     for (const EntityId id : wave) ents.remove(id);
     wave.clear();
 
@@ -117,8 +119,13 @@ void BattleState::phase_reap() {
     victims.clear();
     break;
   }
-  // The end-of-Reap creations (clones, re-rolls, guards, rage ghosts, released units, evolution
-  // copies, spectrals) come with their mechanics.
+  // Evolution copies come with their mechanic.
+  materialise_clones(clone_marks);
+  clone_marks.clear();
+  release_due_runs();
+  materialise_released();
+  claim_due_runs();
+  army_spectrals();
   rebuild_grid();
   apply_effects();
 }

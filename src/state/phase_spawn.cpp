@@ -1,6 +1,7 @@
 // Spawn: the queued units are created in queue order. Entries queued while the phase runs wait
 // for the next tick's Spawn phase.
 #include "state/battle_state.hpp"
+#include "state/unit_create_record.hpp"
 
 #include "spell/battle_casts.hpp"
 
@@ -44,6 +45,7 @@ void BattleState::correct_lane(std::uint32_t s, std::int32_t summon_x) {
 void BattleState::phase_spawn() {
   if (spawn_queue.empty()) {
     rebuild_grid();
+    spawner_passes(SpawnerEmissionTiming::SpawnPhaseNextTick);
     return;
   }
   std::vector<PendingSpawn> taken;
@@ -62,19 +64,7 @@ void BattleState::phase_spawn() {
     if (!made) internal_failure("level validated at enqueue");
     const std::uint32_t s = made->index;
     if (e.summon_x && ents.spawn_lane[s] != 0) correct_lane(s, *e.summon_x);
-    ents.spawned_by[s] = e.owner;
-    ents.stagger_ms[s] = e.stagger_ms;
-    ents.death_slide_centre[s] = e.slide_centre;
-    ents.death_slide_radius[s] = e.slide_radius;
-    ents.death_slide_until[s] = e.slide_ticks > 0 ? checked_add(tick, std::uint32_t{e.slide_ticks}) : 0;
-    ents.death_slide_end[s] = e.slide_end;
-    if (e.facing) ents.facing[s] = *e.facing;
-    if (e.acquire_delay) delay_acquisition(s, e.action_made);
-    if (e.cloned) make_copy(s);
-    if (e.deploy_ms) {
-      ents.deploy_ms[s] = *e.deploy_ms;
-      if (*e.deploy_ms == 0) on_deployed(s);
-    }
+    write_spawn_record(*this, s, e);
     if (calib.ability_unit_first_update == AbilityUnitFirstUpdate::NextTick && e.action_made && ents.deploy_ms[s] > 0)
       ents.deploy_ms[s] = checked_add(ents.deploy_ms[s], calib.tick_ms);
     spell::after_spawn(*this, e, s);
@@ -83,8 +73,8 @@ void BattleState::phase_spawn() {
   taken.clear();
   if (spawn_queue.empty()) spawn_queue.swap(taken);
   rebuild_grid();
-  // The spawner passes (under spawn-phase emission) and the enchant pass come with spawners and
-  // enchants; no card on the board has either.
+  spawner_passes(SpawnerEmissionTiming::SpawnPhaseNextTick);
+  // The enchant pass comes with enchants; no card on the board has one.
 }
 
 }  // namespace kobrant

@@ -190,7 +190,7 @@ void BattleState::phase_move() {
   }
   // Charge, the evolution passes and late casts: with their mechanics.
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
-  // Spawner passes: with their mechanics.
+  spawner_passes(SpawnerEmissionTiming::MovePhaseImmediate);
   mana_pass();
 }
 

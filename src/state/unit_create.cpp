@@ -3,6 +3,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/records_text.hpp"
+#include "state/unit_create_record.hpp"
 
 #include "spell/battle_casts.hpp"
 
@@ -98,6 +99,23 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   if (auto cast = spell::cast_spawn_area(*this, s, fresh); !cast) return std::unexpected(std::move(cast.error()));
   if (ents.deploy_ms[s] == 0) on_deployed(s);
   return id;
+}
+
+void write_spawn_record(BattleState& st, std::uint32_t s, const PendingSpawn& p) {
+  Entities& e = st.ents;
+  e.spawned_by[s] = p.owner;
+  e.stagger_ms[s] = p.stagger_ms;
+  e.death_slide_centre[s] = p.slide_centre;
+  e.death_slide_radius[s] = p.slide_radius;
+  e.death_slide_until[s] = p.slide_ticks > 0 ? checked_add(st.tick, std::uint32_t{p.slide_ticks}) : 0;
+  e.death_slide_end[s] = p.slide_end;
+  if (p.facing) e.facing[s] = *p.facing;
+  if (p.acquire_delay) st.delay_acquisition(s, p.action_made);
+  if (p.cloned) st.make_copy(s);
+  if (p.deploy_ms) {
+    e.deploy_ms[s] = *p.deploy_ms;
+    if (*p.deploy_ms == 0) st.on_deployed(s);
+  }
 }
 
 void BattleState::make_copy(std::uint32_t slot) {

@@ -65,14 +65,19 @@ std::expected<void, std::string> CoreCards::check_levels_in(std::uint16_t row, s
 
 namespace {
 
+// A death spawn that is a container: a spell in flight whose units come out where it bursts, which
+// the battle does not lay yet.
+bool leaves_container(const CardDb& db, const CardDef& c) {
+  if (!c.death_spawn) return false;
+  const CardDef& unit = db.card(c.death_spawn->unit);
+  return unit.summon_only && unit.spell && !leaves_death_bomb(db, c);
+}
+
 // The first mechanic of the card that the battle core would have to run and does not yet.
 std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
   if (c.kind == CardKind::Spell && releases_units(c)) return "casting a spell";
   if (c.spawn_pathfind) return "travelling underground";
-  if (c.spawner) return "a unit spawner";
-  if (c.life_state) return "a life-state spawner";
-  if (c.death_spawn && !leaves_death_bomb(db, c)) return "a death spawn";
-  if (auto spell = unit_spell_releasing_units(c); !spell.empty() && c.kind != CardKind::Spell) return spell;
+  if (leaves_container(db, c)) return "a death spawn";
   if (c.attach) return "riders";
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";

@@ -58,7 +58,7 @@ TEST(BattleCardDb, IdleBattleRunsToTheExactDraw) {
 
 TEST(BattleCardDb, CardsWithMechanicsNotYetRunAreRefused) {
   const auto& e = embedded_battle();
-  for (const char* name : {"Witch", "Golem"}) {
+  for (const char* name : {"IceWizard"}) {
     ASSERT_TRUE(e.cards->row_of(name)) << name;
     auto r = try_new(e.obj, deck_args({"Knight", name}));
     ASSERT_FALSE(r) << name;

@@ -150,7 +150,7 @@ TEST(SpellCast, AttachedAreaOfAnAbsentBlock) {
   EXPECT_EQ(r.error(), "Knight has no ability area 3");
 }
 
-TEST(SpellCast, UnitsLeftByASpellWaitForTheSpawnerPasses) {
+TEST(SpellCast, UnitsLeftByAUnitsSpellArePlayable) {
   Board b = combat_test::board([](CardDb& db) {
     shape::Projectile barrel;
     barrel.speed = 400;
@@ -163,8 +163,10 @@ TEST(SpellCast, UnitsLeftByASpellWaitForTheSpawnerPasses) {
     const char* card;
     const char* unbuilt;
   };
-  for (const Case c : {Case{"RageBarbarian", "a death area"}, Case{"GiantSkeleton", "a death spawn"},
-                       Case{"Balloon", ""}, Case{"Fireball", ""}, Case{"GoblinBarrel", "casting a spell"}})
+  // Units a unit's spell leaves are queued and created now; a container's, let out where it bursts,
+  // and those of spell cards wait.
+  for (const Case c : {Case{"RageBarbarian", ""}, Case{"GiantSkeleton", "a death spawn"}, Case{"Balloon", ""},
+                       Case{"Fireball", ""}, Case{"GoblinBarrel", "casting a spell"}})
     EXPECT_EQ(cards.card(b.row(c.card)).unbuilt, c.unbuilt) << c.card;
 }
 

@@ -88,23 +88,31 @@ def accepted(card_id):
         return False
 
 
-PLAYABLE = [i for i in range(len(json.loads(ALL.catalogue_json()))) if accepted(i)]
 CATALOGUE = json.loads(ALL.catalogue_json())
+PLAYABLE = [i for i in range(len(CATALOGUE)) if accepted(i)]
 # Cards whose mechanics keep state across ticks in the move pass: a dash and a timed jump with a
 # river leap.
 MOVERS = [next(i for i, c in enumerate(CATALOGUE) if c[0] == n) for n in ("Bandit", "MegaKnight")]
 # Spells in flight are saved mid-way too: every deck below carries three.
 SPELLS = [i for i in PLAYABLE if CATALOGUE[i][kobrant.CATALOGUE_FIELDS.index("card_kind")] == "SPELL"]
+# Cards that put units down as the battle runs: spawners, and units that leave others at death.
+SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem",
+                                                         "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut"}]
 
 
-def decks_for(rnd, movers):
-    """Two random decks of playable cards with three spells each; with movers, each holds them in
-    its opening hand."""
-    if not movers:
-        others = [i for i in PLAYABLE if i not in SPELLS]
-        return [rnd.sample(SPELLS, 3) + rnd.sample(others, 5) for _ in range(2)]
-    rest = [i for i in PLAYABLE if i not in MOVERS and i not in SPELLS]
-    return [MOVERS + rnd.sample(SPELLS, 3) + rnd.sample(rest, 3), rnd.sample(SPELLS, 3) + rnd.sample(rest, 3) + MOVERS]
+def decks_for(rnd, held):
+    """Two random decks of playable cards with three spells each; each holds the `held` cards in its
+    opening hand."""
+    rest = [i for i in PLAYABLE if i not in held and i not in SPELLS]
+    n = 5 - len(held)
+    return [held + rnd.sample(SPELLS, 3) + rnd.sample(rest, n), rnd.sample(SPELLS, 3) + rnd.sample(rest, n) + held]
+
+
+def held_for(rnd, kind):
+    """The cards a battle's decks hold in hand: none (0), the movers (1) or two spawning cards (2)."""
+    if kind == 1:
+        return MOVERS
+    return rnd.sample(SPAWNING, 2) if kind == 2 else []
 
 
 def fought(ticks=200, **kw):
@@ -270,7 +278,7 @@ def test_the_catalogue_check_names_a_board_unit_outside_it():
 @given(st.randoms(use_true_random=False))
 def test_a_battle_loaded_mid_flight_runs_on_alike(rnd):
     a = kobrant.Battle(None, SLOTS)
-    a.reset(rnd.randrange(2**63), decks_for(rnd, rnd.randrange(2) == 0), 1, 0, None, None, [])
+    a.reset(rnd.randrange(2**63), decks_for(rnd, held_for(rnd, rnd.randrange(3))), 1, 0, None, None, [])
     save_at = rnd.randrange(95, 400)
     commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
                 for t in range(90, 500, 10)}
@@ -301,10 +309,11 @@ def test_battles_saved_at_random_ticks_run_on_alike_in_another_process():
     import random
 
     cases = []
-    for seed in range(9):
+    for seed in range(12):
         rnd = random.Random(seed)
         a = kobrant.Battle(None, SLOTS)
-        a.reset(rnd.randrange(2**63), decks_for(rnd, seed >= 6), 1, 0, None, None, [])
+        kind = 0 if seed < 6 else 1 if seed < 9 else 2
+        a.reset(rnd.randrange(2**63), decks_for(rnd, held_for(rnd, kind)), 1, 0, None, None, [])
         save_at, end = rnd.randrange(60, 600), 900
         commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
                     for t in range(30, end, 10)}

@@ -1,0 +1,345 @@
+// What deaths put on the board as units: death-spawn members, buff death spawns and flags, the
+// order they are handed over in, and their creation at the end of the Reap.
+#include <gtest/gtest.h>
+
+#include "combat_support.hpp"
+#include "spawn_support.hpp"
+#include "card/level.hpp"
+#include "formation/formation_grid.hpp"
+#include "formation/point_layout.hpp"
+#include "spawn/reap_lists.hpp"
+
+namespace kobrant {
+namespace spawn_death_test {
+
+using combat_test::board;
+using combat_test::Board;
+using combat_test::card;
+
+using spawn_test::edit_cards;
+
+Board field(const combat_test::CardEdit& cards = {}, const combat_test::CalibEdit& calib = {}) {
+  Board b = board(cards, calib);
+  b.clear_towers();
+  return b;
+}
+
+void kill(Board& b, std::initializer_list<EntityId> ids) {
+  for (const EntityId id : ids) {
+    b.st->ents.hp[id.index] = 0;
+    b.st->death_queue.push_back(id);
+  }
+}
+
+const auto next_phase = [](Calib& c) { c.release_timing = ReleaseTiming::NextSpawnPhase; };
+
+std::vector<std::string> queued_names(const Board& b) {
+  std::vector<std::string> out;
+  for (const PendingSpawn& p : b.st->spawn_queue) out.push_back(b.db->card(p.card).name);
+  return out;
+}
+
+TEST(DeathSpawn, GolemLeavesTwoGolemitesAtTheEndOfTheReap) {
+  Board b = field();
+  const EntityId golem = b.put(Team::Blue, "Golem", {90000, 200000});
+  kill(b, {golem});
+  b.st->phase_reap();
+  std::vector<std::uint32_t> golemites;
+  for (std::uint32_t s = 0; s < b.st->ents.slot_count(); ++s)
+    if (b.st->ents.alive[s] && b.st->ents.card[s] == b.row("Golemite")) golemites.push_back(s);
+  ASSERT_EQ(golemites.size(), 2u);
+  EXPECT_NE(b.st->ents.pos[golemites[0]], b.st->ents.pos[golemites[1]]);
+  for (const std::uint32_t s : golemites) {
+    EXPECT_EQ(b.st->ents.deploy_ms[s], 0);
+    EXPECT_EQ(b.st->ents.source[s], b.row("Golem"));
+    EXPECT_EQ(b.st->ents.team[s], Team::Blue);
+  }
+  EXPECT_TRUE(b.st->released.empty());
+}
+
+TEST(DeathSpawn, TableCardsReleaseTheirUnits) {
+  struct Case {
+    const char* card;
+    const char* unit;
+    std::size_t count;
+  };
+  for (const Case c : {Case{"Golem", "Golemite", 2}, Case{"LavaHound", "LavaPups", 6}, Case{"GoblinCage", "GoblinBrawler", 1},
+                       Case{"BarbarianHut", "Barbarian", 1}, Case{"Tombstone", "Skeleton", 4},
+                       Case{"ElixirGolem", "ElixirGolem2", 2}, Case{"ElixirGolem2", "ElixirBlob", 2}}) {
+    Board b = field({}, next_phase);
+    kill(b, {b.put(Team::Red, c.card, {90000, 400000})});
+    b.st->phase_reap();
+    EXPECT_EQ(queued_names(b), std::vector<std::string>(c.count, c.unit)) << c.card;
+  }
+}
+
+TEST(DeathSpawn, ListedUnitsLayAFixedRingWhateverTheirHeading) {
+  for (const Team team : {Team::Blue, Team::Red}) {
+    Board b = field({}, next_phase);
+    const Vec2 at{160000, team == Team::Blue ? 200000 : 380000};
+    const EntityId golem = b.put(team, "ElixirGolem", at);
+    b.st->ents.facing[golem.index] = {181, 181};
+    kill(b, {golem});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 2u);
+    for (std::int32_t k = 0; k < 2; ++k) {
+      const PendingSpawn& p = b.st->spawn_queue[static_cast<std::size_t>(k)];
+      EXPECT_EQ(p.pos, Vec2::checked_add(at, from_native(ring_point(k, 2, 1000)))) << k;
+      EXPECT_EQ(p.facing, std::nullopt);
+    }
+  }
+}
+
+TEST(DeathSpawn, TombstoneMembersComeOutAtItsEmissionPoint) {
+  Board b = field({}, next_phase);
+  const EntityId tomb = b.put(Team::Red, "Tombstone", {90000, 400000});
+  const SpawnerDef& sp = *b.db->card(b.row("Tombstone")).spawner;
+  const CardDef& skeleton = b.db->card(sp.unit);
+  const Vec2 emission = grid_points_on_land(b.st->arena, 1, 1, skeleton.collision_radius, false,
+                                            b.st->spawn_point(tomb.index, sp))[0];
+  kill(b, {tomb});
+  b.st->phase_reap();
+  ASSERT_EQ(b.st->spawn_queue.size(), 4u);
+  for (const PendingSpawn& p : b.st->spawn_queue) {
+    EXPECT_EQ(p.pos, emission);
+    EXPECT_EQ(p.facing, std::nullopt);  // an emission point drops the heading
+    EXPECT_TRUE(p.acquire_delay);
+    EXPECT_TRUE(p.first_update);
+  }
+}
+
+TEST(DeathSpawn, WaveHandsOverBlueFirstThenByCreationMembersBeforeBuffs) {
+  Board b = field({}, next_phase);
+  const EntityId red = b.put(Team::Red, "Golem", {90000, 400000});
+  const EntityId blue = b.put(Team::Blue, "Golem", {90000, 200000});
+  b.st->ents.team_seq[red.index] = 3;
+  b.st->ents.team_seq[blue.index] = 9;
+  std::size_t first = 0;
+  edit_cards(b, [&](CardDb& db) {
+    first = db.buffs.size();
+    for (const char* unit : {"Skeleton", "Barbarian"}) {
+      BuffDef d;
+      d.death_spawn = BuffDeathSpawn{*db.find(unit), 1, false, false, true};
+      db.buffs.push_back(d);
+    }
+  });
+  // Slot 2 holds the Barbarian's buff, slot 0 the Skeleton's.
+  b.st->ents.buff(blue.index, 2).id = static_cast<std::uint16_t>(first + 2);
+  b.st->ents.buff(blue.index, 0).id = static_cast<std::uint16_t>(first + 1);
+  b.st->ents.buff(blue.index, 0).src_level = 11;
+  b.st->ents.buff(blue.index, 2).src_level = 11;
+  kill(b, {red, blue});
+  b.st->phase_reap();
+  EXPECT_EQ(queued_names(b),
+            (std::vector<std::string>{"Golemite", "Golemite", "Skeleton", "Barbarian", "Golemite", "Golemite"}));
+  ASSERT_EQ(b.st->spawn_queue.size(), 6u);
+  EXPECT_EQ(b.st->spawn_queue[0].team, Team::Blue);
+  EXPECT_EQ(b.st->spawn_queue[4].team, Team::Red);
+  // A buff's unit stands at the victim, comes deployed and credits no card.
+  EXPECT_EQ(b.st->spawn_queue[2].pos, (Vec2{90000, 200000}));
+  EXPECT_EQ(b.st->spawn_queue[2].deploy_ms, 0);
+  EXPECT_EQ(b.st->spawn_queue[2].source, kNoCard);
+}
+
+TEST(DeathSpawn, SlideFromARadiusAbove4500) {
+  for (const std::int32_t radius : {4500, 4501}) {
+    Board b = field(
+        [&](CardDb& db) {
+          CardDef& golem = card(db, "Golem");
+          golem.death_spawn_pushback = true;
+          golem.death_spawn->radius = radius;
+        },
+        next_phase);
+    const EntityId golem = b.put(Team::Blue, "Golem", {90000, 200000});
+    kill(b, {golem});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 2u) << radius;
+    for (const PendingSpawn& p : b.st->spawn_queue) {
+      EXPECT_FALSE(p.first_update);  // a sliding member takes no first update
+      EXPECT_EQ(p.facing, std::nullopt);
+      if (radius == 4500) {
+        EXPECT_EQ(p.slide_radius, 0);
+        EXPECT_EQ(p.slide_ticks, 0);
+      } else {
+        EXPECT_EQ(p.slide_radius, 4501);
+        EXPECT_EQ(p.slide_centre, (Vec2{90000, 200000}));
+        EXPECT_GE(p.slide_ticks, 1);
+        EXPECT_NE(p.slide_end, Vec2{});
+      }
+    }
+  }
+}
+
+TEST(DeathSpawn, SlideMoveCount) {
+  struct Case {
+    std::int32_t distance;
+    std::uint8_t moves;
+  };
+  for (const Case c : {Case{0, 1}, Case{250, 1}, Case{251, 2}, Case{500, 2}, Case{501, 3}, Case{100000, 255}})
+    EXPECT_EQ(slide_move_count(c.distance), c.moves) << c.distance;
+}
+
+TEST(DeathSpawn, OneFlagPerSidePerWave) {
+  Board b = field({}, next_phase);
+  const EntityId a = b.put(Team::Blue, "Knight", {90000, 200000});
+  const EntityId c = b.put(Team::Blue, "Knight", {120000, 200000});
+  const EntityId r = b.put(Team::Red, "Knight", {90000, 400000});
+  const EntityId alive = b.put(Team::Red, "Knight", {150000, 400000});
+  edit_cards(b, [](CardDb& db) {
+    AbilityDef ability;
+    effect::FlagSpawns flag;
+    flag.flag = *db.find("Skeleton");
+    ability.effect = flag;
+    card(db, "Knight").ability = ability;
+  });
+  kill(b, {a, c, r});
+  b.st->phase_reap();
+  // Red's other Knight still stands: its dying Knight was not the last of its play.
+  ASSERT_EQ(queued_names(b), (std::vector<std::string>{"Skeleton"}));
+  EXPECT_EQ(b.st->spawn_queue[0].team, Team::Blue);
+  EXPECT_TRUE(b.st->spawn_queue[0].action_made);
+  EXPECT_TRUE(b.st->ents.is_live(alive));
+}
+
+TEST(EndOfReap, RageGhostTwelveTicksAfterItsDeath) {
+  Board b = field();
+  const EntityId a = b.put(Team::Red, "Knight", {90000, 400000});
+  const EntityId c = b.put(Team::Red, "Knight", {100000, 400000});
+  edit_cards(b, [](CardDb& db) {
+    EvoDef evo;
+    RageGhostDef ghost;
+    ghost.ghost.unit = *db.find("Skeleton");
+    evo.rage_ghost = ghost;
+    card(db, "Knight").evo = evo;
+  });
+  b.st->tick = 40;
+  kill(b, {a, c});
+  b.st->phase_reap();
+  ASSERT_EQ(b.st->evo.rage_ghosts.size(), 2u);
+  EXPECT_EQ(b.st->evo.rage_ghosts[0].made, 40u);
+  EXPECT_EQ(b.st->evo.rage_ghosts[1].pos, (Vec2{100000, 400000}));
+  for (std::uint32_t t = 41; t <= 51; ++t) {
+    b.st->tick = t;
+    b.st->phase_reap();
+    EXPECT_FALSE(b.st->evo.rage_ghosts[0].ghost) << t;
+  }
+  b.st->tick = 52;
+  b.st->phase_reap();
+  // Each run claims its own ghost, the nearer one first.
+  ASSERT_EQ(b.st->evo.rage_ghosts.size(), 2u);
+  const auto g0 = b.st->evo.rage_ghosts[0].ghost;
+  const auto g1 = b.st->evo.rage_ghosts[1].ghost;
+  ASSERT_TRUE(g0 && g1);
+  EXPECT_NE(*g0, *g1);
+  EXPECT_EQ(b.st->ents.pos[g0->index], (Vec2{90000, 400000}));
+  EXPECT_EQ(b.st->evo.rage_ghosts[0].last_in, 52u);
+}
+
+TEST(EndOfReap, GuardIsReleasedOnItsDueTickAndClaimed) {
+  Board b = field();
+  edit_cards(b, [](CardDb& db) {
+    AbilityDef ability;
+    effect::Guard guard;
+    guard.unit = *db.find("Skeleton");
+    guard.spawn_delay_ms = 500;
+    ability.effect = guard;
+    card(db, "Knight").ability = ability;
+  });
+  const std::uint16_t knight = b.row("Knight");
+  b.st->warps.guards.push_back(GuardRun{Team::Blue, knight, 11, 30, {90000, 100000}, std::nullopt, 0, std::nullopt, {}});
+  b.st->warps.guards.push_back(GuardRun{Team::Red, knight, 11, 10, {90000, 400000}, std::nullopt, 0, std::nullopt, {}});
+  b.st->tick = 39;
+  b.st->phase_reap();
+  // The Red run's due tick (20) passed unclaimed: it is gone; the Blue one waits for 40.
+  ASSERT_EQ(b.st->warps.guards.size(), 1u);
+  EXPECT_FALSE(b.st->warps.guards[0].guard);
+  b.st->tick = 40;
+  b.st->phase_reap();
+  ASSERT_EQ(b.st->warps.guards.size(), 1u);
+  const auto& run = b.st->warps.guards[0];
+  ASSERT_TRUE(run.guard);
+  EXPECT_EQ(run.born, 40u);
+  EXPECT_EQ(b.st->ents.pos[run.guard->index], (Vec2{90000 + 324, 100000 - 34992}));
+}
+
+TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
+  Board b = field();
+  const EntityId soldier = b.put(Team::Blue, "Knight", {90000, 200000});
+  const EntityId lone = b.put(Team::Blue, "Knight", {150000, 200000});
+  const EntityId general = b.put(Team::Blue, "Giant", {120000, 150000});
+  edit_cards(b, [](CardDb& db) {
+    EvoDef evo;
+    ArmyDef army;
+    army.spectral.unit = *db.find("Skeleton");
+    evo.army = army;
+    card(db, "Knight").evo = evo;
+  });
+  BattleState& st = *b.st;
+  st.evo.armies = {{soldier, 1, ArmyRole::Soldier}, {lone, 2, ArmyRole::Soldier}, {general, 1, ArmyRole::General}};
+  kill(b, {soldier, lone});
+  st.phase_reap();
+  // Only the led soldier leaves one, where it fell.
+  ASSERT_EQ(st.evo.armies.size(), 2u);
+  const ArmyMember spectral = st.evo.armies[1];
+  EXPECT_EQ(spectral.role, ArmyRole::Spectral);
+  EXPECT_EQ(spectral.group, 1u);
+  ASSERT_TRUE(st.ents.is_live(spectral.id));
+  EXPECT_EQ(st.ents.card[spectral.id.index], b.row("Skeleton"));
+  EXPECT_EQ(st.ents.pos[spectral.id.index], (Vec2{90000, 200000}));
+  EXPECT_EQ(st.ents.deploy_ms[spectral.id.index], 0);
+  // The general's death takes its spectral along in the same wave.
+  kill(b, {general});
+  st.phase_reap();
+  EXPECT_FALSE(st.ents.is_live(spectral.id));
+  EXPECT_TRUE(st.evo.armies.empty());
+}
+
+TEST(EndOfReap, ReRollStartsItsLogOnItsDueTick) {
+  Board b = field();
+  const EntityId hero = b.put(Team::Red, "Knight", {90000, 400000});
+  edit_cards(b, [](CardDb& db) {
+    AbilityDef ability;
+    effect::ReRoll reroll;
+    reroll.log = *db.find("Log");
+    reroll.spawn_delay_ms = 100;
+    ability.effect = reroll;
+    card(db, "Knight").ability = ability;
+    shape::Rolling roll;
+    roll.speed = 10;
+    roll.range = 20000;
+    roll.hit.damage = 100;
+    auto& spell = card(db, "Log").spell;
+    if (!spell) spell.emplace();
+    spell->shape.v = roll;
+  });
+  BattleState& st = *b.st;
+  st.warps.rerolls.push_back(RerollRun{hero, b.row("Knight"), 11, 10, Vec2{90000, 380000}});
+  st.tick = 11;
+  st.phase_reap();
+  EXPECT_TRUE(st.spells.empty());
+  st.tick = 12;
+  st.phase_reap();
+  ASSERT_EQ(st.spells.size(), 1u);
+  const Spell& log = st.spells[0];
+  EXPECT_EQ(log.team, Team::Red);
+  EXPECT_EQ(log.damage, 100 * *level_multiplier(*b.db, b.row("Log"), 11) / 100);
+  // The first tick's stretch is already behind it: 20000 less 10 x 18.
+  EXPECT_EQ(log.motion, SpellMotion{(RollingMotion{{90000, 380000}, 0, 19820, {}})});
+  EXPECT_EQ(st.warps.rerolls.size(), 1u);  // the run stays
+}
+
+TEST(Materialise, ReleasedSpellIsAnInternalError) {
+  Board b = field();
+  PendingSpawn p;
+  p.card = b.row("Fireball");
+  b.st->release(p);
+  try {
+    b.st->materialise_released();
+    FAIL() << "no failure";
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(), "internal error: entered unreachable code: a release is a unit, never a spell");
+  }
+}
+
+}  // namespace spawn_death_test
+}  // namespace kobrant

@@ -1,0 +1,223 @@
+// Life-state spawners, the extra waves of an evolved spawner and a furnace's spirits.
+#include <gtest/gtest.h>
+
+#include "combat_support.hpp"
+#include "spawn_support.hpp"
+
+namespace kobrant {
+namespace spawn_life_test {
+
+using combat_test::board;
+using combat_test::Board;
+using combat_test::card;
+
+using spawn_test::edit_cards;
+
+// A Tombstone turned into a life-state spawner of Skeletons with a reach of 5000.
+Board life_board(const combat_test::CalibEdit& calib = {}, bool towers = false) {
+  Board b = board(
+      [](CardDb& db) {
+        CardDef& c = card(db, "Tombstone");
+        c.spawner.reset();
+        c.death_spawn.reset();
+        c.range = 5000 * 18;
+        c.life_state = LifeStateDef{*db.find("Skeleton"), 1, 0, 1000, 36000, 30};
+      },
+      calib);
+  if (!towers) b.clear_towers();
+  return b;
+}
+
+std::vector<std::uint32_t> made_by(const Board& b, EntityId owner) {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t s = 0; s < b.st->ents.slot_count(); ++s)
+    if (b.st->ents.alive[s] && b.st->ents.spawned_by[s] == owner) out.push_back(s);
+  return out;
+}
+
+TEST(LifeState, IdlesThenSendsItsFirstWaveWithTheFullInterval) {
+  Board b = life_board();
+  const EntityId k = b.put(Team::Blue, "Tombstone", {160000, 200000});
+  BattleState& st = *b.st;
+  st.life_state_pass();
+  EXPECT_EQ(st.ents.life_state[k.index], 2);  // the first look found nobody
+  st.life_state_pass();
+  EXPECT_EQ(st.ents.life_state[k.index], 2);
+  const EntityId enemy = b.put(Team::Red, "Knight", {160000, 260000});
+  st.life_state_pass();
+  EXPECT_EQ(st.ents.life_state[k.index], 3);
+  EXPECT_EQ(st.ents.life_ms[k.index], 1000);
+  EXPECT_EQ(st.ents.life_target[k.index], enemy);
+  EXPECT_EQ(made_by(b, k).size(), 1u);
+}
+
+TEST(LifeState, AFirstLookThatFindsAWakerWaitsOneTickLess) {
+  Board b = life_board();
+  b.put(Team::Red, "Knight", {160000, 260000});
+  const EntityId k = b.put(Team::Blue, "Tombstone", {160000, 200000});
+  b.st->life_state_pass();
+  EXPECT_EQ(b.st->ents.life_state[k.index], 3);
+  EXPECT_EQ(b.st->ents.life_ms[k.index], 1000 - 50);
+}
+
+TEST(LifeState, WavesAlternateSides) {
+  Board b = life_board([](Calib& c) { c.life_state_first_update = LifeStateFirstUpdate::NextTick; });
+  b.put(Team::Red, "Knight", {160000, 290000});
+  const EntityId k = b.put(Team::Blue, "Tombstone", {160000, 200000});
+  std::vector<Vec2> points;
+  for (int i = 0; i < 3; ++i) {
+    b.st->ents.life_ms[k.index] = 0;
+    b.st->life_state_pass();
+    const auto made = made_by(b, k);
+    ASSERT_EQ(made.size(), static_cast<std::size_t>(i + 1));
+    // The newest: freed slots are taken again, so slot order is not creation order.
+    const auto newest = *std::max_element(made.begin(), made.end(), [&](std::uint32_t x, std::uint32_t y) {
+      return b.st->ents.creation_seq[x] < b.st->ents.creation_seq[y];
+    });
+    points.push_back(b.st->ents.pos[newest]);
+  }
+  // Straight up the line: the two sides differ in x, the first wave and the third agree.
+  EXPECT_NE(points[0].x, points[1].x);
+  EXPECT_EQ(points[0], points[2]);
+  EXPECT_GT(points[0].x, points[1].x);  // on a level line the right side comes first
+}
+
+TEST(LifeState, WakersByKindAndReach) {
+  struct Case {
+    const char* name;
+    LifeStateWakeReach reach;
+    std::int32_t beyond;  // millitiles beyond the reach
+    bool wakes;
+  };
+  const Case cases[] = {
+      {"building 200 beyond, 228 rule", LifeStateWakeReach::BuildingsFurther, 200, true},
+      {"building 200 beyond, plain reach", LifeStateWakeReach::Same, 200, false},
+      {"building 229 beyond, 228 rule", LifeStateWakeReach::BuildingsFurther, 229, false},
+  };
+  for (const Case& c : cases) {
+    Board b = life_board([&](Calib& cal) { cal.life_state_wake_reach = c.reach; });
+    const EntityId k = b.put(Team::Blue, "Tombstone", {162000, 180000});
+    const std::int32_t reach = (5000 * 18 + b.st->ents.radius[k.index]) / 18;
+    const EntityId cannon = b.put(Team::Red, "Cannon", {162000, 180000});
+    const std::int32_t edge = reach + c.beyond;
+    b.st->ents.pos[cannon.index].y = 180000 + (edge + b.st->ents.radius[cannon.index] / 18) * 18;
+    const auto [wakes, got] = b.st->life_waker_edge(k.index, cannon.index);
+    EXPECT_EQ(wakes, c.wakes) << c.name;
+    EXPECT_EQ(got, edge) << c.name;
+  }
+  // A crown tower never wakes it, however near.
+  Board b = life_board({}, true);
+  const EntityId k = b.put(Team::Blue, "Tombstone", {162000, 180000});
+  std::size_t towers = 0;
+  for (std::uint32_t s = 0; s < b.st->ents.slot_count(); ++s)
+    if (b.st->ents.alive[s] && b.st->ents.kind[s] == EntityKind::PrincessTower && b.st->ents.team[s] == Team::Red) {
+      b.st->ents.pos[s] = {162000, 200000};
+      EXPECT_FALSE(b.st->life_waker_edge(k.index, s).first);
+      ++towers;
+    }
+  EXPECT_EQ(towers, 2u);
+}
+
+// A Witch whose evolution sends two extra units every 7000 ms and a Knight whose evolution is a
+// furnace of Skeletons; the units go down first, the evolutions are then given to their rows.
+struct EvoBoard2 {
+  Board b;
+  EntityId witch, furnace;
+};
+
+EvoBoard2 evo_board() {
+  EvoBoard2 e{board(), {}, {}};
+  e.b.clear_towers();
+  e.witch = e.b.put(Team::Blue, "Witch", {90000, 100000});
+  e.furnace = e.b.put(Team::Blue, "Knight", {200000, 100000});
+  edit_cards(e.b, [](CardDb& db) {
+    EvoDef witch;
+    SoulDrainDef drain;
+    drain.waves = WitchWaves{0, 7000, 2};
+    witch.soul_drain = drain;
+    card(db, "Witch").evo = witch;
+    EvoDef knight;
+    knight.furnace = FurnaceDef{*db.find("Skeleton"), 100000, 1000, 600, 400, 100000, 1800, 1800};
+    CardDef& k = card(db, "Knight");
+    k.evo = knight;
+    k.spawner = *card(db, "Tombstone").spawner;
+    k.spawner->source = SpawnSource::ActionInterval;
+  });
+  return e;
+}
+
+TEST(EvoSpawners, WitchWavesEvery140Ticks) {
+  EvoBoard2 e = evo_board();
+  BattleState& st = *e.b.st;
+  st.tick = 30;
+  st.evo.witch_waves.emplace_back(e.witch, 30u);
+  std::vector<std::uint32_t> waves;
+  for (std::uint32_t t = 30; t < 320; ++t) {
+    st.tick = t;
+    const std::size_t before = made_by(e.b, e.witch).size();
+    st.evo_spawner_pass();
+    const std::size_t after = made_by(e.b, e.witch).size();
+    if (after != before) {
+      EXPECT_EQ(after - before, 2u);
+      waves.push_back(t);
+    }
+  }
+  EXPECT_EQ(waves, (std::vector<std::uint32_t>{30, 170, 310}));
+  st.ents.remove(e.witch);
+  st.evo_spawner_pass();
+  EXPECT_TRUE(st.evo.witch_waves.empty());
+}
+
+TEST(EvoSpawners, FurnaceLaunchesAtItsRhythm) {
+  EvoBoard2 e = evo_board();
+  BattleState& st = *e.b.st;
+  const std::uint32_t k = e.furnace.index;
+  FurnaceRun run;
+  run.id = e.furnace;
+  run.team = Team::Blue;
+  run.card = st.ents.card[k];
+  run.level = st.ents.level[k];
+  run.seq = st.ents.team_seq[k];
+  run.at = st.ents.pos[k];
+  run.right = true;
+  st.evo.furnaces.push_back(run);
+  const std::uint32_t start = 100;
+  std::vector<std::uint32_t> launched;
+  std::vector<bool> sides;
+  st.ents.attack_phase[k] = AttackPhase::Windup;
+  for (std::uint32_t t = start; t <= start + 36; ++t) {
+    st.tick = t;
+    const std::size_t before = st.evo.furnaces[0].launches.size();
+    st.furnace_pass();
+    if (st.evo.furnaces[0].launches.size() != before) {
+      launched.push_back(t - start);
+      sides.push_back(st.evo.furnaces[0].launches.back().second);
+    }
+  }
+  EXPECT_EQ(launched, (std::vector<std::uint32_t>{12, 19, 27, 35}));
+  EXPECT_EQ(sides, (std::vector<bool>{true, false, true, false}));
+  // Its ordinary spawner stands still while the quick rhythm runs.
+  st.ents.spawn_ms[k] = 500;
+  st.spawner_pass();
+  EXPECT_EQ(st.ents.spawn_ms[k], 500);
+}
+
+TEST(EvoSpawners, DeadFurnaceStillLandsItsSpirits) {
+  EvoBoard2 e = evo_board();
+  BattleState& st = *e.b.st;
+  FurnaceRun run;
+  run.id = e.furnace;
+  run.card = st.ents.card[e.furnace.index];
+  run.level = 11;
+  run.launches.emplace_back(500u, true);
+  run.landings.emplace_back(10u, Vec2{150000, 120000});
+  st.evo.furnaces.push_back(run);
+  st.ents.remove(e.furnace);
+  st.tick = 10;
+  st.furnace_pass();
+  EXPECT_TRUE(st.evo.furnaces.empty());
+  EXPECT_EQ(made_by(e.b, e.furnace).size(), 1u);
+}
+
+}  // namespace spawn_life_test
+}  // namespace kobrant

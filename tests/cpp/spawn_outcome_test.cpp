@@ -1,0 +1,142 @@
+// Units that a landing projectile and a scheduled area leave: where they stand and which queue
+// takes them.
+#include <gtest/gtest.h>
+
+#include "combat_support.hpp"
+
+namespace kobrant {
+namespace spawn_outcome_test {
+
+using combat_test::board;
+using combat_test::Board;
+
+Board field(const combat_test::CalibEdit& calib = {}) {
+  Board b = board({}, calib);
+  b.clear_towers();
+  return b;
+}
+
+std::vector<Vec2> released_points(const Board& b) {
+  std::vector<Vec2> out;
+  for (const PendingSpawn& p : b.st->released) out.push_back(p.pos);
+  return out;
+}
+
+TEST(LandingSpawns, RedRingIsBluesReflectedThroughTheCentre) {
+  Board b = field();
+  const std::uint16_t goblin = b.row("Goblin_Stab");
+  const std::int32_t w = b.st->arena.width, h = b.st->arena.height;
+  const LandingSpawn blue{std::nullopt, 11, {100000, 300000}, 3, goblin, b.row("GoblinBarrel"), Team::Blue};
+  LandingSpawn red = blue;
+  red.team = Team::Red;
+  red.at = {w - blue.at.x, h - blue.at.y};
+  b.st->apply_landing_spawns(std::vector<LandingSpawn>{blue});
+  const auto blues = released_points(b);
+  b.st->released.clear();
+  b.st->apply_landing_spawns(std::vector<LandingSpawn>{red});
+  const auto reds = released_points(b);
+  ASSERT_EQ(blues.size(), 3u);
+  ASSERT_EQ(reds.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(reds[k], (Vec2{w - blues[k].x, h - blues[k].y})) << k;
+  EXPECT_NE(blues[0], blues[1]);
+  const PendingSpawn& p = b.st->released[0];
+  EXPECT_EQ(p.team, Team::Red);
+  EXPECT_EQ(p.source, b.row("GoblinBarrel"));
+  EXPECT_FALSE(p.acquire_delay);
+  EXPECT_TRUE(p.first_update);
+}
+
+TEST(LandingSpawns, CountAndFormationByTheCalibration) {
+  struct Case {
+    const char* name;
+    combat_test::CalibEdit calib;
+    std::int32_t count;
+    std::size_t units;
+  };
+  const Case cases[] = {
+      {"ring of none is one", {}, 0, 1},
+      {"grid", [](Calib& c) { c.projectile_spawn_formation = ProjectileSpawnFormation::EngineGrid; }, 3, 3},
+      {"next spawn phase", [](Calib& c) { c.release_timing = ReleaseTiming::NextSpawnPhase; }, 2, 2},
+  };
+  for (const Case& c : cases) {
+    Board b = field(c.calib);
+    const LandingSpawn r{0, 11, {100000, 300000}, c.count, b.row("Goblin_Stab"), b.row("GoblinBarrel"), Team::Blue};
+    b.st->apply_landing_spawns(std::vector<LandingSpawn>{r});
+    const bool queued = b.st->calib.release_timing == ReleaseTiming::NextSpawnPhase;
+    EXPECT_EQ((queued ? b.st->spawn_queue : b.st->released).size(), c.units) << c.name;
+    EXPECT_EQ((queued ? b.st->released : b.st->spawn_queue).size(), 0u) << c.name;
+  }
+}
+
+TEST(PointSpawns, ModesPickTheQueueAndTheDelay) {
+  Board b = field();
+  const std::uint16_t skeleton = b.row("Skeleton");
+  const SpawnOffset offset = SpawnOffsetRelative{2, 3};
+  std::vector<PointSpawn> records;
+  for (std::uint8_t mode : {0, 1, 2})
+    records.push_back(PointSpawn{offset, 0, 11, {90000, 200000}, skeleton, skeleton, Team::Blue, mode});
+  b.st->apply_point_spawns(records);
+  ASSERT_EQ(b.st->released.size(), 2u);
+  EXPECT_TRUE(b.st->released[0].acquire_delay);
+  EXPECT_FALSE(b.st->released[1].acquire_delay);
+  EXPECT_TRUE(b.st->released[1].first_update);
+  ASSERT_EQ(b.st->spawn_queue.size(), 1u);
+  EXPECT_FALSE(b.st->spawn_queue[0].acquire_delay);
+  EXPECT_FALSE(b.st->spawn_queue[0].first_update);
+  // Half tiles, to the owner's left: x against the offset, y with it.
+  EXPECT_EQ(b.st->spawn_queue[0].pos, (Vec2{90000 - 2 * 500 * 18, 200000 + 3 * 500 * 18}));
+  EXPECT_EQ(b.st->released[0].pos, b.st->spawn_queue[0].pos);
+}
+
+TEST(Clones, RedPairSlidesApartAlongY) {
+  Board b = board([](CardDb& db) {
+    shape::Clone clone;
+    clone.hold = BuffApply{0, 1000};
+    clone.rules.distance_y = 250;
+    combat_test::card(db, "Freeze").spell->shape.v = clone;
+  });
+  b.clear_towers();
+  const EntityId knight = b.put(Team::Red, "Knight", {90000, 400000});
+  BattleState& st = *b.st;
+  const std::int32_t level = st.ents.level[knight.index];
+  const std::vector<CloneMark> marks{{knight, 9, b.row("Freeze")}, {EntityId{knight.index, knight.generation + 1}, 9,
+                                                                     b.row("Freeze")}};
+  st.clone_marks = marks;
+  st.phase_reap();
+  EXPECT_TRUE(st.clone_marks.empty());
+  // The mark of a unit gone (a later generation) makes nothing.
+  std::vector<std::uint32_t> copies;
+  for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s)
+    if (st.ents.alive[s] && st.ents.cloned[s]) copies.push_back(s);
+  ASSERT_EQ(copies.size(), 1u);
+  const std::uint32_t copy = copies[0];
+  // 20 hold ticks of 125 native units, the original toward Blue's side (smaller y).
+  EXPECT_EQ(st.ents.knock_rem[knight.index], (Vec2{0, -20 * 125 * 18}));
+  EXPECT_EQ(st.ents.knock_rem[copy], (Vec2{0, 20 * 125 * 18}));
+  EXPECT_EQ(st.ents.knock_ms[copy], 1000);
+  EXPECT_GE(st.ents.stun_ms[copy], 1000);
+  EXPECT_EQ(st.ents.pos[copy], st.ents.pos[knight.index]);
+  EXPECT_EQ(st.ents.level[copy], 9);  // the Clone's level
+  EXPECT_NE(level, 9);
+  EXPECT_EQ(st.ents.hp[copy], st.calib.clone_hitpoints.first);
+}
+
+TEST(ProjectileOutcomes, UnitsAreQueuedAndCloneMarksWaitForTheReap) {
+  Board b = field();
+  BattleState& st = *b.st;
+  const EntityId knight = b.put(Team::Blue, "Knight", {90000, 200000});
+  PhaseOutcomes& out = st.scratch.outcomes;
+  out.landing_spawns.push_back(LandingSpawn{0, 11, {100000, 300000}, 2, b.row("Goblin_Stab"), b.row("GoblinBarrel"), Team::Blue});
+  out.point_spawns.push_back(PointSpawn{SpawnOffsetRelative{0, 0}, 0, 11, {90000, 200000}, b.row("Skeleton"),
+                                        b.row("Skeleton"), Team::Red, 1});
+  out.clone_marks.push_back(CloneMark{knight, 11, b.row("Freeze")});
+  st.phase_projectile();
+  ASSERT_EQ(st.released.size(), 3u);
+  EXPECT_EQ(st.released[2].team, Team::Red);
+  ASSERT_EQ(st.clone_marks.size(), 1u);
+  EXPECT_EQ(st.clone_marks[0].unit, knight);
+  EXPECT_TRUE(out.landing_spawns.empty());
+}
+
+}  // namespace spawn_outcome_test
+}  // namespace kobrant

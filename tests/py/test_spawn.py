@@ -1,0 +1,85 @@
+"""Spawners on the board: their timers, their emissions and what they leave when they die."""
+
+import json
+
+import kobrant
+
+SLOTS = [[0, 1, 2], [0, 1, 2]]
+UID = 0
+TOMB = 6  # the first Blue unit after the three towers
+NEXT_TICK = {"spawner.EMISSION_TIMING": '"spawn_phase_next_tick"'}
+
+
+def battle(names, spawns, **kw):
+    b = kobrant.Battle(names, SLOTS, **kw)
+    deck = list(range(len(names)))
+    b.reset(1, [deck, deck], 0, 0, None, None, spawns)
+    return b
+
+
+def uids(b):
+    return {e[UID] for e in json.loads(b.state_json())["entities"]}
+
+
+def run(b, ticks):
+    """Per tick after stepping: the tombstone's (spawn_ms, wave_left) and the uids on the board."""
+    out = []
+    for _ in range(ticks):
+        b.step([], 1)
+        timer = {u: (ms, left) for u, ms, left in b.spawner_states()}.get(TOMB)
+        out.append((timer, uids(b)))
+    return out
+
+
+def deployed_from(seen):
+    """The first tick whose timer has started (a deploying spawner shows 0)."""
+    return next(t for t, (timer, _) in enumerate(seen) if timer and timer[0] > 0)
+
+
+def test_a_tombstone_counts_down_from_its_start_time_emits_at_zero_and_reloads():
+    seen = run(battle(["Tombstone"], [(0, 0, 162000, 200000, -1)]), 120)
+    d = deployed_from(seen)
+    # The start time is 1000 ms: the pass of the deploy tick already takes one tick off.
+    assert [seen[d + k][0] for k in range(19)] == [(1000 - 50 * (k + 1), 0) for k in range(19)]
+    assert all(len(seen[t][1]) == len(seen[d][1]) for t in range(d, d + 19))
+    # The 20th pass reaches 0: the skeleton comes in that tick and the pause follows.
+    assert seen[d + 19][0] == (3500, 0)
+    assert seen[d + 19][1] - seen[d + 18][1] == {8}
+    assert seen[d + 20][0] == (3450, 0)
+
+
+def test_spawn_phase_emission_comes_one_tick_later():
+    seen = run(battle(["Tombstone"], [(0, 0, 162000, 200000, -1)], calibration_overrides=NEXT_TICK), 120)
+    reload = next(t for t, (timer, _) in enumerate(seen) if timer == (3500, 0))
+    assert seen[reload][1] == seen[reload - 1][1]
+    assert seen[reload + 1][1] - seen[reload][1] == {8}
+
+
+def born_at_death(b, uid, ticks):
+    """Steps until the unit leaves the board; the uids that came in that tick, ascending."""
+    before = uids(b)
+    for _ in range(ticks):
+        b.step([], 1)
+        now = uids(b)
+        if uid not in now:
+            return sorted(now - before)
+        before = now
+    raise AssertionError(f"unit {uid} still stands after {ticks} ticks")
+
+
+def test_a_dying_tombstone_releases_its_skeletons_in_its_death_tick():
+    born = born_at_death(battle(["Tombstone"], [(0, 0, 162000, 200000, -1)]), TOMB, 800)
+    # Four members, created in one run after the last periodic skeleton.
+    assert len(born) == 4 and born == list(range(born[0], born[0] + 8, 2))
+
+
+def test_a_golem_leaves_two_golemites_in_its_death_tick():
+    # A Golem on its last hitpoint beside an enemy Knight.
+    b = battle(["Golem", "Knight"], [(0, 0, 162000, 250000, 1), (1, 1, 162000, 262000, -1)])
+    assert born_at_death(b, 6, 100) == [8, 10]  # Blue's next two
+
+
+def test_spawner_cards_are_playable():
+    for name in ["Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem", "LavaHound", "GoblinCage", "ElixirGolem",
+                 "FirespiritHut"]:
+        battle([name], [(0, 0, 150000, 200000, -1)])
