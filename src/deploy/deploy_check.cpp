@@ -243,7 +243,6 @@ bool half_open_no_deploy(const Arena& a, Vec2 p) {
 
 // Whether the card to go down needs a part of the deploy path this engine does not run yet.
 std::string unbuilt_deploy(const CardDef& c) {
-  if (c.kind == CardKind::Spell && releases_units(c)) return "casting a spell";
   if (c.deploy_spawn_area) return "a deploy spawn area";
   if (c.spawn_pathfind) return "travelling underground";
   if (c.evo && c.evo->army) return "an evolved army";

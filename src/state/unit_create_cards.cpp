@@ -75,7 +75,6 @@ bool leaves_container(const CardDb& db, const CardDef& c) {
 
 // The first mechanic of the card that the battle core would have to run and does not yet.
 std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
-  if (c.kind == CardKind::Spell && releases_units(c)) return "casting a spell";
   if (c.spawn_pathfind) return "travelling underground";
   if (leaves_container(db, c)) return "a death spawn";
   if (c.attach) return "riders";

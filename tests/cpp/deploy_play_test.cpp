@@ -151,11 +151,11 @@ TEST(DeployPlay, DeployCountdown) {
 }
 
 TEST(DeployPlay, UnbuiltPlaysAreRefusedNotRun) {
-  auto st = battle({"TestBarrel"});
+  auto st = battle({"TestDigger"});
   EXPECT_EQ(st->check_deploy(0, 0, 120000, 200000), 12);
   const auto r = st->deploy_slot(Team::Blue, 0, {120000, 200000});
   ASSERT_FALSE(r);
-  EXPECT_EQ(debug_text(r.error()), "UnsupportedCard(\"TestBarrel\", \"casting a spell is not simulated yet\")");
+  EXPECT_EQ(debug_text(r.error()), "UnsupportedCard(\"TestDigger\", \"travelling underground is not simulated yet\")");
   EXPECT_TRUE(st->spawn_queue.empty());
 }
 

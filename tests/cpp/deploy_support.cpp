@@ -35,6 +35,10 @@ Fixture build() {
   barrel.speed = 400;
   barrel.spawn = SpawnDef{*db.find("Knight"), 3, {}, {}};
   push(db, spell_named(db, "TestBarrel", 3, barrel));
+  // A troop that comes up from underground, which the deploy path does not run yet.
+  CardDef digger = copy_named(db, "Knight", "TestDigger");
+  digger.spawn_pathfind = SpawnPathfindDef{};
+  push(db, digger);
   shape::Variant options;
   options.options = {VariantOption{6000, 0, *db.find("Giant")}, VariantOption{3000, 0, *db.find("Knight")}};
   push(db, spell_named(db, "TestVariant", 0, options));

@@ -163,10 +163,10 @@ TEST(SpellCast, UnitsLeftByAUnitsSpellArePlayable) {
     const char* card;
     const char* unbuilt;
   };
-  // Units a unit's spell leaves are queued and created now; a container's, let out where it bursts,
-  // and those of spell cards wait.
+  // Units a unit's spell or a spell card leaves are queued and created now; a container's, let out
+  // where it bursts, wait.
   for (const Case c : {Case{"RageBarbarian", ""}, Case{"GiantSkeleton", "a death spawn"}, Case{"Balloon", ""},
-                       Case{"Fireball", ""}, Case{"GoblinBarrel", "casting a spell"}})
+                       Case{"Fireball", ""}, Case{"GoblinBarrel", ""}})
     EXPECT_EQ(cards.card(b.row(c.card)).unbuilt, c.unbuilt) << c.card;
 }
 

@@ -1,6 +1,7 @@
 """Spawners on the board: their timers, their emissions and what they leave when they die."""
 
 import json
+import math
 
 import kobrant
 
@@ -83,3 +84,24 @@ def test_spawner_cards_are_playable():
     for name in ["Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem", "LavaHound", "GoblinCage", "ElixirGolem",
                  "FirespiritHut"]:
         battle([name], [(0, 0, 150000, 200000, -1)])
+
+
+def test_a_goblin_barrel_lets_its_goblins_out_at_the_end_of_its_landing_tick():
+    b = kobrant.Battle(["GoblinBarrel", "Knight"], SLOTS)
+    b.reset(3, [[0, 1], [0, 1]], 0, 0, [10000, 10000], None, [])
+    b.step([], 95)  # past the deploy lockout
+    aim = (99000, 405000)
+    b.step([(0, 0, *aim)], 1)
+    before = uids(b)
+    flying = 0
+    while json.loads(b.state_json())["spells"]:
+        assert uids(b) == before  # nothing comes out while the barrel flies
+        b.step([], 1)
+        flying += 1
+    assert flying > 1
+    # The tick the barrel lands, its goblins are already on the board.
+    fields = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
+    goblins = [e for e in json.loads(b.state_json())["entities"] if e[UID] not in before]
+    assert len(goblins) == 3
+    assert all(e[fields["team"]] == 0 for e in goblins)
+    assert all(math.dist((e[fields["x"]], e[fields["y"]]), aim) < 18000 for e in goblins)  # within a tile
