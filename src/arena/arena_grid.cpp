@@ -84,20 +84,36 @@ Vec2 Arena::princess_tower_centre(std::size_t lane) const {
 
 std::uint8_t nearest_lane(const Arena& arena, Vec2 p) {
   // Both fit 32 bits, as p's coordinates do.
-  const std::int32_t c0 = div_euclid(p.x, arena.cell);
-  const std::int32_t r0 = div_euclid(p.y, arena.cell);
+  const std::int64_t c0 = div_euclid(p.x, arena.cell);
+  const std::int64_t r0 = div_euclid(p.y, arena.cell);
   const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
+  if (arena.cols <= 0 || arena.rows <= 0) return 0;
+  const std::int64_t last_c = arena.cols - 1, last_r = arena.rows - 1;
+  // Cells are visited in square rings around (c0, r0): a cell of ring k lies at least k * k away,
+  // so once that passes the best distance no later ring can win. Equal distances go to the lower
+  // column, then the lower row, the order of a plain scan by columns.
+  const std::int64_t first = std::max({std::int64_t{0}, -c0, c0 - last_c, -r0, r0 - last_r});
+  const std::int64_t final = std::max({c0, last_c - c0, r0, last_r - r0});
   std::uint8_t best = 0;
-  std::int64_t best_d = -1;
-  for (std::int32_t i = 0; i < arena.cols; ++i) {
-    for (std::int32_t j = 0; j < arena.rows; ++j) {
-      const std::uint8_t b = arena.cell_at(i, j) & lanes;
-      if (b == 0) continue;
-      const std::int64_t di = std::int64_t{i} - c0, dj = std::int64_t{j} - r0;
-      const std::int64_t d = di * di + dj * dj;
-      if (best_d < 0 || d < best_d) {
-        best_d = d;
-        best = b;
+  std::int64_t best_d = -1, best_c = 0, best_r = 0;
+  const auto consider = [&](std::int64_t c, std::int64_t r) {
+    const std::uint8_t b = arena.cell_at(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r)) & lanes;
+    if (b == 0) return;
+    const std::int64_t d = (c - c0) * (c - c0) + (r - r0) * (r - r0);
+    if (best_d < 0 || d < best_d || (d == best_d && (c < best_c || (c == best_c && r < best_r)))) {
+      best_d = d, best_c = c, best_r = r;
+      best = b;
+    }
+  };
+  for (std::int64_t k = first; k <= final; ++k) {
+    if (best_d >= 0 && k * k > best_d) break;
+    const std::int64_t lo_r = std::max(r0 - k, std::int64_t{0}), hi_r = std::min(r0 + k, last_r);
+    for (std::int64_t c = std::max(c0 - k, std::int64_t{0}); c <= std::min(c0 + k, last_c); ++c) {
+      if (c == c0 - k || c == c0 + k) {
+        for (std::int64_t r = lo_r; r <= hi_r; ++r) consider(c, r);
+      } else {
+        if (r0 - k >= 0) consider(c, r0 - k);
+        if (k > 0 && r0 + k <= last_r) consider(c, r0 + k);
       }
     }
   }

@@ -41,14 +41,22 @@ std::int64_t rotate_offset(std::int32_t x, std::int32_t y, std::int32_t deg) {
 }
 
 std::int32_t facing_angle(Vec2 v) {
-  std::int32_t best = 0;
-  std::int64_t best_v = rotate_offset(v.x, v.y, 0);
-  for (std::int32_t a = 1; a < 360; ++a) {
+  // The whole angle a whose rotation takes v furthest, the lowest on a tie. The projection is a
+  // cosine around v's own direction, so the best of the eight octant angles lies within 23 degrees
+  // of the answer; only a window around it is scanned. A zero vector projects to 0 everywhere.
+  if (v.x == 0 && v.y == 0) return 0;
+  std::int32_t centre = 0;
+  std::int64_t centre_v = rotate_offset(v.x, v.y, 0);
+  for (std::int32_t a = 45; a < 360; a += 45) {
     const std::int64_t s = rotate_offset(v.x, v.y, a);
-    if (s > best_v) {
-      best_v = s;
-      best = a;
-    }
+    if (s > centre_v) centre_v = s, centre = a;
+  }
+  std::int32_t best = -1;
+  std::int64_t best_v = 0;
+  for (std::int32_t d = -30; d <= 30; ++d) {
+    const std::int32_t a = (centre + d + 360) % 360;
+    const std::int64_t s = rotate_offset(v.x, v.y, a);
+    if (best < 0 || s > best_v || (s == best_v && a < best)) best_v = s, best = a;
   }
   return best;
 }

@@ -78,6 +78,37 @@ TEST(ArenaGrid, Lanes) {
   EXPECT_EQ(nearest_lane(bare, {162000, 288000}), 0);
 }
 
+// The nearest lane by a scan of every cell, as the lookup must answer it.
+std::uint8_t scanned_lane(const Arena& a, Vec2 p) {
+  const std::int64_t c0 = div_euclid(p.x, a.cell), r0 = div_euclid(p.y, a.cell);
+  std::uint8_t best = 0;
+  std::int64_t best_d = -1;
+  for (std::int32_t i = 0; i < a.cols; ++i)
+    for (std::int32_t j = 0; j < a.rows; ++j) {
+      const std::uint8_t b = a.cell_at(i, j) & (a.bit_lane_left | a.bit_lane_right);
+      const std::int64_t d = (i - c0) * (i - c0) + (j - r0) * (j - r0);
+      if (b != 0 && (best_d < 0 || d < best_d)) best_d = d, best = b;
+    }
+  return best;
+}
+
+TEST(ArenaGrid, NearestLaneAgreesWithAFullScan) {
+  // Every cell's corner and a few points off the board, on the shipped arena, on one with lanes
+  // only near the bridges and on one with none.
+  Arena sparse = A().clone();
+  for (std::int32_t r = 0; r < sparse.rows; ++r)
+    if (r < 28 || r > 35)
+      for (std::int32_t c = 0; c < sparse.cols; ++c) sparse.cells[std::size_t(r) * sparse.cols + c] &= ~3;
+  Arena bare = A().clone();
+  for (auto& b : bare.cells) b &= ~3;
+  for (const Arena* a : {&A(), static_cast<const Arena*>(&sparse), static_cast<const Arena*>(&bare)}) {
+    std::vector<Vec2> pts = {{-1, -1}, {-900000, 5}, {a->width + 1, a->height + 1}, {a->width, a->height}, {5, 900000}, {-2147483647, 2147483647}};
+    for (std::int32_t r = 0; r < a->rows; ++r)
+      for (std::int32_t c = 0; c < a->cols; ++c) pts.push_back({c * a->cell, r * a->cell + a->cell - 1});
+    for (const Vec2 p : pts) ASSERT_EQ(nearest_lane(*a, p), scanned_lane(*a, p)) << p.x << "," << p.y;
+  }
+}
+
 TEST(ArenaGrid, NearestLandGrid) {
   EXPECT_EQ(nearest_land_grid(A(), {100000, 280000}), (Vec2{95500, 266500}));
   EXPECT_EQ(nearest_land_grid(A(), {5, 5}), (Vec2{5, 5}));  // already ground

@@ -75,5 +75,27 @@ TEST(FormationPoints, FacingAngle) {
   for (auto [v, a] : cases) EXPECT_EQ(facing_angle(v), a) << v.x << "," << v.y;
 }
 
+// The angle by a scan of all 360, the lowest of equal projections: what the lookup must answer.
+int scanned_facing(Vec2 v) {
+  int best = 0;
+  for (int a = 1; a < 360; ++a)
+    if (rotate_offset(v.x, v.y, a) > rotate_offset(v.x, v.y, best)) best = a;
+  return best;
+}
+
+TEST(FormationPoints, FacingAngleAgreesWithAFullScan) {
+  std::vector<Vec2> vs;
+  for (std::int32_t x = -48; x <= 48; ++x)
+    for (std::int32_t y = -48; y <= 48; ++y) vs.push_back({x, y});
+  // Long vectors too, as unit-to-unit directions are.
+  std::uint64_t r = 0x9e3779b97f4a7c15ULL;
+  for (int i = 0; i < 4000; ++i) {
+    r = r * 6364136223846793005ULL + 1442695040888963407ULL;
+    vs.push_back({static_cast<std::int32_t>((r >> 33) % 1200001) - 600000,
+                  static_cast<std::int32_t>((r >> 13) % 1200001) - 600000});
+  }
+  for (const Vec2 v : vs) ASSERT_EQ(facing_angle(v), scanned_facing(v)) << v.x << "," << v.y;
+}
+
 }  // namespace
 }  // namespace kobrant
