@@ -80,17 +80,6 @@ Index Index::for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<
   return ix;
 }
 
-namespace {
-
-// The runs of a cell a body filed there belongs to, as a bit per run: all, first row, first
-// column, first cell.
-unsigned runs_of(const Index::Cells& c, std::int32_t col, std::int32_t row) {
-  const bool first_row = row == c.r0, first_col = col == c.c0;
-  return 1u | (first_row ? 2u : 0u) | (first_col ? 4u : 0u) | (first_row && first_col ? 8u : 0u);
-}
-
-}  // namespace
-
 void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> list) {
   cols = checked_add(checked_mul(grid_cols, 500), 1023) / 1024;
   rows = checked_add(checked_mul(grid_rows, 500), 1023) / 1024;
@@ -99,14 +88,16 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   cells.assign(list.size(), Cells{});
   start.assign(n + 1, 0);
   order.clear();
+  // Calls f with every run a body filed in cells c belongs to: the every-body run of each of its
+  // cells, the first-row runs along its first row, the first-column runs down its first column,
+  // and its first cell's first-cell run.
   const auto each_run = [&](const Cells& c, auto&& f) {
+    const auto at = [&](std::int32_t col, std::int32_t row) { return static_cast<std::size_t>(col * rows + row) * 4; };
     for (std::int32_t col = c.c0; col <= c.c1; ++col)
-      for (std::int32_t row = c.r0; row <= c.r1; ++row) {
-        const std::size_t base = static_cast<std::size_t>(col * rows + row) * 4;
-        const unsigned runs = runs_of(c, col, row);
-        for (std::size_t j = 0; j < 4; ++j)
-          if ((runs >> j & 1u) != 0) f(base + j);
-      }
+      for (std::int32_t row = c.r0; row <= c.r1; ++row) f(at(col, row));
+    for (std::int32_t col = c.c0; col <= c.c1; ++col) f(at(col, c.r0) + 1);
+    for (std::int32_t row = c.r0; row <= c.r1; ++row) f(at(c.c0, row) + 2);
+    f(at(c.c0, c.r0) + 3);
   };
   for (std::size_t k = 0; k < list.size(); ++k) {
     const Body& b = list[k];
@@ -147,7 +138,11 @@ void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<st
         const std::uint32_t k = filed[j];
         const Body& b = bodies[k];
         const std::int64_t reach = std::int64_t{r} + b.radius;
-        if (sat_len2(std::int64_t{b.pos.x} - x, std::int64_t{b.pos.y} - y) >= reach * reach) continue;
+        const std::int64_t dx = std::int64_t{b.pos.x} - x, dy = std::int64_t{b.pos.y} - y;
+        // Up to 46340 a square of reach fits the saturated length, so a body a reach away on
+        // either axis is missed whatever the saturation does: no squares needed.
+        if (reach <= 46340 && (dx >= reach || dx <= -reach || dy >= reach || dy <= -reach)) continue;
+        if (sat_len2(dx, dy) >= reach * reach) continue;
         out.push_back(k);
       }
     }
