@@ -139,9 +139,9 @@ void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<st
         const Body& b = bodies[k];
         const std::int64_t reach = std::int64_t{r} + b.radius;
         const std::int64_t dx = std::int64_t{b.pos.x} - x, dy = std::int64_t{b.pos.y} - y;
-        // Up to 46340 a square of reach fits the saturated length, so a body a reach away on
-        // either axis is missed whatever the saturation does: no squares needed.
-        if (reach <= 46340 && (dx >= reach || dx <= -reach || dy >= reach || dy <= -reach)) continue;
+        // From 0 to 46340 a square of reach fits the saturated length, so a body a reach away
+        // on either axis is missed whatever the saturation does: no squares needed.
+        if (reach >= 0 && reach <= 46340 && (dx >= reach || dx <= -reach || dy >= reach || dy <= -reach)) continue;
         if (sat_len2(dx, dy) >= reach * reach) continue;
         out.push_back(k);
       }

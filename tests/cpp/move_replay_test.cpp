@@ -247,7 +247,8 @@ TEST(MoveReplay, SearchesKeepTheirRoutes) {
 }
 
 // Many contact queries on a scattered crowd that has moved off its filed points: every hit in
-// its order. Bodies off the grid, of radius 0, wide and narrow filings, and tied seqs are among them.
+// its order. Bodies off the grid, of radius 0, wide and narrow filings, tied seqs and queries of a
+// negative radius are among them.
 TEST(MoveReplay, ContactQueriesKeepTheirOrder) {
   std::uint64_t seed = 777;
   auto next = [&](std::int32_t lo, std::int32_t hi) {
@@ -274,13 +275,13 @@ TEST(MoveReplay, ContactQueriesKeepTheirOrder) {
     const bool crowd = k % 2 == 0;
     const std::int32_t x = crowd ? next(1500, 5500) : next(-2000, 20000);
     const std::int32_t y = crowd ? next(13500, 17500) : next(-2000, 34000);
-    ix.query(x, y, next(0, 1600), hits);
+    ix.query(x, y, next(-300, 1600), hits);
     f.u32(static_cast<std::uint32_t>(hits.size()));
     for (const std::uint32_t h : hits) f.u32(h);
     met += hits.size();
   }
-  EXPECT_GT(met, 100000u);
-  EXPECT_EQ(f.value(), 0xcf9d340299548073u) << "0x" << std::hex << f.value();
+  EXPECT_GT(met, 90000u);
+  EXPECT_EQ(f.value(), 0x7c01fb3a3eec654bu) << "0x" << std::hex << f.value();
 }
 
 }  // namespace move_replay_test
