@@ -14,6 +14,12 @@ namespace kobrant {
 inline std::int64_t isqrt_exact(std::int64_t n) {
   if (n <= 0) return 0;
   auto r = static_cast<std::int64_t>(__builtin_sqrt(static_cast<double>(n)));
+  // Below 2^62 the root is at most 2^31, so (r + 1)^2 still fits 64 bits: no wide products.
+  if (n < (std::int64_t{1} << 62)) {
+    while (r > 0 && r * r > n) --r;
+    while ((r + 1) * (r + 1) <= n) ++r;
+    return r;
+  }
   while (r > 0 && i128{r} * r > n) --r;
   while (i128{r + 1} * (r + 1) <= n) ++r;
   return r;

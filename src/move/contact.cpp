@@ -84,10 +84,21 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   cols = checked_add(checked_mul(grid_cols, 500), 1023) / 1024;
   rows = checked_add(checked_mul(grid_rows, 500), 1023) / 1024;
   bodies = list;
-  const std::size_t n = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+  const std::size_t n = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 4;
   cells.assign(list.size(), Cells{});
   start.assign(n + 1, 0);
   order.clear();
+  // Calls f with every run a body filed in cells c belongs to: the every-body run of each of its
+  // cells, the first-row runs along its first row, the first-column runs down its first column,
+  // and its first cell's first-cell run.
+  const auto each_run = [&](const Cells& c, auto&& f) {
+    const auto at = [&](std::int32_t col, std::int32_t row) { return static_cast<std::size_t>(col * rows + row) * 4; };
+    for (std::int32_t col = c.c0; col <= c.c1; ++col)
+      for (std::int32_t row = c.r0; row <= c.r1; ++row) f(at(col, row));
+    for (std::int32_t col = c.c0; col <= c.c1; ++col) f(at(col, c.r0) + 1);
+    for (std::int32_t row = c.r0; row <= c.r1; ++row) f(at(c.c0, row) + 2);
+    f(at(c.c0, c.r0) + 3);
+  };
   for (std::size_t k = 0; k < list.size(); ++k) {
     const Body& b = list[k];
     if (b.radius <= 0) continue;
@@ -98,23 +109,15 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
     Cells& c = cells[k];
     c = Cells{static_cast<std::int32_t>(bc.lo), static_cast<std::int32_t>(bc.hi), static_cast<std::int32_t>(br.lo),
               static_cast<std::int32_t>(br.hi)};
-    for (std::int32_t col = c.c0; col <= c.c1; ++col)
-      for (std::int32_t row = c.r0; row <= c.r1; ++row) ++start[static_cast<std::size_t>(col * rows + row) + 1];
+    each_run(c, [&](std::size_t i) { ++start[i + 1]; });
     order.push_back(static_cast<std::uint32_t>(k));
   }
   for (std::size_t i = 0; i < n; ++i) start[i + 1] += start[i];
   std::sort(order.begin(), order.end(),
             [&](std::uint32_t a, std::uint32_t b) { return list[a].seq != list[b].seq ? list[a].seq < list[b].seq : a < b; });
   filed.resize(start[n]);
-  // Each cell's run fills from its end, so the bodies go in from the last.
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const Cells& c = cells[*it];
-    for (std::int32_t col = c.c0; col <= c.c1; ++col)
-      for (std::int32_t row = c.r0; row <= c.r1; ++row) {
-        const auto i = static_cast<std::size_t>(col * rows + row);
-        filed[--start[i + 1]] = Filed{*it, c.c0, c.r0};
-      }
-  }
+  // Each run fills from its end, so the bodies go in from the last.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) each_run(cells[*it], [&](std::size_t i) { filed[--start[i + 1]] = *it; });
   // Each run's end now holds the run's start: shift them back into place.
   const std::uint32_t total = static_cast<std::uint32_t>(filed.size());
   for (std::size_t i = 0; i < n; ++i) start[i] = start[i + 1];
@@ -127,15 +130,19 @@ void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<st
   if (qc.empty() || qr.empty()) return;
   for (auto col = static_cast<std::int32_t>(qc.lo); col <= qc.hi; ++col) {
     for (auto row = static_cast<std::int32_t>(qr.lo); row <= qr.hi; ++row) {
-      const auto i = static_cast<std::size_t>(col * rows + row);
+      // A body is met in the first cell it shares with the query: past the query's first column
+      // only bodies whose first column this is, past its first row only those whose first row.
+      const std::size_t run = (row != qr.lo ? 1u : 0u) | (col != qc.lo ? 2u : 0u);
+      const std::size_t i = static_cast<std::size_t>(col * rows + row) * 4 + run;
       for (std::uint32_t j = start[i]; j < start[i + 1]; ++j) {
-        const Filed& fb = filed[j];
-        // Met only in the first cell it shares with the query.
-        if (std::max<std::int64_t>(qc.lo, fb.c0) != col || std::max<std::int64_t>(qr.lo, fb.r0) != row) continue;
-        const std::uint32_t k = fb.k;
+        const std::uint32_t k = filed[j];
         const Body& b = bodies[k];
         const std::int64_t reach = std::int64_t{r} + b.radius;
-        if (sat_len2(std::int64_t{b.pos.x} - x, std::int64_t{b.pos.y} - y) >= reach * reach) continue;
+        const std::int64_t dx = std::int64_t{b.pos.x} - x, dy = std::int64_t{b.pos.y} - y;
+        // From 0 to 46340 a square of reach fits the saturated length, so a body a reach away
+        // on either axis is missed whatever the saturation does: no squares needed.
+        if (reach >= 0 && reach <= 46340 && (dx >= reach || dx <= -reach || dy >= reach || dy <= -reach)) continue;
+        if (sat_len2(dx, dy) >= reach * reach) continue;
         out.push_back(k);
       }
     }

@@ -81,14 +81,13 @@ struct Index {
   std::span<const Body> bodies;
   // Kept between passes so a warm pass allocates nothing.
   std::vector<Cells> cells;
-  std::vector<std::uint32_t> start;  // cell c x rows + r holds filed[start[i] .. start[i + 1])
-  // A filed body with its first column and row, so a query tests where it is first met in place.
-  struct Filed {
-    std::uint32_t k = 0;
-    std::int32_t c0 = 0;
-    std::int32_t r0 = 0;
-  };
-  std::vector<Filed> filed;
+  // Each cell keeps four runs, all in the order of hits: every body filed there, those whose
+  // first row it is, those whose first column it is, and those whose first cell it is. A query
+  // meets in each of its cells exactly one run whole (the bodies first met there), so it never
+  // reads a body it is not to meet in that cell. Run j of cell i is filed[start[4i + j] ..
+  // start[4i + j + 1]).
+  std::vector<std::uint32_t> start;
+  std::vector<std::uint32_t> filed;
   std::vector<std::uint32_t> order;  // the filed bodies by seq, then list place
 
   // The index of an arena of cols x rows half-tile cells.

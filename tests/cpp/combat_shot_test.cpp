@@ -383,5 +383,38 @@ TEST(CombatFire, EnchantBonusAttacks) {
   }
 }
 
+// The exact root on both sides of the width switch and at the ends of the range: the floor
+// root, where the double root may land one off.
+TEST(CombatPath, ExactRootIsTheFloorAtEveryWidth) {
+  constexpr std::int64_t kMax = INT64_MAX;
+  struct Case {
+    std::int64_t n;
+    std::int64_t root;
+  };
+  const Case cases[] = {
+      {-5, 0},
+      {0, 0},
+      {1, 1},
+      {3, 1},
+      {4, 2},
+      {99, 9},
+      {(std::int64_t{1} << 62) - 1, 2147483647},
+      {std::int64_t{1} << 62, 2147483648},
+      {kMax, 3037000499},
+      {3037000499LL * 3037000499LL, 3037000499},
+      {3037000499LL * 3037000499LL - 1, 3037000498},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isqrt_exact(c.n), c.root) << c.n;
+  // Squares and their neighbours where a double cannot hold every integer.
+  for (std::int64_t r = (std::int64_t{1} << 26) - 3; r < (std::int64_t{1} << 26) + 3; ++r) {
+    EXPECT_EQ(isqrt_exact(r * r), r);
+    EXPECT_EQ(isqrt_exact(r * r - 1), r - 1);
+  }
+  for (std::int64_t r = 2147483640; r <= 2147483648; ++r) {
+    EXPECT_EQ(isqrt_exact(r * r), r);
+    EXPECT_EQ(isqrt_exact(r * r - 1), r - 1);
+  }
+}
+
 }  // namespace combat_shot_test
 }  // namespace kobrant

@@ -5,6 +5,7 @@
 
 #include "combat_support.hpp"
 #include "fixed/fnv.hpp"
+#include "move/contact.hpp"
 #include "path/grid16402.hpp"
 #include "spell/push.hpp"
 
@@ -243,6 +244,44 @@ TEST(MoveReplay, SearchesKeepTheirRoutes) {
   }
   EXPECT_GT(routes, 500u);
   EXPECT_EQ(f.value(), 0xbd33a332a481d485u) << "0x" << std::hex << f.value();
+}
+
+// Many contact queries on a scattered crowd that has moved off its filed points: every hit in
+// its order. Bodies off the grid, of radius 0, wide and narrow filings, tied seqs and queries of a
+// negative radius are among them.
+TEST(MoveReplay, ContactQueriesKeepTheirOrder) {
+  std::uint64_t seed = 777;
+  auto next = [&](std::int32_t lo, std::int32_t hi) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+  };
+  std::vector<move16402::Body> bodies(400);
+  for (move16402::Body& b : bodies) {
+    // Half of them crowd one bridge-sized patch, the rest spread over the arena and past it.
+    const bool crowd = next(0, 1) == 0;
+    b.index_pos = crowd ? Vec2{next(2000, 5000), next(14000, 17000)} : Vec2{next(-1500, 19500), next(-1500, 33500)};
+    b.pos = Vec2{b.index_pos.x + next(-400, 400), b.index_pos.y + next(-400, 400)};
+    b.radius = next(0, 9) == 0 ? 0 : next(100, 1400);
+    b.seq = static_cast<std::uint32_t>(next(0, 150));
+    b.mobile = next(0, 3) != 0;
+    b.avoid_static = next(0, 5) == 0;
+    b.group_walker = next(0, 7) == 0;
+  }
+  const move16402::Index ix = move16402::Index::for_grid(36, 64, bodies);
+  std::vector<std::uint32_t> hits;
+  Fnv64 f;
+  std::uint64_t met = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const bool crowd = k % 2 == 0;
+    const std::int32_t x = crowd ? next(1500, 5500) : next(-2000, 20000);
+    const std::int32_t y = crowd ? next(13500, 17500) : next(-2000, 34000);
+    ix.query(x, y, next(-300, 1600), hits);
+    f.u32(static_cast<std::uint32_t>(hits.size()));
+    for (const std::uint32_t h : hits) f.u32(h);
+    met += hits.size();
+  }
+  EXPECT_GT(met, 90000u);
+  EXPECT_EQ(f.value(), 0x7c01fb3a3eec654bu) << "0x" << std::hex << f.value();
 }
 
 }  // namespace move_replay_test
