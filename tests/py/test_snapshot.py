@@ -97,14 +97,24 @@ MOVERS = [next(i for i, c in enumerate(CATALOGUE) if c[0] == n) for n in ("Bandi
 SPELLS = [i for i in PLAYABLE if CATALOGUE[i][kobrant.CATALOGUE_FIELDS.index("card_kind")] == "SPELL"]
 
 
+# A pulling area keeps its pull across a save: Blue always carries one.
+TORNADO = next(i for i, c in enumerate(CATALOGUE) if c[0] == "Tornado")
+
+
+def spells_for(rnd):
+    """Three spells for each side, a Tornado among Blue's."""
+    return [[TORNADO] + rnd.sample([i for i in SPELLS if i != TORNADO], 2), rnd.sample(SPELLS, 3)]
+
+
 def decks_for(rnd, movers):
     """Two random decks of playable cards with three spells each; with movers, each holds them in
     its opening hand."""
+    spells = spells_for(rnd)
     if not movers:
         others = [i for i in PLAYABLE if i not in SPELLS]
-        return [rnd.sample(SPELLS, 3) + rnd.sample(others, 5) for _ in range(2)]
+        return [spells[t] + rnd.sample(others, 5) for t in range(2)]
     rest = [i for i in PLAYABLE if i not in MOVERS and i not in SPELLS]
-    return [MOVERS + rnd.sample(SPELLS, 3) + rnd.sample(rest, 3), rnd.sample(SPELLS, 3) + rnd.sample(rest, 3) + MOVERS]
+    return [MOVERS + spells[0] + rnd.sample(rest, 3), spells[1] + rnd.sample(rest, 3) + MOVERS]
 
 
 def fought(ticks=200, **kw):
