@@ -75,10 +75,9 @@ std::int32_t attract_percent(const CardDb& db, const SpellHit& hit) {
   return 0;
 }
 
-// Whether the area pulls on this tick's move pass. A pulsing area is first stepped after the
-// move pass of its cast tick: on its own ticks it pulls from that move pass to the last one
-// it pulses on; one tick later, it pulls from the next move pass through the one extra step it
-// lives past its life.
+// Whether the area pulls in this tick's move pass: under the shipped onset while it has life
+// left, that is on the ticks it pulses; under the other one tick later, from after its first
+// step through the one step it lives past its life.
 bool pulls_now(const Calib& c, const LiveArea& a) {
   if (c.attract_onset == AttractOnset::AreaFirstTick) return a.life_left_ms > 0;
   return a.life_left_ms < a.life_ms && a.life_left_ms > -c.tick_ms;
