@@ -1,7 +1,10 @@
 // Attract pulls: areas whose buff sets an attract percentage pull the units inside them toward
 // their centre. Every pull is taken once, before the sweep, from start-of-tick points, and each
 // branch that moves a unit adds it to its one position write.
+#include <vector>
+
 #include "card/card_db.hpp"
+#include "card/effect_block.hpp"
 #include "move/attract.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
@@ -37,9 +40,63 @@ void attract_law(const BattleState& st, std::span<const AttractSource> sources, 
   }
 }
 
+namespace {
+
+// The area a spell in flight pulls with: a pulsing area at its chain depth or the area it
+// carries attached; the life left is its own counter.
+struct LiveArea {
+  const SpellHit* hit = nullptr;
+  Vec2 centre;
+  std::int32_t life_ms = 0;       // the area's whole life
+  std::int32_t life_left_ms = 0;  // counted down by the spell's steps
+};
+
+LiveArea live_area(const BattleState& st, const Spell& sp) {
+  if (const auto* m = std::get_if<PulsingMotion>(&sp.motion)) {
+    if (sp.card >= st.db().cards.size()) return {};
+    const SpellShape* block = block_at_depth(st.db().card(sp.card), sp.depth);
+    const auto* area = block ? block->get<shape::PulsingAreaEffect>() : nullptr;
+    if (area == nullptr) return {};
+    return {&area->hit, m->pulse.pos, area->life_ms, m->pulse.life_ms};
+  }
+  if (const auto* m = std::get_if<AttachedMotion>(&sp.motion)) {
+    const AttachedArea* area = effect_block(st.db(), sp.card, m->part);
+    if (area == nullptr) return {};
+    return {&area->hit, m->pos, area->life_ms, m->life_ms};
+  }
+  return {};
+}
+
+// The first of the hit's buffs that pulls; 0 when neither does.
+std::int32_t attract_percent(const CardDb& db, const SpellHit& hit) {
+  for (const std::optional<BuffApply>* b : {&hit.buff, &hit.buff2}) {
+    if (*b && db.buffs.at((*b)->buff).attract_pct != 0) return db.buffs.at((*b)->buff).attract_pct;
+  }
+  return 0;
+}
+
+// Whether the area pulls in this tick's move pass: under the shipped onset while it has life
+// left, that is on the ticks it pulses; under the other one tick later, from after its first
+// step through the one step it lives past its life.
+bool pulls_now(const Calib& c, const LiveArea& a) {
+  if (c.attract_onset == AttractOnset::AreaFirstTick) return a.life_left_ms > 0;
+  return a.life_left_ms < a.life_ms && a.life_left_ms > -c.tick_ms;
+}
+
+}  // namespace
+
 void attract_pre_pass(const BattleState& st, PassLists& lists) {
-  // Areas in flight bring their sources with the spells that carry them; none does yet.
-  attract_law(st, {}, lists);
+  // Empty unless an area pulls: most ticks allocate nothing here.
+  std::vector<AttractSource> sources;
+  for (const Spell& sp : st.spells) {
+    const LiveArea a = live_area(st, sp);
+    if (a.hit == nullptr || !pulls_now(st.calib, a)) continue;
+    const std::int32_t percent = attract_percent(st.db(), *a.hit);
+    if (percent == 0) continue;
+    sources.push_back(AttractSource{a.centre, a.hit->radius, percent, sp.team, a.hit->hits_ground, a.hit->hits_air,
+                                    a.hit->ignore_buildings, a.hit->only_enemies});
+  }
+  attract_law(st, sources, lists);
 }
 
 PullIn pull_into_walk(const PassView& v, std::uint32_t u, bool held_walk, Contact& contact) {

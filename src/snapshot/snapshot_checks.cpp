@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "card/effect_block.hpp"
 #include "snapshot/saved_walk.hpp"
 #include "snapshot/snapshot.hpp"
 #include "state/row_mark.hpp"
@@ -112,8 +113,15 @@ struct Checks {
     require(s.lifetime_acc.size() <= n && s.lifetime_ms.size() <= n);
     // 2.
     for (std::uint16_t c : s.ents.card) require(c < cards);
-    // 3: the spell's card; its handles were bounded by the walk.
-    for (const Spell& sp : s.spells) require(sp.card < cards);
+    // 3: every spell in flight runs a block its card has: an attached area's numbered area, any
+    // other the block its chain depth reaches from the card's first effect block.
+    for (const Spell& sp : s.spells) {
+      if (const auto* a = std::get_if<AttachedMotion>(&sp.motion)) {
+        require(a->parent.index < n && effect_block(db, sp.card, a->part) != nullptr);
+      } else {
+        require(sp.card < cards && block_at_depth(card(sp.card), sp.depth) != nullptr);
+      }
+    }
     // 4.
     for (const HeroUnit& h : s.hero_units) {
       require(h.id.index < n);

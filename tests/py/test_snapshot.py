@@ -100,12 +100,22 @@ SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "Ba
                                                          "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut"}]
 
 
+# A pulling area keeps its pull across a save: Blue always carries one.
+TORNADO = next(i for i, c in enumerate(CATALOGUE) if c[0] == "Tornado")
+
+
+def spells_for(rnd):
+    """Three spells for each side, a Tornado among Blue's."""
+    return [[TORNADO] + rnd.sample([i for i in SPELLS if i != TORNADO], 2), rnd.sample(SPELLS, 3)]
+
+
 def decks_for(rnd, held):
-    """Two random decks of playable cards with three spells each; each holds the `held` cards in its
-    opening hand."""
+    """Two random decks of playable cards with three spells each, a Tornado among Blue's; each
+    holds the `held` cards in its opening hand."""
+    spells = spells_for(rnd)
     rest = [i for i in PLAYABLE if i not in held and i not in SPELLS]
     n = 5 - len(held)
-    return [held + rnd.sample(SPELLS, 3) + rnd.sample(rest, n), rnd.sample(SPELLS, 3) + rnd.sample(rest, n) + held]
+    return [held + spells[0] + rnd.sample(rest, n), spells[1] + rnd.sample(rest, n) + held]
 
 
 def held_for(rnd, kind):

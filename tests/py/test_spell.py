@@ -3,11 +3,13 @@
 import json
 import math
 
+import pytest
+
 import kobrant
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 NAMES = ["Knight", "Fireball", "Arrows", "Zap", "Poison", "Balloon", "Rocket", "Log", "GiantSkeleton",
-         "RageBarbarian", "Rage", "Freeze", "Lightning"]
+         "RageBarbarian", "Rage", "Freeze", "Lightning", "Tornado", "Heal", "WarmSpell"]
 F = {name: i for i, name in enumerate(kobrant.SPELL_FIELDS)}
 E = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
 MOTION = {name: i for i, name in enumerate(kobrant.SPELL_MOTIONS)}
@@ -143,3 +145,59 @@ def test_a_rage_barbarian_leaves_its_rage_where_it_falls():
     _, rows = fallen("RageBarbarian")
     assert len(rows) == 1 and rows[0][F["motion"]] == MOTION["PULSING"] and rows[0][F["team"]] == 0
     assert rows[0][F["delay_ticks"]] == 5500 // 50
+
+
+def unit_of(b, team):
+    return [r for r in view(b)["entities"] if r[E["team"]] == team and r[E["tower_slot"]] < 0][0]
+
+
+def knight_after(cast, ticks=20):
+    """A Red knight and a Tornado Blue casts (or not) three tiles beside it: the Tornado's point
+    and the knight's place some ticks later."""
+    b = battle(["Tornado"], spawns=[(1, NAMES.index("Knight"), 150000, 330000, -1)])
+    knight = unit_of(b, 1)
+    point = (knight[E["x"]] - 54000 if knight[E["x"]] > 120000 else knight[E["x"]] + 54000, knight[E["y"]])
+    b.step([(0, 0, *point)] if cast else [], 1)
+    rows = view(b)["spells"]
+    centre = (rows[0][F["x"]], rows[0][F["y"]]) if rows else point
+    b.step([], ticks)
+    knight = unit_of(b, 1)
+    return centre, (knight[E["x"]], knight[E["y"]])
+
+
+def test_a_tornado_drags_a_troop_toward_its_centre():
+    centre, dragged = knight_after(True)
+    _, walked = knight_after(False)
+    assert math.dist(dragged, centre) * 2 < math.dist(walked, centre)
+
+
+def test_heal_and_warm_spell_play_as_areas_on_their_own_side():
+    for name in ("Heal", "WarmSpell"):
+        b = battle([name], spawns=[(0, NAMES.index("Knight"), 90000, 250000, -1)])
+        knight = unit_of(b, 0)
+        b.step([(0, 0, knight[E["x"]], knight[E["y"]])], 1)
+        rows = view(b)["spells"]
+        assert [(r[F["motion"]], r[F["team"]]) for r in rows] == [(MOTION["PULSING"], 0)], name
+        b.step([], 2)
+        assert unit_of(b, 0)[E["buffs"]], name
+
+
+def spoiled_tornado(change):
+    """A battle with a Tornado in flight, and its snapshot with the spell's record changed (the
+    change may read the document)."""
+    b = battle(["Tornado"])
+    b.step([(0, 0, 90000, 330000)], 3)
+    doc = json.loads(b.save())
+    assert len(doc["spells"]) == 1
+    change(doc, doc["spells"][0])
+    return b, json.dumps(doc, separators=(",", ":")).encode()
+
+
+def test_a_snapshot_whose_spell_runs_no_block_of_its_card_is_refused():
+    b, same = spoiled_tornado(lambda doc, s: None)
+    b.load(same)
+    # Past the end of a chain of one link, and a crown tower's card, which has no effect block.
+    for change in (lambda doc, s: s.update(depth=1), lambda doc, s: s.update(card=doc["ents"]["card"][0])):
+        b, text = spoiled_tornado(change)
+        with pytest.raises(ValueError, match="^snapshot entity tables are inconsistent$"):
+            b.load(text)
