@@ -22,7 +22,8 @@ const kobrant::CardDb& shipped() {
 
 void BM_CardsFingerprint(benchmark::State& state) {
   const kobrant::CardDb& db = shipped();
-  for (auto _ : state) benchmark::DoNotOptimize(db.cards_fingerprint());
+  // A copy keeps no fingerprint: each round builds it whole.
+  for (auto _ : state) benchmark::DoNotOptimize(kobrant::fnv1a64(kobrant::card_data_text(db)));
   state.counters["cards"] = static_cast<double>(db.cards.size());
   state.counters["text_bytes"] = static_cast<double>(kobrant::card_data_text(db).size());
 }

@@ -5,6 +5,7 @@
 
 #include "arena/shipped_arena.hpp"
 #include "card/card_db.hpp"
+#include "fixed/fnv.hpp"
 #include "snapshot/fingerprint_text.hpp"
 #include "snapshot_battles.hpp"
 
@@ -41,7 +42,9 @@ BENCHMARK(BM_Load40Units)->Unit(benchmark::kMicrosecond);
 
 void BM_SnapshotCardsFingerprint(benchmark::State& state) {
   const auto st = snapshot_bench::battle(0, 0);
-  for (auto _ : state) benchmark::DoNotOptimize(st->cards->db->cards_fingerprint());
+  // The database keeps its fingerprint once built: each round here builds it whole, as the
+  // first save or load against a database does.
+  for (auto _ : state) benchmark::DoNotOptimize(fnv1a64(card_data_text(*st->cards->db)));
 }
 BENCHMARK(BM_SnapshotCardsFingerprint)->Unit(benchmark::kMicrosecond);
 

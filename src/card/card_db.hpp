@@ -4,6 +4,7 @@
 // rarity ladders, the table's globals, a name map and the rows the loader refused with why.
 // Built by `CardDb::load`, read-only afterwards and shared by reference count.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -85,10 +86,25 @@ struct CardDb {
 
   std::optional<CardRow> find(std::string_view name) const;
 
-  // The FNV-1a 64 hash of the card-data text (card list, buff list, globals), built afresh at
-  // every call; a snapshot stores it as `cards_fingerprint`. Defined with the fingerprint texts
-  // (snapshot/fingerprint_text.cpp).
+  // The FNV-1a 64 hash of the card-data text (card list, buff list, globals); a snapshot stores
+  // it as `cards_fingerprint`. Built at the first call and kept, since a database no longer
+  // changes once battles save and load against it; a copy, made to be changed, builds it afresh.
+  // Defined with the fingerprint texts (snapshot/fingerprint_text.cpp).
   std::uint64_t cards_fingerprint() const;
+
+  // The kept fingerprint. Atomic, as battles on several threads may share one database: two
+  // first calls at once both build the same value.
+  struct KeptFingerprint {
+    mutable std::atomic<bool> ready{false};
+    mutable std::atomic<std::uint64_t> value{0};
+    KeptFingerprint() = default;
+    KeptFingerprint(const KeptFingerprint&) noexcept {}
+    KeptFingerprint& operator=(const KeptFingerprint&) noexcept {
+      ready.store(false, std::memory_order_relaxed);
+      return *this;
+    }
+  };
+  KeptFingerprint kept_fingerprint;
 };
 
 // A load failure as the Battle constructor reports it: under one "cards.json: " prefix (a parse

@@ -29,7 +29,14 @@ std::string card_data_text(const CardDb& db) {
   return out;
 }
 
-std::uint64_t CardDb::cards_fingerprint() const { return fnv1a64(card_data_text(*this)); }
+std::uint64_t CardDb::cards_fingerprint() const {
+  if (kept_fingerprint.ready.load(std::memory_order_acquire))
+    return kept_fingerprint.value.load(std::memory_order_relaxed);
+  const std::uint64_t v = fnv1a64(card_data_text(*this));
+  kept_fingerprint.value.store(v, std::memory_order_relaxed);
+  kept_fingerprint.ready.store(true, std::memory_order_release);
+  return v;
+}
 
 std::string arena_text(const Arena& arena) { return dbg::text(arena); }
 
