@@ -1,12 +1,13 @@
 // Playing a card: the play is judged again, then parked behind the side's command delay or
-// carried out (pay, cycle, records, units into the spawn queue). Also the deploy countdown the
-// tick runs and the list of a side's waiting commands.
+// carried out (pay, cycle, records, units into the spawn queue or onto an area that lets them
+// down). Also the deploy countdown the tick runs and the list of a side's waiting commands.
 #include <algorithm>
 
 #include "card/card_db.hpp"
 #include "card/level.hpp"
 #include "state/battle_state.hpp"
 #include "deploy/deploy_rules.hpp"
+#include "spell/cast.hpp"
 
 namespace kobrant {
 
@@ -68,7 +69,11 @@ std::expected<Vec2, DeployError> BattleState::deploy_slot(Team team, std::size_t
       e.pos = point;
       spawn_queue.push_back(e);
     }
-  } else if (card.deploy_spawn_area || card.spawn_pathfind || (card.evo && card.evo->army)) {
+  } else if (card.deploy_spawn_area) {
+    // The card's own unit and its companions come down from the area while it lives.
+    if (!spell::cast(db(), calib, arena, team, res->card, res->level, point, tick, spells))
+      internal_failure("level validated at enqueue");
+  } else if (card.spawn_pathfind || (card.evo && card.evo->army)) {
     // The check refuses these plays until their mechanics are simulated.
     internal_failure("a play the deploy check refuses reached the deploy");
   } else {

@@ -90,8 +90,10 @@ TEST(CarddbShippedTable, EveryKeyIsAFieldItsReaderDeclares) {
     const json::Value* kind = v.find("kind");
     (kind && kind->as_string() && *kind->as_string() == "spell" ? spell_row : unit_row)(v, where);
   };
-  // A units row names the table it came from, which the loader reads beside the card row.
-  const Check units_row = with_projectile(record<RawProjectileObj>({{"target_buff", buff}}), {"source_table"});
+  // A units row names the table it came from and may carry the game's own columns, which the
+  // loader reads beside the card row.
+  const Check units_row =
+      with_projectile(record<RawProjectileObj>({{"target_buff", buff}}), {"source_table", "raw"});
   record<RawCardsFile>({{"cards", each(card_row)},
                         {"towers", each(card_row)},
                         {"units", each(units_row)},
