@@ -95,9 +95,12 @@ PLAYABLE = [i for i in range(len(CATALOGUE)) if accepted(i)]
 MOVERS = [next(i for i, c in enumerate(CATALOGUE) if c[0] == n) for n in ("Bandit", "MegaKnight")]
 # Spells in flight are saved mid-way too: every deck below carries three.
 SPELLS = [i for i in PLAYABLE if CATALOGUE[i][kobrant.CATALOGUE_FIELDS.index("card_kind")] == "SPELL"]
-# Cards that put units down as the battle runs: spawners, and units that leave others at death.
+# Cards that put units down as the battle runs: spawners, units that leave others at death, and
+# spells that release units (a schedule of them, copies, a roll's or a drop's unit, a curse's).
 SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem",
-                                                         "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut"}]
+                                                         "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut",
+                                                         "Graveyard", "Clone", "BarbLog", "RoyalDelivery",
+                                                         "GoblinCurse"}]
 
 
 # A pulling area keeps its pull across a save: Blue always carries one.
