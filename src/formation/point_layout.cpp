@@ -36,26 +36,33 @@ Vec2 polar_offset(std::int32_t radius, std::int32_t deg) {
 }
 
 std::int64_t rotate_offset(std::int32_t x, std::int32_t y, std::int32_t deg) {
-  return checked_add(checked_mul<std::int64_t>(x, sin_wide(checked_add(deg, 90))),
-                     checked_mul<std::int64_t>(y, sin_wide(deg)));
+  // |x|, |y| <= 2^31 and |sin| <= 2^30, so each product stays under 2^61 and the sum under 2^62:
+  // no check can fail. Only the angle is checked.
+  return std::int64_t{x} * sin_wide(checked_add(deg, 90)) + std::int64_t{y} * sin_wide(deg);
 }
 
 std::int32_t facing_angle(Vec2 v) {
   // The whole angle a whose rotation takes v furthest, the lowest on a tie. The projection is a
   // cosine around v's own direction, so the best of the eight octant angles lies within 23 degrees
   // of the answer; only a window around it is scanned. A zero vector projects to 0 everywhere.
+  // Products as in rotate_offset: under 2^61 each, no check can fail.
   if (v.x == 0 && v.y == 0) return 0;
+  const std::int64_t* sin = sin_wide_turn();
+  const std::int64_t x = v.x, y = v.y;
+  const auto projection = [&](std::int32_t a) { return x * sin[a + 90] + y * sin[a]; };
   std::int32_t centre = 0;
-  std::int64_t centre_v = rotate_offset(v.x, v.y, 0);
+  std::int64_t centre_v = projection(0);
   for (std::int32_t a = 45; a < 360; a += 45) {
-    const std::int64_t s = rotate_offset(v.x, v.y, a);
+    const std::int64_t s = projection(a);
     if (s > centre_v) centre_v = s, centre = a;
   }
   std::int32_t best = -1;
   std::int64_t best_v = 0;
   for (std::int32_t d = -30; d <= 30; ++d) {
-    const std::int32_t a = (centre + d + 360) % 360;
-    const std::int64_t s = rotate_offset(v.x, v.y, a);
+    std::int32_t a = centre + d;
+    if (a < 0) a += 360;
+    if (a >= 360) a -= 360;
+    const std::int64_t s = projection(a);
     if (best < 0 || s > best_v || (s == best_v && a < best)) best_v = s, best = a;
   }
   return best;

@@ -25,7 +25,18 @@ constexpr Quarter quarter(std::int32_t deg) {
   return {static_cast<std::size_t>(r <= 90 ? r : 180 - r), negative};
 }
 
+constexpr std::array<std::int64_t, 450> kSinWideTurn = [] {
+  std::array<std::int64_t, 450> t{};
+  for (std::int32_t d = 0; d < 450; ++d) {
+    const Quarter q = quarter(d);
+    t[static_cast<std::size_t>(d)] = q.negative ? -kSinWide[q.index] : kSinWide[q.index];
+  }
+  return t;
+}();
+
 }  // namespace
+
+const std::int64_t* sin_wide_turn() { return kSinWideTurn.data(); }
 
 std::int32_t sin1024(std::int32_t deg) {
   const Quarter q = quarter(deg);

@@ -40,7 +40,9 @@ TEST(MovePass, PlansWalksAndLeavesTheDisplacement) {
   EXPECT_EQ(st.scratch.walk_step[k], 60);
   // Buildings and towers take no step.
   for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s) {
-    if (s != k) EXPECT_EQ(st.scratch.path_steps[s], Vec2{}) << s;
+    if (s != k) {
+      EXPECT_EQ(st.scratch.path_steps[s], Vec2{}) << s;
+    }
   }
 }
 

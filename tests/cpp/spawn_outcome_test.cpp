@@ -73,7 +73,7 @@ TEST(PointSpawns, ModesPickTheQueueAndTheDelay) {
   const std::uint16_t skeleton = b.row("Skeleton");
   const SpawnOffset offset = SpawnOffsetRelative{2, 3};
   std::vector<PointSpawn> records;
-  for (std::uint8_t mode : {0, 1, 2})
+  for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}})
     records.push_back(PointSpawn{offset, 0, 11, {90000, 200000}, skeleton, skeleton, Team::Blue, mode});
   b.st->apply_point_spawns(records);
   ASSERT_EQ(b.st->released.size(), 2u);

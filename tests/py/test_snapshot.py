@@ -95,11 +95,13 @@ PLAYABLE = [i for i in range(len(CATALOGUE)) if accepted(i)]
 MOVERS = [next(i for i, c in enumerate(CATALOGUE) if c[0] == n) for n in ("Bandit", "MegaKnight")]
 # Spells in flight are saved mid-way too: every deck below carries three.
 SPELLS = [i for i in PLAYABLE if CATALOGUE[i][kobrant.CATALOGUE_FIELDS.index("card_kind")] == "SPELL"]
-# Cards that put units down as the battle runs: spawners, units that leave others at death, and a
-# card whose area lets its units down.
+# Cards that put units down as the battle runs: spawners, units that leave others at death,
+# spells that release units (a schedule of them, copies, a roll's or a drop's unit, a curse's), and
+# a card whose area lets its units down.
 SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem",
                                                          "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut",
-                                                         "TriWizards"}]
+                                                         "Graveyard", "Clone", "BarbLog", "RoyalDelivery",
+                                                         "GoblinCurse", "TriWizards"}]
 
 
 # A pulling area keeps its pull across a save: Blue always carries one.
