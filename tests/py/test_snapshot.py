@@ -97,7 +97,8 @@ MOVERS = [next(i for i, c in enumerate(CATALOGUE) if c[0] == n) for n in ("Bandi
 SPELLS = [i for i in PLAYABLE if CATALOGUE[i][kobrant.CATALOGUE_FIELDS.index("card_kind")] == "SPELL"]
 # Cards that put units down as the battle runs: spawners, and units that leave others at death.
 SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem",
-                                                         "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut"}]
+                                                         "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut",
+                                                         "SkeletonBalloon"}]
 
 
 # A pulling area keeps its pull across a save: Blue always carries one.
