@@ -3,6 +3,8 @@
 import json
 import math
 
+import pytest
+
 import kobrant
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
@@ -77,11 +79,15 @@ def test_units_at_fuse_end_let_the_skeletons_out_a_tick_before_the_hit():
     assert not spells and units[RED_LEFT_TOWER][E["hp"]] < tower_hp
 
 
-def test_a_battle_saved_during_the_fuse_and_the_slides_goes_on_alike():
-    for ticks in (25, 38):
-        b = shot_down()
+@pytest.mark.parametrize("timing", ["at_fuse_end", "units_at_fuse_end", "with_the_hit"])
+def test_a_battle_saved_during_the_fuse_the_burst_and_the_slides_goes_on_alike(timing):
+    kw = {"calibration_overrides": {"spawner.DEATH_BOMB_SPAWN_TIMING": f'"{timing}"',
+                                    "spawner.CONTAINER_BURST_PUSH": '"client15535_contact_push"'}}
+    # Mid-fuse, the tick the units come out ahead of the hit, and mid-slide.
+    for ticks in (25, 38, 39, 40):
+        b = shot_down(**kw)
         b.step([], ticks)
-        copy = kobrant.Battle(["SkeletonBalloon", "Knight"], SLOTS)
+        copy = kobrant.Battle(["SkeletonBalloon", "Knight"], SLOTS, **kw)
         copy.load(b.save())
         for _ in range(40):
             b.step([], 1)
