@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "combat_support.hpp"
+#include "formation/spawn_points.hpp"
 #include "spawn/burst_point.hpp"
 
 namespace kobrant {
@@ -210,6 +211,27 @@ TEST(FuseReleases, SlidesOnlyForAWideRingOfTroopsFromAPushingContainer) {
       EXPECT_EQ(p.slide_end == Vec2{}, !c.slides) << c.name;
       EXPECT_EQ(p.first_update, !c.pushback) << c.name;
     }
+  }
+}
+
+TEST(SpreadPoints, OneEndPerMemberOnlyForASlideToFixedEnds) {
+  struct Case {
+    const char* name;
+    std::int32_t radius;
+    bool slide;
+    DeathSlideAim aim;
+    std::size_t ends;
+  };
+  const Case cases[] = {
+      {"slide", 27000, true, DeathSlideAim::FixedEndPoint, 7},
+      {"no radius", 0, true, DeathSlideAim::FixedEndPoint, 0},
+      {"no slide", 27000, false, DeathSlideAim::FixedEndPoint, 0},
+      {"current ray", 27000, true, DeathSlideAim::CurrentRay, 0},
+  };
+  for (const Case& c : cases) {
+    Board b = field({}, [&](Calib& k) { k.death_slide_aim = c.aim; });
+    const DeathSpawnShape shape{Vec2{}, 7, 5400, 0, c.radius, false, c.slide, true};
+    EXPECT_EQ(b.st->spread_points(Team::Blue, {200000, 400000}, shape, c.radius).size(), c.ends) << c.name;
   }
 }
 
