@@ -1,4 +1,4 @@
-"""A barrel that drops a container when it dies: the container's fuse, its burst and the units it lets out."""
+"""A balloon that drops a container when it dies: the container's fuse, its burst and the units it lets out."""
 
 import json
 import math
@@ -10,12 +10,12 @@ import kobrant
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 E = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
 S = {name: i for i, name in enumerate(kobrant.SPELL_FIELDS)}
-BARREL = 6  # Blue's first unit after the towers
+BALLOON = 6  # Blue's first unit after the towers
 RED_LEFT_TOWER = 5
 
 
 def shot_down(**kw):
-    """A Blue barrel on its last hitpoint in reach of Red's left princess tower."""
+    """A Blue SkeletonBalloon on its last hitpoint in reach of Red's left princess tower."""
     b = kobrant.Battle(["SkeletonBalloon", "Knight"], SLOTS, **kw)
     b.reset(1, [[0, 1], [0, 1]], 0, 0, None, None, [(0, 0, 63000, 440000, 1)])
     return b
@@ -26,14 +26,14 @@ def board(b):
     return {e[E["uid"]]: e for e in s["entities"]}, s["spells"]
 
 
-def test_the_container_falls_where_the_barrel_died_and_bursts_into_skeletons_when_its_fuse_ends():
+def test_the_container_falls_where_the_balloon_died_and_bursts_into_skeletons_when_its_fuse_ends():
     b = shot_down()
     units, spells = board(b)
-    while BARREL in units:
+    while BALLOON in units:
         assert not spells
         b.step([], 1)
         units, spells = board(b)
-    # The tick the barrel dies its container is on the board, on its last point.
+    # The tick the balloon dies its container is on the board, on its last point.
     assert len(spells) == 1
     fall = (spells[0][S["x"]], spells[0][S["y"]])
     assert fall == (63000, 439992)
