@@ -115,8 +115,8 @@ void BattleState::apply_fuse_releases(std::span<const FuseRelease> records) {
     const std::int32_t radius = ds.radius.value_or(0);
     const bool slide = calib.death_spawn_pushback == DeathSpawnPushback::ClientRingSlide &&
                        container.death_spawn_pushback && unit.kind == CardKind::Troop;
-    const DeathSpawnShape shape{Vec2{},       ds.count, unit.collision_radius, container.formation.spawn_angle_shift_deg,
-                                radius,       unit.flying_height > 0, slide, true};
+    const DeathSpawnShape shape{Vec2{}, ds.count, unit.collision_radius, container.formation.spawn_angle_shift_deg,
+                                radius, unit.flying_height > 0, slide, true};
     const Vec2 centre = container_burst_point(*this, r.team, r.at);
     const std::vector<Vec2> points = death_spawn_points(arena, laws, static_cast<int>(r.team), centre, shape);
     // The slides end around the point the container fell on, even when the burst was pushed aside.
@@ -136,7 +136,7 @@ void BattleState::apply_fuse_releases(std::span<const FuseRelease> records) {
       if (slides) {
         p.slide_centre = r.at;
         p.slide_radius = radius;
-        p.slide_ticks = 4;
+        p.slide_ticks = 4;  // whatever the slide-stop law: the cap a container's members keep
         if (k < ends.size()) p.slide_end = ends[k];
       }
       release(std::move(p));
