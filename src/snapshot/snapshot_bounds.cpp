@@ -2,6 +2,7 @@
 // arithmetic holds only inside the bounds that a caller's arguments and overrides are held to.
 // A number no battle could reach from reset is refused by name before the battle runs on it.
 #include <algorithm>
+#include <limits>
 
 #include "calib/calib_limits.hpp"
 #include "card/card_db.hpp"
@@ -228,7 +229,10 @@ struct NumberWalk {
         const std::int64_t limit = body ? kBodyRadiusLimit : kRadiusLimit;
         within(x, -limit, limit);
       } else if (key.ends_with("_ms")) {
-        within(x, -kTimerLimit, kTimerLimit);
+        // A spell's fuse whose units are already out is marked with the i32 minimum.
+        const bool released_fuse = x == std::numeric_limits<std::int32_t>::min() && keys.size() == 3 &&
+                                   keys[0] == "spells" && keys[1] == "motion" && key == "delay_ms";
+        if (!released_fuse) within(x, -kTimerLimit, kTimerLimit);
       } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount")) {
         within(x, -kAmountLimit, kAmountLimit);
       } else if (key == "push_speed") {

@@ -1,11 +1,15 @@
-// The units a landing projectile or a scheduled area leaves, queued when the Projectile phase
-// applies its outcomes: never created here.
+// The units a landing projectile, a scheduled area or a bursting container leaves, queued when
+// the Projectile phase applies its outcomes: never created here.
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "card/level.hpp"
 #include "formation/formation_grid.hpp"
+#include "formation/point_layout.hpp"
 #include "formation/ring_offsets.hpp"
 #include "formation/spawn_points.hpp"
+#include "move/primitives.hpp"
+#include "spawn/burst_point.hpp"
 #include "state/battle_state.hpp"
 #include "state/records_text.hpp"
 
@@ -81,6 +85,62 @@ void BattleState::apply_point_spawns(std::span<const PointSpawn> records) {
     spawn.acquire_delay = r.mode == 0;
     spawn.first_update = first;
     release(std::move(spawn));
+  }
+}
+
+std::vector<Vec2> BattleState::spread_points(Team team, Vec2 at, const DeathSpawnShape& shape,
+                                             std::int32_t radius) const {
+  std::vector<Vec2> out;
+  if (radius <= 0 || !shape.slide_ring || calib.death_slide_aim != DeathSlideAim::FixedEndPoint) return out;
+  const std::int32_t n = std::max(shape.count, 1);
+  const std::int32_t r = radius / 18;
+  // A container's ring keeps its orientation in the placer's frame, as its members are laid.
+  if (shape.own_frame_ring) return ring_layout(arena.width, arena.height, team == Team::Red, at, n, r);
+  for (std::int32_t k = 0; k < n; ++k) out.push_back(Vec2::checked_add(at, from_native(ring_point(k, n, r))));
+  return out;
+}
+
+void BattleState::apply_fuse_releases(std::span<const FuseRelease> records) {
+  const DeathSpawnLaws laws{calib.death_slide_birth, calib.death_spawn_layout, calib.death_spawn_ring_order,
+                            [](Vec2 from, Vec2 to) { return move16402::death_slide_toward(from, to).pos; }};
+  for (const FuseRelease& r : records) {
+    const CardDef& container = def_of(r.card);
+    if (!container.death_spawn) continue;
+    const DeathSpawnDef& ds = *container.death_spawn;
+    const auto level = unit_level(db(), r.card, ds.unit, std::nullopt, r.level);
+    if (!level) internal_failure(fmt("death spawn level validated at deploy: {}", level.error()));
+    const CardDef& unit = def_of(ds.unit);
+    std::optional<std::int32_t> deploy = ds.deploy_time_ms;
+    if (!deploy && calib.death_spawn_deploy_default == DeathSpawnDeployDefault::Zero) deploy = 0;
+    const std::int32_t radius = ds.radius.value_or(0);
+    const bool slide = calib.death_spawn_pushback == DeathSpawnPushback::ClientRingSlide &&
+                       container.death_spawn_pushback && unit.kind == CardKind::Troop;
+    const DeathSpawnShape shape{Vec2{}, ds.count, unit.collision_radius, container.formation.spawn_angle_shift_deg,
+                                radius, unit.flying_height > 0, slide, true};
+    const Vec2 centre = container_burst_point(*this, r.team, r.at);
+    const std::vector<Vec2> points = death_spawn_points(arena, laws, static_cast<int>(r.team), centre, shape);
+    // The slides end around the point the container fell on, even when the burst was pushed aside.
+    std::vector<Vec2> ends;
+    const bool slides = slide && radius > 4500;
+    if (slides) ends = spread_points(r.team, r.at, shape, radius);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      PendingSpawn p;
+      p.team = r.team;
+      p.card = ds.unit;
+      p.level = *level;
+      p.pos = points[k];
+      p.deploy_ms = deploy;
+      p.source = r.card;
+      p.acquire_delay = true;
+      p.first_update = !container.death_spawn_pushback;
+      if (slides) {
+        p.slide_centre = r.at;
+        p.slide_radius = radius;
+        p.slide_ticks = 4;  // whatever the slide-stop law: the cap a container's members keep
+        if (k < ends.size()) p.slide_end = ends[k];
+      }
+      release(std::move(p));
+    }
   }
 }
 

@@ -421,7 +421,7 @@ void projectile_phase_spells(BattleState& st) {
   st.apply_landing_spawns(out.landing_spawns);
   st.apply_point_spawns(out.point_spawns);
   for (Spell& s : out.new_spells) st.spells.push_back(std::move(s));
-  // Containers' units wait for their burst point; the cards that leave them stay refused.
+  st.apply_fuse_releases(out.fuse_releases);
   st.clone_marks.insert(st.clone_marks.end(), out.clone_marks.begin(), out.clone_marks.end());
   out.clear();
 }

@@ -36,6 +36,7 @@ struct CardDb;
 struct CardDef;
 struct SpawnerDef;
 struct LifeStateDef;
+struct DeathSpawnShape;
 
 using PerTeamNames = std::array<std::vector<std::string>, 2>;
 using PerTeamI32 = std::array<std::int32_t, 2>;
@@ -274,6 +275,10 @@ class BattleState {
   // The Projectile phase's outcomes that leave units: queued by their rules, never created here.
   void apply_landing_spawns(std::span<const LandingSpawn> records);
   void apply_point_spawns(std::span<const PointSpawn> records);
+  // The members of the containers whose fuse ended, laid around their burst points.
+  void apply_fuse_releases(std::span<const FuseRelease> records);
+  // Where a container's sliding members stop around the point it fell on; empty without a slide.
+  std::vector<Vec2> spread_points(Team team, Vec2 at, const DeathSpawnShape& shape, std::int32_t radius) const;
   // Copies of the units a Clone hit, held and sliding apart; none for a mark whose unit is gone.
   void materialise_clones(std::span<const CloneMark> marks);
   // Troops made during the tick's event phases take their first target, attack and move step.

@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "card/card_db.hpp"
-#include "card/effect_block.hpp"
 #include "card/level.hpp"
 #include "card/loader_rules.hpp"
 #include "fixed/checked.hpp"
@@ -65,18 +64,9 @@ std::expected<void, std::string> CoreCards::check_levels_in(std::uint16_t row, s
 
 namespace {
 
-// A death spawn that is a container: a spell in flight whose units come out where it bursts, which
-// the battle does not lay yet.
-bool leaves_container(const CardDb& db, const CardDef& c) {
-  if (!c.death_spawn) return false;
-  const CardDef& unit = db.card(c.death_spawn->unit);
-  return unit.summon_only && unit.spell && !leaves_death_bomb(db, c);
-}
-
 // The first mechanic of the card that the battle core would have to run and does not yet.
-std::string unbuilt_mechanic(const CardDb& db, const CardDef& c) {
+std::string unbuilt_mechanic(const CardDef& c) {
   if (c.spawn_pathfind) return "travelling underground";
-  if (leaves_container(db, c)) return "a death spawn";
   if (c.attach) return "riders";
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";
@@ -168,7 +158,7 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
       if (const auto* soul = std::get_if<effect::SoulSummon>(&c.ability->effect))
         k.soul_cap = checked_sub(soul->limit, soul->base);
     }
-    k.unbuilt = unbuilt_mechanic(*db, c);
+    k.unbuilt = unbuilt_mechanic(c);
     out->cards.push_back(std::move(k));
   }
   for (const CardRow r : db->evolved_rows) {

@@ -163,9 +163,8 @@ TEST(SpellCast, UnitsLeftByAUnitsSpellArePlayable) {
     const char* card;
     const char* unbuilt;
   };
-  // Units a unit's spell or a spell card leaves are queued and created now; a container's, let out
-  // where it bursts, wait.
-  for (const Case c : {Case{"RageBarbarian", ""}, Case{"GiantSkeleton", "a death spawn"}, Case{"Balloon", ""},
+  // Units a unit's spell, a spell card or a container leaves are queued and created now.
+  for (const Case c : {Case{"RageBarbarian", ""}, Case{"GiantSkeleton", ""}, Case{"Balloon", ""},
                        Case{"Fireball", ""}, Case{"GoblinBarrel", ""}})
     EXPECT_EQ(cards.card(b.row(c.card)).unbuilt, c.unbuilt) << c.card;
 }

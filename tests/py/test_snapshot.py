@@ -97,11 +97,11 @@ MOVERS = [next(i for i, c in enumerate(CATALOGUE) if c[0] == n) for n in ("Bandi
 SPELLS = [i for i in PLAYABLE if CATALOGUE[i][kobrant.CATALOGUE_FIELDS.index("card_kind")] == "SPELL"]
 # Cards that put units down as the battle runs: spawners, units that leave others at death,
 # spells that release units (a schedule of them, copies, a roll's or a drop's unit, a curse's), and
-# a card whose area lets its units down.
+# a card whose area lets its units down, and a container that bursts into units.
 SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem",
                                                          "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut",
                                                          "Graveyard", "Clone", "BarbLog", "RoyalDelivery",
-                                                         "GoblinCurse", "TriWizards"}]
+                                                         "GoblinCurse", "TriWizards", "SkeletonBalloon"}]
 
 
 # A pulling area keeps its pull across a save: Blue always carries one.
