@@ -226,6 +226,18 @@ struct RageGhostRun {
   friend bool operator==(const RageGhostRun&, const RageGhostRun&) = default;
 };
 
+// A copy an evolved unit's hit earned, made at the end of the tick's Reap. `room` is whether
+// the group had room for it at the hit.
+struct EvoCopy {
+  EntityId hitter;
+  Vec2 pos;
+  std::uint32_t group = 0;
+  std::int32_t level = 0;
+  std::uint16_t card = 0;
+  Team team = Team::Blue;
+  bool room = false;
+};
+
 using IdU32 = std::pair<EntityId, std::uint32_t>;
 using IdI32 = std::pair<EntityId, std::int32_t>;
 using IdU8 = std::pair<EntityId, std::uint8_t>;
@@ -262,6 +274,13 @@ struct EvoBoard {
   std::vector<RingRun> rings;
   std::vector<RageGhostRun> rage_ghosts;
   std::vector<SnipeLast> snipe_last;
+  // Every list empty (the group counter does not count).
+  bool is_empty() const {
+    const auto none = [](const auto&... lists) { return (lists.empty() && ...); };
+    return none(members, hits, snipers, spears, rams, rages, stages, winds, attack_areas, uppercut_counts, uppercuts,
+                souls, witch_waves, cages, freed, spawn_gates, volleys, nets, poisons, furnaces, drills, armies,
+                barrel_drops, first_hits, rings, rage_ghosts, snipe_last);
+  }
   // The writer leaves out rage_ghosts and snipe_last while they are empty.
   static constexpr auto json_record() {
     using R = EvoBoard;
