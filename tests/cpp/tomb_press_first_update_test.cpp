@@ -2,6 +2,7 @@
 // they see the other units where those stood when the tick began, then the board is put back.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "combat_support.hpp"
@@ -110,6 +111,40 @@ TEST(TombPressFirstUpdate, OtherNewUnitsSeeTheBoardAsItStands) {
     EXPECT_EQ(st.ents.target[s], tomb ? f.a : f.bee) << (tomb ? "the tomb's unit" : "70000 from the kill");
   }
   EXPECT_EQ(seen, 2);
+}
+
+// A unit made in this Reap has no start-of-tick point, even in the slot of a unit that died this
+// tick: it is not put at the dead unit's point while the tomb's units step.
+TEST(TombPressFirstUpdate, UnitsMadeInTheReapStayWhereTheyAre) {
+  Board b = board({}, [](Calib& c) {
+    c.tomb_press_spawn_first_update = TombPressSpawnFirstUpdate::Client15535StartOfTick;
+  });
+  b.clear_towers();
+  BattleState& st = *b.st;
+  const EntityId a = b.put(Team::Red, "Knight", {90000, 230000});
+  const EntityId dead = b.put(Team::Red, "Knight", {90000, 212000});
+  st.scratch.pre.assign(st.ents.pos.begin(), st.ents.pos.end());
+  st.ents.remove(dead);
+  st.rebuild_grid();
+  st.reap_begin();
+  // The Red knight takes the dead one's slot; the Blue one stands by the press.
+  for (const auto& [side, y] : {std::pair{Team::Red, 280000}, std::pair{Team::Blue, 200000}}) {
+    PendingSpawn p;
+    p.card = b.row("Knight");
+    p.level = 11;
+    p.pos = {90000, y};
+    p.team = side;
+    p.source = kNoCard;
+    p.deploy_ms = 0;
+    p.first_update = true;
+    st.release(p);
+  }
+  st.scratch.tomb_press_kills = {{Team::Blue, {90000, 200000}}};
+  st.materialise_released();
+  ASSERT_TRUE(st.ents.alive[dead.index]);
+  ASSERT_EQ(st.ents.team[dead.index], Team::Red);
+  for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s)
+    if (st.ents.alive[s] && st.ents.team[s] == Team::Blue) EXPECT_EQ(st.ents.target[s], a);
 }
 
 }  // namespace tomb_press_first_update_test
