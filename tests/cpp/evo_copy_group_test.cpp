@@ -192,6 +192,12 @@ TEST(EvoCopies, BoardUpkeepDropsTheGone) {
   EXPECT_EQ(st.evo.snipers, (std::vector<SniperAmmo>{{a, 2, c}}));
   EXPECT_EQ(st.evo.snipe_last, (std::vector<SnipeLast>{{a, c}}));
   EXPECT_EQ(st.evo.spears, (std::vector<IdI32>{{c, 200}}));
+
+  // The last list of the board alone still makes the upkeep run.
+  st.evo = EvoBoard{};
+  st.evo.snipe_last = {{gone, a}};
+  st.phase_reap();
+  EXPECT_TRUE(st.evo.snipe_last.empty());
 }
 
 }  // namespace evo_copy_group_test

@@ -61,58 +61,63 @@ void ask(BattleState& st, std::uint16_t knight, std::uint16_t skeleton) {
   }
 }
 
-TEST(EvoCopySnapshot, LoadedAtRandomTicksRunsOnAlike) {
-  for (const EvoCopyCount count : {EvoCopyCount::AfterReap, EvoCopyCount::Client15535AtHit}) {
-    Board b = board({}, [&](Calib& c) {
-      c.evo_copy_count = count;
-      c.tomb_press_spawn_first_update = TombPressSpawnFirstUpdate::Client15535StartOfTick;
-    });
-    spawn_test::edit_cards(b, [](CardDb& db) {
-      EvoDef evo;
-      DuplicationDef d;
-      d.group_max = kGroupMax;
-      d.hits_per_copy = 1;
-      evo.duplication = d;
-      card(db, "Knight").evo = evo;
-    });
-    const std::uint16_t knight = b.row("Knight");
-    const std::uint16_t skeleton = b.row("Skeleton");
-    BattleState& a = *b.st;
-    a.cards = let_through(a, knight);
-    // Two groups of each side, walking into each other.
-    const std::uint32_t groups[2][2] = {{1, 2}, {3, 4}};
-    for (const Team side : {Team::Blue, Team::Red}) {
-      const std::int32_t y = side == Team::Blue ? 150000 : 420000;
-      for (int g = 0; g < 2; ++g) {
-        const EntityId id = b.put(side, "Knight", {80000 + 160000 * g, y});
-        a.evo.members.emplace_back(id, groups[side_index(side)][g]);
-      }
+// One battle, saved at a tick drawn from the seed.
+void saved_and_loaded(unsigned seed, EvoCopyCount count) {
+  Board b = board({}, [&](Calib& c) {
+    c.evo_copy_count = count;
+    c.tomb_press_spawn_first_update = TombPressSpawnFirstUpdate::Client15535StartOfTick;
+  });
+  spawn_test::edit_cards(b, [](CardDb& db) {
+    EvoDef evo;
+    DuplicationDef d;
+    d.group_max = kGroupMax;
+    d.hits_per_copy = 1;
+    evo.duplication = d;
+    card(db, "Knight").evo = evo;
+  });
+  const std::uint16_t knight = b.row("Knight");
+  const std::uint16_t skeleton = b.row("Skeleton");
+  BattleState& a = *b.st;
+  a.cards = let_through(a, knight);
+  // Two groups of each side, walking into each other.
+  const std::uint32_t groups[2][2] = {{1, 2}, {3, 4}};
+  for (const Team side : {Team::Blue, Team::Red}) {
+    const std::int32_t y = side == Team::Blue ? 150000 : 420000;
+    for (int g = 0; g < 2; ++g) {
+      const EntityId id = b.put(side, "Knight", {80000 + 160000 * g, y});
+      a.evo.members.emplace_back(id, groups[side_index(side)][g]);
     }
-
-    std::mt19937 rnd(count == EvoCopyCount::AfterReap ? 7u : 11u);
-    const std::uint32_t end = 400;
-    const std::uint32_t save_at = 40 + rnd() % 300;
-    for (std::uint32_t t = 0; t < save_at; ++t) {
-      ask(a, knight, skeleton);
-      a.tick_once();
-    }
-    auto loaded = BattleState::load(a.save(), b.db, a.arena.clone());
-    ASSERT_TRUE(loaded) << loaded.error();
-    BattleState& c = *loaded;
-    c.cards = let_through(c, knight);
-    const std::vector<IdU32> before = a.evo.members;
-    bool copied = false;
-    for (std::uint32_t t = save_at; t < end; ++t) {
-      ask(a, knight, skeleton);
-      a.tick_once();
-      ask(c, knight, skeleton);
-      c.tick_once();
-      ASSERT_EQ(c.state_hash(false), a.state_hash(false)) << "tick " << t;
-      for (const IdU32& m : a.evo.members)
-        copied = copied || std::find(before.begin(), before.end(), m) == before.end();
-    }
-    EXPECT_TRUE(copied) << "no copy after the save";
   }
+
+  std::mt19937 rnd(seed);
+  const std::uint32_t end = 400;
+  const auto save_at = static_cast<std::uint32_t>(40 + rnd() % 300);
+  for (std::uint32_t t = 0; t < save_at; ++t) {
+    ask(a, knight, skeleton);
+    a.tick_once();
+  }
+  auto loaded = BattleState::load(a.save(), b.db, a.arena.clone());
+  ASSERT_TRUE(loaded) << loaded.error();
+  BattleState& c = *loaded;
+  c.cards = let_through(c, knight);
+  const std::vector<IdU32> before = a.evo.members;
+  bool copied = false;
+  for (std::uint32_t t = save_at; t < end; ++t) {
+    ask(a, knight, skeleton);
+    a.tick_once();
+    ask(c, knight, skeleton);
+    c.tick_once();
+    ASSERT_EQ(c.state_hash(false), a.state_hash(false)) << "seed " << seed << ", tick " << t;
+    for (const IdU32& m : a.evo.members)
+      copied = copied || std::find(before.begin(), before.end(), m) == before.end();
+  }
+  EXPECT_TRUE(copied) << "seed " << seed << ": no copy after the save at " << save_at;
+}
+
+TEST(EvoCopySnapshot, LoadedAtRandomTicksRunsOnAlike) {
+  for (const unsigned seed : {7u, 11u, 23u})
+    for (const EvoCopyCount count : {EvoCopyCount::AfterReap, EvoCopyCount::Client15535AtHit})
+      saved_and_loaded(seed, count);
 }
 
 }  // namespace evo_copy_snapshot_test

@@ -143,8 +143,11 @@ TEST(TombPressFirstUpdate, UnitsMadeInTheReapStayWhereTheyAre) {
   st.materialise_released();
   ASSERT_TRUE(st.ents.alive[dead.index]);
   ASSERT_EQ(st.ents.team[dead.index], Team::Red);
-  for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s)
-    if (st.ents.alive[s] && st.ents.team[s] == Team::Blue) EXPECT_EQ(st.ents.target[s], a);
+  for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s) {
+    if (st.ents.alive[s] && st.ents.team[s] == Team::Blue) {
+      EXPECT_EQ(st.ents.target[s], a);
+    }
+  }
 }
 
 }  // namespace tomb_press_first_update_test
