@@ -274,13 +274,8 @@ struct EvoBoard {
   std::vector<RingRun> rings;
   std::vector<RageGhostRun> rage_ghosts;
   std::vector<SnipeLast> snipe_last;
-  // Every list empty (the group counter does not count).
-  bool is_empty() const {
-    const auto none = [](const auto&... lists) { return (lists.empty() && ...); };
-    return none(members, hits, snipers, spears, rams, rages, stages, winds, attack_areas, uppercut_counts, uppercuts,
-                souls, witch_waves, cages, freed, spawn_gates, volleys, nets, poisons, furnaces, drills, armies,
-                barrel_drops, first_hits, rings, rage_ghosts, snipe_last);
-  }
+  // Every list of the record empty (the group counter is no list).
+  bool is_empty() const;
   // The writer leaves out rage_ghosts and snipe_last while they are empty.
   static constexpr auto json_record() {
     using R = EvoBoard;
@@ -302,6 +297,14 @@ struct EvoBoard {
   }
   friend bool operator==(const EvoBoard&, const EvoBoard&) = default;
 };
+
+inline bool EvoBoard::is_empty() const {
+  bool empty = true;
+  json_record().fields.each([&](const auto& f) {
+    if constexpr (requires { (this->*f.member).empty(); }) empty = empty && (this->*f.member).empty();
+  });
+  return empty;
+}
 
 }  // namespace kobrant
 
