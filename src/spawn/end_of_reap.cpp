@@ -1,6 +1,6 @@
 // What the end of the Reap makes for runs of the boards: the log of a hero's re-roll, a hero's
 // guard and the ghost an evolved unit leaves 12 ticks after its death, the last two released with
-// the tick's other units and then claimed by their runs.
+// the tick's other units and then claimed by their runs; then the copies evolved hits earned.
 #include <algorithm>
 
 #include "card/card_db.hpp"
@@ -162,6 +162,72 @@ void BattleState::claim_due_runs() {
     if (apply_buff(*found, hit)) land_stun(*found, hit.time_ms);
     return true;
   });
+}
+
+Vec2 BattleState::evo_copy_point(std::int32_t x, std::int32_t y, Team side) const {
+  const std::int32_t s = side == Team::Red ? -18000 : 18000;
+  const Vec2 ahead{x, checked_add(y, s)};
+  if (calib.evo_copy_point == EvoCopyPoint::AheadOnly) return ahead;
+  const std::int32_t out = x < arena.width / 2 ? -18000 : 18000;
+  for (const Vec2 p : {ahead, Vec2{checked_add(x, out), y}, Vec2{x, checked_sub(y, s)}}) {
+    const bool inside = p.x >= 0 && p.x <= arena.width && p.y >= 0 && p.y <= arena.height;
+    if (inside && (arena.bits_at(p) & arena.bit_water) == 0) return p;
+  }
+  return ahead;
+}
+
+void BattleState::evo_copies() {
+  if (scratch.evo_copies.empty() && evo.is_empty()) return;
+  std::vector<EvoCopy> asks;
+  asks.swap(scratch.evo_copies);
+  std::vector<std::uint32_t> made;
+  for (const EvoCopy& ask : asks) {
+    const CardDef& def = def_of(ask.card);
+    if (!def.evo || !def.evo->duplication) continue;
+    const DuplicationDef& dup = *def.evo->duplication;
+    const bool hitter = ents.is_live(ask.hitter);
+    if (dup.alive_required && !hitter) continue;
+    bool room = ask.room;
+    if (calib.evo_copy_count == EvoCopyCount::AfterReap) {
+      std::int32_t alive = 0;
+      for (const auto& [id, group] : evo.members)
+        if (group == ask.group && ents.is_live(id)) ++alive;
+      room = alive < dup.group_max;
+    }
+    if (!room) continue;
+    const Vec2 at = hitter ? evo_copy_point(ents.pos[ask.hitter.index].x, ents.pos[ask.hitter.index].y, ask.team)
+                           : ask.pos;
+    const EntityKind kind = card_of(ask.card).kind == CoreCardKind::Building ? EntityKind::Building : EntityKind::Troop;
+    const auto id = spawn_now(ask.team, ask.card, ask.level, at.x, at.y, kind, true);
+    if (!id) continue;
+    ents.deploy_ms[id->index] = 0;
+    on_deployed(id->index);
+    evo.members.emplace_back(*id, ask.group);
+    made.push_back(id->index);
+  }
+  asks.clear();
+  asks.swap(scratch.evo_copies);  // keeps the list's storage for the next tick
+
+  if (!made.empty()) {
+    rebuild_grid();
+    const bool same_tick = calib.spawned_first_step == SpawnedFirstStep::SameTick &&
+                           calib.path_model == PathModel::Oracle2026 && calib.path_search == PathSearch::Client16402 &&
+                           calib.tick_order != TickOrder::LegacyMoveBeforeAttack;
+    if (same_tick) {
+      first_update(made, false, {}, {});
+    } else {
+      phase_target_with(std::span<const std::uint32_t>(made), projectiles.size());
+    }
+  }
+
+  const auto live = [&](EntityId id) { return ents.is_live(id); };
+  std::erase_if(evo.members, [&](const IdU32& m) { return !live(m.first); });
+  std::erase_if(evo.hits, [&](const GroupHits& h) {
+    return std::none_of(evo.members.begin(), evo.members.end(), [&](const IdU32& m) { return m.second == h.first; });
+  });
+  std::erase_if(evo.snipers, [&](const SniperAmmo& a) { return !live(std::get<0>(a)); });
+  std::erase_if(evo.snipe_last, [&](const SnipeLast& a) { return !live(a.first); });
+  std::erase_if(evo.spears, [&](const IdI32& a) { return !live(a.first); });
 }
 
 }  // namespace kobrant

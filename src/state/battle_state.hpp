@@ -272,6 +272,10 @@ class BattleState {
   // spectrals made after the last wave.
   void army_deaths(std::vector<EntityId>& wave);
   void army_spectrals();
+  // The copies the tick's evolved hits earned, made where their groups have room, and the upkeep
+  // of the evolution board's groups and shooters; where such a copy goes from a hitter's point.
+  void evo_copies();
+  Vec2 evo_copy_point(std::int32_t x, std::int32_t y, Team side) const;
   // The Projectile phase's outcomes that leave units: queued by their rules, never created here.
   void apply_landing_spawns(std::span<const LandingSpawn> records);
   void apply_point_spawns(std::span<const PointSpawn> records);

@@ -119,12 +119,12 @@ void BattleState::phase_reap() {
     victims.clear();
     break;
   }
-  // Evolution copies come with their mechanic.
   materialise_clones(clone_marks);
   clone_marks.clear();
   release_due_runs();
   materialise_released();
   claim_due_runs();
+  evo_copies();
   army_spectrals();
   rebuild_grid();
   apply_effects();

@@ -226,6 +226,18 @@ struct RageGhostRun {
   friend bool operator==(const RageGhostRun&, const RageGhostRun&) = default;
 };
 
+// A copy an evolved unit's hit earned, made at the end of the tick's Reap. `room` is whether
+// the group had room for it at the hit.
+struct EvoCopy {
+  EntityId hitter;
+  Vec2 pos;
+  std::uint32_t group = 0;
+  std::int32_t level = 0;
+  std::uint16_t card = 0;
+  Team team = Team::Blue;
+  bool room = false;
+};
+
 using IdU32 = std::pair<EntityId, std::uint32_t>;
 using IdI32 = std::pair<EntityId, std::int32_t>;
 using IdU8 = std::pair<EntityId, std::uint8_t>;
@@ -262,6 +274,8 @@ struct EvoBoard {
   std::vector<RingRun> rings;
   std::vector<RageGhostRun> rage_ghosts;
   std::vector<SnipeLast> snipe_last;
+  // Every list of the record empty (the group counter is no list).
+  bool is_empty() const;
   // The writer leaves out rage_ghosts and snipe_last while they are empty.
   static constexpr auto json_record() {
     using R = EvoBoard;
@@ -283,6 +297,14 @@ struct EvoBoard {
   }
   friend bool operator==(const EvoBoard&, const EvoBoard&) = default;
 };
+
+inline bool EvoBoard::is_empty() const {
+  bool empty = true;
+  json_record().fields.each([&](const auto& f) {
+    if constexpr (requires { (this->*f.member).empty(); }) empty = empty && (this->*f.member).empty();
+  });
+  return empty;
+}
 
 }  // namespace kobrant
 

@@ -12,6 +12,7 @@
 #include "state/records_actions.hpp"
 #include "state/phase_outcomes.hpp"
 #include "state/records_combat.hpp"
+#include "state/records_evo.hpp"
 
 namespace kobrant {
 
@@ -66,6 +67,12 @@ struct TransformCrossing {
 struct AreaBuff {
   Vec2 source;
   std::uint16_t id = 0;
+};
+
+// A tomb press's kill: the side that pressed and the tomb's point.
+struct TombPressKill {
+  Team team = Team::Blue;
+  Vec2 pos;
 };
 
 struct Aim {
@@ -148,6 +155,9 @@ struct Scratch {
   std::vector<AreaBuff> area_buffs;
   // What the Projectile phase's shots and spells leave to follow them.
   PhaseOutcomes outcomes;
+  // For the end of the Reap: the copies evolved hits earned, and where a tomb press killed.
+  std::vector<EvoCopy> evo_copies;
+  std::vector<TombPressKill> tomb_press_kills;
 
   void clear() {
     mount_facings.clear();
@@ -171,6 +181,8 @@ struct Scratch {
     transforms_later.clear();
     area_buffs.clear();
     outcomes.clear();
+    evo_copies.clear();
+    tomb_press_kills.clear();
   }
 };
 
