@@ -101,7 +101,8 @@ SPELLS = [i for i in PLAYABLE if CATALOGUE[i][kobrant.CATALOGUE_FIELDS.index("ca
 SPAWNING = [i for i in PLAYABLE if CATALOGUE[i][0] in {"Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem",
                                                          "LavaHound", "GoblinCage", "ElixirGolem", "FirespiritHut",
                                                          "Graveyard", "Clone", "BarbLog", "RoyalDelivery",
-                                                         "GoblinCurse", "TriWizards", "SkeletonBalloon"}]
+                                                         "GoblinCurse", "TriWizards", "SkeletonBalloon", "DarkWitch",
+                                                         "GoblinPartyHut"}]
 
 
 # A pulling area keeps its pull across a save: Blue always carries one.

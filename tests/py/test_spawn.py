@@ -3,6 +3,8 @@
 import json
 import math
 
+import pytest
+
 import kobrant
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
@@ -82,8 +84,41 @@ def test_a_golem_leaves_two_golemites_in_its_death_tick():
 
 def test_spawner_cards_are_playable():
     for name in ["Witch", "GoblinHut", "BarbarianHut", "Tombstone", "Golem", "LavaHound", "GoblinCage", "ElixirGolem",
-                 "FirespiritHut"]:
+                 "FirespiritHut", "DarkWitch", "GoblinPartyHut"]:
         battle([name], [(0, 0, 150000, 200000, -1)])
+
+
+def named(b, uid_set):
+    types = json.loads(b.unit_types_json())
+    rows = {e[UID]: e for e in json.loads(b.state_json())["entities"]}
+    return sorted(types[rows[u][kobrant.ENTITY_FIELDS.index("unit_type")]] for u in uid_set)
+
+
+@pytest.mark.parametrize(
+    "name, hp, wave, at_death",
+    [
+        # A troop that sends two bats a wave and leaves one; laid on its last hitpoint before a
+        # Knight, it dies before its first wave is due.
+        ("DarkWitch", -1, ["Bat", "Bat"], None),
+        ("DarkWitch", 1, None, ["Bat"]),
+        # A hut that sends two goblins a wave and leaves two when its life runs out.
+        ("GoblinPartyHut", -1, ["Goblin_Stab", "Goblin_Stab"], ["Goblin_Stab", "Goblin_Stab"]),
+    ],
+)
+def test_a_spawner_sends_its_waves_and_leaves_its_death_spawn(name, hp, wave, at_death):
+    spawns = [(0, 0, 162000, 250000, hp)]
+    if hp == 1:
+        spawns.append((1, 1, 162000, 262000, -1))
+    b = battle([name, "Knight"], spawns)
+    start = uids(b)
+    if wave is not None:
+        for _ in range(100):
+            b.step([], 1)
+            if uids(b) - start:
+                break
+        assert named(b, uids(b) - start) == wave
+    if at_death is not None:
+        assert named(b, set(born_at_death(b, TOMB, 1000))) == at_death
 
 
 def test_a_goblin_barrel_lets_its_goblins_out_at_the_end_of_its_landing_tick():
