@@ -17,25 +17,32 @@ bool unit_named(const UnitNames& names, const std::string& unit) {
 // The answer of one unit: its own decision chain over the start-of-phase board.
 class Decider {
  public:
-  Decider(const TargetCtx& ctx, std::vector<std::uint32_t>& list) : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), list_(list) {}
+  // Every unit decided is one of the view's slots: the columns the first steps read are checked
+  // once here.
+  Decider(const TargetCtx& ctx, std::vector<std::uint32_t>& list)
+      : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), list_(list), deploy_ms_(e_.deploy_ms.view(ctx.slots)),
+        stun_ms_(e_.stun_ms.view(ctx.slots)), knock_ms_(e_.knock_ms.view(ctx.slots)),
+        push_active_(e_.push_active.view(ctx.slots)), slide_radius_(e_.death_slide_radius.view(ctx.slots)),
+        hooked_by_(e_.hooked_by.view(ctx.slots)), target_(e_.target.view(ctx.slots)),
+        resume_(e_.retarget_on_resume.view(ctx.slots)) {}
 
   TargetDecision decide(std::uint32_t u) {
     TargetDecision d;
     d.slot = u;
     const CardDef& def = ctx_.def(u);
-    if (e_.deploy_ms[u] > 0) return d;
-    const HideState hide = e_.hide[u];
+    if (deploy_ms_[u] > 0) return d;
+    const HideState hide = ctx_.hide[u];
     if (hide == HideState::Hidden ||
         (hide == HideState::Rising && c_.hide_rise_law != HideRiseLaw::Client16402SurfaceAttacking)) {
       d.cancel = true;
       return d;
     }
-    const auto& target = e_.target[u];
+    const auto& target = target_[u];
     const bool target_live = ctx_.live(target);
-    const bool stunned = e_.stun_ms[u] > 0;
-    const bool sliding = e_.death_slide_radius[u] >= 1;
-    const bool knocked = e_.knock_ms[u] > 0 || e_.push_active[u];
-    const bool hooked = e_.hooked_by[u].has_value();
+    const bool stunned = stun_ms_[u] > 0;
+    const bool sliding = slide_radius_[u] >= 1;
+    const bool knocked = knock_ms_[u] > 0 || push_active_[u];
+    const bool hooked = hooked_by_[u].has_value();
     if (stunned || knocked || sliding || hooked) {
       if (!stunned && !sliding) {
         if (c_.knocked_target_hold == KnockedTargetHold::Client15535SightKeep && knocked && target_live &&
@@ -58,13 +65,13 @@ class Decider {
 
  private:
   TargetDecision free_unit(std::uint32_t u, const CardDef& def, TargetDecision d) {
-    if (ctx_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(e_.team[u])]) return d;
-    if (e_.retarget_on_resume[u]) {
+    if (ctx_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(ctx_.team[u])]) return d;
+    if (resume_[u]) {
       d.target = scan(ctx_, u, list_);
       d.resumed = true;
       return d;
     }
-    const auto& target = e_.target[u];
+    const auto& target = target_[u];
     if (!target) return rescan(u, d, std::nullopt);
     const std::uint32_t t = target->index;
     if (!ctx_.live(*target) || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
@@ -144,6 +151,14 @@ class Decider {
   const Entities& e_;
   const Calib& c_;
   std::vector<std::uint32_t>& list_;
+  Column<std::int32_t>::View deploy_ms_;
+  Column<std::int32_t>::View stun_ms_;
+  Column<std::int32_t>::View knock_ms_;
+  Column<bool>::View push_active_;
+  Column<std::int32_t>::View slide_radius_;
+  Column<std::optional<EntityId>>::View hooked_by_;
+  Column<std::optional<EntityId>>::View target_;
+  Column<bool>::View resume_;
 };
 
 }  // namespace
