@@ -263,22 +263,40 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   };
 
   const bool with_hit_speed = calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero;
+  // Only the deciding units' own cells are written below, and nothing is created or removed:
+  // their columns are checked once here.
+  const auto attack_load_ms_of = ents.attack_load_ms.view(ctx.slots);
+  const auto attack_ms_of = ents.attack_ms.view(ctx.slots);
+  const auto attack_phase_of = ents.attack_phase.view(ctx.slots);
+  const auto charge_progress_of = ents.charge_progress.view(ctx.slots);
+  const auto charged_of = ents.charged.view(ctx.slots);
+  const auto chase_dropped_of = ents.chase_dropped.view(ctx.slots);
+  const auto chase_inside_of = ents.chase_inside.view(ctx.slots);
+  const auto fired_at_of = ents.fired_at.view(ctx.slots);
+  const auto launched_beyond_of = ents.launched_beyond.view(ctx.slots);
+  const auto load_hold_of = ents.load_hold.view(ctx.slots);
+  const auto retarget_on_resume_of = ents.retarget_on_resume.view(ctx.slots);
+  const auto retarget_wait_of = ents.retarget_wait.view(ctx.slots);
+  const auto route_goal_of = ents.route_goal.view(ctx.slots);
+  const auto target_of = ents.target.view(ctx.slots);
+  const auto target_doomed_of = ents.target_doomed.view(ctx.slots);
+  const auto target_locked_of = ents.target_locked.view(ctx.slots);
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
     const CardDef& def = ctx.def(u);
     const std::int32_t hs = def.hit_speed_ms;
     if (u < scratch.shot_mask.size() && scratch.shot_mask[u]) {
-      if (!live(ents.target[u])) ents.target[u] = std::nullopt;
+      if (!live(target_of[u])) target_of[u] = std::nullopt;
       continue;
     }
     const auto reset_swing = [&] {
-      ents.attack_phase[u] = AttackPhase::Idle;
-      ents.attack_ms[u] = 0;
+      attack_phase_of[u] = AttackPhase::Idle;
+      attack_ms_of[u] = 0;
     };
     // The holder's own radius in the attack reach of the wait rules.
     const auto attack_reach = [&] {
       std::int32_t own = ctx.radius[u];
-      if (ents.route_goal[u] &&
+      if (route_goal_of[u] &&
           ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
             def.variable_damage && def.flying_height > 0) ||
            (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
@@ -292,27 +310,27 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     };
     bool apply = true;
     if (calib.post_kill_wait != PostKillWait::None) {
-      const std::int16_t left = ents.retarget_wait[u];
+      const std::int16_t left = retarget_wait_of[u];
       const auto named = [&] { return unit_named(calib.post_kill_wait_units, def.unit_name); };
       const auto finish_exempt = [&] {
-        return def.override_attack_finish || ents.attack_ms[u] == 0 ||
+        return def.override_attack_finish || attack_ms_of[u] == 0 ||
                unit_named(calib.post_kill_wait_override_units, def.unit_name);
       };
       const auto start_wait = [&] {
-        ents.retarget_wait[u] = checked_cast<std::int16_t>(wait);
-        ents.target[u] = std::nullopt;
-        ents.target_locked[u] = false;
+        retarget_wait_of[u] = checked_cast<std::int16_t>(wait);
+        target_of[u] = std::nullopt;
+        target_locked_of[u] = false;
         return wait == 0;
       };
       if (calib.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && left > 0 &&
           ents.held(cdb->buffs, u, with_hit_speed)) {
-        ents.target[u] = std::nullopt;
+        target_of[u] = std::nullopt;
         continue;
       }
-      const auto& cur = ents.target[u];
+      const auto& cur = target_of[u];
       bool decided = false;
       if (calib.retarget_wait_reach_loss != RetargetWaitReachLoss::KillOnly && left == 0 && !d.resumed &&
-          ents.attack_phase[u] != AttackPhase::Idle && live(cur)) {
+          attack_phase_of[u] != AttackPhase::Idle && live(cur)) {
         const std::uint32_t t = cur->index;
         const RetargetWaitReachLoss arm = calib.retarget_wait_reach_loss;
         const bool exempt = (arm == RetargetWaitReachLoss::Client15535AfterReachLossCombo && def.combo) ||
@@ -336,14 +354,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         }
       }
       if (!decided && left > 0) {
-        ents.retarget_wait[u] = static_cast<std::int16_t>(left - 1);
+        retarget_wait_of[u] = static_cast<std::int16_t>(left - 1);
         if (left - 1 == 1) reset_swing();
         apply = left - 1 == 0;
-        if (!apply) ents.target[u] = std::nullopt;
+        if (!apply) target_of[u] = std::nullopt;
         decided = true;
       }
-      if (!decided && ents.target[u]) {
-        const EntityId t = *ents.target[u];
+      if (!decided && target_of[u]) {
+        const EntityId t = *target_of[u];
         bool killed = !ctx.live(t) || (sequential && ents.hp[t.index] <= 0);
         if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
             ctx.live(t) && !within(t.index, def.range, attack_reach()))
@@ -354,7 +372,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
           if (finish) {
             const bool load_skip = def.load_first_hit &&
                                    calib.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped;
-            waits = !(load_skip || (def.projectile && ents.target_doomed[u]) || finish_exempt());
+            waits = !(load_skip || (def.projectile && target_doomed_of[u]) || finish_exempt());
           }
           if (waits) apply = start_wait();
         }
@@ -362,20 +380,20 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     if (!apply) continue;
 
-    const std::optional<EntityId> old = ents.target[u];
+    const std::optional<EntityId> old = target_of[u];
     const std::optional<EntityId>& next = d.target;
     const bool changed = !next || next != old;
     const bool old_dead = !old || !live(old);
     const bool old_live = !old_dead;
     if (calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {
-      if (!next && old && ents.attack_phase[u] == AttackPhase::Idle) ents.load_hold[u] = 1;
-      if (next && next != old) ents.load_hold[u] = 0;
+      if (!next && old && attack_phase_of[u] == AttackPhase::Idle) load_hold_of[u] = 1;
+      if (next && next != old) load_hold_of[u] = 0;
     }
     if (calib.charge_reset_on_retarget && old_live && next && next != old) {
-      ents.charged[u] = false;
-      ents.charge_progress[u] = 0;
+      charged_of[u] = false;
+      charge_progress_of[u] = 0;
     }
-    if (d.resumed) ents.retarget_on_resume[u] = false;
+    if (d.resumed) retarget_on_resume_of[u] = false;
 
     const bool next_in_reach =
         live(next) && in_reach(calib, ctx.pos[u], def.range, ctx.radius[u], ctx.pos[next->index],
@@ -385,7 +403,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                                  next && next != old && next_in_reach;
     const bool carry = d.resumed && calib.resume_retarget_windup == ResumeRetargetWindup::Carry && !d.cancel &&
                        next_in_reach;
-    const AttackPhase phase = ents.attack_phase[u];
+    const AttackPhase phase = attack_phase_of[u];
     bool cancel = false;
     if (!(corpse && calib.retarget_progress != RetargetProgress::ResetAlways)) {
       if (d.cancel) {
@@ -396,31 +414,31 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         cancel = !switch_in_reach && old_dead && next && !next_in_reach &&
                  calib.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly && phase == AttackPhase::Cooldown &&
                  calib.attack_cycle == AttackCycle::ProgressCredit && hs >= 1 && !carry &&
-                 calib.tick_ms < ents.attack_ms[u] % hs;
+                 calib.tick_ms < attack_ms_of[u] % hs;
       }
     }
     if (cancel) {
-      const std::int32_t ms = ents.attack_ms[u];
+      const std::int32_t ms = attack_ms_of[u];
       if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
           ms < hs)
-        ents.attack_load_ms[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
+        attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
       reset_swing();
-      ents.target_locked[u] = false;
+      target_locked_of[u] = false;
     }
 
-    if (changed) ents.fired_at[u] = std::nullopt;
-    ents.launched_beyond[u] = false;
-    ents.target[u] = next;
+    if (changed) fired_at_of[u] = std::nullopt;
+    launched_beyond_of[u] = false;
+    target_of[u] = next;
     if (d.chase_drop) {
-      ents.chase_dropped[u] = d.dropped;
-    } else if (next && ents.chase_dropped[u] == next) {
-      ents.chase_dropped[u] = std::nullopt;
+      chase_dropped_of[u] = d.dropped;
+    } else if (next && chase_dropped_of[u] == next) {
+      chase_dropped_of[u] = std::nullopt;
     }
-    ents.chase_inside[u] = std::nullopt;
+    chase_inside_of[u] = std::nullopt;
     if (next && ctx.live(*next) && chase_pair(ents, calib, u, next->index) &&
         !past_chase_limit(ctx, u, next->index))
-      ents.chase_inside[u] = next;
-    if (finish && next && ctx.live(*next)) ents.target_doomed[u] = lethal_at(next->index);
+      chase_inside_of[u] = next;
+    if (finish && next && ctx.live(*next)) target_doomed_of[u] = lethal_at(next->index);
   }
   // Casting heroes get their hold back here once hero abilities run.
   decisions.clear();
