@@ -26,16 +26,16 @@ class Decider {
         hooked_by_(e_.hooked_by.view(ctx.slots)), target_(e_.target.view(ctx.slots)),
         resume_(e_.retarget_on_resume.view(ctx.slots)) {}
 
-  TargetDecision decide(std::uint32_t u) {
-    TargetDecision d;
+  // The answer goes straight into d, the unit's fresh entry in the decision list.
+  void decide(std::uint32_t u, TargetDecision& d) {
     d.slot = u;
     const CardDef& def = ctx_.def(u);
-    if (deploy_ms_[u] > 0) return d;
+    if (deploy_ms_[u] > 0) return;
     const HideState hide = ctx_.hide[u];
     if (hide == HideState::Hidden ||
         (hide == HideState::Rising && c_.hide_rise_law != HideRiseLaw::Client16402SurfaceAttacking)) {
       d.cancel = true;
-      return d;
+      return;
     }
     const auto& target = target_[u];
     const bool target_live = ctx_.live(target);
@@ -51,25 +51,25 @@ class Decider {
           const std::int32_t reach = checked_add(sight_reach(ctx_, u, t), c_.range_extension_to_keep_target);
           if (!in_reach(c_, ctx_.pos[u], reach, ctx_.radius[u], ctx_.pos[t], ctx_.radius[t])) {
             d.target = scan(ctx_, u, list_);
-            return d;
+            return;
           }
         }
         if (c_.knocked_lost_target == KnockedLostTarget::Client15535Rescans && knocked && !hooked && !target_live)
           return free_unit(u, def, d);
       }
       if (target_live) d.target = target;
-      return d;
+      return;
     }
     return free_unit(u, def, d);
   }
 
  private:
-  TargetDecision free_unit(std::uint32_t u, const CardDef& def, TargetDecision d) {
-    if (ctx_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(ctx_.team[u])]) return d;
+  void free_unit(std::uint32_t u, const CardDef& def, TargetDecision& d) {
+    if (ctx_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(ctx_.team[u])]) return;
     if (resume_[u]) {
       d.target = scan(ctx_, u, list_);
       d.resumed = true;
-      return d;
+      return;
     }
     const auto& target = target_[u];
     if (!target) return rescan(u, d, std::nullopt);
@@ -84,20 +84,20 @@ class Decider {
     }
     if (keeps(u, t, def, d)) {
       d.target = target;
-      return d;
+      return;
     }
     // Out of keep reach.
     if (chase_pair(e_, c_, u, t)) {
       const bool knocked_t = e_.knock_ms[t] > 0 || e_.push_active[t];
       if (c_.chase_drop_knocked == ChaseDropKnocked::ClientHoldsKnocked && knocked_t && in_sight(u, t)) {
         d.target = target;
-        return d;
+        return;
       }
       if (e_.chase_inside[u] == target && past_chase_limit(ctx_, u, t) && walks_away(ctx_, u, t)) {
         d.target = scan_with(ctx_, u, list_, target, true);
         d.chase_drop = true;
         d.dropped = *target;
-        return d;
+        return;
       }
     }
     std::optional<EntityId> held;
@@ -141,10 +141,10 @@ class Decider {
     return in_reach(c_, ctx_.pos[u], reach, own, ctx_.pos[t], ctx_.radius[t]);
   }
 
-  TargetDecision rescan(std::uint32_t u, TargetDecision d, std::optional<EntityId> held) {
+  void rescan(std::uint32_t u, TargetDecision& d, std::optional<EntityId> held) {
     d.target = scan(ctx_, u, list_);
     if (!d.target) d.target = held;
-    return d;
+    return;
   }
 
   const TargetCtx& ctx_;
@@ -227,7 +227,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     // sniper, chain, spin or warp run are skipped here once those mechanics run.
     const auto& switched = scratch.switched;
     if (!switched.empty() && std::find(switched.begin(), switched.end(), ents.id_of(s)) != switched.end()) continue;
-    decisions.push_back(decider.decide(s));
+    decider.decide(s, decisions.emplace_back());
   }
   // The taunt override comes with hero abilities.
 
