@@ -20,6 +20,11 @@ std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r) {
 
 Body Body::measured(const Entities& e, std::uint32_t slot) {
   Body b;
+  measure(b, e, slot);
+  return b;
+}
+
+void Body::measure(Body& b, const Entities& e, std::uint32_t slot) {
   b.pos = b.index_pos = Vec2{e.pos[slot].x / 18, e.pos[slot].y / 18};
   b.radius = e.radius[slot] / 18;
   b.mass = body_mass(e.mass[slot], b.radius);
@@ -29,7 +34,6 @@ Body Body::measured(const Entities& e, std::uint32_t slot) {
   b.team = static_cast<std::uint8_t>(e.team[slot]);
   b.layer = e.flying[slot] ? 1 : 0;
   b.mobile = e.kind[slot] == EntityKind::Troop;
-  return b;
 }
 
 Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
@@ -125,6 +129,14 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
 }
 
 namespace {
+
+// Truncating division, made in 32 bits when both sides fit them: the same quotient, from a
+// division several times quicker than the 64-bit one.
+std::int64_t div_narrow(std::int64_t a, std::int64_t b) {
+  if (a == static_cast<std::int32_t>(a) && b == static_cast<std::int32_t>(b) && b != -1)
+    return static_cast<std::int32_t>(a) / static_cast<std::int32_t>(b);
+  return a / b;
+}
 
 // Calls hit(k) for every body the query meets, in the order of hits.
 template <class Hit>
@@ -222,9 +234,9 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
     }
     const std::int64_t len = kk < 4 ? 1 : isqrt_exact(kk);
     const std::int64_t overlap = std::min<std::int64_t>(std::max<std::int64_t>(big_r - len, 0), 300);
-    const std::int64_t push = std::min<std::int64_t>(o.mass * overlap / mm + 1, 300);
-    contact.sum_x = checked_add(contact.sum_x, checked_cast<std::int32_t>(dx * push / len));
-    contact.sum_y = checked_add(contact.sum_y, checked_cast<std::int32_t>(dy * push / len));
+    const std::int64_t push = std::min<std::int64_t>(div_narrow(o.mass * overlap, mm) + 1, 300);
+    contact.sum_x = checked_add(contact.sum_x, checked_cast<std::int32_t>(div_narrow(dx * push, len)));
+    contact.sum_y = checked_add(contact.sum_y, checked_cast<std::int32_t>(div_narrow(dy * push, len)));
     contact.count = checked_add(contact.count, 1);
   });
 }

@@ -104,7 +104,9 @@ class Pass {
   const CardDef& def(std::uint32_t u) const { return card_row(db_, e_.card[u]); }
   bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
 
-  Body body_of(std::uint32_t s) const;
+  // Fills a fresh body in place: built up field by field and then copied whole, it would be
+  // read back before its writes settle.
+  void fill_body(std::uint32_t s, Body& b) const;
   void update(std::uint32_t u);
   void ladder(std::uint32_t u);
   void pull_only(std::uint32_t u, bool stagger = false);
@@ -122,12 +124,11 @@ class Pass {
   path16402::Grid16402& grid_;
 };
 
-Body Pass::body_of(std::uint32_t s) const {
-  Body b;
-  if (!e_.alive[s]) return b;
+void Pass::fill_body(std::uint32_t s, Body& b) const {
+  if (!e_.alive[s]) return;
   const bool kamikaze_doomed = doomed(s) && def(s).kamikaze;
   const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
-  b = Body::measured(e_, s);
+  Body::measure(b, e_, s);
   const bool deflect = deflecting(s);
   const bool held_out = (held(s) && c_.held_unit_contact == HeldUnitContact::OutOfThePass) ||
                         (e_.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || e_.hooked_by[s].has_value() ||
@@ -159,7 +160,6 @@ Body Pass::body_of(std::uint32_t s) const {
   } else {
     b.avoid_static = deflect || (s < t_.tag.size() && t_.tag[s] != 0);
   }
-  return b;
 }
 
 void Pass::build_tables() {
@@ -183,7 +183,7 @@ void Pass::build_tables() {
       t_.tag[s] = 1;
   }
   t_.bodies.clear();
-  for (std::uint32_t s = 0; s < n; ++s) t_.bodies.push_back(body_of(s));
+  for (std::uint32_t s = 0; s < n; ++s) fill_body(s, t_.bodies.emplace_back());
   move16402::add_extra_bodies(st_, t_.bodies, extras);
   // Bodies standing where the last pass filed them, alike in number, order and width, are filed
   // alike: the index is kept and only pointed at this pass's bodies.
