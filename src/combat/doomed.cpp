@@ -41,7 +41,6 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const Projectile>
   const std::size_t n = ents.slot_count();
   out.assign(n, 0);
   sums.assign(n, 0);
-  etas.assign(n, 0);
   const bool native = calib.projectile_step == ProjectileStep::ClientNativeTruncated;
   count = std::min(count, shots.size());
   bool any = false;
@@ -55,6 +54,7 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const Projectile>
     any = true;
   }
   if (!any) return;
+  etas.assign(n, 0);
   // Only a unit whose damage is covered needs the flight times, and only as far as the window:
   // a flight of more steps than that spares the unit whatever its exact length.
   for (std::size_t s = 0; s < n; ++s) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "state/card_rows.hpp"
 #include "combat/combat.hpp"
 #include "combat/path_step.hpp"
 #include "target/range_queries.hpp"
@@ -91,7 +92,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
-    const CardDef& def = db.card(card[s]);
+    const CardDef& def = card_row(db, card[s]);
     const std::int32_t hs = def.hit_speed_ms;
     if (hs < 1) continue;
 
@@ -169,7 +170,10 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
             p = checked_add(p, credit);
           }
           if (!done) {
-            cy.hit = p / hs > old_ms / hs;
+            // The swing completes when the progress passes the next multiple of hs. Moving
+            // forward from 0 or more, that is one remainder, not two quotients.
+            cy.hit = old_ms >= 0 && p >= old_ms ? std::int64_t{old_ms % hs} + (std::int64_t{p} - old_ms) >= hs
+                                                : p / hs > old_ms / hs;
             if (cy.hit) cy.load = l;
             cy.phase = cy.hit ? AttackPhase::Cooldown : AttackPhase::Windup;
             cy.ms = p;

@@ -25,8 +25,10 @@ std::array<bool, 2> BattleState::land_buffered_hits() {
   }
   dmg.hits.clear();
   std::array<bool, 2> king_hit{};
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s] || sums[s] <= 0) continue;
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (sums[s] <= 0 || !alive[s]) continue;
     if (ents.kind[s] == EntityKind::KingTower) king_hit[side_index(ents.team[s])] = true;
     if (ents.shield[s] > 0) {
       // What exceeds the shield is lost; the shield blast of evolved forms comes with them.

@@ -20,6 +20,11 @@ std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r) {
 
 Body Body::measured(const Entities& e, std::uint32_t slot) {
   Body b;
+  measure(b, e, slot);
+  return b;
+}
+
+void Body::measure(Body& b, const Entities& e, std::uint32_t slot) {
   b.pos = b.index_pos = Vec2{e.pos[slot].x / 18, e.pos[slot].y / 18};
   b.radius = e.radius[slot] / 18;
   b.mass = body_mass(e.mass[slot], b.radius);
@@ -29,7 +34,6 @@ Body Body::measured(const Entities& e, std::uint32_t slot) {
   b.team = static_cast<std::uint8_t>(e.team[slot]);
   b.layer = e.flying[slot] ? 1 : 0;
   b.mobile = e.kind[slot] == EntityKind::Troop;
-  return b;
 }
 
 Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
@@ -124,29 +128,47 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   start[n] = total;
 }
 
-void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<std::uint32_t>& out) const {
-  out.clear();
-  const Span qc = span_of(x, r, cols), qr = span_of(y, r, rows);
+namespace {
+
+// Truncating division, made in 32 bits when both sides fit them: the same quotient, from a
+// division several times quicker than the 64-bit one.
+std::int64_t div_narrow(std::int64_t a, std::int64_t b) {
+  if (a == static_cast<std::int32_t>(a) && b == static_cast<std::int32_t>(b) && b != -1)
+    return static_cast<std::int32_t>(a) / static_cast<std::int32_t>(b);
+  return a / b;
+}
+
+// Calls hit(k) for every body the query meets, in the order of hits.
+template <class Hit>
+void each_hit(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, Hit&& hit) {
+  const Span qc = span_of(x, r, ix.cols), qr = span_of(y, r, ix.rows);
   if (qc.empty() || qr.empty()) return;
   for (auto col = static_cast<std::int32_t>(qc.lo); col <= qc.hi; ++col) {
     for (auto row = static_cast<std::int32_t>(qr.lo); row <= qr.hi; ++row) {
       // A body is met in the first cell it shares with the query: past the query's first column
       // only bodies whose first column this is, past its first row only those whose first row.
       const std::size_t run = (row != qr.lo ? 1u : 0u) | (col != qc.lo ? 2u : 0u);
-      const std::size_t i = static_cast<std::size_t>(col * rows + row) * 4 + run;
-      for (std::uint32_t j = start[i]; j < start[i + 1]; ++j) {
-        const std::uint32_t k = filed[j];
-        const Body& b = bodies[k];
+      const std::size_t i = static_cast<std::size_t>(col * ix.rows + row) * 4 + run;
+      for (std::uint32_t j = ix.start[i]; j < ix.start[i + 1]; ++j) {
+        const std::uint32_t k = ix.filed[j];
+        const Body& b = ix.bodies[k];
         const std::int64_t reach = std::int64_t{r} + b.radius;
         const std::int64_t dx = std::int64_t{b.pos.x} - x, dy = std::int64_t{b.pos.y} - y;
         // From 0 to 46340 a square of reach fits the saturated length, so a body a reach away
         // on either axis is missed whatever the saturation does: no squares needed.
         if (reach >= 0 && reach <= 46340 && (dx >= reach || dx <= -reach || dy >= reach || dy <= -reach)) continue;
         if (sat_len2(dx, dy) >= reach * reach) continue;
-        out.push_back(k);
+        hit(k);
       }
     }
   }
+}
+
+}  // namespace
+
+void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  each_hit(*this, x, y, r, [&](std::uint32_t k) { out.push_back(k); });
 }
 
 bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std::optional<Vec2> waypoint,
@@ -192,18 +214,19 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
                      bool skip_own_team, bool skip_other_team) {
   const Body& m = index.bodies[me];
   if (m.radius == 0 || !m.collidable) return;
-  index.query(m.pos.x, m.pos.y, checked_add(m.radius, 20), hits);
+  // The bodies are taken as the query meets them, in the order of hits, without listing them.
+  hits.clear();
   const std::int64_t mm = std::max(m.mass, 1);
-  for (const std::uint32_t k : hits) {
+  each_hit(index, m.pos.x, m.pos.y, checked_add(m.radius, 20), [&](std::uint32_t k) {
     const Body& o = index.bodies[k];
-    if (k == me || o.layer != m.layer || !o.collidable || !o.alive) continue;
-    if (o.team == m.team ? skip_own_team : skip_other_team) continue;
+    if (k == me || o.layer != m.layer || !o.collidable || !o.alive) return;
+    if (o.team == m.team ? skip_own_team : skip_other_team) return;
     // A static body meets at most 500 of the unit's radius.
     const std::int64_t big_r = std::int64_t{o.mobile ? m.radius : std::min(m.radius, 500)} + o.radius;
     std::int64_t dx = std::int64_t{m.pos.x} - o.pos.x, dy = std::int64_t{m.pos.y} - o.pos.y;
-    if (dx > big_r || dx < -big_r || dy > big_r || dy < -big_r) continue;
+    if (dx > big_r || dx < -big_r || dy > big_r || dy < -big_r) return;
     const std::int64_t kk = dx * dx + dy * dy;
-    if (big_r * big_r < std::max<std::int64_t>(kk, 1)) continue;
+    if (big_r * big_r < std::max<std::int64_t>(kk, 1)) return;
     if (kk == 0) {
       // Coinciding centres part along y: Red forward, Blue back.
       dx = 0;
@@ -211,11 +234,11 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
     }
     const std::int64_t len = kk < 4 ? 1 : isqrt_exact(kk);
     const std::int64_t overlap = std::min<std::int64_t>(std::max<std::int64_t>(big_r - len, 0), 300);
-    const std::int64_t push = std::min<std::int64_t>(o.mass * overlap / mm + 1, 300);
-    contact.sum_x = checked_add(contact.sum_x, checked_cast<std::int32_t>(dx * push / len));
-    contact.sum_y = checked_add(contact.sum_y, checked_cast<std::int32_t>(dy * push / len));
+    const std::int64_t push = std::min<std::int64_t>(div_narrow(o.mass * overlap, mm) + 1, 300);
+    contact.sum_x = checked_add(contact.sum_x, checked_cast<std::int32_t>(div_narrow(dx * push, len)));
+    contact.sum_y = checked_add(contact.sum_y, checked_cast<std::int32_t>(div_narrow(dy * push, len)));
     contact.count = checked_add(contact.count, 1);
-  }
+  });
 }
 
 namespace {

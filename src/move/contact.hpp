@@ -40,6 +40,8 @@ struct Body {
   // What every body takes from its entity as it stands: position, size, mass, heading, side and
   // layer; the flags are the caller's.
   static Body measured(const Entities& e, std::uint32_t slot);
+  // The same into a body's own fields, leaving the others as they are.
+  static void measure(Body& b, const Entities& e, std::uint32_t slot);
 };
 
 // An extra body met by avoidance scans only (native units).

@@ -257,9 +257,12 @@ namespace kobrant {
 void BattleState::step_knock_slides() {
   const std::int64_t t = calib.tick_ms;
   bool any = false;
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    const std::int32_t k = ents.knock_ms[s];
-    if (!ents.alive[s] || k < 1) continue;
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto knock_ms = ents.knock_ms.view(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const std::int32_t k = knock_ms[s];
+    if (k < 1 || !alive[s]) continue;
     any = true;
     const Vec2 rem = ents.knock_rem[s];
     const Vec2 step = k <= t ? rem

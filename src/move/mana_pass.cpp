@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "state/card_rows.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant {
@@ -12,9 +13,12 @@ void BattleState::mana_pass() {
   if (db == nullptr) return;
   thread_local std::vector<std::uint32_t> producers;
   producers.clear();
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s]) continue;
-    const auto& mana = db->card(ents.card[s]).mana;
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto card = ents.card.view(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!alive[s]) continue;
+    const auto& mana = card_row(*db, card[s]).mana;
     if (mana && mana->collect) producers.push_back(s);
   }
   if (producers.empty()) return;

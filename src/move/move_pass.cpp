@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "state/card_rows.hpp"
 #include "move/contact.hpp"
 #include "move/ladder.hpp"
 #include "move/pass_parts.hpp"
@@ -77,12 +78,16 @@ class Pass {
   void build_tables();
   void sweep(bool whole_board);
   move16402::ExtraBodies extras;
-  move16402::PassView view() {
-    return move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag,
-                               &t_.goals};
+  // Made once the tables are built, then shared by every turn of the pass.
+  const move16402::PassView& view() {
+    if (!view_)
+      view_.emplace(move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag,
+                                        &t_.goals});
+    return *view_;
   }
 
  private:
+  std::optional<move16402::PassView> view_;
   bool attacking(std::uint32_t u) const {
     return c_.attack_cycle == AttackCycle::ProgressCredit ? e_.attack_phase[u] != AttackPhase::Idle
                                                          : e_.attack_phase[u] == AttackPhase::Windup;
@@ -96,10 +101,12 @@ class Pass {
       if (id.index == u && id.generation == e_.generation[u] && end > st_.tick) return true;
     return false;
   }
-  const CardDef& def(std::uint32_t u) const { return db_.card(e_.card[u]); }
+  const CardDef& def(std::uint32_t u) const { return card_row(db_, e_.card[u]); }
   bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
 
-  Body body_of(std::uint32_t s) const;
+  // Fills a fresh body in place: built up field by field and then copied whole, it would be
+  // read back before its writes settle.
+  void fill_body(std::uint32_t s, Body& b) const;
   void update(std::uint32_t u);
   void ladder(std::uint32_t u);
   void pull_only(std::uint32_t u, bool stagger = false);
@@ -117,12 +124,11 @@ class Pass {
   path16402::Grid16402& grid_;
 };
 
-Body Pass::body_of(std::uint32_t s) const {
-  Body b;
-  if (!e_.alive[s]) return b;
+void Pass::fill_body(std::uint32_t s, Body& b) const {
+  if (!e_.alive[s]) return;
   const bool kamikaze_doomed = doomed(s) && def(s).kamikaze;
   const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
-  b = Body::measured(e_, s);
+  Body::measure(b, e_, s);
   const bool deflect = deflecting(s);
   const bool held_out = (held(s) && c_.held_unit_contact == HeldUnitContact::OutOfThePass) ||
                         (e_.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || e_.hooked_by[s].has_value() ||
@@ -154,10 +160,10 @@ Body Pass::body_of(std::uint32_t s) const {
   } else {
     b.avoid_static = deflect || (s < t_.tag.size() && t_.tag[s] != 0);
   }
-  return b;
 }
 
 void Pass::build_tables() {
+  view_.reset();
   const std::size_t n = e_.slot_count();
   refill(t_.tick_ms, n, 0);
   refill(t_.skip_own, n, std::uint8_t{0});
@@ -177,7 +183,7 @@ void Pass::build_tables() {
       t_.tag[s] = 1;
   }
   t_.bodies.clear();
-  for (std::uint32_t s = 0; s < n; ++s) t_.bodies.push_back(body_of(s));
+  for (std::uint32_t s = 0; s < n; ++s) fill_body(s, t_.bodies.emplace_back());
   move16402::add_extra_bodies(st_, t_.bodies, extras);
   // Bodies standing where the last pass filed them, alike in number, order and width, are filed
   // alike: the index is kept and only pointed at this pass's bodies.
@@ -545,15 +551,19 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   refill(scratch.walk_step, n, 0);
   refill(scratch.pushed, n, std::uint8_t{0});
   refill(scratch.jumped, n, std::uint8_t{0});
+  const auto push_applied = ents.push_applied.view(n);
+  const auto push_neighbours = ents.push_neighbours.view(n);
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!slot_listed(slots, s)) continue;
-    ents.push_applied[s] = Vec2{};
-    ents.push_neighbours[s] = 0;
+    push_applied[s] = Vec2{};
+    push_neighbours[s] = 0;
   }
 
   t.order.clear();
+  const auto alive = ents.alive.view(n);
+  const auto kind = ents.kind.view(n);
   for (std::uint32_t s = 0; s < n; ++s) {
-    if (!ents.alive[s] || ents.kind[s] != EntityKind::Troop || ents.tunnel_dest[s]) continue;
+    if (!alive[s] || kind[s] != EntityKind::Troop || ents.tunnel_dest[s]) continue;
     if (ents.attached_to[s] && ents.is_live(*ents.attached_to[s])) continue;
     if (!slot_listed(slots, s)) continue;
     t.order.push_back(s);
@@ -577,10 +587,13 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     const EntityId id = std::get<0>(a);
     return !ents.is_live(id) || !ents.push_active[id.index];
   });
+  const auto slide_radius = ents.death_slide_radius.view(n);
+  const auto slide_until = ents.death_slide_until.view(n);
+  const auto slide_end = ents.death_slide_end.view(n);
   for (std::uint32_t s = 0; s < n; ++s) {
-    if (ents.death_slide_radius[s] != 0) continue;
-    ents.death_slide_until[s] = 0;
-    ents.death_slide_end[s] = Vec2{};
+    if (slide_radius[s] != 0) continue;
+    slide_until[s] = 0;
+    slide_end[s] = Vec2{};
   }
   move16402::after_sweep(*this, t.lists);
 }

@@ -29,22 +29,35 @@ void BattleState::build_obstacles() {
   auto& red = path_rt.obstacles_red;
   const Vec2 far{arena.width, arena.height};
   // Entries are written over the last tick's in place. An entry alike but for its hitpoints
-  // keeps its mirror too (the first entry's mirror shows the arena's size has not changed),
-  // and while every entry is alike the digests, which read no hitpoints, cannot have moved.
+  // keeps its footprints too: a building that has not moved, under the same model and arena
+  // size, has the same ones. While every entry is alike the digests, which read no hitpoints,
+  // cannot have moved.
   std::size_t j = 0;
-  bool same = abs.size() == red.size();
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s] || ents.kind[s] == EntityKind::Troop) continue;
-    const Team team = ents.team[s];
-    const int king = ents.kind[s] == EntityKind::KingTower ? static_cast<int>(side_index(team)) : 2;
-    const Footprint fp = arena.building_footprint(calib.footprint_model, ents.pos[s], ents.radius[s], king);
+  bool same = abs.size() == red.size() && path_rt.made_model == calib.footprint_model && path_rt.made_far == far;
+  path_rt.made_model = calib.footprint_model;
+  path_rt.made_far = far;
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto kind = ents.kind.view(n);
+  const auto team_of = ents.team.view(n);
+  const auto pos = ents.pos.view(n);
+  const auto radius = ents.radius.view(n);
+  const auto generation = ents.generation.view(n);
+  const auto spawn_tick = ents.spawn_tick.view(n);
+  const auto level = ents.level.view(n);
+  const auto card = ents.card.view(n);
+  const auto team_seq = ents.team_seq.view(n);
+  const auto hp = ents.hp.view(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!alive[s] || kind[s] == EntityKind::Troop) continue;
+    const Team team = team_of[s];
+    const int king = kind[s] == EntityKind::KingTower ? static_cast<int>(side_index(team)) : 2;
     if (same && j < abs.size()) {
       Obstacle& a = abs[j];
-      if (a.slot == static_cast<std::int32_t>(s) && a.generation == ents.generation[s] && a.radius == ents.radius[s] &&
-          a.spawn_tick == ents.spawn_tick[s] && a.level == ents.level[s] && a.card == ents.card[s] &&
-          a.team_seq == ents.team_seq[s] && a.friendly == (team == Team::Blue) && a.footprint == fp &&
-          (j != 0 || red[0].footprint == fp.relative_to(far))) {
-        a.hp = ents.hp[s];
+      if (a.slot == static_cast<std::int32_t>(s) && a.generation == generation[s] && a.radius == radius[s] &&
+          a.made_at == pos[s] && a.made_king == king && a.spawn_tick == spawn_tick[s] && a.level == level[s] &&
+          a.card == card[s] && a.team_seq == team_seq[s] && a.friendly == (team == Team::Blue)) {
+        a.hp = hp[s];
         red[j].hp = a.hp;
         ++j;
         continue;
@@ -54,16 +67,18 @@ void BattleState::build_obstacles() {
     abs.resize(j);
     red.resize(j);
     Obstacle o;
-    o.footprint = fp;
+    o.footprint = arena.building_footprint(calib.footprint_model, pos[s], radius[s], king);
     o.slot = static_cast<std::int32_t>(s);
-    o.generation = ents.generation[s];
-    o.radius = ents.radius[s];
-    o.spawn_tick = ents.spawn_tick[s];
-    o.level = ents.level[s];
-    o.hp = ents.hp[s];
-    o.card = ents.card[s];
-    o.team_seq = ents.team_seq[s];
+    o.generation = generation[s];
+    o.radius = radius[s];
+    o.spawn_tick = spawn_tick[s];
+    o.level = level[s];
+    o.hp = hp[s];
+    o.card = card[s];
+    o.team_seq = team_seq[s];
     o.friendly = team == Team::Blue;
+    o.made_at = pos[s];
+    o.made_king = static_cast<std::int8_t>(king);
     abs.push_back(o);
     o.footprint = o.footprint.relative_to(far);
     o.friendly = team == Team::Red;

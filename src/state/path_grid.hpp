@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "calib/calib.hpp"
 #include "fixed/footprint.hpp"
 #include "fixed/vec2.hpp"
 #include "state/records_runs.hpp"
@@ -26,6 +27,9 @@ struct Obstacle {
   std::uint16_t card = 0;
   std::uint32_t team_seq = 0;
   bool friendly = false;
+  // What the footprint was made from, so an unmoved building keeps it without making it again.
+  Vec2 made_at;
+  std::int8_t made_king = -1;
 
   // The circle's centre, or the box's midpoint (each half truncating).
   Vec2 centre() const;
@@ -107,6 +111,9 @@ struct PathRuntime {
   std::vector<Obstacle> obstacles;
   std::vector<Obstacle> obstacles_red;
   std::array<std::uint32_t, 2> obstacle_digests{0, 0};
+  // The footprint model and arena size the lists were made under.
+  std::optional<FootprintModel> made_model;
+  Vec2 made_far;
   // Built from the saved form on first use; the saved form is written back when it changes.
   std::optional<path16402::Grid16402> grid;
 };

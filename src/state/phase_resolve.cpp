@@ -14,8 +14,12 @@ void BattleState::phase_resolve() {
 
   auto& dead = scratch.dead;
   dead.clear();
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (ents.alive[s] && ents.hp[s] < 1) dead.push_back(ents.id_of(s));
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto hp = ents.hp.view(n);
+  const auto generation = ents.generation.view(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (alive[s] && hp[s] < 1) dead.push_back(EntityId{s, generation[s]});
   }
   // The strikes the sequential pass landed at once leave their struck and shield-broken units
   // for the first-hit buffs and shield blasts of evolved forms.

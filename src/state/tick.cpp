@@ -133,8 +133,11 @@ void BattleState::refill_hands() {
 void BattleState::note_mount_facings() {
   auto& out = scratch.mount_facings;
   out.clear();
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s] || !ents.mount_is_live(s)) continue;
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto attached_to = ents.attached_to.view(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!alive[s] || !attached_to[s] || !ents.is_live(*attached_to[s])) continue;
     const EntityId mount = *ents.attached_to[s];
     if (!card_of(ents.card[mount.index]).attach_on_arc) continue;
     bool listed = false;
@@ -148,9 +151,14 @@ void BattleState::note_first_looks() {
   out.clear();
   if (calib.life_state_first_look_aim != LifeStateFirstLookAim::StartOfTickOnFirstWave) return;
   bool any = false;
-  for (std::uint32_t s = 0; s < ents.slot_count() && !any; ++s) {
-    if (!ents.alive[s]) continue;
-    const auto& delay = card_of(ents.card[s]).life_state_action_delay_ms;
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto card = ents.card.view(n);
+  const CoreCards* table = cards.get();
+  for (std::uint32_t s = 0; s < n && !any; ++s) {
+    if (!alive[s]) continue;
+    if (card[s] >= table->cards.size()) internal_failure("card row outside the card table");
+    const auto& delay = table->cards[card[s]].life_state_action_delay_ms;
     if (!delay) continue;
     any = (ents.life_state[s] == 0 && *delay <= 0) || (ents.life_state[s] == 1 && ents.life_ms[s] <= 0);
   }
@@ -163,11 +171,14 @@ void BattleState::note_first_looks() {
 void BattleState::phase_path() {
   // Start values: the effect drain puts a combo-pushed unit's clocks and offset back to these.
   const std::size_t n = ents.slot_count();
-  scratch.path_start_clocks.clear();
-  scratch.path_start_offsets.clear();
+  scratch.path_start_clocks.resize(n);
+  scratch.path_start_offsets.resize(n);
+  const auto stomp_clock = ents.stomp_clock.view(n);
+  const auto move_ticks = ents.move_ticks.view(n);
+  const auto avoid_offset = ents.avoid_offset.view(n);
   for (std::size_t s = 0; s < n; ++s) {
-    scratch.path_start_clocks.emplace_back(ents.stomp_clock[s], ents.move_ticks[s]);
-    scratch.path_start_offsets.push_back(ents.avoid_offset[s]);
+    scratch.path_start_clocks[s] = {stomp_clock[s], move_ticks[s]};
+    scratch.path_start_offsets[s] = avoid_offset[s];
   }
   scratch.chain_ended.clear();
   // Dash chains, spins, warps and late falls run here with their mechanics; reset keeps every
@@ -182,11 +193,13 @@ void BattleState::phase_move() {
   // The planned walk, applied as planned (the pass already stopped units at water).
   const std::size_t n = ents.slot_count();
   scratch.pre.assign(ents.pos.begin(), ents.pos.end());
+  const auto alive = ents.alive.view(n);
+  const auto pos = ents.pos.view(n);
   for (std::uint32_t s = 0; s < n && s < scratch.path_steps.size(); ++s) {
     const Vec2 d = scratch.path_steps[s];
-    if (!ents.alive[s] || d == Vec2{}) continue;
-    const Vec2 p = Vec2::checked_add(ents.pos[s], d);
-    ents.pos[s] = Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
+    if (d == Vec2{} || !alive[s]) continue;
+    const Vec2 p = Vec2::checked_add(pos[s], d);
+    pos[s] = Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
   }
   // Charge, the evolution passes and late casts: with their mechanics.
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();

@@ -17,25 +17,32 @@ bool unit_named(const UnitNames& names, const std::string& unit) {
 // The answer of one unit: its own decision chain over the start-of-phase board.
 class Decider {
  public:
-  Decider(const TargetCtx& ctx, std::vector<std::uint32_t>& list) : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), list_(list) {}
+  // Every unit decided is one of the view's slots: the columns the first steps read are checked
+  // once here.
+  Decider(const TargetCtx& ctx, std::vector<std::uint32_t>& list)
+      : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), list_(list), deploy_ms_(e_.deploy_ms.view(ctx.slots)),
+        stun_ms_(e_.stun_ms.view(ctx.slots)), knock_ms_(e_.knock_ms.view(ctx.slots)),
+        push_active_(e_.push_active.view(ctx.slots)), slide_radius_(e_.death_slide_radius.view(ctx.slots)),
+        hooked_by_(e_.hooked_by.view(ctx.slots)), target_(e_.target.view(ctx.slots)),
+        resume_(e_.retarget_on_resume.view(ctx.slots)) {}
 
-  TargetDecision decide(std::uint32_t u) {
-    TargetDecision d;
+  // The answer goes straight into d, the unit's fresh entry in the decision list.
+  void decide(std::uint32_t u, TargetDecision& d) {
     d.slot = u;
     const CardDef& def = ctx_.def(u);
-    if (e_.deploy_ms[u] > 0) return d;
-    const HideState hide = e_.hide[u];
+    if (deploy_ms_[u] > 0) return;
+    const HideState hide = ctx_.hide[u];
     if (hide == HideState::Hidden ||
         (hide == HideState::Rising && c_.hide_rise_law != HideRiseLaw::Client16402SurfaceAttacking)) {
       d.cancel = true;
-      return d;
+      return;
     }
-    const auto& target = e_.target[u];
+    const auto& target = target_[u];
     const bool target_live = ctx_.live(target);
-    const bool stunned = e_.stun_ms[u] > 0;
-    const bool sliding = e_.death_slide_radius[u] >= 1;
-    const bool knocked = e_.knock_ms[u] > 0 || e_.push_active[u];
-    const bool hooked = e_.hooked_by[u].has_value();
+    const bool stunned = stun_ms_[u] > 0;
+    const bool sliding = slide_radius_[u] >= 1;
+    const bool knocked = knock_ms_[u] > 0 || push_active_[u];
+    const bool hooked = hooked_by_[u].has_value();
     if (stunned || knocked || sliding || hooked) {
       if (!stunned && !sliding) {
         if (c_.knocked_target_hold == KnockedTargetHold::Client15535SightKeep && knocked && target_live &&
@@ -44,27 +51,27 @@ class Decider {
           const std::int32_t reach = checked_add(sight_reach(ctx_, u, t), c_.range_extension_to_keep_target);
           if (!in_reach(c_, ctx_.pos[u], reach, ctx_.radius[u], ctx_.pos[t], ctx_.radius[t])) {
             d.target = scan(ctx_, u, list_);
-            return d;
+            return;
           }
         }
         if (c_.knocked_lost_target == KnockedLostTarget::Client15535Rescans && knocked && !hooked && !target_live)
           return free_unit(u, def, d);
       }
       if (target_live) d.target = target;
-      return d;
+      return;
     }
     return free_unit(u, def, d);
   }
 
  private:
-  TargetDecision free_unit(std::uint32_t u, const CardDef& def, TargetDecision d) {
-    if (ctx_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(e_.team[u])]) return d;
-    if (e_.retarget_on_resume[u]) {
+  void free_unit(std::uint32_t u, const CardDef& def, TargetDecision& d) {
+    if (ctx_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(ctx_.team[u])]) return;
+    if (resume_[u]) {
       d.target = scan(ctx_, u, list_);
       d.resumed = true;
-      return d;
+      return;
     }
-    const auto& target = e_.target[u];
+    const auto& target = target_[u];
     if (!target) return rescan(u, d, std::nullopt);
     const std::uint32_t t = target->index;
     if (!ctx_.live(*target) || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
@@ -77,20 +84,20 @@ class Decider {
     }
     if (keeps(u, t, def, d)) {
       d.target = target;
-      return d;
+      return;
     }
     // Out of keep reach.
     if (chase_pair(e_, c_, u, t)) {
       const bool knocked_t = e_.knock_ms[t] > 0 || e_.push_active[t];
       if (c_.chase_drop_knocked == ChaseDropKnocked::ClientHoldsKnocked && knocked_t && in_sight(u, t)) {
         d.target = target;
-        return d;
+        return;
       }
       if (e_.chase_inside[u] == target && past_chase_limit(ctx_, u, t) && walks_away(ctx_, u, t)) {
         d.target = scan_with(ctx_, u, list_, target, true);
         d.chase_drop = true;
         d.dropped = *target;
-        return d;
+        return;
       }
     }
     std::optional<EntityId> held;
@@ -134,16 +141,24 @@ class Decider {
     return in_reach(c_, ctx_.pos[u], reach, own, ctx_.pos[t], ctx_.radius[t]);
   }
 
-  TargetDecision rescan(std::uint32_t u, TargetDecision d, std::optional<EntityId> held) {
+  void rescan(std::uint32_t u, TargetDecision& d, std::optional<EntityId> held) {
     d.target = scan(ctx_, u, list_);
     if (!d.target) d.target = held;
-    return d;
+    return;
   }
 
   const TargetCtx& ctx_;
   const Entities& e_;
   const Calib& c_;
   std::vector<std::uint32_t>& list_;
+  Column<std::int32_t>::View deploy_ms_;
+  Column<std::int32_t>::View stun_ms_;
+  Column<std::int32_t>::View knock_ms_;
+  Column<bool>::View push_active_;
+  Column<std::int32_t>::View slide_radius_;
+  Column<std::optional<EntityId>>::View hooked_by_;
+  Column<std::optional<EntityId>>::View target_;
+  Column<bool>::View resume_;
 };
 
 }  // namespace
@@ -212,7 +227,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     // sniper, chain, spin or warp run are skipped here once those mechanics run.
     const auto& switched = scratch.switched;
     if (!switched.empty() && std::find(switched.begin(), switched.end(), ents.id_of(s)) != switched.end()) continue;
-    decisions.push_back(decider.decide(s));
+    decider.decide(s, decisions.emplace_back());
   }
   // The taunt override comes with hero abilities.
 
@@ -248,22 +263,40 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   };
 
   const bool with_hit_speed = calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero;
+  // Only the deciding units' own cells are written below, and nothing is created or removed:
+  // their columns are checked once here.
+  const auto attack_load_ms_of = ents.attack_load_ms.view(ctx.slots);
+  const auto attack_ms_of = ents.attack_ms.view(ctx.slots);
+  const auto attack_phase_of = ents.attack_phase.view(ctx.slots);
+  const auto charge_progress_of = ents.charge_progress.view(ctx.slots);
+  const auto charged_of = ents.charged.view(ctx.slots);
+  const auto chase_dropped_of = ents.chase_dropped.view(ctx.slots);
+  const auto chase_inside_of = ents.chase_inside.view(ctx.slots);
+  const auto fired_at_of = ents.fired_at.view(ctx.slots);
+  const auto launched_beyond_of = ents.launched_beyond.view(ctx.slots);
+  const auto load_hold_of = ents.load_hold.view(ctx.slots);
+  const auto retarget_on_resume_of = ents.retarget_on_resume.view(ctx.slots);
+  const auto retarget_wait_of = ents.retarget_wait.view(ctx.slots);
+  const auto route_goal_of = ents.route_goal.view(ctx.slots);
+  const auto target_of = ents.target.view(ctx.slots);
+  const auto target_doomed_of = ents.target_doomed.view(ctx.slots);
+  const auto target_locked_of = ents.target_locked.view(ctx.slots);
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
     const CardDef& def = ctx.def(u);
     const std::int32_t hs = def.hit_speed_ms;
     if (u < scratch.shot_mask.size() && scratch.shot_mask[u]) {
-      if (!live(ents.target[u])) ents.target[u] = std::nullopt;
+      if (!live(target_of[u])) target_of[u] = std::nullopt;
       continue;
     }
     const auto reset_swing = [&] {
-      ents.attack_phase[u] = AttackPhase::Idle;
-      ents.attack_ms[u] = 0;
+      attack_phase_of[u] = AttackPhase::Idle;
+      attack_ms_of[u] = 0;
     };
     // The holder's own radius in the attack reach of the wait rules.
     const auto attack_reach = [&] {
       std::int32_t own = ctx.radius[u];
-      if (ents.route_goal[u] &&
+      if (route_goal_of[u] &&
           ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
             def.variable_damage && def.flying_height > 0) ||
            (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
@@ -277,27 +310,27 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     };
     bool apply = true;
     if (calib.post_kill_wait != PostKillWait::None) {
-      const std::int16_t left = ents.retarget_wait[u];
+      const std::int16_t left = retarget_wait_of[u];
       const auto named = [&] { return unit_named(calib.post_kill_wait_units, def.unit_name); };
       const auto finish_exempt = [&] {
-        return def.override_attack_finish || ents.attack_ms[u] == 0 ||
+        return def.override_attack_finish || attack_ms_of[u] == 0 ||
                unit_named(calib.post_kill_wait_override_units, def.unit_name);
       };
       const auto start_wait = [&] {
-        ents.retarget_wait[u] = checked_cast<std::int16_t>(wait);
-        ents.target[u] = std::nullopt;
-        ents.target_locked[u] = false;
+        retarget_wait_of[u] = checked_cast<std::int16_t>(wait);
+        target_of[u] = std::nullopt;
+        target_locked_of[u] = false;
         return wait == 0;
       };
       if (calib.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && left > 0 &&
           ents.held(cdb->buffs, u, with_hit_speed)) {
-        ents.target[u] = std::nullopt;
+        target_of[u] = std::nullopt;
         continue;
       }
-      const auto& cur = ents.target[u];
+      const auto& cur = target_of[u];
       bool decided = false;
       if (calib.retarget_wait_reach_loss != RetargetWaitReachLoss::KillOnly && left == 0 && !d.resumed &&
-          ents.attack_phase[u] != AttackPhase::Idle && live(cur)) {
+          attack_phase_of[u] != AttackPhase::Idle && live(cur)) {
         const std::uint32_t t = cur->index;
         const RetargetWaitReachLoss arm = calib.retarget_wait_reach_loss;
         const bool exempt = (arm == RetargetWaitReachLoss::Client15535AfterReachLossCombo && def.combo) ||
@@ -321,14 +354,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         }
       }
       if (!decided && left > 0) {
-        ents.retarget_wait[u] = static_cast<std::int16_t>(left - 1);
+        retarget_wait_of[u] = static_cast<std::int16_t>(left - 1);
         if (left - 1 == 1) reset_swing();
         apply = left - 1 == 0;
-        if (!apply) ents.target[u] = std::nullopt;
+        if (!apply) target_of[u] = std::nullopt;
         decided = true;
       }
-      if (!decided && ents.target[u]) {
-        const EntityId t = *ents.target[u];
+      if (!decided && target_of[u]) {
+        const EntityId t = *target_of[u];
         bool killed = !ctx.live(t) || (sequential && ents.hp[t.index] <= 0);
         if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
             ctx.live(t) && !within(t.index, def.range, attack_reach()))
@@ -339,7 +372,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
           if (finish) {
             const bool load_skip = def.load_first_hit &&
                                    calib.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped;
-            waits = !(load_skip || (def.projectile && ents.target_doomed[u]) || finish_exempt());
+            waits = !(load_skip || (def.projectile && target_doomed_of[u]) || finish_exempt());
           }
           if (waits) apply = start_wait();
         }
@@ -347,20 +380,20 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     if (!apply) continue;
 
-    const std::optional<EntityId> old = ents.target[u];
+    const std::optional<EntityId> old = target_of[u];
     const std::optional<EntityId>& next = d.target;
     const bool changed = !next || next != old;
     const bool old_dead = !old || !live(old);
     const bool old_live = !old_dead;
     if (calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {
-      if (!next && old && ents.attack_phase[u] == AttackPhase::Idle) ents.load_hold[u] = 1;
-      if (next && next != old) ents.load_hold[u] = 0;
+      if (!next && old && attack_phase_of[u] == AttackPhase::Idle) load_hold_of[u] = 1;
+      if (next && next != old) load_hold_of[u] = 0;
     }
     if (calib.charge_reset_on_retarget && old_live && next && next != old) {
-      ents.charged[u] = false;
-      ents.charge_progress[u] = 0;
+      charged_of[u] = false;
+      charge_progress_of[u] = 0;
     }
-    if (d.resumed) ents.retarget_on_resume[u] = false;
+    if (d.resumed) retarget_on_resume_of[u] = false;
 
     const bool next_in_reach =
         live(next) && in_reach(calib, ctx.pos[u], def.range, ctx.radius[u], ctx.pos[next->index],
@@ -370,7 +403,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                                  next && next != old && next_in_reach;
     const bool carry = d.resumed && calib.resume_retarget_windup == ResumeRetargetWindup::Carry && !d.cancel &&
                        next_in_reach;
-    const AttackPhase phase = ents.attack_phase[u];
+    const AttackPhase phase = attack_phase_of[u];
     bool cancel = false;
     if (!(corpse && calib.retarget_progress != RetargetProgress::ResetAlways)) {
       if (d.cancel) {
@@ -381,31 +414,31 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         cancel = !switch_in_reach && old_dead && next && !next_in_reach &&
                  calib.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly && phase == AttackPhase::Cooldown &&
                  calib.attack_cycle == AttackCycle::ProgressCredit && hs >= 1 && !carry &&
-                 calib.tick_ms < ents.attack_ms[u] % hs;
+                 calib.tick_ms < attack_ms_of[u] % hs;
       }
     }
     if (cancel) {
-      const std::int32_t ms = ents.attack_ms[u];
+      const std::int32_t ms = attack_ms_of[u];
       if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
           ms < hs)
-        ents.attack_load_ms[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
+        attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
       reset_swing();
-      ents.target_locked[u] = false;
+      target_locked_of[u] = false;
     }
 
-    if (changed) ents.fired_at[u] = std::nullopt;
-    ents.launched_beyond[u] = false;
-    ents.target[u] = next;
+    if (changed) fired_at_of[u] = std::nullopt;
+    launched_beyond_of[u] = false;
+    target_of[u] = next;
     if (d.chase_drop) {
-      ents.chase_dropped[u] = d.dropped;
-    } else if (next && ents.chase_dropped[u] == next) {
-      ents.chase_dropped[u] = std::nullopt;
+      chase_dropped_of[u] = d.dropped;
+    } else if (next && chase_dropped_of[u] == next) {
+      chase_dropped_of[u] = std::nullopt;
     }
-    ents.chase_inside[u] = std::nullopt;
+    chase_inside_of[u] = std::nullopt;
     if (next && ctx.live(*next) && chase_pair(ents, calib, u, next->index) &&
         !past_chase_limit(ctx, u, next->index))
-      ents.chase_inside[u] = next;
-    if (finish && next && ctx.live(*next)) ents.target_doomed[u] = lethal_at(next->index);
+      chase_inside_of[u] = next;
+    if (finish && next && ctx.live(*next)) target_doomed_of[u] = lethal_at(next->index);
   }
   // Casting heroes get their hold back here once hero abilities run.
   decisions.clear();

@@ -1,5 +1,6 @@
 // The sight scan: one grid query, candidates in slot order, the cheap filters before the reach
 // tests, and the key only for the candidates that passed everything.
+#include <cstdint>
 #include <cstdlib>
 
 #include "card/card_db.hpp"
@@ -178,8 +179,14 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
   // The grid's answer is every slot whose centre lies within the radius, ascending; on a board
   // with fewer slots than the cells the query would visit, walking the slots gives the same list
   // for less. Friends and the fallen never win, so they are left out here already.
-  const std::int64_t span = 2 * std::int64_t{radius} / std::max(ctx.grid.cell(), 1) + 1;
-  if (static_cast<std::int64_t>(ctx.slots) < span * span) {
+  // The query spans 2 x radius / cell + 1 cells a side. For a radius not below 0 the walk wins
+  // exactly when that span passes the slots' whole square root, which a product tells without
+  // the slow division.
+  const std::int64_t cell = std::max(ctx.grid.cell(), 1);
+  const std::int64_t twice = 2 * std::int64_t{radius};
+  const bool walk = twice >= 0 ? twice >= ctx.slots_root * cell
+                                : static_cast<std::int64_t>(ctx.slots) < (twice / cell + 1) * (twice / cell + 1);
+  if (walk) {
     list.clear();
     const std::int64_t r2 = square64(radius);
     for (std::uint32_t c = 0; c < ctx.slots; ++c)

@@ -55,6 +55,7 @@ struct TargetCtx {
   Column<std::uint16_t>::View card;
   Column<std::uint32_t>::View acquirable_from;
   std::span<const CardDef> rows;  // the card database's rows
+  std::int64_t slots_root = 0;     // the whole square root of `slots`, for the scan's choice of walk
 
   // Entities::is_live over the view.
   bool live(EntityId id) const { return id.index < slots && alive[id.index] && generation[id.index] == id.generation; }

@@ -295,6 +295,47 @@ TEST(PathGrid, ObstaclesAndDigests) {
   EXPECT_EQ(st.grid16402->cur, g2.cur);
 }
 
+// Entries alike but for their hitpoints are kept from the last build: whatever changed in
+// between, the lists and digests must be the ones a first build makes.
+TEST(PathGrid, KeptObstaclesMatchAFirstBuild) {
+  struct Case {
+    const char* name;
+    void (*change)(BattleState&);
+  };
+  const Case cases[] = {
+      {"nothing", [](BattleState&) {}},
+      {"hitpoints", [](BattleState& st) { st.ents.hp[st.towers[0][1]->index] -= 100; }},
+      {"moved", [](BattleState& st) { st.ents.pos[st.towers[1][2]->index].x += 1000; }},
+      {"king moved", [](BattleState& st) { st.ents.pos[st.towers[0][0]->index].y += 600; }},
+      {"radius", [](BattleState& st) { st.ents.radius[st.towers[1][1]->index] += 500; }},
+      {"circle model", [](BattleState& st) { st.calib.footprint_model = FootprintModel::CollisionRadiusCircle; }},
+      {"box model", [](BattleState& st) { st.calib.footprint_model = FootprintModel::TileSizeOverrideBox; }},
+      {"bitmap model", [](BattleState& st) { st.calib.footprint_model = FootprintModel::StaticBitmap; }},
+      {"tower gone", [](BattleState& st) { st.ents.remove(*st.towers[0][2]); }},
+  };
+  for (const Case& c : cases) {
+    auto b = combat_test::board();
+    BattleState& st = *b.st;
+    st.build_obstacles();
+    c.change(st);
+    st.build_obstacles();
+    const PathRuntime kept = st.path_rt;
+    st.path_rt = PathRuntime{};
+    st.build_obstacles();
+    const PathRuntime& first = st.path_rt;
+    EXPECT_EQ(kept.obstacle_digests, first.obstacle_digests) << c.name;
+    ASSERT_EQ(kept.obstacles.size(), first.obstacles.size()) << c.name;
+    ASSERT_EQ(kept.obstacles_red.size(), first.obstacles_red.size()) << c.name;
+    for (std::size_t k = 0; k < first.obstacles.size(); ++k) {
+      EXPECT_EQ(kept.obstacles[k].footprint, first.obstacles[k].footprint) << c.name << " entry " << k;
+      EXPECT_EQ(kept.obstacles_red[k].footprint, first.obstacles_red[k].footprint) << c.name << " entry " << k;
+      EXPECT_EQ(kept.obstacles[k].hp, first.obstacles[k].hp) << c.name << " entry " << k;
+      EXPECT_EQ(kept.obstacles_red[k].hp, first.obstacles_red[k].hp) << c.name << " entry " << k;
+      EXPECT_EQ(kept.obstacles[k].radius, first.obstacles[k].radius) << c.name << " entry " << k;
+    }
+  }
+}
+
 TEST(PathGrid, SavedForm) {
   const Arena& a = shipped_arena();
   const Calib& c = shipped_calib();
