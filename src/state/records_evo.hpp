@@ -299,8 +299,10 @@ struct EvoBoard {
 };
 
 inline bool EvoBoard::is_empty() const {
+  // Made once, at compile time: the record is walked every tick.
+  static constexpr auto record = json_record();
   bool empty = true;
-  json_record().fields.each([&](const auto& f) {
+  record.fields.each([&](const auto& f) {
     if constexpr (requires { (this->*f.member).empty(); }) empty = empty && (this->*f.member).empty();
   });
   return empty;
