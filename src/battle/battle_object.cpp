@@ -257,15 +257,15 @@ std::expected<void, std::string> BattleObject::reset(const ResetArgs& args) {
           return ok;
   if (args.tower_levels)
     for (std::size_t t = 0; t < args.tower_levels->size(); ++t) {
-      const std::int32_t level = (*args.tower_levels)[t];
+      const std::int32_t asked_level = (*args.tower_levels)[t];
       const std::string what = "tower_levels[" + std::to_string(t) + "]";
-      if (auto ok = judge_level(what, level); !ok) return ok;
+      if (auto ok = judge_level(what, asked_level); !ok) return ok;
       // As the constructor judges its tower level: before the ladder multiplies its way there.
       if (args.tower_levels->size() != 2) continue;
       for (const char* name : {"KingTower", "PrincessTower"})
         if (const auto row = db->find(name))
-          if (auto ok = check_levels(*db, *row, level); !ok)
-            return std::unexpected(what + " " + std::to_string(level) + ": " + ok.error());
+          if (auto ok = check_levels(*db, *row, asked_level); !ok)
+            return std::unexpected(what + " " + std::to_string(asked_level) + ": " + ok.error());
     }
   {
     const std::uint64_t delay = std::max(command_delay_ticks[0], command_delay_ticks[1]);

@@ -270,13 +270,13 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     extra.clear();
     if (calib.multiple_targets == MultipleTargets::ClientBoltsPerTarget && def.multiple_targets - 1 >= 1 &&
         !def.projectile && def.area_damage_radius <= 0) {
-      const std::size_t n = static_cast<std::size_t>(def.multiple_targets - 1);
+      const std::size_t more = static_cast<std::size_t>(def.multiple_targets - 1);
       const TargetCtx ctx = TargetCtx::of(*this, db);
       auto& found = scratch.in_range;
       targets_in_range(ctx, s, t, s, found);
       std::sort(found.begin(), found.end());
-      for (std::size_t i = 0; i < found.size() && i < n; ++i) extra.push_back(ents.id_of(std::get<2>(found[i])));
-      while (def.all_targets_hit && extra.size() < n) extra.push_back(tid);
+      for (std::size_t i = 0; i < found.size() && i < more; ++i) extra.push_back(ents.id_of(std::get<2>(found[i])));
+      while (def.all_targets_hit && extra.size() < more) extra.push_back(tid);
     }
     const bool melee_alt = def.attack_select && ents.attack_seq[s] == 1 &&
                            !(def.attack_select->ground_only && ents.in_air(t));
@@ -288,9 +288,9 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     // The hero and evolution books of a hit (quests, duplicates, warp strikes, ramps) come with
     // those forms.
     if ((calib.attack_combo != AttackCombo::NotRead || calib.combo_pushback != ComboPushback::NotRead) && def.combo) {
-      const std::uint32_t n = std::max<std::uint8_t>(def.combo->len, 1);
-      const std::uint32_t next = ents.combo_ix[s] % n + 1;
-      ents.combo_ix[s] = static_cast<std::uint8_t>(next == n ? 0 : next);
+      const std::uint32_t stages = std::max<std::uint8_t>(def.combo->len, 1);
+      const std::uint32_t next = ents.combo_ix[s] % stages + 1;
+      ents.combo_ix[s] = static_cast<std::uint8_t>(next == stages ? 0 : next);
     }
     if (calib.enchant_bonus_attacks == EnchantBonusAttacks::FirstThree && ents.enchant[s]) {
       const CardDef& by = db.card(ents.enchant[s]->card);

@@ -166,7 +166,7 @@ void BattleState::apply_effects() {
   bool rebuild = false;
   for (std::uint32_t s = 0; s < n; ++s) {
     if (t.knock[s] == KnockState::None) continue;
-    bool released = false;
+    bool let_go = false;
     const AttackPhase phase = ents.attack_phase[s];
     const bool release = calib.knock_attack_reset == KnockAttackReset::ResetAttackKeepTarget
                              ? phase != AttackPhase::Idle
@@ -175,14 +175,14 @@ void BattleState::apply_effects() {
       ents.attack_phase[s] = AttackPhase::Idle;
       ents.attack_ms[s] = 0;
       ents.target_locked[s] = false;
-      released = true;
+      let_go = true;
       if (calib.push_load_timer == PushLoadTimer::ResetToLoadTime && db != nullptr)
         ents.attack_load_ms[s] = std::max(db->card(ents.card[s]).load_time_ms, 0);
     }
     if (calib.ladder_path_request == LadderPathRequest::Client15535OnRelease && !ents.flying[s]) {
       const EntityId id{s, ents.generation[s]};
       std::erase_if(ladder_asks, [&](const LadderAsk& a) { return std::get<0>(a) == id; });
-      const bool owed = (released || ents.target_locked[s]) && ents.route[s].empty() && ents.target[s].has_value();
+      const bool owed = (let_go || ents.target_locked[s]) && ents.route[s].empty() && ents.target[s].has_value();
       ladder_asks.emplace_back(id, owed, ents.target[s]);
     }
     const bool displaced = t.knock[s] == KnockState::Displaced;

@@ -546,7 +546,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       }
     }
   }
-  path16402::Grid16402& grid = path16402::grid_for_pass(*this);
+  path16402::Grid16402& path_grid = path16402::grid_for_pass(*this);
   refill(scratch.path_steps, n, Vec2{});
   refill(scratch.walk_step, n, 0);
   refill(scratch.pushed, n, std::uint8_t{0});
@@ -572,7 +572,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   if (!t.order.empty()) {
     std::sort(t.order.begin(), t.order.end(),
               [&](std::uint32_t a, std::uint32_t b) { return ents.creation_seq[a] < ents.creation_seq[b]; });
-    Pass pass(*this, t, grid);
+    Pass pass(*this, t, path_grid);
     pass.extras = move16402::ExtraBodies{!whole_board, blockers, dying};
     move16402::attract_pre_pass(*this, t.lists);
     t.goals.reset();

@@ -175,8 +175,8 @@ struct PointBox {
                     {-kMarginSubtiles, arena.height + kMarginSubtiles},
                     calib.max_pushback_length};
   }
-  Range axis(bool y, PairKind kind) const {
-    const Range r = y ? this->y : x;
+  Range axis(bool vertical, PairKind kind) const {
+    const Range r = vertical ? y : x;
     switch (kind) {
       case PairKind::Point:
         return r;

@@ -32,10 +32,16 @@ void feed_rng(F& h, const Rng& rng) {
     std::memcpy(p, s.data(), s.size());
     p += s.size();
   };
+  // Two 64-bit numbers and the keys take at most 57 bytes.
+  const auto number = [&](std::uint64_t v) {
+    const auto r = std::to_chars(p, text + sizeof text - 8, v);
+    if (r.ec != std::errc{}) internal_failure("generator text too long");
+    p = r.ptr;
+  };
   put("{\"state\":");
-  p = std::to_chars(p, text + sizeof text, rng.state).ptr;
+  number(rng.state);
   put(",\"inc\":");
-  p = std::to_chars(p, text + sizeof text, rng.inc).ptr;
+  number(rng.inc);
   put("}");
   h.f.bytes(std::string_view(text, static_cast<std::size_t>(p - text)));
 }

@@ -130,9 +130,9 @@ void BattleState::health_triggers(std::optional<std::span<const std::uint32_t>> 
     if (only && !slot_listed(only, s)) continue;
     const auto& t = db->card(card[s]).transform_at_hp;
     if (!t) continue;
-    const std::int64_t hp = checked_mul(std::int64_t{ents.hp[s]}, std::int64_t{100});
+    const std::int64_t hp_pct = checked_mul(std::int64_t{ents.hp[s]}, std::int64_t{100});
     const std::int64_t line = checked_mul(std::int64_t{ents.max_hp[s]}, std::int64_t{t->pct});
-    if (strict ? hp >= line : hp > line) continue;
+    if (strict ? hp_pct >= line : hp_pct > line) continue;
     const EntityId id = ents.id_of(s);
     // A change already on its way is not scheduled twice.
     const bool pending = std::any_of(scheduled.begin(), scheduled.end(), [&](const Scheduled& e) {
