@@ -141,70 +141,41 @@ constexpr std::int32_t kDc[8] = {0, 0, -1, 1, -1, -1, 1, 1};
 constexpr std::int32_t kDr[8] = {-1, 1, 0, 0, -1, 1, 1, -1};
 constexpr std::int32_t kWeight[8] = {10, 10, 10, 10, 14, 14, 14, 14};
 
-// kExact keeps every checked step in the law's order, and its own open and closed marks; the
-// other form runs only when no sum of the search can leave the 32-bit range, marks a closed cell
-// by pricing it at -1, and so passes over it before its sums.
-template <bool kExact>
-void expand(OpenHeap& h, std::int32_t p, const std::int32_t (&step)[8]) {
-  const auto w = static_cast<std::uint32_t>(h.cols) + 2;
-  const std::int32_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) / w) - 1;
-  const std::int32_t col = p - (row + 1) * static_cast<std::int32_t>(w) - 1;
+// Every checked step in the law's order, with the law's open and closed marks: for a search
+// whose sums may leave the 32-bit range.
+void expand_exact(OpenHeap& h, std::int32_t p, const std::int32_t (&step)[8]) {
+  const std::int32_t w = h.cols + 2;
+  const std::int32_t row = p / w - 1, col = p - (row + 1) * w - 1;
   SearchNode* const node = h.node.data();
   SearchLink* const link = h.link.data();
   OpenEntry* const hp = h.heap.data();
   const std::int32_t g_from = node[p].g;
-  if constexpr (!kExact) node[p].g = SearchNode::kClosed;
-  const std::int32_t dx0 = col - h.goal_col, dy0 = row - h.goal_row;
-  // Unrolled: each neighbour's weight and offsets are constants of its own copy.
-  const auto relax = [&]<int k>() {
+  for (int k = 0; k < 8; ++k) {
     const std::int32_t q = p + step[k];
-    SearchNode& nd = node[q];
-    const std::int32_t c = nd.cost;
-    if constexpr (kExact) {
-      if (c == -1) return;
-    }
-    std::int32_t g_new, f_new = 0;
-    std::uint8_t st = 0;
-    if constexpr (kExact) {
-      g_new = checked_add(g_from, checked_mul(kWeight[k], c));
-      f_new = checked_add(checked_mul(h.h_weight, octile(h.goal_col, h.goal_row, col + kDc[k], row + kDr[k])), g_new);
-      st = h.state[static_cast<std::size_t>(q)];
-      if (st == 2) return;  // a closed cell is never reopened
-    } else {
-      // An open cell's f is its fixed heuristic plus its g, so only a better g is a better f;
-      // an unseen cell's g is above every sum, a closed one's below.
-      g_new = g_from + kWeight[k] * c;
-      if (g_new >= nd.g) return;
-    }
-    if (kExact ? st == 0 : nd.g == SearchNode::kUnseen) {
-      if constexpr (kExact) {
-        h.state[static_cast<std::size_t>(q)] = 1;
-      } else {
-        const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
-        const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-        f_new = h.h_weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)) + g_new;
-      }
-      nd.g = g_new;
+    const std::int32_t c = node[q].cost;
+    if (c == -1) continue;
+    const std::int32_t g_new = checked_add(g_from, checked_mul(kWeight[k], c));
+    const std::int32_t f_new =
+        checked_add(checked_mul(h.h_weight, octile(h.goal_col, h.goal_row, col + kDc[k], row + kDr[k])), g_new);
+    std::uint8_t& st = h.state[static_cast<std::size_t>(q)];
+    if (st == 2) continue;  // a closed cell is never reopened
+    if (st == 0) {
+      st = 1;
+      node[q].g = g_new;
       link[q].parent = p;
       hp[h.open_len] = OpenEntry{f_new, q};
       h.sift_up(h.open_len++);
-      return;
+      continue;
     }
     // Open: it moves only for a strictly better f.
     const std::int32_t slot = link[q].slot;
     if (slot < 0 || slot >= h.open_len || hp[slot].cell != q) internal_failure("open cell missing from the heap");
-    if constexpr (kExact) {
-      if (f_new >= hp[slot].f) return;
-    } else {
-      f_new = hp[slot].f - (nd.g - g_new);
-    }
-    nd.g = g_new;
+    if (f_new >= hp[slot].f) continue;
+    node[q].g = g_new;
     link[q].parent = p;
     hp[slot].f = f_new;
     if (slot != 0) h.sift_up(slot);
-  };
-  [&]<int... k>(std::integer_sequence<int, k...>) { (relax.template operator()<k>(), ...); }(
-      std::make_integer_sequence<int, 8>{});
+  }
 }
 
 // Whether every g and f of a search on these costs stays well inside 32 bits: a route enters
@@ -218,27 +189,128 @@ bool sums_fit(const OpenHeap& h, std::int64_t most) {
 
 void run_exact(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&step)[8]) {
   std::fill(h.state.begin(), h.state.end(), std::uint8_t{0});
-  expand<true>(h, s, step);
+  expand_exact(h, s, step);
   h.state[static_cast<std::size_t>(s)] = 2;
   while (h.open_len > 0) {
     const std::int32_t c = h.pop();
     h.state[static_cast<std::size_t>(c)] = 2;
-    expand<true>(h, c, step);
+    expand_exact(h, c, step);
     if (h.state[static_cast<std::size_t>(t)] == 2) break;
   }
 }
 
-// With no sum able to fail, the goal's own expansion is left out: it touches only open cells,
-// and the route runs through closed ones. A start on the goal has no route.
-void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&step)[8]) {
-  if (s == t) return;
-  expand<false>(h, s, step);
-  while (h.open_len > 0) {
-    const std::int32_t c = h.pop();
-    if (c == t) break;
-    expand<false>(h, c, step);
+// The search when no sum can leave the 32-bit range: the same pops and relaxations as the
+// exact one, with the heap's length and the arrays held here so the whole loop is one body.
+// A closed cell has g kClosed, so one comparison passes over it, the edge and a -1 price alike;
+// an open cell's f is its fixed heuristic plus its g, so only a better g is a better f.
+class FittingSearch {
+ public:
+  FittingSearch(OpenHeap& h, const std::int32_t (&step)[8])
+      : h_(h),
+        node_(h.node.data()),
+        link_(h.link.data()),
+        hp_(h.heap.data()),
+        w_(static_cast<std::uint32_t>(h.cols) + 2),
+        weight_(h.h_weight),
+        goal_col_(h.goal_col),
+        goal_row_(h.goal_row) {
+    for (int k = 0; k < 8; ++k) step_[k] = step[k];
   }
-}
+
+  // The goal's own expansion is left out: it touches only open cells, and the route runs
+  // through closed ones. A start on the goal has no route.
+  void run(std::int32_t s, std::int32_t t) {
+    if (s != t) {
+      expand(s);
+      while (len_ > 0) {
+        const std::int32_t c = pop();
+        if (c == t) break;
+        expand(c);
+      }
+    }
+    h_.open_len = static_cast<std::int32_t>(len_);
+  }
+
+ private:
+  [[gnu::always_inline]] void sift_up(OpenEntry moving, std::uint32_t k) {
+    while (k > 0) {
+      const std::uint32_t p = (k - 1) / 2;
+      if (moving.f >= hp_[p].f) break;
+      hp_[k] = hp_[p];
+      link_[hp_[k].cell].slot = static_cast<std::int32_t>(k);
+      k = p;
+    }
+    hp_[k] = moving;
+    link_[moving.cell].slot = static_cast<std::int32_t>(k);
+  }
+
+  // As OpenHeap::pop; the slot past the end holds an f above every sum, so the right child
+  // needs no bounds test.
+  std::int32_t pop() {
+    const std::int32_t root = hp_[0].cell;
+    const std::uint32_t len = --len_;
+    if (len == 0) return root;
+    const OpenEntry moving = hp_[len];
+    hp_[len].f = SearchNode::kUnseen;
+    std::uint32_t k = 0;
+    for (std::uint32_t l = 1; l < len; l = 2 * k + 1) {
+      const std::uint32_t c = l + static_cast<std::uint32_t>(hp_[l + 1].f <= hp_[l].f);
+      hp_[k] = hp_[c];
+      link_[hp_[k].cell].slot = static_cast<std::int32_t>(k);
+      k = c;
+    }
+    while (k > 0) {
+      const std::uint32_t p = (k - 1) / 2;
+      if (hp_[p].f < moving.f) break;
+      hp_[k] = hp_[p];
+      link_[hp_[k].cell].slot = static_cast<std::int32_t>(k);
+      k = p;
+    }
+    hp_[k] = moving;
+    link_[moving.cell].slot = static_cast<std::int32_t>(k);
+    return root;
+  }
+
+  void expand(std::int32_t p) {
+    const std::uint32_t row = static_cast<std::uint32_t>(p) / w_;
+    const std::int32_t col = p - static_cast<std::int32_t>(row * w_) - 1;
+    const std::int32_t g_from = node_[p].g;
+    node_[p].g = SearchNode::kClosed;
+    const std::int32_t dx0 = col - goal_col_, dy0 = static_cast<std::int32_t>(row) - 1 - goal_row_;
+    // Unrolled: each neighbour's weight and offsets are constants of its own copy.
+    const auto relax = [&]<int k>() {
+      const std::int32_t q = p + step_[k];
+      SearchNode& nd = node_[q];
+      const std::int32_t g_new = g_from + kWeight[k] * nd.cost;
+      const std::int32_t g_old = nd.g;
+      if (g_new >= g_old) return;
+      nd.g = g_new;
+      link_[q].parent = p;
+      if (g_old == SearchNode::kUnseen) {
+        const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
+        const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+        const std::int32_t f = weight_ * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)) + g_new;
+        sift_up(OpenEntry{f, q}, len_++);
+        return;
+      }
+      const std::int32_t slot = link_[q].slot;
+      if (slot < 0 || static_cast<std::uint32_t>(slot) >= len_ || hp_[slot].cell != q)
+        internal_failure("open cell missing from the heap");
+      sift_up(OpenEntry{hp_[slot].f - (g_old - g_new), q}, static_cast<std::uint32_t>(slot));
+    };
+    [&]<int... k>(std::integer_sequence<int, k...>) { (relax.template operator()<k>(), ...); }(
+        std::make_integer_sequence<int, 8>{});
+  }
+
+  OpenHeap& h_;
+  SearchNode* const node_;
+  SearchLink* const link_;
+  OpenEntry* const hp_;
+  const std::uint32_t w_;
+  const std::int32_t weight_, goal_col_, goal_row_;
+  std::int32_t step_[8];
+  std::uint32_t len_ = 0;
+};
 
 }  // namespace
 
@@ -286,7 +358,7 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
   h.link[static_cast<std::size_t>(t)].parent = -1;
   const bool fit = sums_fit(h, most);
   if (fit) {
-    run_fitting(h, s, t, step);
+    FittingSearch(h, step).run(s, t);
   } else {
     run_exact(h, s, t, step);
   }
