@@ -200,117 +200,94 @@ void run_exact(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (
 }
 
 // The search when no sum can leave the 32-bit range: the same pops and relaxations as the
-// exact one, with the heap's length and the arrays held here so the whole loop is one body.
+// exact one, in one body with every array, the heap's length and the steps held in locals.
 // A closed cell has g kClosed, so one comparison passes over it, the edge and a -1 price alike;
 // an open cell's f is its fixed heuristic plus its g, so only a better g is a better f.
-class FittingSearch {
- public:
-  FittingSearch(OpenHeap& h, const std::int32_t (&step)[8])
-      : h_(h),
-        node_(h.node.data()),
-        link_(h.link.data()),
-        hp_(h.heap.data()),
-        w_(static_cast<std::uint32_t>(h.cols) + 2),
-        weight_(h.h_weight),
-        goal_col_(h.goal_col),
-        goal_row_(h.goal_row) {
-    for (int k = 0; k < 8; ++k) step_[k] = step[k];
+[[gnu::always_inline]] inline void sift_up_fitting(OpenEntry* hp, SearchLink* link, OpenEntry moving, std::uint32_t k) {
+  while (k > 0) {
+    const std::uint32_t p = (k - 1) / 2;
+    if (moving.f >= hp[p].f) break;
+    hp[k] = hp[p];
+    link[hp[k].cell].slot = static_cast<std::int32_t>(k);
+    k = p;
   }
+  hp[k] = moving;
+  link[moving.cell].slot = static_cast<std::int32_t>(k);
+}
 
-  // The goal's own expansion is left out: it touches only open cells, and the route runs
-  // through closed ones. A start on the goal has no route.
-  void run(std::int32_t s, std::int32_t t) {
-    if (s != t) {
-      expand(s);
-      while (len_ > 0) {
-        const std::int32_t c = pop();
-        if (c == t) break;
-        expand(c);
-      }
-    }
-    h_.open_len = static_cast<std::int32_t>(len_);
+// As OpenHeap::pop; the slot past the end holds an f above every sum, so the right child
+// needs no bounds test.
+[[gnu::always_inline]] inline std::int32_t pop_fitting(OpenEntry* hp, SearchLink* link, std::uint32_t len) {
+  const std::int32_t root = hp[0].cell;
+  if (len == 0) return root;
+  const OpenEntry moving = hp[len];
+  hp[len].f = SearchNode::kUnseen;
+  std::uint32_t k = 0;
+  for (std::uint32_t l = 1; l < len; l = 2 * k + 1) {
+    const std::uint32_t c = l + static_cast<std::uint32_t>(hp[l + 1].f <= hp[l].f);
+    hp[k] = hp[c];
+    link[hp[k].cell].slot = static_cast<std::int32_t>(k);
+    k = c;
   }
-
- private:
-  [[gnu::always_inline]] void sift_up(OpenEntry moving, std::uint32_t k) {
-    while (k > 0) {
-      const std::uint32_t p = (k - 1) / 2;
-      if (moving.f >= hp_[p].f) break;
-      hp_[k] = hp_[p];
-      link_[hp_[k].cell].slot = static_cast<std::int32_t>(k);
-      k = p;
-    }
-    hp_[k] = moving;
-    link_[moving.cell].slot = static_cast<std::int32_t>(k);
+  while (k > 0) {
+    const std::uint32_t p = (k - 1) / 2;
+    if (hp[p].f < moving.f) break;
+    hp[k] = hp[p];
+    link[hp[k].cell].slot = static_cast<std::int32_t>(k);
+    k = p;
   }
+  hp[k] = moving;
+  link[moving.cell].slot = static_cast<std::int32_t>(k);
+  return root;
+}
 
-  // As OpenHeap::pop; the slot past the end holds an f above every sum, so the right child
-  // needs no bounds test.
-  std::int32_t pop() {
-    const std::int32_t root = hp_[0].cell;
-    const std::uint32_t len = --len_;
-    if (len == 0) return root;
-    const OpenEntry moving = hp_[len];
-    hp_[len].f = SearchNode::kUnseen;
-    std::uint32_t k = 0;
-    for (std::uint32_t l = 1; l < len; l = 2 * k + 1) {
-      const std::uint32_t c = l + static_cast<std::uint32_t>(hp_[l + 1].f <= hp_[l].f);
-      hp_[k] = hp_[c];
-      link_[hp_[k].cell].slot = static_cast<std::int32_t>(k);
-      k = c;
-    }
-    while (k > 0) {
-      const std::uint32_t p = (k - 1) / 2;
-      if (hp_[p].f < moving.f) break;
-      hp_[k] = hp_[p];
-      link_[hp_[k].cell].slot = static_cast<std::int32_t>(k);
-      k = p;
-    }
-    hp_[k] = moving;
-    link_[moving.cell].slot = static_cast<std::int32_t>(k);
-    return root;
-  }
-
-  void expand(std::int32_t p) {
-    const std::uint32_t row = static_cast<std::uint32_t>(p) / w_;
-    const std::int32_t col = p - static_cast<std::int32_t>(row * w_) - 1;
-    const std::int32_t g_from = node_[p].g;
-    node_[p].g = SearchNode::kClosed;
-    const std::int32_t dx0 = col - goal_col_, dy0 = static_cast<std::int32_t>(row) - 1 - goal_row_;
+// The goal's own expansion is left out: it touches only open cells, and the route runs through
+// closed ones. A start on the goal has no route.
+void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&step_of)[8]) {
+  if (s == t) return;
+  SearchNode* const node = h.node.data();
+  SearchLink* const link = h.link.data();
+  OpenEntry* const hp = h.heap.data();
+  const std::int32_t w = h.cols + 2, weight = h.h_weight, goal_col = h.goal_col, goal_row = h.goal_row;
+  const std::int32_t step[8] = {step_of[0], step_of[1], step_of[2], step_of[3],
+                                step_of[4], step_of[5], step_of[6], step_of[7]};
+  std::uint32_t len = 0;
+  std::int32_t p = s;
+  for (;;) {
+    const std::int32_t row = p / w - 1;
+    const std::int32_t col = p - (row + 1) * w - 1;
+    const std::int32_t g_from = node[p].g;
+    node[p].g = SearchNode::kClosed;
+    const std::int32_t dx0 = col - goal_col, dy0 = row - goal_row;
     // Unrolled: each neighbour's weight and offsets are constants of its own copy.
     const auto relax = [&]<int k>() {
-      const std::int32_t q = p + step_[k];
-      SearchNode& nd = node_[q];
+      const std::int32_t q = p + step[k];
+      SearchNode& nd = node[q];
       const std::int32_t g_new = g_from + kWeight[k] * nd.cost;
       const std::int32_t g_old = nd.g;
       if (g_new >= g_old) return;
       nd.g = g_new;
-      link_[q].parent = p;
+      link[q].parent = p;
       if (g_old == SearchNode::kUnseen) {
         const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
         const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-        const std::int32_t f = weight_ * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)) + g_new;
-        sift_up(OpenEntry{f, q}, len_++);
+        const std::int32_t f = weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)) + g_new;
+        sift_up_fitting(hp, link, OpenEntry{f, q}, len++);
         return;
       }
-      const std::int32_t slot = link_[q].slot;
-      if (slot < 0 || static_cast<std::uint32_t>(slot) >= len_ || hp_[slot].cell != q)
+      const std::int32_t slot = link[q].slot;
+      if (slot < 0 || static_cast<std::uint32_t>(slot) >= len || hp[slot].cell != q)
         internal_failure("open cell missing from the heap");
-      sift_up(OpenEntry{hp_[slot].f - (g_old - g_new), q}, static_cast<std::uint32_t>(slot));
+      sift_up_fitting(hp, link, OpenEntry{hp[slot].f - (g_old - g_new), q}, static_cast<std::uint32_t>(slot));
     };
     [&]<int... k>(std::integer_sequence<int, k...>) { (relax.template operator()<k>(), ...); }(
         std::make_integer_sequence<int, 8>{});
+    if (len == 0) break;
+    p = pop_fitting(hp, link, --len);
+    if (p == t) break;
   }
-
-  OpenHeap& h_;
-  SearchNode* const node_;
-  SearchLink* const link_;
-  OpenEntry* const hp_;
-  const std::uint32_t w_;
-  const std::int32_t weight_, goal_col_, goal_row_;
-  std::int32_t step_[8];
-  std::uint32_t len_ = 0;
-};
+  h.open_len = static_cast<std::int32_t>(len);
+}
 
 }  // namespace
 
@@ -358,7 +335,7 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
   h.link[static_cast<std::size_t>(t)].parent = -1;
   const bool fit = sums_fit(h, most);
   if (fit) {
-    FittingSearch(h, step).run(s, t);
+    run_fitting(h, s, t, step);
   } else {
     run_exact(h, s, t, step);
   }
