@@ -21,7 +21,7 @@ OpenHeap OpenHeap::make(std::int32_t cols, std::int32_t rows, std::int32_t h_wei
   h.base.assign(bordered, SearchNode{});
   h.link.assign(bordered, SearchLink{});
   h.state.assign(bordered, 0);
-  h.heap.assign(n, OpenEntry{});
+  h.heap.assign(n + 2, OpenEntry{});
   h.g.assign(n, 0);
   h.route.assign(n, 0);
   h.h_weight = h_weight;
@@ -200,12 +200,14 @@ void run_exact(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (
 }
 
 // The search when no sum can leave the 32-bit range: the same pops and relaxations as the
-// exact one, in one body with every array, the heap's length and the steps held in locals.
+// exact one, in one body with every array, the heap's length and the steps held in locals. Its
+// heap counts slots from 1 (children 2k and 2k + 1, a pair never split across cache lines):
+// the same tree one place along, so every order stays.
 // A closed cell has g kClosed, so one comparison passes over it, the edge and a -1 price alike;
 // an open cell's f is its fixed heuristic plus its g, so only a better g is a better f.
 [[gnu::always_inline]] inline void sift_up_fitting(OpenEntry* hp, SearchLink* link, OpenEntry moving, std::uint32_t k) {
-  while (k > 0) {
-    const std::uint32_t p = (k - 1) / 2;
+  while (k > 1) {
+    const std::uint32_t p = k / 2;
     if (moving.f >= hp[p].f) break;
     hp[k] = hp[p];
     link[hp[k].cell].slot = static_cast<std::int32_t>(k);
@@ -215,22 +217,22 @@ void run_exact(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (
   link[moving.cell].slot = static_cast<std::int32_t>(k);
 }
 
-// As OpenHeap::pop; the slot past the end holds an f above every sum, so the right child
-// needs no bounds test.
+// As OpenHeap::pop, with `len` the slots left; the slot past the end holds an f above every
+// sum, so the right child needs no bounds test.
 [[gnu::always_inline]] inline std::int32_t pop_fitting(OpenEntry* hp, SearchLink* link, std::uint32_t len) {
-  const std::int32_t root = hp[0].cell;
+  const std::int32_t root = hp[1].cell;
   if (len == 0) return root;
-  const OpenEntry moving = hp[len];
-  hp[len].f = SearchNode::kUnseen;
-  std::uint32_t k = 0;
-  for (std::uint32_t l = 1; l < len; l = 2 * k + 1) {
+  const OpenEntry moving = hp[len + 1];
+  hp[len + 1].f = SearchNode::kUnseen;
+  std::uint32_t k = 1;
+  for (std::uint32_t l = 2; l <= len; l = 2 * k) {
     const std::uint32_t c = l + static_cast<std::uint32_t>(hp[l + 1].f <= hp[l].f);
     hp[k] = hp[c];
     link[hp[k].cell].slot = static_cast<std::int32_t>(k);
     k = c;
   }
-  while (k > 0) {
-    const std::uint32_t p = (k - 1) / 2;
+  while (k > 1) {
+    const std::uint32_t p = k / 2;
     if (hp[p].f < moving.f) break;
     hp[k] = hp[p];
     link[hp[k].cell].slot = static_cast<std::int32_t>(k);
@@ -272,11 +274,11 @@ void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t
         const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
         const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
         const std::int32_t f = weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)) + g_new;
-        sift_up_fitting(hp, link, OpenEntry{f, q}, len++);
+        sift_up_fitting(hp, link, OpenEntry{f, q}, ++len);
         return;
       }
       const std::int32_t slot = link[q].slot;
-      if (slot < 0 || static_cast<std::uint32_t>(slot) >= len || hp[slot].cell != q)
+      if (slot < 1 || static_cast<std::uint32_t>(slot) > len || hp[slot].cell != q)
         internal_failure("open cell missing from the heap");
       sift_up_fitting(hp, link, OpenEntry{hp[slot].f - (g_old - g_new), q}, static_cast<std::uint32_t>(slot));
     };
