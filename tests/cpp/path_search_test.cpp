@@ -24,7 +24,7 @@ struct Outcome {
 };
 
 template <class Cost>
-Outcome reference(std::int32_t cols, std::int32_t rows, std::int32_t hw, std::int32_t sc, std::int32_t sr,
+Outcome by_the_law(std::int32_t cols, std::int32_t rows, std::int32_t hw, std::int32_t sc, std::int32_t sr,
                   std::int32_t gc, std::int32_t gr, const Cost& cost) {
   Outcome out;
   if (sc < 0 || sr < 0 || sc >= cols || sr >= rows) return out;
@@ -188,8 +188,8 @@ TEST(PathSearch, MatchesTheLawOnRandomGrids) {
         const int kind = (k + again) % 3;
         const WalkerCost walker{&w.terrain, &w.occ, kind == 1};
         const TunnelCost tunnel{&w.terrain, 8};
-        const Outcome want = kind == 2 ? reference(sh.cols, sh.rows, sh.hw, sc, sr, gc, gr, tunnel)
-                                       : reference(sh.cols, sh.rows, sh.hw, sc, sr, gc, gr, walker);
+        const Outcome want = kind == 2 ? by_the_law(sh.cols, sh.rows, sh.hw, sc, sr, gc, gr, tunnel)
+                                       : by_the_law(sh.cols, sh.rows, sh.hw, sc, sr, gc, gr, walker);
         const auto run = [&] { return kind == 2 ? search(h, sc, sr, gc, gr, tunnel) : search(h, sc, sr, gc, gr, walker); };
         const std::string where = (::testing::Message() << sh.cols << "x" << sh.rows << " world " << k << "." << again
                                                        << " kind " << kind << " from " << sc << "," << sr << " to "
