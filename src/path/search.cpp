@@ -1,6 +1,7 @@
-// The A* over the half-tile grid. Its node order must match the reference client's, so the heap
-// keeps its own ties: an equal f never rises, and between two equal children the right one does.
+// The A* over the half-tile grid. Its node order is part of the law, so the heap keeps its own
+// ties: an equal f never rises, and between two equal children the right one does.
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "fixed/checked.hpp"
@@ -12,17 +13,16 @@ namespace kobrant::path16402 {
 OpenHeap OpenHeap::make(std::int32_t cols, std::int32_t rows, std::int32_t h_weight) {
   if (cols < 0 || rows < 0) internal_failure("path grid with a negative size");
   const std::size_t n = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+  const std::size_t bordered = (static_cast<std::size_t>(cols) + 2) * (static_cast<std::size_t>(rows) + 2);
   OpenHeap h;
   h.cols = cols;
   h.rows = rows;
-  h.stamp.assign(n, 0);
-  h.mark = 0;
-  h.parent.assign(n, -1);
+  h.node.assign(bordered, SearchNode{});
+  h.base.assign(bordered, SearchNode{});
+  h.link.assign(bordered, SearchLink{});
+  h.state.assign(bordered, 0);
+  h.heap.assign(n + 2, OpenEntry{});
   h.g.assign(n, 0);
-  h.heap.assign(n, OpenEntry{});
-  h.slot_of.assign(n, 0);
-  h.cost.assign((static_cast<std::size_t>(cols) + 2) * (static_cast<std::size_t>(rows) + 2), -1);
-  h.h.assign(n, 0);
   h.route.assign(n, 0);
   h.h_weight = h_weight;
   return h;
@@ -30,64 +30,69 @@ OpenHeap OpenHeap::make(std::int32_t cols, std::int32_t rows, std::int32_t h_wei
 
 void OpenHeap::sift_up(std::int32_t slot) {
   OpenEntry* const hp = heap.data();
+  SearchLink* const ln = link.data();
   const OpenEntry moving = hp[slot];
   std::int32_t k = slot;
   while (k > 0) {
     const std::int32_t p = (k - 1) / 2;
     if (moving.f >= hp[p].f) break;
     hp[k] = hp[p];
-    slot_of[static_cast<std::size_t>(hp[k].cell)] = k;
+    ln[hp[k].cell].slot = k;
     k = p;
   }
   hp[k] = moving;
-  slot_of[static_cast<std::size_t>(moving.cell)] = k;
+  ln[moving.cell].slot = k;
 }
 
 std::int32_t OpenHeap::pop() {
   if (open_len <= 0) internal_failure("pop of an empty open heap");
   OpenEntry* const hp = heap.data();
+  SearchLink* const ln = link.data();
   const std::int32_t root = hp[0].cell;
-  const OpenEntry moving = hp[open_len - 1];
-  --open_len;
-  const std::int32_t len = open_len;
+  const std::int32_t len = --open_len;
+  if (len == 0) return root;
+  const OpenEntry moving = hp[len];
+  // The moving entry would follow the lower child (the right one on a tie) while that child's f
+  // is strictly below its own: the same walk as weighing the right child, then the left, against
+  // it. It mostly ends near a leaf, so the path is taken to a leaf first and then climbed back
+  // while the entry it holds is not below the moving one.
   std::int32_t k = 0;
-  // Between two children below the moving f, the left one rises only when strictly lower.
   for (;;) {
-    const std::int32_t l = 2 * k + 1, r = l + 1;
+    const std::int32_t l = 2 * k + 1;
     if (l >= len) break;
-    std::int32_t choice = k;
-    std::int32_t best = moving.f;
-    if (r < len && hp[r].f < best) {
-      choice = r;
-      best = hp[r].f;
-    }
-    if (hp[l].f < best) choice = l;
-    if (choice == k) break;
-    hp[k] = hp[choice];
-    slot_of[static_cast<std::size_t>(hp[k].cell)] = k;
-    k = choice;
+    const std::int32_t r = l + 1;
+    const std::int32_t c = l + static_cast<std::int32_t>((r < len) & (hp[r].f <= hp[l].f));
+    hp[k] = hp[c];
+    ln[hp[k].cell].slot = k;
+    k = c;
   }
-  if (len > 0) {
-    hp[k] = moving;
-    slot_of[static_cast<std::size_t>(moving.cell)] = k;
+  while (k > 0) {
+    const std::int32_t p = (k - 1) / 2;
+    if (hp[p].f < moving.f) break;
+    hp[k] = hp[p];
+    ln[hp[k].cell].slot = k;
+    k = p;
   }
+  hp[k] = moving;
+  ln[moving.cell].slot = k;
   return root;
 }
 
 namespace {
 
-// Fills the bordered cost grid of a search: cell (col, row) at (row + 1) x (cols + 2) + col + 1.
-// Returns the largest cost magnitude, which bounds the search's sums.
+// Fills the costs of `base`, the bordered grid. Returns the largest cost magnitude, which bounds
+// the search's sums.
 template <class Cost>
 std::int64_t fill_costs(OpenHeap& h, const Cost& cost) {
   h.filled_mode = -1;
   const std::size_t w = static_cast<std::size_t>(h.cols) + 2;
   std::int64_t most = 1;
   for (std::int32_t row = 0; row < h.rows; ++row) {
-    std::int32_t* out = h.cost.data() + (static_cast<std::size_t>(row) + 1) * w + 1;
+    SearchNode* out = h.base.data() + (static_cast<std::size_t>(row) + 1) * w + 1;
     for (std::int32_t col = 0; col < h.cols; ++col) {
-      out[col] = cost(col, row);
-      most = std::max(most, out[col] < 0 ? -std::int64_t{out[col]} : std::int64_t{out[col]});
+      const std::int32_t c = cost(col, row);
+      out[col] = SearchNode{c, c == -1 ? SearchNode::kClosed : SearchNode::kUnseen};
+      most = std::max(most, c < 0 ? -std::int64_t{c} : std::int64_t{c});
     }
   }
   return most;
@@ -108,16 +113,16 @@ std::int64_t fill_costs(OpenHeap& h, const WalkerCost& cost) {
   const std::size_t w = static_cast<std::size_t>(h.cols) + 2;
   const std::int32_t* occ = cost.occ->data();
   for (std::int32_t row = 0; row < h.rows; ++row) {
-    std::int32_t* out = h.cost.data() + (static_cast<std::size_t>(row) + 1) * w + 1;
-    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(h.cols);
-    const std::int32_t* tc = t.cost.data() + base;
-    const std::uint8_t* water = t.water.data() + base;
-    const std::int32_t* oc = occ + base;
+    SearchNode* out = h.base.data() + (static_cast<std::size_t>(row) + 1) * w + 1;
+    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(h.cols);
+    const std::int32_t* tc = t.cost.data() + at;
+    const std::uint8_t* water = t.water.data() + at;
+    const std::int32_t* oc = occ + at;
     for (std::int32_t col = 0; col < h.cols; ++col) {
       const std::int32_t dry = tc[col] > oc[col] ? tc[col] : oc[col];
       const std::int32_t wet = cost.jumper ? t.water_cost : tc[col];
       const std::int32_t v = water[col] != 0 ? wet : dry;
-      out[col] = v;
+      out[col] = SearchNode{v, v == -1 ? SearchNode::kClosed : SearchNode::kUnseen};
       hi = std::max(hi, v);
       lo = std::min(lo, v);
     }
@@ -136,68 +141,41 @@ constexpr std::int32_t kDc[8] = {0, 0, -1, 1, -1, -1, 1, 1};
 constexpr std::int32_t kDr[8] = {-1, 1, 0, 0, -1, 1, 1, -1};
 constexpr std::int32_t kWeight[8] = {10, 10, 10, 10, 14, 14, 14, 14};
 
-// kExact keeps every checked step in the law's order; the other form runs only when no sum of
-// the search can leave the 32-bit range, and so may pass over a closed cell before its sums.
-template <bool kExact>
-void expand(OpenHeap& h, std::int32_t i, const std::int32_t (&cell_step)[8], const std::int32_t (&cost_step)[8]) {
-  const std::int32_t cols = h.cols;
-  const std::int32_t col = i % cols, row = i / cols;
-  const std::int32_t pi = i + 2 * row + cols + 3;  // i's place in the bordered cost grid
-  const std::int32_t g_from = h.g[static_cast<std::size_t>(i)];
-  const std::int32_t* costs = h.cost.data();
-  std::uint32_t* stamp = h.stamp.data();
-  const std::uint32_t open = h.mark, closed = h.mark + 1;
-  std::int32_t* heuristic = h.h.data();
-  const std::int32_t dx0 = col - h.goal_col, dy0 = row - h.goal_row;
-  // Unrolled: each neighbour's weight and offsets are constants of its own copy.
-  const auto relax = [&]<int k>() {
-    const std::int32_t c = costs[pi + cost_step[k]];
-    if (c == -1) return;
-    const std::int32_t n = i + cell_step[k];
-    const auto ni = static_cast<std::size_t>(n);
-    const std::uint32_t st = stamp[ni];
-    std::int32_t g_new, f_new;
-    if constexpr (kExact) {
-      g_new = checked_add(g_from, checked_mul(kWeight[k], c));
-      f_new = checked_add(checked_mul(h.h_weight, octile(h.goal_col, h.goal_row, col + kDc[k], row + kDr[k])), g_new);
-    } else {
-      if (st == closed) return;
-      g_new = g_from + kWeight[k] * c;
-      // A cell's heuristic is worked out when the search first meets it.
-      if (st < open) {
-        const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
-        const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-        heuristic[ni] = h.h_weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay));
-      }
-      f_new = heuristic[ni] + g_new;
+// Every checked step in the law's order, with the law's open and closed marks: for a search
+// whose sums may leave the 32-bit range.
+void expand_exact(OpenHeap& h, std::int32_t p, const std::int32_t (&step)[8]) {
+  const std::int32_t w = h.cols + 2;
+  const std::int32_t row = p / w - 1, col = p - (row + 1) * w - 1;
+  SearchNode* const node = h.node.data();
+  SearchLink* const link = h.link.data();
+  OpenEntry* const hp = h.heap.data();
+  const std::int32_t g_from = node[p].g;
+  for (int k = 0; k < 8; ++k) {
+    const std::int32_t q = p + step[k];
+    const std::int32_t c = node[q].cost;
+    if (c == -1) continue;
+    const std::int32_t g_new = checked_add(g_from, checked_mul(kWeight[k], c));
+    const std::int32_t f_new =
+        checked_add(checked_mul(h.h_weight, octile(h.goal_col, h.goal_row, col + kDc[k], row + kDr[k])), g_new);
+    std::uint8_t& st = h.state[static_cast<std::size_t>(q)];
+    if (st == 2) continue;  // a closed cell is never reopened
+    if (st == 0) {
+      st = 1;
+      node[q].g = g_new;
+      link[q].parent = p;
+      hp[h.open_len] = OpenEntry{f_new, q};
+      h.sift_up(h.open_len++);
+      continue;
     }
-    if (st < open) {
-      stamp[ni] = open;
-      h.parent[ni] = i;
-      h.g[ni] = g_new;
-      h.heap[static_cast<std::size_t>(h.open_len)] = OpenEntry{f_new, n};
-      ++h.open_len;
-      h.sift_up(h.open_len - 1);
-      return;
-    }
-    // A closed cell is never reopened; an open one moves only for a strictly better f.
-    if (st == closed) return;
-    // An open cell's f is its fixed heuristic plus its g, so a better f is a better g: the
-    // heap is looked at only then.
-    if constexpr (!kExact) {
-      if (g_new >= h.g[ni]) return;
-    }
-    const std::int32_t slot = h.slot_of[ni];
-    if (slot < 0 || slot >= h.open_len || h.heap[static_cast<std::size_t>(slot)].cell != n)
-      internal_failure("open cell missing from the heap");
-    if (f_new >= h.heap[static_cast<std::size_t>(slot)].f) return;
-    h.parent[ni] = i;
-    h.g[ni] = g_new;
-    h.heap[static_cast<std::size_t>(slot)].f = f_new;
+    // Open: it moves only for a strictly better f.
+    const std::int32_t slot = link[q].slot;
+    if (slot < 0 || slot >= h.open_len || hp[slot].cell != q) internal_failure("open cell missing from the heap");
+    if (f_new >= hp[slot].f) continue;
+    node[q].g = g_new;
+    link[q].parent = p;
+    hp[slot].f = f_new;
     if (slot != 0) h.sift_up(slot);
-  };
-  [&]<int... k>(std::integer_sequence<int, k...>) { (relax.template operator()<k>(), ...); }(
-      std::make_integer_sequence<int, 8>{});
+  }
 }
 
 // Whether every g and f of a search on these costs stays well inside 32 bits: a route enters
@@ -209,18 +187,108 @@ bool sums_fit(const OpenHeap& h, std::int64_t most) {
   return bound < (std::int64_t{1} << 30);
 }
 
-template <bool kExact>
-void run(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&cell_step)[8],
-         const std::int32_t (&cost_step)[8]) {
-  const std::uint32_t closed = h.mark + 1;
-  expand<kExact>(h, s, cell_step, cost_step);
-  h.stamp[static_cast<std::size_t>(s)] = closed;
+void run_exact(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&step)[8]) {
+  std::fill(h.state.begin(), h.state.end(), std::uint8_t{0});
+  expand_exact(h, s, step);
+  h.state[static_cast<std::size_t>(s)] = 2;
   while (h.open_len > 0) {
     const std::int32_t c = h.pop();
-    h.stamp[static_cast<std::size_t>(c)] = closed;
-    expand<kExact>(h, c, cell_step, cost_step);
-    if (h.stamp[static_cast<std::size_t>(t)] == closed) break;
+    h.state[static_cast<std::size_t>(c)] = 2;
+    expand_exact(h, c, step);
+    if (h.state[static_cast<std::size_t>(t)] == 2) break;
   }
+}
+
+// The search when no sum can leave the 32-bit range: the same pops and relaxations as the
+// exact one, in one body with every array, the heap's length and the steps held in locals. Its
+// heap counts slots from 1 (children 2k and 2k + 1, a pair never split across cache lines):
+// the same tree one place along, so every order stays.
+// A closed cell has g kClosed, so one comparison passes over it, the edge and a -1 price alike;
+// an open cell's f is its fixed heuristic plus its g, so only a better g is a better f.
+[[gnu::always_inline]] inline void sift_up_fitting(OpenEntry* hp, SearchLink* link, OpenEntry moving, std::uint32_t k) {
+  while (k > 1) {
+    const std::uint32_t p = k / 2;
+    if (moving.f >= hp[p].f) break;
+    hp[k] = hp[p];
+    link[hp[k].cell].slot = static_cast<std::int32_t>(k);
+    k = p;
+  }
+  hp[k] = moving;
+  link[moving.cell].slot = static_cast<std::int32_t>(k);
+}
+
+// As OpenHeap::pop, with `len` the slots left; the slot past the end holds an f above every
+// sum, so the right child needs no bounds test.
+[[gnu::always_inline]] inline std::int32_t pop_fitting(OpenEntry* hp, SearchLink* link, std::uint32_t len) {
+  const std::int32_t root = hp[1].cell;
+  if (len == 0) return root;
+  const OpenEntry moving = hp[len + 1];
+  hp[len + 1].f = SearchNode::kUnseen;
+  std::uint32_t k = 1;
+  for (std::uint32_t l = 2; l <= len; l = 2 * k) {
+    const std::uint32_t c = l + static_cast<std::uint32_t>(hp[l + 1].f <= hp[l].f);
+    hp[k] = hp[c];
+    link[hp[k].cell].slot = static_cast<std::int32_t>(k);
+    k = c;
+  }
+  while (k > 1) {
+    const std::uint32_t p = k / 2;
+    if (hp[p].f < moving.f) break;
+    hp[k] = hp[p];
+    link[hp[k].cell].slot = static_cast<std::int32_t>(k);
+    k = p;
+  }
+  hp[k] = moving;
+  link[moving.cell].slot = static_cast<std::int32_t>(k);
+  return root;
+}
+
+// The goal's own expansion is left out: it touches only open cells, and the route runs through
+// closed ones. A start on the goal has no route.
+void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&step_of)[8]) {
+  if (s == t) return;
+  SearchNode* const node = h.node.data();
+  SearchLink* const link = h.link.data();
+  OpenEntry* const hp = h.heap.data();
+  const std::int32_t w = h.cols + 2, weight = h.h_weight, goal_col = h.goal_col, goal_row = h.goal_row;
+  const std::int32_t step[8] = {step_of[0], step_of[1], step_of[2], step_of[3],
+                                step_of[4], step_of[5], step_of[6], step_of[7]};
+  std::uint32_t len = 0;
+  std::int32_t p = s;
+  for (;;) {
+    const std::int32_t row = p / w - 1;
+    const std::int32_t col = p - (row + 1) * w - 1;
+    const std::int32_t g_from = node[p].g;
+    node[p].g = SearchNode::kClosed;
+    const std::int32_t dx0 = col - goal_col, dy0 = row - goal_row;
+    // Unrolled: each neighbour's weight and offsets are constants of its own copy.
+    const auto relax = [&]<int k>() {
+      const std::int32_t q = p + step[k];
+      SearchNode& nd = node[q];
+      const std::int32_t g_new = g_from + kWeight[k] * nd.cost;
+      const std::int32_t g_old = nd.g;
+      if (g_new >= g_old) return;
+      nd.g = g_new;
+      link[q].parent = p;
+      if (g_old == SearchNode::kUnseen) {
+        const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
+        const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+        const std::int32_t f = weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)) + g_new;
+        sift_up_fitting(hp, link, OpenEntry{f, q}, ++len);
+        return;
+      }
+      const std::int32_t slot = link[q].slot;
+      if (slot < 1 || static_cast<std::uint32_t>(slot) > len || hp[slot].cell != q)
+        internal_failure("open cell missing from the heap");
+      sift_up_fitting(hp, link, OpenEntry{hp[slot].f - (g_old - g_new), q}, static_cast<std::uint32_t>(slot));
+    };
+    [&]<int... k>(std::integer_sequence<int, k...>) { (relax.template operator()<k>(), ...); }(
+        std::make_integer_sequence<int, 8>{});
+    if (len == 0) break;
+    p = pop_fitting(hp, link, --len);
+    if (p == t) break;
+  }
+  h.open_len = static_cast<std::int32_t>(len);
 }
 
 }  // namespace
@@ -257,35 +325,41 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
   }
   h.goal_col = gc;
   h.goal_row = gr;
-  const std::int32_t s = sr * h.cols + sc, t = gr * h.cols + gc;
-  h.open_len = 0;
-  // A new mark leaves every cell unseen; the stamps are cleared only when the marks run out.
-  if (h.mark >= 0xFFFFFFFDu) {
-    std::fill(h.stamp.begin(), h.stamp.end(), 0u);
-    h.mark = 0;
-  }
-  h.mark += 2;
-  const std::int64_t most = fill_costs(h, cost);
   const std::int32_t w = h.cols + 2;
-  std::int32_t cell_step[8], cost_step[8];
-  for (int k = 0; k < 8; ++k) {
-    cell_step[k] = kDr[k] * h.cols + kDc[k];
-    cost_step[k] = kDr[k] * w + kDc[k];
-  }
-  h.g[static_cast<std::size_t>(s)] = 0;
-  h.parent[static_cast<std::size_t>(s)] = -1;
-  h.parent[static_cast<std::size_t>(t)] = -1;
-  if (sums_fit(h, most)) {
-    run<false>(h, s, t, cell_step, cost_step);
+  const std::int32_t s = (sr + 1) * w + sc + 1, t = (gr + 1) * w + gc + 1;
+  h.open_len = 0;
+  const std::int64_t most = fill_costs(h, cost);
+  std::memcpy(h.node.data(), h.base.data(), h.node.size() * sizeof(SearchNode));
+  std::int32_t step[8];
+  for (int k = 0; k < 8; ++k) step[k] = kDr[k] * w + kDc[k];
+  h.node[static_cast<std::size_t>(s)].g = 0;
+  h.link[static_cast<std::size_t>(s)].parent = -1;
+  h.link[static_cast<std::size_t>(t)].parent = -1;
+  const bool fit = sums_fit(h, most);
+  if (fit) {
+    run_fitting(h, s, t, step);
   } else {
-    run<true>(h, s, t, cell_step, cost_step);
+    run_exact(h, s, t, step);
   }
-  std::int32_t c = t;
   const auto cells = static_cast<std::int32_t>(h.route.size());
-  while (h.parent[static_cast<std::size_t>(c)] != -1) {
+  for (std::int32_t c = t; h.link[static_cast<std::size_t>(c)].parent != -1; c = h.link[static_cast<std::size_t>(c)].parent) {
     if (h.route_len >= cells) internal_failure("path route longer than the grid");
     h.route[static_cast<std::size_t>(h.route_len++)] = c;
-    c = h.parent[static_cast<std::size_t>(c)];
+  }
+  // A closed cell keeps no g when the sums fit, so the route's are summed again from the start.
+  std::int32_t g = 0, prev = s;
+  for (std::int32_t k = h.route_len - 1; k >= 0; --k) {
+    const std::int32_t c = h.route[static_cast<std::size_t>(k)];
+    if (fit) {
+      const std::int32_t d = c - prev;
+      g += (d == 1 || d == -1 || d == w || d == -w ? 10 : 14) * h.base[static_cast<std::size_t>(c)].cost;
+    } else {
+      g = h.node[static_cast<std::size_t>(c)].g;
+    }
+    prev = c;
+    const std::int32_t i = c - (c / w) * 2 - w + 1;  // back to row x cols + col
+    h.route[static_cast<std::size_t>(k)] = i;
+    h.g[static_cast<std::size_t>(i)] = g;
   }
   return std::span<const std::int32_t>(h.route.data(), static_cast<std::size_t>(h.route_len));
 }

@@ -60,20 +60,35 @@ struct OpenEntry {
   std::int32_t cell = 0;
 };
 
-// The A*'s arrays, sized once for the grid and reused by every search: a cell's stamp tells
-// whether the current search has seen it, so nothing is cleared between searches.
+// A cell of the search's bordered grid, as each relaxation reads it: its entered cost (-1 beyond
+// the edge) and its g, kUnseen until opened. In a search whose sums fit, a cell no route may
+// enter (beyond the edge, priced -1, or closed) has g kClosed, so that no sum improves on it.
+struct SearchNode {
+  static constexpr std::int32_t kUnseen = 0x7FFFFFFF;
+  static constexpr std::int32_t kClosed = -0x7FFFFFFF - 1;
+  std::int32_t cost = -1;
+  std::int32_t g = kClosed;
+};
+
+// What an opening or a better route writes: an open cell's heap slot and its parent.
+struct SearchLink {
+  std::int32_t slot = -1;
+  std::int32_t parent = -1;
+};
+
+// The A*'s arrays, sized once for the grid and reused by every search. Cells are indexed in a
+// grid with a border of one cell all round, (row + 1) x (cols + 2) + col + 1, so a neighbour
+// needs no bounds test; the heap holds those indices.
 struct OpenHeap {
   std::int32_t cols = 0;
   std::int32_t rows = 0;
-  std::vector<std::uint32_t> stamp;  // below `mark` unseen, `mark` open, `mark` + 1 closed
-  std::uint32_t mark = 0;
-  std::vector<std::int32_t> parent;
-  std::vector<std::int32_t> g;
+  std::vector<SearchNode> node;  // the running search: copied from `base` at its start
+  std::vector<SearchNode> base;  // the costs last filled, every cell unseen
+  std::vector<SearchLink> link;
+  std::vector<std::uint8_t> state;  // 0 unseen, 1 open, 2 closed: only a search whose sums may not fit
   std::vector<OpenEntry> heap;
-  std::vector<std::int32_t> slot_of;  // each open cell's heap slot: the scan for it, made direct
   std::int32_t open_len = 0;
-  std::vector<std::int32_t> cost;  // the search's entered-cell costs, a border of -1 around the grid
-  std::vector<std::int32_t> h;     // the search's weighted heuristic of each cell, when its sums fit
+  std::vector<std::int32_t> g;  // the cost from the start of each cell of the last route, by cell index
   // What a walker's cost grid was last filled from, so a search on the same costs skips the fill.
   std::vector<std::int32_t> filled_cost;
   std::vector<std::int32_t> filled_occ;
