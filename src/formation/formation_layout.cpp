@@ -68,7 +68,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ground_y_range(const Arena&
     lo = checked_mul(e, lowest);
     hi = checked_add(checked_mul(e, highest), e / 2);
   } else {
-    // The client measures Red's rows from the far edge.
+    // Red's rows are measured from the far edge.
     const std::int32_t r = tile_rows - 1;
     lo = checked_sub(h, checked_mul(e, checked_sub(r, lowest)));
     hi = checked_sub(h, checked_sub(checked_add(checked_mul(e, checked_sub(r, highest)), e / 2), 1));

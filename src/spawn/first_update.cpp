@@ -1,5 +1,5 @@
 // Troops created during the tick's event phases take their first target, attack and move step in
-// the same tick, as units of the reference client do.
+// the same tick, as the battle's rules have it.
 #include <algorithm>
 
 #include "state/battle_state.hpp"
