@@ -102,8 +102,13 @@ std::expected<std::string, std::string> catalogue_json(const BattleObject& obj) 
       for (std::size_t k = 0; k < v->options.size(); ++k) {
         const VariantOption& o = v->options[k];
         if (k) variants += ',';
-        variants += "[" + std::to_string(o.trigger_milli) + "," + std::to_string(first_position(obj, o.card)) + "," +
-                    std::to_string(db.card(o.card).elixir) + "]";
+        variants += '[';
+        variants += std::to_string(o.trigger_milli);
+        variants += ',';
+        variants += std::to_string(first_position(obj, o.card));
+        variants += ',';
+        variants += std::to_string(db.card(o.card).elixir);
+        variants += ']';
       }
       variants += "]";
     }

@@ -248,7 +248,10 @@ struct NumberWalk {
   void within(std::int64_t x, std::int64_t lo, std::int64_t hi) const {
     if (x >= lo && x <= hi) return;
     std::string path;
-    for (std::string_view k : keys) path += (path.empty() ? "" : ".") + std::string(k);
+    for (std::string_view k : keys) {
+      if (!path.empty()) path += '.';
+      path += k;
+    }
     refuse(path + " " + std::to_string(x) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
   }
 };
