@@ -9,6 +9,7 @@
 //   v.entity(id, mark)    an EntityId
 //   v.enter(name, key)    before the field `key` of the record or variant `name`
 //   v.leave()             after it
+//   v.record(x)           after a record's fields, when the visitor takes it
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,6 +69,7 @@ void walk(V& v, T& x, std::uint8_t mark = 0) {
       v.leave();
       ++i;
     });
+    if constexpr (requires { v.record(x); }) v.record(x);
   }
 }
 

@@ -108,6 +108,11 @@ void levels_as_reset_judges(const Snapshot& s, const CardDb& db) {
     }
   }
   for (std::size_t i = 0; i < s.ents.level.size(); ++i) level_judged(at("ents.level", i), s.ents.level[i]);
+  // A standing unit's level is the level its spawners and death spawns make units at.
+  const std::size_t n = std::min({s.ents.alive.size(), s.ents.card.size(), s.ents.level.size()});
+  for (std::size_t i = 0; i < n; ++i)
+    if (s.ents.alive[i] && s.ents.card[i] < db.cards.size())
+      ladder_holds(db, s.ents.card[i], at("ents.level", i), s.ents.level[i]);
 }
 
 // The move law squares the distance between a unit and the point pushing it in millitiles in
@@ -204,6 +209,26 @@ struct NumberWalk {
   const PointBox& box;
   std::vector<std::string_view> keys;
   std::vector<std::string_view> records;
+  const CardDb& db;
+
+  // A record that plays a card at a level (a spell, a unit to come, a run) makes that card's
+  // units at it later: its ladder must hold there, as the play that made it was judged.
+  template <class R>
+  void record(const R& r) {
+    if constexpr (requires {
+                    requires std::is_integral_v<std::remove_cvref_t<decltype(r.card)>>;
+                    requires std::is_integral_v<std::remove_cvref_t<decltype(r.level)>>;
+                  }) {
+      if (r.card >= db.cards.size()) return;  // refused by the row checks
+      std::string path;
+      for (std::string_view k : keys) {
+        path += k;
+        path += '.';
+      }
+      path += "level";
+      ladder_holds(db, static_cast<CardRow>(r.card), path, static_cast<std::int32_t>(r.level));
+    }
+  }
 
   void enter(std::string_view name, std::string_view key) {
     records.push_back(name);
@@ -280,7 +305,7 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     mana_in_the_bar(snap);
     const PointBox box = PointBox::around(arena, snap.calib);
     if (!box.squares_fit()) internal_failure("an arena too large for the move law's 32-bit squares");
-    NumberWalk numbers{box, {}, {}};
+    NumberWalk numbers{box, {}, {}, db};
     saved_walk::walk_state(numbers, snap);
   } catch (const OutOfBounds& r) {
     return std::unexpected(r.message);

@@ -196,10 +196,11 @@ def reasons_ok(codes):
 _BASE = {}
 
 
-def base():
-    if "b" not in _BASE:
-        _BASE["b"] = kobrant.Battle(NAMES, SLOTS)
-    return _BASE["b"]
+def base(names=NAMES):
+    key = tuple(names)
+    if key not in _BASE:
+        _BASE[key] = kobrant.Battle(list(names), SLOTS)
+    return _BASE[key]
 
 
 def started(src):
@@ -518,35 +519,41 @@ FAR = [-54000, -54001, 378000, 378001, 630000, 630001, -3000, -3001, 21000, 2100
 # The snapshot's own identity: changed, it is refused before anything reads the numbers.
 UNTOUCHED = {"format", "cards_fingerprint", "arena_fingerprint", "state_hash"}
 TOKEN = re.compile(rb'"((?:[^"\\]|\\.)*)"(:?)|-?\d+')
-_SAVED = []
+_SAVED = {}
+# Cards whose battles hold spawner timers, spells in flight, containers, schedules and copies.
+SPAWNING_NAMES = ["Tombstone", "Fireball", "SkeletonBalloon", "Graveyard", "Clone", "Witch", "GoblinCurse", "BarbLog"]
 
 
-def saved_battles():
+def saved_battles(names=NAMES):
     """A few battles saved mid-flight, each with the spans of its numbers and the key above each:
     units, projectiles, spells and timers on the board."""
-    if not _SAVED:
+    key = tuple(names)
+    if key not in _SAVED:
+        saved = _SAVED[key] = []
+        # The spawning cards need longer to reach the towers, die and let their units out.
+        every = 20 if key == tuple(NAMES) else 40
         for seed, deck in ((1, DECK), (2, [4, 5, 6, 7, 0, 1, 2, 3])):
-            b = kobrant.Battle(NAMES, SLOTS)
+            b = kobrant.Battle(list(names), SLOTS)
             b.reset(seed, [deck, deck], 1, 0, None, None, [])
             b.step([], 95)
             for at in range(12):
-                b.step([(0, at % 4, 160000, 200000 + 9000 * at), (1, (at + 1) % 4, 150000, 380000)], 20)
+                b.step([(0, at % 4, 160000, 200000 + 9000 * at), (1, (at + 1) % 4, 150000, 380000)], every)
                 if at % 4 == 3:
                     blob = b.save()
-                    numbers, key = [], None
+                    numbers, key_above = [], None
                     for m in TOKEN.finditer(blob):
                         if m.group(2):
-                            key = m.group(1).decode()
-                        elif m.group(1) is None and key not in UNTOUCHED:
-                            numbers.append((m.start(), m.end(), key))
-                    _SAVED.append((blob, numbers))
-    return _SAVED
+                            key_above = m.group(1).decode()
+                        elif m.group(1) is None and key_above not in UNTOUCHED:
+                            numbers.append((m.start(), m.end(), key_above))
+                    saved.append((blob, numbers))
+    return _SAVED[key]
 
 
-def edged_snapshot(src):
+def edged_snapshot(src, names=NAMES):
     """A saved snapshot with one to three numbers set to an edge of a width or moved by a little.
     Returns the text and the keys changed."""
-    blob, numbers = src.pick(saved_battles())
+    blob, numbers = src.pick(saved_battles(names))
     picked = sorted({src.below(len(numbers)) for _ in range(1 + src.below(3))}, reverse=True)
     changed = []
     for i in picked:
@@ -595,8 +602,9 @@ def every_query(b):
 def t_load_edges(src):
     """A snapshot whose numbers were pushed to the edges of their widths loads as a battle that
     keeps answering, or is refused: never an internal failure on a later tick or query."""
-    b = base()
-    blob, changed = edged_snapshot(src)
+    names = src.pick([NAMES, SPAWNING_NAMES])
+    b = base(names)
+    blob, changed = edged_snapshot(src, names)
     try:
         blob = rehashed(b, blob)
         refused = []

@@ -226,9 +226,14 @@ def with_unit(blob, **columns):
     unit = ents["kind"].index("Troop")
     for name, value in columns.items():
         ents[name][unit] = value
+    return rehashed(kobrant.Battle(NAMES, SLOTS), doc)
+
+
+def rehashed(b, doc):
+    """The document as text under the hash its state rebuilds to, when that is all `b` refuses."""
     text = json.dumps(doc, separators=(",", ":")).encode()
     try:
-        kobrant.Battle(NAMES, SLOTS).load(text)
+        b.load(text)
     except ValueError as e:
         m = re.fullmatch(r"snapshot self-check failed: saved hash 0x[0-9a-f]+, rebuilt (0x[0-9a-f]+)", str(e))
         if m:
@@ -262,6 +267,28 @@ def test_points_at_the_edges_of_the_bounds(fought_blob, columns, refusal):
     b.load(text)
     b.step([], 60)
     assert b.state_hash() != 0
+
+
+@pytest.mark.parametrize("where", ["unit", "spell"])
+@pytest.mark.parametrize("level", [0, 17])
+def test_a_level_outside_its_cards_ladder_is_refused(where, level):
+    # A level a play could never have: the units it would make later could not be made.
+    names = ["Tombstone", "Graveyard"]
+    b = kobrant.Battle(names, SLOTS)
+    b.reset(5, [[0, 1], [0, 1]], 0, 0, None, None, [(0, 0, 162000, 200000, -1)])
+    b.step([], 95)
+    b.step([(0, 1, 162000, 400000)], 5)
+    doc = json.loads(b.save())
+    if where == "unit":
+        doc["ents"]["level"][doc["ents"]["kind"].index("Building")] = level
+        pattern = r"snapshot: ents\.level\[\d+\] %d: Tombstone .*" % level
+    else:
+        assert doc["spells"], "the graveyard is still on the board"
+        doc["spells"][0]["level"] = level
+        pattern = r"snapshot: spells\.level %d: .*" % level
+    other = kobrant.Battle(names, SLOTS)
+    with pytest.raises(ValueError, match=pattern):
+        other.load(rehashed(other, doc))
 
 
 def test_the_catalogue_check_goes_hand_then_queue_and_passes_the_towers():
