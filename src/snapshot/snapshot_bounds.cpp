@@ -249,7 +249,10 @@ struct NumberWalk {
         const std::string_view field = keys.size() > 1 ? keys[keys.size() - 2] : key;
         const Range r = box.axis(key == "y", pair_kind(field));
         within(x, r.lo, r.hi);
-      } else if (key.ends_with("radius")) {
+      } else if (key == "lifetime_acc") {
+        // The lifetime drain's carry is a remainder of 100.
+        within(x, -99, 99);
+      } else if (key.ends_with("radius") || key == "splash") {
         const bool body = keys.size() == 2 && keys[0] == "ents" && key == "radius";
         const std::int64_t limit = body ? kBodyRadiusLimit : kRadiusLimit;
         within(x, -limit, limit);

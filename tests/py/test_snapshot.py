@@ -269,16 +269,25 @@ def test_points_at_the_edges_of_the_bounds(fought_blob, columns, refusal):
     assert b.state_hash() != 0
 
 
-@pytest.mark.parametrize("where", ["unit", "spell"])
-@pytest.mark.parametrize("level", [0, 17])
-def test_a_level_outside_its_cards_ladder_is_refused(where, level):
-    # A level a play could never have: the units it would make later could not be made.
-    names = ["Tombstone", "Graveyard"]
-    b = kobrant.Battle(names, SLOTS)
+GRAVE_NAMES = ["Tombstone", "Graveyard"]
+
+
+@pytest.fixture(scope="module")
+def grave_blob():
+    """A standing tombstone, whose life runs down, and a graveyard raising skeletons."""
+    b = kobrant.Battle(GRAVE_NAMES, SLOTS)
     b.reset(5, [[0, 1], [0, 1]], 0, 0, None, None, [(0, 0, 162000, 200000, -1)])
     b.step([], 95)
     b.step([(0, 1, 162000, 400000)], 5)
-    doc = json.loads(b.save())
+    return b.save()
+
+
+@pytest.mark.parametrize("where", ["unit", "spell"])
+@pytest.mark.parametrize("level", [0, 17])
+def test_a_level_outside_its_cards_ladder_is_refused(grave_blob, where, level):
+    # A level a play could never have: the units it would make later could not be made.
+    names = GRAVE_NAMES
+    doc = json.loads(grave_blob)
     if where == "unit":
         doc["ents"]["level"][doc["ents"]["kind"].index("Building")] = level
         pattern = r"snapshot: ents\.level\[\d+\] %d: Tombstone .*" % level
@@ -289,6 +298,21 @@ def test_a_level_outside_its_cards_ladder_is_refused(where, level):
     other = kobrant.Battle(names, SLOTS)
     with pytest.raises(ValueError, match=pattern):
         other.load(rehashed(other, doc))
+
+
+@pytest.mark.parametrize("carry, refusal", [(99, None), (-99, None), (100, "snapshot: lifetime_acc 100 is outside -99 to 99")])
+def test_the_lifetime_carry_is_a_remainder_of_a_hundred(grave_blob, carry, refusal):
+    doc = json.loads(grave_blob)
+    tomb = doc["ents"]["kind"].index("Building")
+    doc["lifetime_acc"][tomb] = carry
+    b = kobrant.Battle(GRAVE_NAMES, SLOTS)
+    text = rehashed(b, doc)
+    if refusal:
+        with pytest.raises(ValueError, match="^" + re.escape(refusal) + "$"):
+            b.load(text)
+        return
+    b.load(text)
+    b.step([], 40)
 
 
 def test_the_catalogue_check_goes_hand_then_queue_and_passes_the_towers():
