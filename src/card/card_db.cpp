@@ -15,13 +15,12 @@ std::expected<CardRow, std::string> CardDb::push_card(CardDb& db, CardDef card,
   return row;
 }
 
-const CardDef& CardDb::card(CardRow row) const {
-  if (row >= cards.size()) internal_failure("card row " + std::to_string(row) + " outside the card database");
-  return cards[row];
+void CardDb::row_outside(CardRow row) {
+  internal_failure("card row " + std::to_string(row) + " outside the card database");
 }
 
 CardDef& CardDb::card_mut(CardRow row) {
-  if (row >= cards.size()) internal_failure("card row " + std::to_string(row) + " outside the card database");
+  if (row >= cards.size()) row_outside(row);
   return cards[row];
 }
 

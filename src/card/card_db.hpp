@@ -81,8 +81,14 @@ struct CardDb {
                                                                                std::shared_ptr<const CardDb> db);
 
   // The definition at a row; a row outside the database is an internal failure.
-  const CardDef& card(CardRow row) const;
+  // Inline: the passes look a row up for every slot of every tick.
+  const CardDef& card(CardRow row) const {
+    if (row >= cards.size()) [[unlikely]]
+      row_outside(row);
+    return cards[row];
+  }
   CardDef& card_mut(CardRow row);
+  [[noreturn]] static void row_outside(CardRow row);
 
   std::optional<CardRow> find(std::string_view name) const;
 

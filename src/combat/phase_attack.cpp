@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
-#include "state/card_rows.hpp"
 #include "combat/combat.hpp"
 #include "combat/path_step.hpp"
 #include "target/range_queries.hpp"
@@ -92,7 +91,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
-    const CardDef& def = card_row(db, card[s]);
+    const CardDef& def = db.card(card[s]);
     const std::int32_t hs = def.hit_speed_ms;
     if (hs < 1) continue;
 

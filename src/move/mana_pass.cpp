@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
-#include "state/card_rows.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant {
@@ -18,7 +17,7 @@ void BattleState::mana_pass() {
   const auto card = ents.card.view(n);
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s]) continue;
-    const auto& mana = card_row(*db, card[s]).mana;
+    const auto& mana = db->card(card[s]).mana;
     if (mana && mana->collect) producers.push_back(s);
   }
   if (producers.empty()) return;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
-#include "state/card_rows.hpp"
 #include "move/contact.hpp"
 #include "move/ladder.hpp"
 #include "move/pass_parts.hpp"
@@ -101,7 +100,7 @@ class Pass {
       if (id.index == u && id.generation == e_.generation[u] && end > st_.tick) return true;
     return false;
   }
-  const CardDef& def(std::uint32_t u) const { return card_row(db_, e_.card[u]); }
+  const CardDef& def(std::uint32_t u) const { return db_.card(e_.card[u]); }
   bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
 
   // Fills a fresh body in place: built up field by field and then copied whole, it would be

@@ -1,7 +1,6 @@
 // What the move pass lends its mechanics: the body write, the pull's water flag, a fresh route
 // and the goal with its reach test, written once for the walk and for them.
 #include "card/card_db.hpp"
-#include "state/card_rows.hpp"
 #include "move/pass_parts.hpp"
 #include "path/grid16402.hpp"
 #include "state/battle_state.hpp"
@@ -48,7 +47,7 @@ bool PassView::pull_water(std::uint32_t u) const {
          (st.calib.attract_water_edge == AttractWaterEdge::Client15535PullStops && pull_of(u) != Vec2{});
 }
 
-const CardDef& PassView::def(std::uint32_t u) const { return card_row(*st.combat_db(), st.ents.card[u]); }
+const CardDef& PassView::def(std::uint32_t u) const { return st.combat_db()->card(st.ents.card[u]); }
 
 bool PassView::attacking(std::uint32_t u) const {
   const AttackPhase p = st.ents.attack_phase[u];

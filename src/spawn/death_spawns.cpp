@@ -49,14 +49,9 @@ Vec2 onto_ground(const Arena& arena, Vec2 p, Team side) {
 
 }  // namespace
 
-std::vector<Vec2> slide_end_points(const BattleState& st, Vec2 centre, const DeathSpawnShape& shape,
-                                   std::int32_t radius) {
-  std::vector<Vec2> out;
-  if (radius <= 0 || !shape.slide_ring || st.calib.death_slide_aim != DeathSlideAim::FixedEndPoint) return out;
-  const std::int32_t n = std::max(shape.count, 1);
-  for (std::int32_t k = 0; k < n; ++k)
-    out.push_back(Vec2::checked_add(centre, from_native(ring_point(k, n, radius / 18))));
-  return out;
+DeathSpawnLaws death_spawn_laws(const Calib& calib) {
+  return DeathSpawnLaws{calib.death_slide_birth, calib.death_spawn_layout, calib.death_spawn_ring_order,
+                        &slide_birth_step};
 }
 
 void BattleState::release(PendingSpawn spawn) {
@@ -182,11 +177,7 @@ void BattleState::lay_death_spawn(EntityId dying) {
   }
   const std::optional<Vec2> rider = dismount_point(u, r_flies);
   DeathSpawnShape shape{axis, ds.count, r.collision_radius, shift, radius, r_flies, slide, false};
-  const auto laid = [&] {
-    const DeathSpawnLaws laws{calib.death_slide_birth, calib.death_spawn_layout, calib.death_spawn_ring_order,
-                              &slide_birth_step};
-    return death_spawn_points(arena, laws, static_cast<int>(side), at, shape);
-  };
+  const auto laid = [&] { return death_spawn_points(arena, death_spawn_laws(calib), static_cast<int>(side), at, shape); };
   std::vector<Vec2> points;
   const bool ring_arm = !(shift != 0 || slide || calib.death_ring == DeathRing::None);
   const bool fixed_ring = ring_arm && listed(calib.death_ring_units, c.unit_name);
@@ -212,7 +203,7 @@ void BattleState::lay_death_spawn(EntityId dying) {
   if (slide && !emission && radius > 4500) {
     slide_centre = at;
     slide_radius = radius;
-    ends = slide_end_points(*this, at, shape, radius);
+    ends = spread_points(side, at, shape, radius);
   }
   if (!c.death_spawn_pushback)
     reap_lists().blockers.push_back(move16402::Blocker{at.x / 18, at.y / 18, ents.radius[u] / 18,

@@ -8,8 +8,8 @@
 #include "formation/point_layout.hpp"
 #include "formation/ring_offsets.hpp"
 #include "formation/spawn_points.hpp"
-#include "move/primitives.hpp"
 #include "spawn/burst_point.hpp"
+#include "spawn/reap_lists.hpp"
 #include "state/battle_state.hpp"
 #include "state/records_text.hpp"
 
@@ -101,8 +101,7 @@ std::vector<Vec2> BattleState::spread_points(Team team, Vec2 at, const DeathSpaw
 }
 
 void BattleState::apply_fuse_releases(std::span<const FuseRelease> records) {
-  const DeathSpawnLaws laws{calib.death_slide_birth, calib.death_spawn_layout, calib.death_spawn_ring_order,
-                            [](Vec2 from, Vec2 to) { return move16402::death_slide_toward(from, to).pos; }};
+  const DeathSpawnLaws laws = death_spawn_laws(calib);
   for (const FuseRelease& r : records) {
     const CardDef& container = def_of(r.card);
     if (!container.death_spawn) continue;

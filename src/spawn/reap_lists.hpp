@@ -12,6 +12,8 @@
 
 namespace kobrant {
 
+struct Calib;
+
 class BattleState;
 
 // A spectral an army soldier's death asks for, made after the last wave.
@@ -34,9 +36,8 @@ struct ReapLists {
 
 ReapLists& reap_lists();
 
-// The slide end points of a death spawn's members around the centre; empty without a slide.
-std::vector<Vec2> slide_end_points(const BattleState& st, Vec2 centre, const DeathSpawnShape& shape,
-                                   std::int32_t radius);
+// The laws a death spawn's members are laid under, from the battle's calibration.
+DeathSpawnLaws death_spawn_laws(const Calib& calib);
 // The moves a death slide of that length (native units) takes, 1 to 255.
 std::uint8_t slide_move_count(std::int32_t native_distance);
 
