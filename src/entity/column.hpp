@@ -22,9 +22,16 @@ class Column {
   // The length is kept beside the cells so the check at every access is one compare; a
   // moved-from column is empty.
   Column() = default;
-  Column(const Column& o) : cells_(o.cells_), size_(cells_.size()) {}
+  // A copy keeps the source's room, so a copied battle's first new slot does not move every column.
+  Column(const Column& o) {
+    cells_.reserve(o.cells_.capacity());
+    cells_.assign(o.cells_.begin(), o.cells_.end());
+    size_ = cells_.size();
+  }
   Column(Column&& o) noexcept : cells_(std::move(o.cells_)), size_(cells_.size()) { o.forget(); }
   Column& operator=(const Column& o) {
+    if (this == &o) return *this;
+    cells_.reserve(o.cells_.capacity());
     cells_ = o.cells_;
     size_ = cells_.size();
     return *this;

@@ -84,48 +84,76 @@ Index Index::for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<
   return ix;
 }
 
+std::int32_t Index::cells_along(std::int32_t n) { return checked_add(checked_mul(n, 500), 1023) / 1024; }
+
+Index::Cells Index::filed_cells(const Body& b, std::int32_t cols, std::int32_t rows) {
+  if (b.radius <= 0) return Cells{};
+  // A walker is filed 250 wider: it changes only the cell it is first met in.
+  const std::int64_t g = ((b.mobile && !b.avoid_static) || b.group_walker) ? std::int64_t{b.radius} + 250 : b.radius;
+  const Span bc = span_of(b.index_pos.x, g, cols), br = span_of(b.index_pos.y, g, rows);
+  if (bc.empty() || br.empty()) return Cells{};
+  return Cells{static_cast<std::int32_t>(bc.lo), static_cast<std::int32_t>(bc.hi), static_cast<std::int32_t>(br.lo),
+               static_cast<std::int32_t>(br.hi)};
+}
+
 void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> list) {
-  cols = checked_add(checked_mul(grid_cols, 500), 1023) / 1024;
-  rows = checked_add(checked_mul(grid_rows, 500), 1023) / 1024;
+  cols = cells_along(grid_cols);
+  rows = cells_along(grid_rows);
   bodies = list;
-  const std::size_t n = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 4;
+  const std::size_t n = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+  if (dir.size() != n) {
+    dir.assign(n, 0);
+  } else {
+    for (const std::uint32_t c : used) dir[c] = 0;
+  }
+  used.clear();
   cells.assign(list.size(), Cells{});
-  start.assign(n + 1, 0);
   order.clear();
+  // The place of a cell, given it one on its first body.
+  const auto place = [&](std::int32_t col, std::int32_t row) {
+    const auto c = static_cast<std::size_t>(col) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row);
+    if (dir[c] == 0) {
+      used.push_back(static_cast<std::uint32_t>(c));
+      dir[c] = static_cast<std::uint32_t>(used.size());
+    }
+    return static_cast<std::size_t>(dir[c] - 1) * 4;
+  };
   // Calls f with every run a body filed in cells c belongs to: the every-body run of each of its
   // cells, the first-row runs along its first row, the first-column runs down its first column,
   // and its first cell's first-cell run.
   const auto each_run = [&](const Cells& c, auto&& f) {
-    const auto at = [&](std::int32_t col, std::int32_t row) { return static_cast<std::size_t>(col * rows + row) * 4; };
-    for (std::int32_t col = c.c0; col <= c.c1; ++col)
-      for (std::int32_t row = c.r0; row <= c.r1; ++row) f(at(col, row));
-    for (std::int32_t col = c.c0; col <= c.c1; ++col) f(at(col, c.r0) + 1);
-    for (std::int32_t row = c.r0; row <= c.r1; ++row) f(at(c.c0, row) + 2);
-    f(at(c.c0, c.r0) + 3);
+    for (std::int32_t col = c.c0; col <= c.c1; ++col) {
+      for (std::int32_t row = c.r0; row <= c.r1; ++row) {
+        const std::size_t at = place(col, row);
+        f(at);
+        if (row == c.r0) f(at + 1);
+        if (col == c.c0) f(at + 2);
+        if (row == c.r0 && col == c.c0) f(at + 3);
+      }
+    }
   };
   for (std::size_t k = 0; k < list.size(); ++k) {
-    const Body& b = list[k];
-    if (b.radius <= 0) continue;
-    // A walker is filed 250 wider: it changes only the cell it is first met in.
-    const std::int64_t g = ((b.mobile && !b.avoid_static) || b.group_walker) ? std::int64_t{b.radius} + 250 : b.radius;
-    const Span bc = span_of(b.index_pos.x, g, cols), br = span_of(b.index_pos.y, g, rows);
-    if (bc.empty() || br.empty()) continue;
-    Cells& c = cells[k];
-    c = Cells{static_cast<std::int32_t>(bc.lo), static_cast<std::int32_t>(bc.hi), static_cast<std::int32_t>(br.lo),
-              static_cast<std::int32_t>(br.hi)};
-    each_run(c, [&](std::size_t i) { ++start[i + 1]; });
+    const Cells c = filed_cells(list[k], cols, rows);
+    if (c.c1 < c.c0) continue;
+    cells[k] = c;
+    for (std::int32_t col = c.c0; col <= c.c1; ++col)
+      for (std::int32_t row = c.r0; row <= c.r1; ++row) place(col, row);
     order.push_back(static_cast<std::uint32_t>(k));
   }
-  for (std::size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+  // Counts go one past their run, so the sums below leave each run's end in place.
+  const std::size_t runs = used.size() * 4;
+  start.assign(runs + 1, 0);
+  for (const std::uint32_t k : order) each_run(cells[k], [&](std::size_t i) { ++start[i + 1]; });
+  for (std::size_t i = 0; i < runs; ++i) start[i + 1] += start[i];
   std::sort(order.begin(), order.end(),
             [&](std::uint32_t a, std::uint32_t b) { return list[a].seq != list[b].seq ? list[a].seq < list[b].seq : a < b; });
-  filed.resize(start[n]);
+  filed.resize(start[runs]);
   // Each run fills from its end, so the bodies go in from the last.
   for (auto it = order.rbegin(); it != order.rend(); ++it) each_run(cells[*it], [&](std::size_t i) { filed[--start[i + 1]] = *it; });
   // Each run's end now holds the run's start: shift them back into place.
   const std::uint32_t total = static_cast<std::uint32_t>(filed.size());
-  for (std::size_t i = 0; i < n; ++i) start[i] = start[i + 1];
-  start[n] = total;
+  for (std::size_t i = 0; i < runs; ++i) start[i] = start[i + 1];
+  start[runs] = total;
 }
 
 namespace {
@@ -147,8 +175,10 @@ void each_hit(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, H
     for (auto row = static_cast<std::int32_t>(qr.lo); row <= qr.hi; ++row) {
       // A body is met in the first cell it shares with the query: past the query's first column
       // only bodies whose first column this is, past its first row only those whose first row.
+      const std::uint32_t at = ix.dir[static_cast<std::size_t>(col * ix.rows + row)];
+      if (at == 0) continue;
       const std::size_t run = (row != qr.lo ? 1u : 0u) | (col != qc.lo ? 2u : 0u);
-      const std::size_t i = static_cast<std::size_t>(col * ix.rows + row) * 4 + run;
+      const std::size_t i = static_cast<std::size_t>(at - 1) * 4 + run;
       for (std::uint32_t j = ix.start[i]; j < ix.start[i + 1]; ++j) {
         const std::uint32_t k = ix.filed[j];
         const Body& b = ix.bodies[k];
@@ -156,7 +186,11 @@ void each_hit(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, H
         const std::int64_t dx = std::int64_t{b.pos.x} - x, dy = std::int64_t{b.pos.y} - y;
         // From 0 to 46340 a square of reach fits the saturated length, so a body a reach away
         // on either axis is missed whatever the saturation does: no squares needed.
-        if (reach >= 0 && reach <= 46340 && (dx >= reach || dx <= -reach || dy >= reach || dy <= -reach)) continue;
+        if (reach >= 1 && reach <= 46340) {
+          // |d| < reach as one unsigned compare per axis.
+          const auto w = static_cast<std::uint64_t>(2 * reach - 1);
+          if (static_cast<std::uint64_t>(dx + reach - 1) >= w || static_cast<std::uint64_t>(dy + reach - 1) >= w) continue;
+        }
         if (sat_len2(dx, dy) >= reach * reach) continue;
         hit(k);
       }

@@ -83,14 +83,24 @@ struct Index {
   std::span<const Body> bodies;
   // Kept between passes so a warm pass allocates nothing.
   std::vector<Cells> cells;
-  // Each cell keeps four runs, all in the order of hits: every body filed there, those whose
-  // first row it is, those whose first column it is, and those whose first cell it is. A query
-  // meets in each of its cells exactly one run whole (the bodies first met there), so it never
-  // reads a body it is not to meet in that cell. Run j of cell i is filed[start[4i + j] ..
-  // start[4i + j + 1]).
+  // Each filed cell keeps four runs, all in the order of hits: every body filed there, those
+  // whose first row it is, those whose first column it is, and those whose first cell it is. A
+  // query meets in each of its cells exactly one run whole (the bodies first met there), so it
+  // never reads a body it is not to meet in that cell. Only cells holding a body have runs: `dir`
+  // gives a cell's place among them plus one (0 for none), and run j of the cell at place p is
+  // filed[start[4p + j] .. start[4p + j + 1]). Bodies cover a few cells of the arena's hundreds,
+  // so a rebuild touches only those.
+  std::vector<std::uint32_t> dir;
+  std::vector<std::uint32_t> used;  // the cells holding a body, by place
   std::vector<std::uint32_t> start;
   std::vector<std::uint32_t> filed;
   std::vector<std::uint32_t> order;  // the filed bodies by seq, then list place
+
+  // The index's size for an arena of n half-tile cells along an axis.
+  static std::int32_t cells_along(std::int32_t n);
+  // The cells a body is filed in, in an index of cols x rows cells: what a rebuild reads of it,
+  // with its seq and its place in the list.
+  static Cells filed_cells(const Body& b, std::int32_t cols, std::int32_t rows);
 
   // The index of an arena of cols x rows half-tile cells.
   static Index for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> bodies);

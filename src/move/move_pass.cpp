@@ -34,15 +34,13 @@ struct PassTables {
   std::vector<StrikeLethal> struck;
   move16402::Index index;
   move16402::PassLists lists;
-  // What the index was last filed from: the filing reads nothing else of a body.
+  // What the index was last filed from: each body's cells and seq, which is all a rebuild reads.
   struct Filing {
-    Vec2 at;
-    std::int32_t radius = 0;
+    move16402::Index::Cells cells;
     std::uint32_t seq = 0;
-    bool wide = false;
-    friend bool operator==(const Filing&, const Filing&) = default;
-    static Filing of(const Body& b) {
-      return Filing{b.index_pos, b.radius, b.seq, (b.mobile && !b.avoid_static) || b.group_walker};
+    friend bool operator==(const Filing& a, const Filing& b) {
+      return a.seq == b.seq && a.cells.c0 == b.cells.c0 && a.cells.c1 == b.cells.c1 && a.cells.r0 == b.cells.r0 &&
+             a.cells.r1 == b.cells.r1;
     }
   };
   std::vector<Filing> filing;
@@ -184,12 +182,15 @@ void Pass::build_tables() {
   t_.bodies.clear();
   for (std::uint32_t s = 0; s < n; ++s) fill_body(s, t_.bodies.emplace_back());
   move16402::add_extra_bodies(st_, t_.bodies, extras);
-  // Bodies standing where the last pass filed them, alike in number, order and width, are filed
-  // alike: the index is kept and only pointed at this pass's bodies.
+  // Bodies filed in the same cells as at the last rebuild, alike in number and seq, are filed
+  // alike: the index is kept and only pointed at this pass's bodies. Units that jostle in place
+  // mostly stay in their cells.
   const std::size_t m = t_.bodies.size();
-  bool same = t_.filing_cols == st_.arena.cols && t_.filing_rows == st_.arena.rows && t_.filing.size() == m;
+  const std::int32_t cols = move16402::Index::cells_along(st_.arena.cols);
+  const std::int32_t rows = move16402::Index::cells_along(st_.arena.rows);
+  bool same = t_.filing_cols == cols && t_.filing_rows == rows && t_.filing.size() == m;
   for (std::size_t s = 0; same && s < m; ++s) {
-    same = t_.filing[s] == PassTables::Filing::of(t_.bodies[s]);
+    same = t_.filing[s] == PassTables::Filing{move16402::Index::filed_cells(t_.bodies[s], cols, rows), t_.bodies[s].seq};
   }
   if (same) {
     t_.index.bodies = t_.bodies;
@@ -198,9 +199,12 @@ void Pass::build_tables() {
   t_.filing_cols = -1;  // a rebuild cut short leaves nothing to keep
   t_.index.rebuild(st_.arena.cols, st_.arena.rows, t_.bodies);
   t_.filing.clear();
-  for (const Body& b : t_.bodies) t_.filing.push_back(PassTables::Filing::of(b));
-  t_.filing_cols = st_.arena.cols;
-  t_.filing_rows = st_.arena.rows;
+  for (std::size_t s = 0; s < m; ++s) {
+    const move16402::Index::Cells& c = s < t_.index.cells.size() ? t_.index.cells[s] : move16402::Index::Cells{};
+    t_.filing.push_back(PassTables::Filing{c, t_.bodies[s].seq});
+  }
+  t_.filing_cols = cols;
+  t_.filing_rows = rows;
 }
 
 void Pass::pull_only(std::uint32_t u, bool stagger) { move16402::pull_step(view(), u, stagger); }
