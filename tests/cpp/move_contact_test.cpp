@@ -65,6 +65,44 @@ TEST(MoveContact, IndexOrder) {
   EXPECT_EQ(query(cells, {100, -500}, 100), S{});
 }
 
+// One index rebuilt over and over (as the move pass keeps it) answers every query as a fresh
+// index does, and bodies moved within their filed cells are met in the same order.
+TEST(MoveContact, ReusedIndexMatchesAFreshOne) {
+  std::uint64_t seed = 12345;
+  const auto next = [&](std::int32_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  Index kept;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<Body> bodies;
+    const int count = 1 + next(40);
+    for (int i = 0; i < count; ++i) {
+      const Vec2 at{next(19000) - 500, next(33000) - 500};
+      const auto seq = static_cast<std::uint32_t>(next(8));
+      bodies.push_back(next(4) == 0 ? building(at, next(2500), seq) : troop(at, next(600), seq));
+    }
+    kept.rebuild(36, 64, bodies);
+    // Each body nudged where its cells stay the same: the kept index still holds.
+    std::vector<Body> moved = bodies;
+    for (Body& b : moved) {
+      Body t = b;
+      t.index_pos = t.pos = Vec2{b.pos.x + next(201) - 100, b.pos.y + next(201) - 100};
+      const Index::Cells a = Index::filed_cells(b, kept.cols, kept.rows), c = Index::filed_cells(t, kept.cols, kept.rows);
+      if (a.c0 == c.c0 && a.c1 == c.c1 && a.r0 == c.r0 && a.r1 == c.r1) b = t;
+    }
+    kept.bodies = moved;
+    const Index fresh = Index::for_grid(36, 64, moved);
+    for (int q = 0; q < 30; ++q) {
+      const std::int32_t x = next(20000) - 1000, y = next(34000) - 1000, r = next(3000);
+      std::vector<std::uint32_t> a, b;
+      kept.query(x, y, r, a);
+      fresh.query(x, y, r, b);
+      ASSERT_EQ(a, b) << "round " << round << " query " << q;
+    }
+  }
+}
+
 TEST(MoveContact, TurnByOffset) {
   const std::pair<std::int32_t, Vec2> cases[] = {{200, {58, 16}}, {-200, {-58, 16}}, {20, {4, 60}}, {0, {0, 60}}};
   for (const auto& [offset, out] : cases) EXPECT_EQ(turn_step({0, 60}, offset, 60), out) << offset;
