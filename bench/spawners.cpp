@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "path/grid16402.hpp"
 #include "snapshot_battles.hpp"
 
 namespace {
@@ -63,6 +64,8 @@ void BM_ReapTenDeathsReleaseTwenty(benchmark::State& state) {
     base->death_queue.push_back(g);
   }
   base->rebuild_grid();
+  // A battle under way has built its path grid at its first Path phase.
+  path16402::grid_for_pass(*base);
   std::unique_ptr<BattleState> st;
   for (auto _ : state) {
     state.PauseTiming();
