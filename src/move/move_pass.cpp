@@ -34,13 +34,20 @@ struct PassTables {
   std::vector<StrikeLethal> struck;
   move16402::Index index;
   move16402::PassLists lists;
-  // What the index was last filed from: each body's cells and seq, which is all a rebuild reads.
+  // What the index was last filed from: each body's start point, size, width and seq, and the
+  // cells those gave, which is all a rebuild reads.
   struct Filing {
-    move16402::Index::Cells cells;
+    Vec2 at;
+    std::int32_t radius = 0;
     std::uint32_t seq = 0;
-    friend bool operator==(const Filing& a, const Filing& b) {
-      return a.seq == b.seq && a.cells.c0 == b.cells.c0 && a.cells.c1 == b.cells.c1 && a.cells.r0 == b.cells.r0 &&
-             a.cells.r1 == b.cells.r1;
+    bool wide = false;
+    move16402::Index::Cells cells;
+    static bool same_point(const Filing& f, const Body& b) {
+      return f.at == b.index_pos && f.radius == b.radius && f.seq == b.seq &&
+             f.wide == ((b.mobile && !b.avoid_static) || b.group_walker);
+    }
+    static bool same_cells(const Filing& f, const move16402::Index::Cells& c) {
+      return f.cells.c0 == c.c0 && f.cells.c1 == c.c1 && f.cells.r0 == c.r0 && f.cells.r1 == c.r1;
     }
   };
   std::vector<Filing> filing;
@@ -183,14 +190,21 @@ void Pass::build_tables() {
   for (std::uint32_t s = 0; s < n; ++s) fill_body(s, t_.bodies.emplace_back());
   move16402::add_extra_bodies(st_, t_.bodies, extras);
   // Bodies filed in the same cells as at the last rebuild, alike in number and seq, are filed
-  // alike: the index is kept and only pointed at this pass's bodies. Units that jostle in place
-  // mostly stay in their cells.
+  // alike: the index is kept and only pointed at this pass's bodies. A body standing where it
+  // stood is in the same cells without working them out; units that jostle in place mostly stay
+  // in theirs.
   const std::size_t m = t_.bodies.size();
   const std::int32_t cols = move16402::Index::cells_along(st_.arena.cols);
   const std::int32_t rows = move16402::Index::cells_along(st_.arena.rows);
   bool same = t_.filing_cols == cols && t_.filing_rows == rows && t_.filing.size() == m;
   for (std::size_t s = 0; same && s < m; ++s) {
-    same = t_.filing[s] == PassTables::Filing{move16402::Index::filed_cells(t_.bodies[s], cols, rows), t_.bodies[s].seq};
+    const Body& b = t_.bodies[s];
+    PassTables::Filing& f = t_.filing[s];
+    if (PassTables::Filing::same_point(f, b)) continue;
+    const move16402::Index::Cells c = move16402::Index::filed_cells(b, cols, rows);
+    same = f.seq == b.seq && PassTables::Filing::same_cells(f, c);
+    // Moved within its cells: the next pass compares with where it stands now.
+    if (same) f = PassTables::Filing{b.index_pos, b.radius, b.seq, (b.mobile && !b.avoid_static) || b.group_walker, c};
   }
   if (same) {
     t_.index.bodies = t_.bodies;
@@ -200,8 +214,9 @@ void Pass::build_tables() {
   t_.index.rebuild(st_.arena.cols, st_.arena.rows, t_.bodies);
   t_.filing.clear();
   for (std::size_t s = 0; s < m; ++s) {
-    const move16402::Index::Cells& c = s < t_.index.cells.size() ? t_.index.cells[s] : move16402::Index::Cells{};
-    t_.filing.push_back(PassTables::Filing{c, t_.bodies[s].seq});
+    const Body& b = t_.bodies[s];
+    const move16402::Index::Cells c = s < t_.index.cells.size() ? t_.index.cells[s] : move16402::Index::Cells{};
+    t_.filing.push_back(PassTables::Filing{b.index_pos, b.radius, b.seq, (b.mobile && !b.avoid_static) || b.group_walker, c});
   }
   t_.filing_cols = cols;
   t_.filing_rows = rows;
