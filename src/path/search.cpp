@@ -1,6 +1,8 @@
 // The A* over the half-tile grid. Its node order is part of the law, so the heap keeps its own
 // ties: an equal f never rises, and between two equal children the right one does.
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -222,8 +224,10 @@ void run_exact(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (
 // A closed cell has g kClosed, so one comparison passes over it, the edge and a -1 price alike;
 // an open cell's f is its fixed heuristic plus its g, so only a better g is a better f.
 
-// A heap entry moves as one 64-bit word (f in the low half, as laid out): a load of an entry
-// just stored is then served whole from the store, which two 32-bit halves would not be.
+// A heap entry moves as one 64-bit word laid out as the struct is: a load of an entry just
+// stored is then served whole from the store, which two 32-bit halves would not be.
+static_assert(sizeof(OpenEntry) == 8 && offsetof(OpenEntry, f) == 0 && offsetof(OpenEntry, cell) == 4);
+constexpr int kFShift = std::endian::native == std::endian::little ? 0 : 32;
 [[gnu::always_inline]] inline std::uint64_t entry_at(const OpenEntry* at) {
   std::uint64_t v;
   std::memcpy(&v, at, sizeof v);
@@ -233,12 +237,15 @@ void run_exact(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (
   std::memcpy(static_cast<void*>(at), &v, sizeof v);
 }
 [[gnu::always_inline]] inline std::uint64_t entry(std::int32_t f, std::int32_t cell) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell)) << 32 | static_cast<std::uint32_t>(f);
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(f)) << kFShift |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell)) << (32 - kFShift);
 }
 [[gnu::always_inline]] inline std::int32_t f_of(std::uint64_t e) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(e));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(e >> kFShift));
 }
-[[gnu::always_inline]] inline std::int32_t cell_of(std::uint64_t e) { return static_cast<std::int32_t>(e >> 32); }
+[[gnu::always_inline]] inline std::int32_t cell_of(std::uint64_t e) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(e >> (32 - kFShift)));
+}
 
 [[gnu::always_inline]] inline void sift_up_fitting(OpenEntry* hp, SearchLink* link, std::uint64_t moving,
                                                    std::size_t k) {
