@@ -1,6 +1,8 @@
 // The A* over the half-tile grid. Its node order is part of the law, so the heap keeps its own
 // ties: an equal f never rises, and between two equal children the right one does.
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -18,7 +20,7 @@ OpenHeap OpenHeap::make(std::int32_t cols, std::int32_t rows, std::int32_t h_wei
   h.cols = cols;
   h.rows = rows;
   h.node.assign(bordered, SearchNode{});
-  h.base.assign(bordered, SearchNode{});
+  h.opened.assign(n + 1, 0);
   h.link.assign(bordered, SearchLink{});
   h.state.assign(bordered, 0);
   h.heap.assign(n + 2, OpenEntry{});
@@ -85,10 +87,11 @@ namespace {
 template <class Cost>
 std::int64_t fill_costs(OpenHeap& h, const Cost& cost) {
   h.filled_mode = -1;
+  h.opened_len = 0;
   const std::size_t w = static_cast<std::size_t>(h.cols) + 2;
   std::int64_t most = 1;
   for (std::int32_t row = 0; row < h.rows; ++row) {
-    SearchNode* out = h.base.data() + (static_cast<std::size_t>(row) + 1) * w + 1;
+    SearchNode* out = h.node.data() + (static_cast<std::size_t>(row) + 1) * w + 1;
     for (std::int32_t col = 0; col < h.cols; ++col) {
       const std::int32_t c = cost(col, row);
       out[col] = SearchNode{c, c == -1 ? SearchNode::kClosed : SearchNode::kUnseen};
@@ -96,6 +99,17 @@ std::int64_t fill_costs(OpenHeap& h, const Cost& cost) {
     }
   }
   return most;
+}
+
+// Puts back the g of every cell the last search opened, so the grid is as filled.
+void reset_opened(OpenHeap& h) {
+  SearchNode* const node = h.node.data();
+  const std::int32_t* const opened = h.opened.data();
+  for (std::int32_t k = 0; k < h.opened_len; ++k) {
+    SearchNode& nd = node[opened[k]];
+    nd.g = nd.cost == -1 ? SearchNode::kClosed : SearchNode::kUnseen;
+  }
+  h.opened_len = 0;
 }
 
 std::int64_t fill_costs(OpenHeap& h, const WalkerCost& cost) {
@@ -107,13 +121,16 @@ std::int64_t fill_costs(OpenHeap& h, const WalkerCost& cost) {
     return kept.size() == n && std::equal(kept.begin(), kept.end(), now);
   };
   if (h.filled_mode == mode && h.filled_water_cost == t.water_cost && same(h.filled_cost, t.cost.data()) &&
-      same(h.filled_occ, cost.occ->data()) && same(h.filled_water, t.water.data()))
+      same(h.filled_occ, cost.occ->data()) && same(h.filled_water, t.water.data())) {
+    reset_opened(h);
     return h.filled_most;
+  }
+  h.opened_len = 0;
   std::int32_t hi = 1, lo = 0;
   const std::size_t w = static_cast<std::size_t>(h.cols) + 2;
   const std::int32_t* occ = cost.occ->data();
   for (std::int32_t row = 0; row < h.rows; ++row) {
-    SearchNode* out = h.base.data() + (static_cast<std::size_t>(row) + 1) * w + 1;
+    SearchNode* out = h.node.data() + (static_cast<std::size_t>(row) + 1) * w + 1;
     const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(h.cols);
     const std::int32_t* tc = t.cost.data() + at;
     const std::uint8_t* water = t.water.data() + at;
@@ -161,6 +178,7 @@ void expand_exact(OpenHeap& h, std::int32_t p, const std::int32_t (&step)[8]) {
     if (st == 2) continue;  // a closed cell is never reopened
     if (st == 0) {
       st = 1;
+      h.opened[static_cast<std::size_t>(h.opened_len++)] = q;
       node[q].g = g_new;
       link[q].parent = p;
       hp[h.open_len] = OpenEntry{f_new, q};
@@ -205,82 +223,131 @@ void run_exact(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (
 // the same tree one place along, so every order stays.
 // A closed cell has g kClosed, so one comparison passes over it, the edge and a -1 price alike;
 // an open cell's f is its fixed heuristic plus its g, so only a better g is a better f.
-[[gnu::always_inline]] inline void sift_up_fitting(OpenEntry* hp, SearchLink* link, OpenEntry moving, std::uint32_t k) {
+
+// A heap entry moves as one 64-bit word laid out as the struct is: a load of an entry just
+// stored is then served whole from the store, which two 32-bit halves would not be.
+static_assert(sizeof(OpenEntry) == 8 && offsetof(OpenEntry, f) == 0 && offsetof(OpenEntry, cell) == 4);
+constexpr int kFShift = std::endian::native == std::endian::little ? 0 : 32;
+[[gnu::always_inline]] inline std::uint64_t entry_at(const OpenEntry* at) {
+  std::uint64_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline void put_entry(OpenEntry* at, std::uint64_t v) {
+  std::memcpy(static_cast<void*>(at), &v, sizeof v);
+}
+[[gnu::always_inline]] inline std::uint64_t entry(std::int32_t f, std::int32_t cell) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(f)) << kFShift |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell)) << (32 - kFShift);
+}
+[[gnu::always_inline]] inline std::int32_t f_of(std::uint64_t e) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(e >> kFShift));
+}
+[[gnu::always_inline]] inline std::int32_t cell_of(std::uint64_t e) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(e >> (32 - kFShift)));
+}
+
+[[gnu::always_inline]] inline void sift_up_fitting(OpenEntry* hp, SearchLink* link, std::uint64_t moving,
+                                                   std::size_t k) {
+  const std::int32_t f = f_of(moving);
   while (k > 1) {
-    const std::uint32_t p = k / 2;
-    if (moving.f >= hp[p].f) break;
-    hp[k] = hp[p];
-    link[hp[k].cell].slot = static_cast<std::int32_t>(k);
+    const std::size_t p = k / 2;
+    const std::uint64_t up = entry_at(hp + p);
+    if (f >= f_of(up)) break;
+    put_entry(hp + k, up);
+    link[cell_of(up)].slot = static_cast<std::int32_t>(k);
     k = p;
   }
-  hp[k] = moving;
-  link[moving.cell].slot = static_cast<std::int32_t>(k);
+  put_entry(hp + k, moving);
+  link[cell_of(moving)].slot = static_cast<std::int32_t>(k);
 }
 
 // As OpenHeap::pop, with `len` the slots left; the slot past the end holds an f above every
-// sum, so the right child needs no bounds test.
-[[gnu::always_inline]] inline std::int32_t pop_fitting(OpenEntry* hp, SearchLink* link, std::uint32_t len) {
+// sum, so the right child needs no bounds test. The child is picked by arithmetic, not a
+// branch: which one is lower is as good as random.
+[[gnu::always_inline]] inline std::int32_t pop_fitting(OpenEntry* hp, SearchLink* link, std::size_t len) {
   const std::int32_t root = hp[1].cell;
   if (len == 0) return root;
-  const OpenEntry moving = hp[len + 1];
-  hp[len + 1].f = SearchNode::kUnseen;
-  std::uint32_t k = 1;
-  for (std::uint32_t l = 2; l <= len; l = 2 * k) {
-    const std::uint32_t c = l + static_cast<std::uint32_t>(hp[l + 1].f <= hp[l].f);
-    hp[k] = hp[c];
-    link[hp[k].cell].slot = static_cast<std::int32_t>(k);
+  const std::uint64_t moving = entry_at(hp + len + 1);
+  put_entry(hp + len + 1, entry(SearchNode::kUnseen, 0));
+  std::size_t k = 1;
+  for (std::size_t l = 2; l <= len; l = 2 * k) {
+    const std::size_t c = l + static_cast<std::size_t>(hp[l + 1].f <= hp[l].f);
+    const std::uint64_t up = entry_at(hp + c);
+    put_entry(hp + k, up);
+    link[cell_of(up)].slot = static_cast<std::int32_t>(k);
     k = c;
   }
+  const std::int32_t f = f_of(moving);
   while (k > 1) {
-    const std::uint32_t p = k / 2;
-    if (hp[p].f < moving.f) break;
-    hp[k] = hp[p];
-    link[hp[k].cell].slot = static_cast<std::int32_t>(k);
+    const std::size_t p = k / 2;
+    const std::uint64_t up = entry_at(hp + p);
+    if (f_of(up) < f) break;
+    put_entry(hp + k, up);
+    link[cell_of(up)].slot = static_cast<std::int32_t>(k);
     k = p;
   }
-  hp[k] = moving;
-  link[moving.cell].slot = static_cast<std::int32_t>(k);
+  put_entry(hp + k, moving);
+  link[cell_of(moving)].slot = static_cast<std::int32_t>(k);
   return root;
 }
 
+// The arena's grid is 36 columns wide; its search gets a copy with the bordered row length a
+// constant (kW), so a neighbour is a fixed offset from the cell and a row a multiplication, not
+// a division. kW = 0 reads the length from the grid.
+constexpr std::int32_t kArenaRow = 36 + 2;
+
 // The goal's own expansion is left out: it touches only open cells, and the route runs through
 // closed ones. A start on the goal has no route.
+template <std::int32_t kW>
 void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&step_of)[8]) {
   if (s == t) return;
   SearchNode* const node = h.node.data();
   SearchLink* const link = h.link.data();
   OpenEntry* const hp = h.heap.data();
-  const std::int32_t w = h.cols + 2, weight = h.h_weight, goal_col = h.goal_col, goal_row = h.goal_row;
+  std::int32_t* const opened = h.opened.data();
+  // The count of opened cells is kept in a register and written back however the search ends.
+  struct Count {
+    OpenHeap& h;
+    std::size_t n;
+    ~Count() { h.opened_len = static_cast<std::int32_t>(n); }
+  } count{h, static_cast<std::size_t>(h.opened_len)};
+  const std::int32_t w = kW > 0 ? kW : h.cols + 2, weight = h.h_weight, goal_col = h.goal_col, goal_row = h.goal_row;
   const std::int32_t step[8] = {step_of[0], step_of[1], step_of[2], step_of[3],
                                 step_of[4], step_of[5], step_of[6], step_of[7]};
-  std::uint32_t len = 0;
+  constexpr std::int32_t kStep[8] = {-kW, kW, -1, 1, -kW - 1, kW - 1, kW + 1, -kW + 1};
+  std::size_t len = 0;
   std::int32_t p = s;
   for (;;) {
     const std::int32_t row = p / w - 1;
     const std::int32_t col = p - (row + 1) * w - 1;
-    const std::int32_t g_from = node[p].g;
-    node[p].g = SearchNode::kClosed;
+    SearchNode* const np = node + p;
+    SearchLink* const lp = link + p;
+    const std::int32_t g_from = np->g;
+    np->g = SearchNode::kClosed;
     const std::int32_t dx0 = col - goal_col, dy0 = row - goal_row;
     // Unrolled: each neighbour's weight and offsets are constants of its own copy.
     const auto relax = [&]<int k>() {
-      const std::int32_t q = p + step[k];
-      SearchNode& nd = node[q];
+      const std::int32_t d = kW > 0 ? kStep[k] : step[k];
+      const std::int32_t q = p + d;
+      SearchNode& nd = np[d];
       const std::int32_t g_new = g_from + kWeight[k] * nd.cost;
       const std::int32_t g_old = nd.g;
       if (g_new >= g_old) return;
       nd.g = g_new;
-      link[q].parent = p;
+      lp[d].parent = p;
       if (g_old == SearchNode::kUnseen) {
+        opened[count.n++] = q;
         const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
         const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
         const std::int32_t f = weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)) + g_new;
-        sift_up_fitting(hp, link, OpenEntry{f, q}, ++len);
+        sift_up_fitting(hp, link, entry(f, q), ++len);
         return;
       }
       const std::int32_t slot = link[q].slot;
-      if (slot < 1 || static_cast<std::uint32_t>(slot) > len || hp[slot].cell != q)
+      if (slot < 1 || static_cast<std::size_t>(slot) > len || hp[slot].cell != q)
         internal_failure("open cell missing from the heap");
-      sift_up_fitting(hp, link, OpenEntry{hp[slot].f - (g_old - g_new), q}, static_cast<std::uint32_t>(slot));
+      sift_up_fitting(hp, link, entry(hp[slot].f - (g_old - g_new), q), static_cast<std::size_t>(slot));
     };
     [&]<int... k>(std::integer_sequence<int, k...>) { (relax.template operator()<k>(), ...); }(
         std::make_integer_sequence<int, 8>{});
@@ -329,15 +396,19 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
   const std::int32_t s = (sr + 1) * w + sc + 1, t = (gr + 1) * w + gc + 1;
   h.open_len = 0;
   const std::int64_t most = fill_costs(h, cost);
-  std::memcpy(h.node.data(), h.base.data(), h.node.size() * sizeof(SearchNode));
   std::int32_t step[8];
   for (int k = 0; k < 8; ++k) step[k] = kDr[k] * w + kDc[k];
+  h.opened[static_cast<std::size_t>(h.opened_len++)] = s;
   h.node[static_cast<std::size_t>(s)].g = 0;
   h.link[static_cast<std::size_t>(s)].parent = -1;
   h.link[static_cast<std::size_t>(t)].parent = -1;
   const bool fit = sums_fit(h, most);
   if (fit) {
-    run_fitting(h, s, t, step);
+    if (w == kArenaRow) {
+      run_fitting<kArenaRow>(h, s, t, step);
+    } else {
+      run_fitting<0>(h, s, t, step);
+    }
   } else {
     run_exact(h, s, t, step);
   }
@@ -352,7 +423,7 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
     const std::int32_t c = h.route[static_cast<std::size_t>(k)];
     if (fit) {
       const std::int32_t d = c - prev;
-      g += (d == 1 || d == -1 || d == w || d == -w ? 10 : 14) * h.base[static_cast<std::size_t>(c)].cost;
+      g += (d == 1 || d == -1 || d == w || d == -w ? 10 : 14) * h.node[static_cast<std::size_t>(c)].cost;
     } else {
       g = h.node[static_cast<std::size_t>(c)].g;
     }

@@ -82,8 +82,11 @@ struct SearchLink {
 struct OpenHeap {
   std::int32_t cols = 0;
   std::int32_t rows = 0;
-  std::vector<SearchNode> node;  // the running search: copied from `base` at its start
-  std::vector<SearchNode> base;  // the costs last filled, every cell unseen
+  // The costs last filled, with the g of the running search. A search leaves g set only in the
+  // cells it opened, which are listed so that the next search on the same costs resets just those.
+  std::vector<SearchNode> node;
+  std::vector<std::int32_t> opened;
+  std::int32_t opened_len = 0;
   std::vector<SearchLink> link;
   std::vector<std::uint8_t> state;  // 0 unseen, 1 open, 2 closed: only a search whose sums may not fit
   std::vector<OpenEntry> heap;

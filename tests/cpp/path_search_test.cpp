@@ -177,33 +177,38 @@ TEST(PathSearch, MatchesTheLawOnRandomGrids) {
     for (int k = 0; k < 60; ++k) {
       const int flavour = k % 10 == 9 ? 2 : k % 3 == 2 ? 1 : 0;
       World w = random_world(rng, sh.cols, sh.rows, flavour);
-      // The same world searched again after its occlusion moved, so a kept cost grid is tested.
+      // The same world searched again after its occlusion moved, and each time twice with one kind,
+      // so that a search runs on the costs the last one kept, over the cells it left behind.
       for (int again = 0; again < 3; ++again) {
         if (again == 2 && !w.occ.empty()) w.occ[rng() % w.occ.size()] = 50;
-        std::uniform_int_distribution<std::int32_t> col(-3, sh.cols + 2), row(-3, sh.rows + 2);
-        std::int32_t sc = col(rng), sr = row(rng);
-        if (k % 4 != 0) sc = std::clamp(sc, 0, sh.cols - 1), sr = std::clamp(sr, 0, sh.rows - 1);
-        std::int32_t gc = col(rng), gr = row(rng);
-        if (k % 7 == 0) gc = sc, gr = sr;
-        const int kind = (k + again) % 3;
-        const WalkerCost walker{&w.terrain, &w.occ, kind == 1};
-        const TunnelCost tunnel{&w.terrain, 8};
-        const Outcome want = kind == 2 ? by_the_law(sh.cols, sh.rows, sh.hw, sc, sr, gc, gr, tunnel)
-                                       : by_the_law(sh.cols, sh.rows, sh.hw, sc, sr, gc, gr, walker);
-        const auto run = [&] { return kind == 2 ? search(h, sc, sr, gc, gr, tunnel) : search(h, sc, sr, gc, gr, walker); };
-        const std::string where = (::testing::Message() << sh.cols << "x" << sh.rows << " world " << k << "." << again
-                                                       << " kind " << kind << " from " << sc << "," << sr << " to "
-                                                       << gc << "," << gr).GetString();
-        if (want.overflow) {
-          EXPECT_THROW((void)run(), InternalError) << where;
-          ++failures;
-          continue;
-        }
-        const auto got = run();
-        ASSERT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), want.route) << where;
-        if (!got.empty()) {
-          EXPECT_EQ(h.g[static_cast<std::size_t>(got.front())], want.goal_g) << where;
-          ++routes;
+        for (int turn = 0; turn < 2; ++turn) {
+          std::uniform_int_distribution<std::int32_t> col(-3, sh.cols + 2), row(-3, sh.rows + 2);
+          std::int32_t sc = col(rng), sr = row(rng);
+          if (k % 4 != 0) sc = std::clamp(sc, 0, sh.cols - 1), sr = std::clamp(sr, 0, sh.rows - 1);
+          std::int32_t gc = col(rng), gr = row(rng);
+          if (k % 7 == 0) gc = sc, gr = sr;
+          const int kind = (k + again) % 3;
+          const WalkerCost walker{&w.terrain, &w.occ, kind == 1};
+          const TunnelCost tunnel{&w.terrain, 8};
+          const Outcome want = kind == 2 ? by_the_law(sh.cols, sh.rows, sh.hw, sc, sr, gc, gr, tunnel)
+                                         : by_the_law(sh.cols, sh.rows, sh.hw, sc, sr, gc, gr, walker);
+          const auto run = [&] {
+            return kind == 2 ? search(h, sc, sr, gc, gr, tunnel) : search(h, sc, sr, gc, gr, walker);
+          };
+          const std::string where = (::testing::Message() << sh.cols << "x" << sh.rows << " world " << k << "."
+                                                         << again << "." << turn << " kind " << kind << " from " << sc
+                                                         << "," << sr << " to " << gc << "," << gr).GetString();
+          if (want.overflow) {
+            EXPECT_THROW((void)run(), InternalError) << where;
+            ++failures;
+            continue;
+          }
+          const auto got = run();
+          ASSERT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), want.route) << where;
+          if (!got.empty()) {
+            EXPECT_EQ(h.g[static_cast<std::size_t>(got.front())], want.goal_g) << where;
+            ++routes;
+          }
         }
       }
     }
