@@ -181,7 +181,7 @@ TEST(CarddbLoad, RaritiesAndFallbackTowers) {
   const std::string princess =
       R"({"name":"PrincessTower","kind":"building","rarity":"Common","hitpoints":7,"hit_speed_ms":1,"range_milli":1,"collision_radius_milli":1,"projectile":{"speed":1}})";
   // No rarities section, or an empty one: the shipped rows.
-  for (const std::string rarities : {std::string(), std::string(R"(,"rarities":{})")}) {
+  for (const std::string& rarities : {std::string(), std::string(R"(,"rarities":{})")}) {
     auto db = CardDb::load_text(R"({"cards":[],"towers":[)" + king + "," + princess + "]" + rarities + "}");
     ASSERT_TRUE(db) << db.error();
     EXPECT_EQ(db->rarities, shipped_rarities());
