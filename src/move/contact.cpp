@@ -24,17 +24,7 @@ Body Body::measured(const Entities& e, std::uint32_t slot) {
   return b;
 }
 
-void Body::measure(Body& b, const Entities& e, std::uint32_t slot) {
-  b.pos = b.index_pos = Vec2{e.pos[slot].x / 18, e.pos[slot].y / 18};
-  b.radius = e.radius[slot] / 18;
-  b.mass = body_mass(e.mass[slot], b.radius);
-  b.facing = e.facing[slot];
-  b.offset = e.avoid_offset[slot];
-  b.seq = e.creation_seq[slot];
-  b.team = static_cast<std::uint8_t>(e.team[slot]);
-  b.layer = e.flying[slot] ? 1 : 0;
-  b.mobile = e.kind[slot] == EntityKind::Troop;
-}
+void Body::measure(Body& b, const Entities& e, std::uint32_t slot) { measure_from(b, e, slot); }
 
 Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
   const Entities& e = st.ents;

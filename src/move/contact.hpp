@@ -42,7 +42,28 @@ struct Body {
   static Body measured(const Entities& e, std::uint32_t slot);
   // The same into a body's own fields, leaving the others as they are.
   static void measure(Body& b, const Entities& e, std::uint32_t slot);
+  // The same from any columns named as the entity store's (the store itself, or views of it).
+  template <class Cols>
+  static void measure_from(Body& b, const Cols& c, std::uint32_t slot);
 };
+
+// The mass of a body of radius r (native) without its own: r x floor(r x r / 250) / 62500.
+std::int32_t radius_mass(std::int32_t r);
+// An own mass when it is not 0, else the radius law; clamped to 1..20.
+std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r);
+
+template <class Cols>
+void Body::measure_from(Body& b, const Cols& c, std::uint32_t slot) {
+  b.pos = b.index_pos = Vec2{c.pos[slot].x / 18, c.pos[slot].y / 18};
+  b.radius = c.radius[slot] / 18;
+  b.mass = body_mass(c.mass[slot], b.radius);
+  b.facing = c.facing[slot];
+  b.offset = c.avoid_offset[slot];
+  b.seq = c.creation_seq[slot];
+  b.team = static_cast<std::uint8_t>(c.team[slot]);
+  b.layer = c.flying[slot] ? 1 : 0;
+  b.mobile = c.kind[slot] == EntityKind::Troop;
+}
 
 // An extra body met by avoidance scans only (native units).
 struct Blocker {
@@ -53,11 +74,6 @@ struct Blocker {
   std::uint8_t team = 0;
   std::uint8_t group_walker = 0;
 };
-
-// The mass of a body of radius r (native) without its own: r x floor(r x r / 250) / 62500.
-std::int32_t radius_mass(std::int32_t r);
-// An own mass when it is not 0, else the radius law; clamped to 1..20.
-std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r);
 
 struct Contact {
   std::int32_t sum_x = 0;

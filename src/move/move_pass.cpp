@@ -108,9 +108,11 @@ class Pass {
   const CardDef& def(std::uint32_t u) const { return db_.card(e_.card[u]); }
   bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
 
+  // The columns a body is filled from, each checked once for the pass.
+  struct FillCols;
   // Fills a fresh body in place: built up field by field and then copied whole, it would be
   // read back before its writes settle.
-  void fill_body(std::uint32_t s, Body& b) const;
+  void fill_body(const FillCols& c, std::uint32_t s, Body& b) const;
   void update(std::uint32_t u);
   void ladder(std::uint32_t u);
   void pull_only(std::uint32_t u, bool stagger = false);
@@ -128,38 +130,82 @@ class Pass {
   path16402::Grid16402& grid_;
 };
 
-void Pass::fill_body(std::uint32_t s, Body& b) const {
-  if (!e_.alive[s]) return;
-  const bool kamikaze_doomed = doomed(s) && def(s).kamikaze;
+template <class C>
+using ViewOf = typename C::View;
+
+struct Pass::FillCols {
+  FillCols(const Entities& e, std::size_t n)
+      : alive(e.alive.view(n)), pos(e.pos.view(n)), radius(e.radius.view(n)), mass(e.mass.view(n)),
+        facing(e.facing.view(n)), avoid_offset(e.avoid_offset.view(n)), creation_seq(e.creation_seq.view(n)),
+        team(e.team.view(n)), flying(e.flying.view(n)), kind(e.kind.view(n)), card(e.card.view(n)),
+        knock_ms(e.knock_ms.view(n)), hooked_by(e.hooked_by.view(n)), tunnel_dest(e.tunnel_dest.view(n)),
+        shield(e.shield.view(n)), hp(e.hp.view(n)), attached_to(e.attached_to.view(n)), cloned(e.cloned.view(n)),
+        deploy_ms(e.deploy_ms.view(n)), spawn_tick(e.spawn_tick.view(n)), landed_at(e.landed_at.view(n)),
+        jumping(e.jumping.view(n)), dash_state(e.dash_state.view(n)), stagger_ms(e.stagger_ms.view(n)),
+        attack_phase(e.attack_phase.view(n)), retarget_wait(e.retarget_wait.view(n)),
+        push_active(e.push_active.view(n)) {}
+  ViewOf<decltype(Entities::alive)> alive;
+  ViewOf<decltype(Entities::pos)> pos;
+  ViewOf<decltype(Entities::radius)> radius;
+  ViewOf<decltype(Entities::mass)> mass;
+  ViewOf<decltype(Entities::facing)> facing;
+  ViewOf<decltype(Entities::avoid_offset)> avoid_offset;
+  ViewOf<decltype(Entities::creation_seq)> creation_seq;
+  ViewOf<decltype(Entities::team)> team;
+  ViewOf<decltype(Entities::flying)> flying;
+  ViewOf<decltype(Entities::kind)> kind;
+  ViewOf<decltype(Entities::card)> card;
+  ViewOf<decltype(Entities::knock_ms)> knock_ms;
+  ViewOf<decltype(Entities::hooked_by)> hooked_by;
+  ViewOf<decltype(Entities::tunnel_dest)> tunnel_dest;
+  ViewOf<decltype(Entities::shield)> shield;
+  ViewOf<decltype(Entities::hp)> hp;
+  ViewOf<decltype(Entities::attached_to)> attached_to;
+  ViewOf<decltype(Entities::cloned)> cloned;
+  ViewOf<decltype(Entities::deploy_ms)> deploy_ms;
+  ViewOf<decltype(Entities::spawn_tick)> spawn_tick;
+  ViewOf<decltype(Entities::landed_at)> landed_at;
+  ViewOf<decltype(Entities::jumping)> jumping;
+  ViewOf<decltype(Entities::dash_state)> dash_state;
+  ViewOf<decltype(Entities::stagger_ms)> stagger_ms;
+  ViewOf<decltype(Entities::attack_phase)> attack_phase;
+  ViewOf<decltype(Entities::retarget_wait)> retarget_wait;
+  ViewOf<decltype(Entities::push_active)> push_active;
+};
+
+void Pass::fill_body(const FillCols& c, std::uint32_t s, Body& b) const {
+  if (!c.alive[s]) return;
+  const bool is_doomed = doomed(s);
+  const bool kamikaze_doomed = is_doomed && db_.card(c.card[s]).kamikaze;
   const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
-  Body::measure(b, e_, s);
-  const bool deflect = deflecting(s);
+  Body::measure_from(b, c, s);
+  const bool deflect = !st_.deflects.empty() && deflecting(s);
   const bool held_out = (held(s) && c_.held_unit_contact == HeldUnitContact::OutOfThePass) ||
-                        (e_.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || e_.hooked_by[s].has_value() ||
-                        (c_.spawn_pathfind_body == SpawnPathfindBody::Untouchable && e_.tunnel_dest[s].has_value());
+                        (c.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || c.hooked_by[s].has_value() ||
+                        (c_.spawn_pathfind_body == SpawnPathfindBody::Untouchable && c.tunnel_dest[s].has_value());
   b.alive = !(deflect && c_.deflect_contact == DeflectContact::Hidden) &&
             !(static_doomed && c_.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed &&
               kamikaze_doomed);
   bool dying_building = false;
-  if (static_doomed && !b.mobile && e_.shield[s] < 1) {
-    dying_building = (s < t_.sums.size() && t_.sums[s] >= e_.hp[s]) ||
-                     (c_.tick_order == TickOrder::ClientSequentialStrike && e_.hp[s] <= 0);
+  if (static_doomed && !b.mobile && c.shield[s] < 1) {
+    dying_building = (s < t_.sums.size() && t_.sums[s] >= c.hp[s]) ||
+                     (c_.tick_order == TickOrder::ClientSequentialStrike && c.hp[s] <= 0);
   }
-  const auto& mount = e_.attached_to[s];
+  const auto& mount = c.attached_to[s];
   const bool riding = mount && e_.is_live(*mount);
-  const bool clone_deploying = e_.cloned[s] && e_.deploy_ms[s] != 0 && e_.spawn_tick[s] < st_.tick;
+  const bool clone_deploying = c.cloned[s] && c.deploy_ms[s] != 0 && c.spawn_tick[s] < st_.tick;
   const bool landing = c_.jump_landing_scope == JumpLandingScope::Client15535WholeTick &&
-                       e_.landed_at[s] == checked_add(st_.tick, 1u);
-  b.collidable = !(dying_building || held_out || e_.jumping[s] || e_.dash_state[s] == DashState::Dashing || riding ||
+                       c.landed_at[s] == checked_add(st_.tick, 1u);
+  b.collidable = !(dying_building || held_out || c.jumping[s] || c.dash_state[s] == DashState::Dashing || riding ||
                    clone_deploying || landing);
-  const bool stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402 && e_.stagger_ms[s] >= 1;
-  b.heading_counts = !(e_.attack_phase[s] != AttackPhase::Idle || e_.retarget_wait[s] != 0 ||
-                       (e_.deploy_ms[s] != 0 && c_.deploying_heading != DeployingHeading::Kept) ||
+  const bool stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402 && c.stagger_ms[s] >= 1;
+  b.heading_counts = !(c.attack_phase[s] != AttackPhase::Idle || c.retarget_wait[s] != 0 ||
+                       (c.deploy_ms[s] != 0 && c_.deploying_heading != DeployingHeading::Kept) ||
                        (c_.waiting_heading == WaitingHeading::Zeroed && stagger));
   if (c_.waiting_heading == WaitingHeading::StaticObstacle && stagger) {
     b.avoid_static = true;
-  } else if (static_doomed && doomed(s) &&
-             !(c_.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover && e_.push_active[s])) {
+  } else if (static_doomed && is_doomed &&
+             !(c_.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover && c.push_active[s])) {
     b.avoid_static = true;
   } else {
     b.avoid_static = deflect || (s < t_.tag.size() && t_.tag[s] != 0);
@@ -187,7 +233,8 @@ void Pass::build_tables() {
       t_.tag[s] = 1;
   }
   t_.bodies.clear();
-  for (std::uint32_t s = 0; s < n; ++s) fill_body(s, t_.bodies.emplace_back());
+  const FillCols fill(e_, n);
+  for (std::uint32_t s = 0; s < n; ++s) fill_body(fill, s, t_.bodies.emplace_back());
   move16402::add_extra_bodies(st_, t_.bodies, extras);
   // Bodies filed in the same cells as at the last rebuild, alike in number and seq, are filed
   // alike: the index is kept and only pointed at this pass's bodies. A body standing where it
