@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arena/arena.hpp"
+#include "entity/enums.hpp"
 #include "fixed/vec2.hpp"
 
 namespace kobrant {
