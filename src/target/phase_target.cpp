@@ -337,11 +337,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                             (arm == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
                              (def.combo || def.variable_damage));
         const bool in_scope = def.variable_damage || (arm != RetargetWaitReachLoss::ClientAfterReachLoss && def.combo);
-        const std::int32_t own = attack_reach();
-        bool starts = !within(t, def.range, own) && in_scope;
-        if (starts && d.target == cur) {
-          starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
-                              !within(t, checked_add(def.range, calib.range_extension_to_keep_target), own));
+        bool starts = false;
+        if (in_scope) {
+          const std::int32_t own = attack_reach();
+          starts = !within(t, def.range, own);
+          if (starts && d.target == cur) {
+            starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
+                                !within(t, checked_add(def.range, calib.range_extension_to_keep_target), own));
+          }
         }
         if (starts && !exempt && live(d.target) && within(d.target->index, def.range, attack_reach()))
           starts = false;
@@ -395,9 +398,12 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     if (d.resumed) retarget_on_resume_of[u] = false;
 
+    // Only a switch, a dead old target or a resume reads the reach: a unit that keeps its target
+    // does not measure it.
+    const bool reach_read = (next && (old_dead || next != old)) || d.resumed;
     const bool next_in_reach =
-        live(next) && in_reach(calib, ctx.pos[u], def.range, ctx.radius[u], ctx.pos[next->index],
-                               ctx.radius[next->index]);
+        reach_read && live(next) &&
+        in_reach(calib, ctx.pos[u], def.range, ctx.radius[u], ctx.pos[next->index], ctx.radius[next->index]);
     const bool corpse = old_dead && next && (next_in_reach || calib.corpse_switch_reach == CorpseSwitchReach::KeepsAny);
     const bool switch_in_reach = calib.retarget_progress == RetargetProgress::KeepWhenDeadOrInReach && old_live &&
                                  next && next != old && next_in_reach;

@@ -19,7 +19,7 @@ struct CardDef;
 struct SlotMask {
   std::span<const std::uint8_t> bytes;
   const std::vector<bool>* bits = nullptr;  // the Target wrapper's walking answers
-  bool has(std::uint32_t slot) const {
+  [[gnu::always_inline]] bool has(std::uint32_t slot) const {
     if (bits) return slot < bits->size() && (*bits)[slot];
     return slot < bytes.size() && bytes[slot] != 0;
   }
@@ -61,7 +61,7 @@ struct TargetCtx {
   bool live(EntityId id) const { return id.index < slots && alive[id.index] && generation[id.index] == id.generation; }
   bool live(const std::optional<EntityId>& id) const { return id && live(*id); }
 
-  const CardDef& def(std::uint32_t slot) const {
+  [[gnu::always_inline]] const CardDef& def(std::uint32_t slot) const {
     if (slot >= slots) column_index_failure(slot, slots);
     const std::uint16_t row = card[slot];
     if (row >= rows.size()) internal_failure("card row outside the card database");
@@ -130,7 +130,7 @@ inline bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t a, std::uint32
   return arm != DoomedTargetDrop::ProjectileAttackers;
 }
 
-inline bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
+[[gnu::always_inline]] inline bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
   return ctx.calib.doomed_lane_tower == DoomedLaneTower::WalkersTakeKing &&
          ctx.ents.kind[c] == EntityKind::PrincessTower && ctx.ents.kind[a] == EntityKind::Troop &&
          ctx.ents.attack_phase[a] == AttackPhase::Idle && ctx.doomed.has(c);
