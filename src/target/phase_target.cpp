@@ -27,9 +27,8 @@ class Decider {
         resume_(e_.retarget_on_resume.view(ctx.slots)) {}
 
   // The answer goes straight into d, the unit's fresh entry in the decision list.
-  void decide(std::uint32_t u, TargetDecision& d) {
+  void decide(std::uint32_t u, const CardDef& def, TargetDecision& d) {
     d.slot = u;
-    const CardDef& def = ctx_.def(u);
     if (deploy_ms_[u] > 0) return;
     const HideState hide = ctx_.hide[u];
     if (hide == HideState::Hidden ||
@@ -55,16 +54,16 @@ class Decider {
           }
         }
         if (c_.knocked_lost_target == KnockedLostTarget::Client15535Rescans && knocked && !hooked && !target_live)
-          return free_unit(u, def, d);
+          return free_unit(u, def, target_live, d);
       }
       if (target_live) d.target = target;
       return;
     }
-    return free_unit(u, def, d);
+    return free_unit(u, def, target_live, d);
   }
 
  private:
-  void free_unit(std::uint32_t u, const CardDef& def, TargetDecision& d) {
+  void free_unit(std::uint32_t u, const CardDef& def, bool target_live, TargetDecision& d) {
     if (ctx_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(ctx_.team[u])]) return;
     if (resume_[u]) {
       d.target = scan(ctx_, u, list_);
@@ -74,7 +73,7 @@ class Decider {
     const auto& target = target_[u];
     if (!target) return rescan(u, d, std::nullopt);
     const std::uint32_t t = target->index;
-    if (!ctx_.live(*target) || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
+    if (!target_live || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
       d.cancel = e_.target_locked[u] && !keeps_locked_target(ctx_, u, *target);
       return rescan(u, d, std::nullopt);
     }
@@ -222,12 +221,13 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   Decider decider(ctx, list);
   for (std::uint32_t s = 0; s < ctx.slots; ++s) {
     if (!ctx.alive[s] || (slots && !slot_listed(slots, s))) continue;
-    if (ctx.def(s).hit_speed_ms <= 0) continue;
+    const CardDef& def = ctx.def(s);
+    if (def.hit_speed_ms <= 0) continue;
     // A unit whose target a transform reset this tick makes no decision in it; units in a
     // sniper, chain, spin or warp run are skipped here once those mechanics run.
     const auto& switched = scratch.switched;
     if (!switched.empty() && std::find(switched.begin(), switched.end(), ents.id_of(s)) != switched.end()) continue;
-    decider.decide(s, decisions.emplace_back());
+    decider.decide(s, def, decisions.emplace_back());
   }
   // The taunt override comes with hero abilities.
 
@@ -285,8 +285,11 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     const std::uint32_t u = d.slot;
     const CardDef& def = ctx.def(u);
     const std::int32_t hs = def.hit_speed_ms;
+    // Whether the unit's target as it comes in is live: the iteration only clears it, so every
+    // test of the target below reads this.
+    const bool held_live = live(target_of[u]);
     if (u < scratch.shot_mask.size() && scratch.shot_mask[u]) {
-      if (!live(target_of[u])) target_of[u] = std::nullopt;
+      if (!held_live) target_of[u] = std::nullopt;
       continue;
     }
     const auto reset_swing = [&] {
@@ -330,7 +333,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       const auto& cur = target_of[u];
       bool decided = false;
       if (calib.retarget_wait_reach_loss != RetargetWaitReachLoss::KillOnly && left == 0 && !d.resumed &&
-          attack_phase_of[u] != AttackPhase::Idle && live(cur)) {
+          attack_phase_of[u] != AttackPhase::Idle && held_live) {
         const std::uint32_t t = cur->index;
         const RetargetWaitReachLoss arm = calib.retarget_wait_reach_loss;
         const bool exempt = (arm == RetargetWaitReachLoss::Client15535AfterReachLossCombo && def.combo) ||
@@ -365,7 +368,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       }
       if (!decided && target_of[u]) {
         const EntityId t = *target_of[u];
-        bool killed = !ctx.live(t) || (sequential && ents.hp[t.index] <= 0);
+        bool killed = !held_live;
         if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
             ctx.live(t) && !within(t.index, def.range, attack_reach()))
           killed = false;
@@ -386,7 +389,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     const std::optional<EntityId> old = target_of[u];
     const std::optional<EntityId>& next = d.target;
     const bool changed = !next || next != old;
-    const bool old_dead = !old || !live(old);
+    const bool old_dead = !old || !held_live;
     const bool old_live = !old_dead;
     if (calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {
       if (!next && old && attack_phase_of[u] == AttackPhase::Idle) load_hold_of[u] = 1;
@@ -398,11 +401,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     if (d.resumed) retarget_on_resume_of[u] = false;
 
+    // Nothing is created or removed in this loop: whether the decision names a live unit is
+    // read once.
+    const bool next_live = ctx.live(next);
     // Only a switch, a dead old target or a resume reads the reach: a unit that keeps its target
     // does not measure it.
     const bool reach_read = (next && (old_dead || next != old)) || d.resumed;
     const bool next_in_reach =
-        reach_read && live(next) &&
+        reach_read && next_live && (!sequential || ents.hp[next->index] > 0) &&
         in_reach(calib, ctx.pos[u], def.range, ctx.radius[u], ctx.pos[next->index], ctx.radius[next->index]);
     const bool corpse = old_dead && next && (next_in_reach || calib.corpse_switch_reach == CorpseSwitchReach::KeepsAny);
     const bool switch_in_reach = calib.retarget_progress == RetargetProgress::KeepWhenDeadOrInReach && old_live &&
@@ -441,10 +447,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       chase_dropped_of[u] = std::nullopt;
     }
     chase_inside_of[u] = std::nullopt;
-    if (next && ctx.live(*next) && chase_pair(ents, calib, u, next->index) &&
+    if (next_live && chase_pair(ents, calib, u, next->index) &&
         !past_chase_limit(ctx, u, next->index))
       chase_inside_of[u] = next;
-    if (finish && next && ctx.live(*next)) target_doomed_of[u] = lethal_at(next->index);
+    if (finish && next_live) target_doomed_of[u] = lethal_at(next->index);
   }
   // Casting heroes get their hold back here once hero abilities run.
   decisions.clear();
