@@ -234,34 +234,8 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   shot_target_mask(ents, projectiles, scratch.shot_mask);
   const bool sequential = calib.tick_order == TickOrder::ClientSequentialStrike;
   const auto live = [&](const std::optional<EntityId>& id) {
-    return ctx.live(id) && (!sequential || ents.hp[id->index] > 0);
+    return ctx.live(id) && (!sequential || ctx.hp[id->index] > 0);
   };
-  const std::int32_t wait = std::max(calib.post_kill_wait_ticks, 1) - 1;
-  const bool finish = calib.post_kill_wait == PostKillWait::AttackFinish;
-  auto& lethal = scratch.sums;
-  if (finish) {
-    lethal.assign(ents.slot_count(), 0);
-    const std::size_t n = std::min(projectiles.size(), shot_count);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Projectile& p = projectiles[i];
-      if (!p.firer_card || !cdb->card(*p.firer_card).projectile_homing || !ents.is_live(p.target)) continue;
-      const std::int32_t extra = is_crown_tower(ents.kind[p.target.index]) ? p.bonus_crown : p.bonus;
-      auto& sum = lethal[p.target.index];
-      sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
-    }
-    for (const TargetDecision& d : decisions) {
-      const auto& cur = ents.target[d.slot];
-      if (!ctx.live(cur)) continue;
-      const std::uint32_t t = cur->index;
-      const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ents.hp[t];
-      ents.target_doomed[d.slot] = lethal[t] >= 1 && lethal[t] >= hp;
-    }
-  }
-  const auto lethal_at = [&](std::uint32_t t) {
-    const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ents.hp[t];
-    return lethal[t] >= 1 && lethal[t] >= hp;
-  };
-
   const bool with_hit_speed = calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero;
   // Only the deciding units' own cells are written below, and nothing is created or removed:
   // their columns are checked once here.
@@ -281,6 +255,32 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   const auto target_of = ents.target.view(ctx.slots);
   const auto target_doomed_of = ents.target_doomed.view(ctx.slots);
   const auto target_locked_of = ents.target_locked.view(ctx.slots);
+  const std::int32_t wait = std::max(calib.post_kill_wait_ticks, 1) - 1;
+  const bool finish = calib.post_kill_wait == PostKillWait::AttackFinish;
+  auto& lethal = scratch.sums;
+  if (finish) {
+    lethal.assign(ents.slot_count(), 0);
+    const std::size_t n = std::min(projectiles.size(), shot_count);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Projectile& p = projectiles[i];
+      if (!p.firer_card || !cdb->card(*p.firer_card).projectile_homing || !ents.is_live(p.target)) continue;
+      const std::int32_t extra = is_crown_tower(ents.kind[p.target.index]) ? p.bonus_crown : p.bonus;
+      auto& sum = lethal[p.target.index];
+      sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
+    }
+    for (const TargetDecision& d : decisions) {
+      const auto& cur = target_of[d.slot];
+      if (!ctx.live(cur)) continue;
+      const std::uint32_t t = cur->index;
+      const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
+      target_doomed_of[d.slot] = lethal[t] >= 1 && lethal[t] >= hp;
+    }
+  }
+  const auto lethal_at = [&](std::uint32_t t) {
+    const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
+    return lethal[t] >= 1 && lethal[t] >= hp;
+  };
+
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
     const CardDef& def = ctx.def(u);
@@ -386,8 +386,25 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     if (!apply) continue;
 
+    const auto cancel_swing = [&] {
+      const std::int32_t ms = attack_ms_of[u];
+      if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
+          ms < hs)
+        attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
+      reset_swing();
+      target_locked_of[u] = false;
+    };
     const std::optional<EntityId> old = target_of[u];
     const std::optional<EntityId>& next = d.target;
+    if (!old && !next && !d.cancel && !d.resumed && !d.chase_drop) {
+      // No target before and none now, as for an idle tower: no switch rule applies, and only a
+      // swing in its windup is let go.
+      if (attack_phase_of[u] == AttackPhase::Windup) cancel_swing();
+      fired_at_of[u] = std::nullopt;
+      launched_beyond_of[u] = false;
+      chase_inside_of[u] = std::nullopt;
+      continue;
+    }
     const bool changed = !next || next != old;
     const bool old_dead = !old || !held_live;
     const bool old_live = !old_dead;
@@ -408,7 +425,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     // does not measure it.
     const bool reach_read = (next && (old_dead || next != old)) || d.resumed;
     const bool next_in_reach =
-        reach_read && next_live && (!sequential || ents.hp[next->index] > 0) &&
+        reach_read && next_live && (!sequential || ctx.hp[next->index] > 0) &&
         in_reach(calib, ctx.pos[u], def.range, ctx.radius[u], ctx.pos[next->index], ctx.radius[next->index]);
     const bool corpse = old_dead && next && (next_in_reach || calib.corpse_switch_reach == CorpseSwitchReach::KeepsAny);
     const bool switch_in_reach = calib.retarget_progress == RetargetProgress::KeepWhenDeadOrInReach && old_live &&
@@ -429,14 +446,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                  calib.tick_ms < attack_ms_of[u] % hs;
       }
     }
-    if (cancel) {
-      const std::int32_t ms = attack_ms_of[u];
-      if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
-          ms < hs)
-        attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
-      reset_swing();
-      target_locked_of[u] = false;
-    }
+    if (cancel) cancel_swing();
 
     if (changed) fired_at_of[u] = std::nullopt;
     launched_beyond_of[u] = false;
