@@ -38,8 +38,6 @@ std::int32_t credit_of(const Entities& ents, const CardDb& db, const Calib& cali
 
 }  // namespace
 
-const CardDb* BattleState::combat_db() const { return cards ? cards->db.get() : nullptr; }
-
 void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
 
 void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> slots) {
@@ -239,18 +237,18 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     // A swing's start is where hero sieges and ramps keep their books; they come with those forms.
     attack_phase[s] = cy.phase;
     if (calib.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && has_target) {
-      Vec2 d{pos[t].x / 18 - pos[s].x / 18, pos[t].y / 18 - pos[s].y / 18};
-      // Units fighting in place aim along the same offset tick after tick: the slot keeps the
-      // last offset and its scaled form, and works the scaling out again only when it moves.
-      if (d != Vec2{}) {
-        Aim& aim = aims[s];
-        if (aim.offset != d) {
-          aim.offset = d;
-          move16402::normalize_to(d, 256);
-          aim.facing = d;
-        }
-        facing[s] = aim.facing;
+      // Units fighting in place aim from and at the same points tick after tick: the slot keeps
+      // the last two points and the facing they give, and works it out again only when one moves.
+      Aim& aim = aims[s];
+      if (aim.from != pos[s] || aim.at != pos[t]) {
+        aim.from = pos[s];
+        aim.at = pos[t];
+        Vec2 d{pos[t].x / 18 - pos[s].x / 18, pos[t].y / 18 - pos[s].y / 18};
+        aim.none = d == Vec2{};
+        if (!aim.none) move16402::normalize_to(d, 256);
+        aim.facing = d;
       }
+      if (!aim.none) facing[s] = aim.facing;
     }
     attack_ms[s] = cy.ms;
     attack_load_ms[s] = cy.load;

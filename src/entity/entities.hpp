@@ -199,6 +199,10 @@ bool Entities::stopped_by(const BuffTable& table, std::uint32_t slot, Pct pct) c
 template <class BuffTable>
 bool Entities::held(const BuffTable& table, std::uint32_t slot, bool with_hit_speed) const {
   if (stun_ms[slot] > 0) return true;
+  // Most units carry no buff, and nothing slows them.
+  bool buffed = false;
+  for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) buffed |= buff(slot, k).id != 0;
+  if (!buffed) return false;
   if (!stopped_by(table, slot, [](const auto& row) -> std::int32_t { return row.speed_pct; })) return false;
   if (!with_hit_speed) return true;
   return stopped_by(table, slot, [](const auto& row) -> std::int32_t { return row.hit_speed_pct; });

@@ -417,7 +417,8 @@ class BattleState {
   void land_death_blow(EntityId dying);
   // The card database when the battle runs on one; a summary assembled by hand has none, and
   // then no unit fights.
-  const CardDb* combat_db() const;
+  // Read by every pass and, in the move pass, once per unit: inline.
+  const CardDb* combat_db() const { return cards ? cards->db.get() : nullptr; }
 
   void rebuild_grid() { grid.refresh(ents); }
   const CoreCard& card_of(std::uint16_t row) const { return cards->card(row); }

@@ -75,9 +75,13 @@ struct TombPressKill {
   Vec2 pos;
 };
 
+// The facing an attacker's last two points gave; two points that coincide in eighteenths give
+// none, the answer of the cache as it starts (both points at the origin).
 struct Aim {
-  Vec2 offset;
+  Vec2 from;
+  Vec2 at;
   Vec2 facing;
+  bool none = true;
 };
 
 struct Scratch {

@@ -39,6 +39,15 @@ void walk_unit_buffs(Entities& ents, F&& f) {
   }
 }
 
+// Whether any of the four slots at `four` passes the test: most units hold no buff, and the
+// passes over the slots skip them with one straight look instead of their loops.
+template <class It, class Test>
+bool any_buff_slot(It four, Test test) {
+  bool any = false;
+  for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) any |= test(*four);
+  return any;
+}
+
 // Empties the unit's slots holding the buff of one of the levels (a ramp's, when it drops).
 void drop_buffs(Entities& ents, std::uint32_t slot, std::span<const RampLevel> levels);
 

@@ -23,11 +23,13 @@ void BattleState::tick_status_timers() {
     for (std::int32_t* t : {&stun[s], &parry[s], &grounded[s]}) {
       if (*t != 0) *t = *t > step ? *t - step : 0;
     }
-    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
-      BuffSlot& b = *four;
-      if (b.id == 0) continue;
-      b.ms = checked_sub(b.ms, step);
-      if (b.ms <= 0) b = BuffSlot{};
+    if (any_buff_slot(four, [](const BuffSlot& b) { return b.id != 0; })) {
+      for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
+        BuffSlot& b = *four;
+        if (b.id == 0) continue;
+        b.ms = checked_sub(b.ms, step);
+        if (b.ms <= 0) b = BuffSlot{};
+      }
     }
     auto& enchant = enchants[s];
     if (!enchant) return;
@@ -59,6 +61,7 @@ void BattleState::buff_pulse_pass() {
   const auto kinds = ents.kind.view(slots);
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
     if (!alive[s] || hp[s] <= 0) return;
+    if (!any_buff_slot(four, [](const BuffSlot& b) { return b.id != 0 && b.pulse_amount != 0; })) return;
     const EntityKind kind = kinds[s];
     const bool crown = is_crown_tower(kind);
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
@@ -152,7 +155,7 @@ void BattleState::release_source_bound_buffs() {
   bool collected = false;
   const auto alive = ents.alive.view(ents.slot_count());
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
-    if (!alive[s]) return;
+    if (!alive[s] || !any_buff_slot(four, [](const BuffSlot& b) { return b.source.has_value(); })) return;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
       BuffSlot& b = *four;
       if (!b.source) continue;

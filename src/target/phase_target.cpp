@@ -27,9 +27,8 @@ class Decider {
         resume_(e_.retarget_on_resume.view(ctx.slots)) {}
 
   // The answer goes straight into d, the unit's fresh entry in the decision list.
-  void decide(std::uint32_t u, TargetDecision& d) {
+  void decide(std::uint32_t u, const CardDef& def, TargetDecision& d) {
     d.slot = u;
-    const CardDef& def = ctx_.def(u);
     if (deploy_ms_[u] > 0) return;
     const HideState hide = ctx_.hide[u];
     if (hide == HideState::Hidden ||
@@ -55,16 +54,16 @@ class Decider {
           }
         }
         if (c_.knocked_lost_target == KnockedLostTarget::Client15535Rescans && knocked && !hooked && !target_live)
-          return free_unit(u, def, d);
+          return free_unit(u, def, target_live, d);
       }
       if (target_live) d.target = target;
       return;
     }
-    return free_unit(u, def, d);
+    return free_unit(u, def, target_live, d);
   }
 
  private:
-  void free_unit(std::uint32_t u, const CardDef& def, TargetDecision& d) {
+  void free_unit(std::uint32_t u, const CardDef& def, bool target_live, TargetDecision& d) {
     if (ctx_.kind[u] == EntityKind::KingTower && !ctx_.king_active[side_index(ctx_.team[u])]) return;
     if (resume_[u]) {
       d.target = scan(ctx_, u, list_);
@@ -74,7 +73,7 @@ class Decider {
     const auto& target = target_[u];
     if (!target) return rescan(u, d, std::nullopt);
     const std::uint32_t t = target->index;
-    if (!ctx_.live(*target) || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
+    if (!target_live || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
       d.cancel = e_.target_locked[u] && !keeps_locked_target(ctx_, u, *target);
       return rescan(u, d, std::nullopt);
     }
@@ -222,46 +221,21 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   Decider decider(ctx, list);
   for (std::uint32_t s = 0; s < ctx.slots; ++s) {
     if (!ctx.alive[s] || (slots && !slot_listed(slots, s))) continue;
-    if (ctx.def(s).hit_speed_ms <= 0) continue;
+    const CardDef& def = ctx.def(s);
+    if (def.hit_speed_ms <= 0) continue;
     // A unit whose target a transform reset this tick makes no decision in it; units in a
     // sniper, chain, spin or warp run are skipped here once those mechanics run.
     const auto& switched = scratch.switched;
     if (!switched.empty() && std::find(switched.begin(), switched.end(), ents.id_of(s)) != switched.end()) continue;
-    decider.decide(s, decisions.emplace_back());
+    decider.decide(s, def, decisions.emplace_back());
   }
   // The taunt override comes with hero abilities.
 
   shot_target_mask(ents, projectiles, scratch.shot_mask);
   const bool sequential = calib.tick_order == TickOrder::ClientSequentialStrike;
   const auto live = [&](const std::optional<EntityId>& id) {
-    return ctx.live(id) && (!sequential || ents.hp[id->index] > 0);
+    return ctx.live(id) && (!sequential || ctx.hp[id->index] > 0);
   };
-  const std::int32_t wait = std::max(calib.post_kill_wait_ticks, 1) - 1;
-  const bool finish = calib.post_kill_wait == PostKillWait::AttackFinish;
-  auto& lethal = scratch.sums;
-  if (finish) {
-    lethal.assign(ents.slot_count(), 0);
-    const std::size_t n = std::min(projectiles.size(), shot_count);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Projectile& p = projectiles[i];
-      if (!p.firer_card || !cdb->card(*p.firer_card).projectile_homing || !ents.is_live(p.target)) continue;
-      const std::int32_t extra = is_crown_tower(ents.kind[p.target.index]) ? p.bonus_crown : p.bonus;
-      auto& sum = lethal[p.target.index];
-      sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
-    }
-    for (const TargetDecision& d : decisions) {
-      const auto& cur = ents.target[d.slot];
-      if (!ctx.live(cur)) continue;
-      const std::uint32_t t = cur->index;
-      const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ents.hp[t];
-      ents.target_doomed[d.slot] = lethal[t] >= 1 && lethal[t] >= hp;
-    }
-  }
-  const auto lethal_at = [&](std::uint32_t t) {
-    const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ents.hp[t];
-    return lethal[t] >= 1 && lethal[t] >= hp;
-  };
-
   const bool with_hit_speed = calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero;
   // Only the deciding units' own cells are written below, and nothing is created or removed:
   // their columns are checked once here.
@@ -281,12 +255,41 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   const auto target_of = ents.target.view(ctx.slots);
   const auto target_doomed_of = ents.target_doomed.view(ctx.slots);
   const auto target_locked_of = ents.target_locked.view(ctx.slots);
+  const std::int32_t wait = std::max(calib.post_kill_wait_ticks, 1) - 1;
+  const bool finish = calib.post_kill_wait == PostKillWait::AttackFinish;
+  auto& lethal = scratch.sums;
+  if (finish) {
+    lethal.assign(ents.slot_count(), 0);
+    const std::size_t n = std::min(projectiles.size(), shot_count);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Projectile& p = projectiles[i];
+      if (!p.firer_card || !cdb->card(*p.firer_card).projectile_homing || !ents.is_live(p.target)) continue;
+      const std::int32_t extra = is_crown_tower(ents.kind[p.target.index]) ? p.bonus_crown : p.bonus;
+      auto& sum = lethal[p.target.index];
+      sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
+    }
+    for (const TargetDecision& d : decisions) {
+      const auto& cur = target_of[d.slot];
+      if (!ctx.live(cur)) continue;
+      const std::uint32_t t = cur->index;
+      const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
+      target_doomed_of[d.slot] = lethal[t] >= 1 && lethal[t] >= hp;
+    }
+  }
+  const auto lethal_at = [&](std::uint32_t t) {
+    const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
+    return lethal[t] >= 1 && lethal[t] >= hp;
+  };
+
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
     const CardDef& def = ctx.def(u);
     const std::int32_t hs = def.hit_speed_ms;
+    // Whether the unit's target as it comes in is live: the iteration only clears it, so every
+    // test of the target below reads this.
+    const bool held_live = live(target_of[u]);
     if (u < scratch.shot_mask.size() && scratch.shot_mask[u]) {
-      if (!live(target_of[u])) target_of[u] = std::nullopt;
+      if (!held_live) target_of[u] = std::nullopt;
       continue;
     }
     const auto reset_swing = [&] {
@@ -330,18 +333,21 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       const auto& cur = target_of[u];
       bool decided = false;
       if (calib.retarget_wait_reach_loss != RetargetWaitReachLoss::KillOnly && left == 0 && !d.resumed &&
-          attack_phase_of[u] != AttackPhase::Idle && live(cur)) {
+          attack_phase_of[u] != AttackPhase::Idle && held_live) {
         const std::uint32_t t = cur->index;
         const RetargetWaitReachLoss arm = calib.retarget_wait_reach_loss;
         const bool exempt = (arm == RetargetWaitReachLoss::Client15535AfterReachLossCombo && def.combo) ||
                             (arm == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
                              (def.combo || def.variable_damage));
         const bool in_scope = def.variable_damage || (arm != RetargetWaitReachLoss::ClientAfterReachLoss && def.combo);
-        const std::int32_t own = attack_reach();
-        bool starts = !within(t, def.range, own) && in_scope;
-        if (starts && d.target == cur) {
-          starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
-                              !within(t, checked_add(def.range, calib.range_extension_to_keep_target), own));
+        bool starts = false;
+        if (in_scope) {
+          const std::int32_t own = attack_reach();
+          starts = !within(t, def.range, own);
+          if (starts && d.target == cur) {
+            starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
+                                !within(t, checked_add(def.range, calib.range_extension_to_keep_target), own));
+          }
         }
         if (starts && !exempt && live(d.target) && within(d.target->index, def.range, attack_reach()))
           starts = false;
@@ -362,7 +368,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       }
       if (!decided && target_of[u]) {
         const EntityId t = *target_of[u];
-        bool killed = !ctx.live(t) || (sequential && ents.hp[t.index] <= 0);
+        bool killed = !held_live;
         if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
             ctx.live(t) && !within(t.index, def.range, attack_reach()))
           killed = false;
@@ -380,10 +386,27 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     if (!apply) continue;
 
+    const auto cancel_swing = [&] {
+      const std::int32_t ms = attack_ms_of[u];
+      if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
+          ms < hs)
+        attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
+      reset_swing();
+      target_locked_of[u] = false;
+    };
     const std::optional<EntityId> old = target_of[u];
     const std::optional<EntityId>& next = d.target;
+    if (!old && !next && !d.cancel && !d.resumed && !d.chase_drop) {
+      // No target before and none now, as for an idle tower: no switch rule applies, and only a
+      // swing in its windup is let go.
+      if (attack_phase_of[u] == AttackPhase::Windup) cancel_swing();
+      fired_at_of[u] = std::nullopt;
+      launched_beyond_of[u] = false;
+      chase_inside_of[u] = std::nullopt;
+      continue;
+    }
     const bool changed = !next || next != old;
-    const bool old_dead = !old || !live(old);
+    const bool old_dead = !old || !held_live;
     const bool old_live = !old_dead;
     if (calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {
       if (!next && old && attack_phase_of[u] == AttackPhase::Idle) load_hold_of[u] = 1;
@@ -395,9 +418,15 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     if (d.resumed) retarget_on_resume_of[u] = false;
 
+    // Nothing is created or removed in this loop: whether the decision names a live unit is
+    // read once.
+    const bool next_live = ctx.live(next);
+    // Only a switch, a dead old target or a resume reads the reach: a unit that keeps its target
+    // does not measure it.
+    const bool reach_read = (next && (old_dead || next != old)) || d.resumed;
     const bool next_in_reach =
-        live(next) && in_reach(calib, ctx.pos[u], def.range, ctx.radius[u], ctx.pos[next->index],
-                               ctx.radius[next->index]);
+        reach_read && next_live && (!sequential || ctx.hp[next->index] > 0) &&
+        in_reach(calib, ctx.pos[u], def.range, ctx.radius[u], ctx.pos[next->index], ctx.radius[next->index]);
     const bool corpse = old_dead && next && (next_in_reach || calib.corpse_switch_reach == CorpseSwitchReach::KeepsAny);
     const bool switch_in_reach = calib.retarget_progress == RetargetProgress::KeepWhenDeadOrInReach && old_live &&
                                  next && next != old && next_in_reach;
@@ -417,14 +446,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                  calib.tick_ms < attack_ms_of[u] % hs;
       }
     }
-    if (cancel) {
-      const std::int32_t ms = attack_ms_of[u];
-      if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
-          ms < hs)
-        attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
-      reset_swing();
-      target_locked_of[u] = false;
-    }
+    if (cancel) cancel_swing();
 
     if (changed) fired_at_of[u] = std::nullopt;
     launched_beyond_of[u] = false;
@@ -435,10 +457,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       chase_dropped_of[u] = std::nullopt;
     }
     chase_inside_of[u] = std::nullopt;
-    if (next && ctx.live(*next) && chase_pair(ents, calib, u, next->index) &&
+    if (next_live && chase_pair(ents, calib, u, next->index) &&
         !past_chase_limit(ctx, u, next->index))
       chase_inside_of[u] = next;
-    if (finish && next && ctx.live(*next)) target_doomed_of[u] = lethal_at(next->index);
+    if (finish && next_live) target_doomed_of[u] = lethal_at(next->index);
   }
   // Casting heroes get their hold back here once hero abilities run.
   decisions.clear();

@@ -8,10 +8,6 @@
 
 namespace kobrant {
 
-namespace {
-std::int64_t abs64(std::int64_t v) { return v < 0 ? -v : v; }
-}  // namespace
-
 TargetKey target_key(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c) {
   if (s >= ctx.slots || c >= ctx.slots) column_index_failure(std::max(s, c), ctx.slots);
   const Vec2 sp = ctx.pos[s];
@@ -46,21 +42,6 @@ TargetKey target_key(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c) {
     }
   }
   return k;
-}
-
-std::int64_t chase_measure(ChaseDropMeasure arm, std::int64_t dx, std::int64_t dy) {
-  return arm == ChaseDropMeasure::MaxAbs ? std::max(abs64(dx), abs64(dy)) : abs64(dy);
-}
-
-bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
-  if (h >= ctx.slots || t >= ctx.slots) column_index_failure(std::max(h, t), ctx.slots);
-  const Vec2 hp = ctx.pos[h];
-  const Vec2 tp = ctx.pos[t];
-  const std::int64_t m = chase_measure(ctx.calib.chase_drop_measure, std::int64_t{tp.x} - hp.x,
-                                       std::int64_t{tp.y} - hp.y);
-  const std::int64_t limit =
-      std::int64_t{ctx.def(h).sight_range} + ctx.radius[h] + ctx.radius[t] - 18000;
-  return m > limit;
 }
 
 bool walks_away(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c) {

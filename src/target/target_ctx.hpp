@@ -19,7 +19,7 @@ struct CardDef;
 struct SlotMask {
   std::span<const std::uint8_t> bytes;
   const std::vector<bool>* bits = nullptr;  // the Target wrapper's walking answers
-  bool has(std::uint32_t slot) const {
+  [[gnu::always_inline]] bool has(std::uint32_t slot) const {
     if (bits) return slot < bits->size() && (*bits)[slot];
     return slot < bytes.size() && bytes[slot] != 0;
   }
@@ -54,14 +54,20 @@ struct TargetCtx {
   Column<HideState>::View hide;
   Column<std::uint16_t>::View card;
   Column<std::uint32_t>::View acquirable_from;
+  Column<std::optional<EntityId>>::View attached_to;
+  Column<bool>::View flying;
+  Column<std::int32_t>::View grounded_ms;
   std::span<const CardDef> rows;  // the card database's rows
   std::int64_t slots_root = 0;     // the whole square root of `slots`, for the scan's choice of walk
 
   // Entities::is_live over the view.
   bool live(EntityId id) const { return id.index < slots && alive[id.index] && generation[id.index] == id.generation; }
   bool live(const std::optional<EntityId>& id) const { return id && live(*id); }
+  // Entities::mount_is_live and Entities::in_air over the view.
+  bool mounted(std::uint32_t slot) const { return live(attached_to[slot]); }
+  bool in_air(std::uint32_t slot) const { return flying[slot] && grounded_ms[slot] < 1; }
 
-  const CardDef& def(std::uint32_t slot) const {
+  [[gnu::always_inline]] const CardDef& def(std::uint32_t slot) const {
     if (slot >= slots) column_index_failure(slot, slots);
     const std::uint16_t row = card[slot];
     if (row >= rows.size()) internal_failure("card row outside the card database");
@@ -130,7 +136,7 @@ inline bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t a, std::uint32
   return arm != DoomedTargetDrop::ProjectileAttackers;
 }
 
-inline bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
+[[gnu::always_inline]] inline bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
   return ctx.calib.doomed_lane_tower == DoomedLaneTower::WalkersTakeKing &&
          ctx.ents.kind[c] == EntityKind::PrincessTower && ctx.ents.kind[a] == EntityKind::Troop &&
          ctx.ents.attack_phase[a] == AttackPhase::Idle && ctx.doomed.has(c);
@@ -144,7 +150,7 @@ inline bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t a
   if (hidden_from_targeting(ctx, c)) return false;
   if (invisible_at(calib.tick_ms, calib.invisibility, ctx.db, e, ctx.now, c)) return false;
   if (calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable && e.tunnel_dest[c]) return false;
-  if (calib.rider_targetable == RiderTargetable::UntargetableImmune && e.mount_is_live(c)) return false;
+  if (calib.rider_targetable == RiderTargetable::UntargetableImmune && ctx.mounted(c)) return false;
   if (calib.formation_stagger_wait == FormationStaggerWait::Client16402 && e.stagger_ms[c] > 0) return false;
   if (ctx.acquirable_from[c] > ctx.now) return false;
   if (ctx.doomed.has(c) && drops_when_doomed(ctx, a, c, in_keep_reach)) return false;
@@ -155,7 +161,7 @@ inline bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t a
   if (calib.leaping_unit_targetability == LeapingUnitTargetability::Airborne && e.jumping[c]) return def.attacks_air;
   const bool air = (calib.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&
                     ctx.slap_air.has(c)) ||
-                   e.in_air(c);
+                   ctx.in_air(c);
   return air ? def.attacks_air : def.attacks_ground;
 }
 

@@ -45,17 +45,72 @@ inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t a, std::uin
   return dist2(ctx.pos[a], ctx.pos[c]) < square64(edge);
 }
 
-std::int64_t chase_measure(ChaseDropMeasure arm, std::int64_t dx, std::int64_t dy);
-bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t);
+inline std::int64_t abs64(std::int64_t v) { return v < 0 ? -v : v; }
+
+inline std::int64_t chase_measure(ChaseDropMeasure arm, std::int64_t dx, std::int64_t dy) {
+  return arm == ChaseDropMeasure::MaxAbs ? std::max(abs64(dx), abs64(dy)) : abs64(dy);
+}
+
+inline bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
+  if (h >= ctx.slots || t >= ctx.slots) column_index_failure(std::max(h, t), ctx.slots);
+  const Vec2 hp = ctx.pos[h];
+  const Vec2 tp = ctx.pos[t];
+  const std::int64_t m = chase_measure(ctx.calib.chase_drop_measure, std::int64_t{tp.x} - hp.x,
+                                       std::int64_t{tp.y} - hp.y);
+  const std::int64_t limit =
+      std::int64_t{ctx.def(h).sight_range} + ctx.radius[h] + ctx.radius[t] - 18000;
+  return m > limit;
+}
+
 bool walks_away(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c);
 
-bool walking_now(const Entities& ents, std::uint32_t slot);
-std::int32_t walking_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def);
-std::int32_t keep_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def);
-bool target_in_keep_reach(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t);
+// The small keep and drop tests run for every deciding unit every tick: defined here so they
+// inline.
+inline bool walking_now(const Entities& ents, std::uint32_t slot) {
+  return ents.attack_phase[slot] == AttackPhase::Idle && ents.deploy_ms[slot] <= 0 && ents.stun_ms[slot] <= 0 &&
+         ents.knock_ms[slot] <= 0 && !ents.push_active[slot];
+}
+
+inline std::int32_t walking_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def) {
+  switch (calib.variable_damage_walk_reach) {
+    case VariableDamageWalkReach::RangePlusBothRadii:
+      break;
+    case VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
+      if (def.variable_damage && def.flying_height > 0) return 0;
+      break;
+    case VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
+      if (def.variable_damage || def.combo) return 0;
+      break;
+  }
+  return ents.radius[slot];
+}
+
+inline std::int32_t keep_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def) {
+  if (calib.walking_keep_reach == WalkingKeepReach::Client15535WalkingReach && walking_now(ents, slot) &&
+      ents.attack_ms[slot] == 0)
+    return walking_own_radius(ents, calib, slot, def);
+  return ents.radius[slot];
+}
+
+inline bool target_in_keep_reach(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
+  if (ctx.calib.doomed_target_drop != DoomedTargetDrop::ProjectileAttackersWalkDrop) return true;
+  if (ctx.ents.attack_phase[h] != AttackPhase::Idle) return true;
+  return in_reach(ctx.calib, ctx.ents.pos[h], checked_add(ctx.def(h).range, ctx.calib.range_extension_to_keep_target),
+                  ctx.ents.radius[h], ctx.ents.pos[t], ctx.ents.radius[t]);
+}
+
+inline bool holds_past_reach(const Entities& ents, const Calib& calib, std::uint32_t slot) {
+  if (calib.projectile_hold_scope == ProjectileHoldScope::EveryTick || ents.kind[slot] != EntityKind::Troop) return true;
+  if (calib.attack_cycle == AttackCycle::WindupLoadTime) return ents.attack_phase[slot] == AttackPhase::Windup;
+  return ents.attack_phase[slot] != AttackPhase::Idle;
+}
+
+inline bool chase_pair(const Entities& ents, const Calib& calib, std::uint32_t h, std::uint32_t t) {
+  return calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && ents.kind[h] == EntityKind::Troop &&
+         ents.kind[t] == EntityKind::Troop;
+}
+
 bool keeps_locked_target(const TargetCtx& ctx, std::uint32_t h, EntityId t);
-bool holds_past_reach(const Entities& ents, const Calib& calib, std::uint32_t slot);
-bool chase_pair(const Entities& ents, const Calib& calib, std::uint32_t h, std::uint32_t t);
 std::int32_t cancel_hit_extension(const Entities& ents, const Calib& calib, std::uint32_t h);
 
 // The tower a targetless unit heads for, or none.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat_support.hpp"
+#include "combat/path_step.hpp"
 
 namespace kobrant {
 namespace combat_cycle_test {
@@ -236,6 +237,35 @@ TEST(CombatCycle, FacingTurnsAndTheLockFollowsTheScope) {
     b.st->phase_attack();
     EXPECT_EQ(b.st->ents.facing[a.index], (Vec2{153, 204}));
     EXPECT_EQ(b.st->ents.target_locked[a.index], c.locked);
+  }
+}
+
+// Fighting in place, the facing is worked out again only when the attacker or its target moved:
+// each step moves one of them (in eighteenths of a point), and the facing must match the new
+// offset; a target in the attacker's own eighteenth leaves the facing as it was.
+TEST(CombatCycle, FacingFollowsWhicheverOfThePairMoved) {
+  struct Step {
+    Vec2 attacker;  // offsets from the origin point, in eighteenths
+    Vec2 target;
+    Vec2 facing_of;  // the offset the facing must point along
+  };
+  const Step steps[] = {{{0, 0}, {3, 4}, {3, 4}},     {{0, 0}, {-4, 3}, {-4, 3}}, {{-4, 0}, {-4, 3}, {0, 3}},
+                        {{0, 0}, {3, 4}, {3, 4}},     {{1, 1}, {3, 4}, {2, 3}},   {{3, 4}, {3, 4}, {2, 3}}};
+  auto b = board();
+  b.clear_towers();
+  const Vec2 origin{150012, 300006};  // a multiple of 18 on both axes
+  const EntityId a = b.put(Team::Blue, "Knight", origin);
+  const EntityId t = b.put(Team::Red, "Knight", origin);
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    b.st->ents.pos[a.index] = Vec2{origin.x + 18 * step.attacker.x, origin.y + 18 * step.attacker.y};
+    // The last step puts the target in the attacker's own eighteenth, a few points off it.
+    b.st->ents.pos[t.index] = Vec2{origin.x + 18 * step.target.x + 5, origin.y + 18 * step.target.y + 7};
+    if (i == 0) b.st->phase_target();
+    b.st->phase_attack();
+    Vec2 want = step.facing_of;
+    move16402::normalize_to(want, 256);
+    EXPECT_EQ(b.st->ents.facing[a.index], want) << "step " << i;
   }
 }
 

@@ -150,6 +150,38 @@ TEST(TargetPhase, ATargetInsideTheMinimumRangeCancelsTheSwing) {
   EXPECT_EQ(st.ents.attack_ms[a.index], 0);
 }
 
+TEST(TargetPhase, WithoutATargetBeforeOrAfterOnlyAWindupIsLetGo) {
+  struct Case {
+    AttackPhase phase;
+    AttackPhase after;
+    std::int32_t ms_after;
+    bool locked_after;
+  };
+  const Case cases[] = {{AttackPhase::Windup, AttackPhase::Idle, 0, false},
+                        {AttackPhase::Cooldown, AttackPhase::Cooldown, 300, true}};
+  for (const Case& c : cases) {
+    auto b = board();
+    b.clear_towers();
+    auto& st = *b.st;
+    // Alone on the board: it finds nothing to take.
+    const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+    st.ents.attack_phase[a.index] = c.phase;
+    st.ents.attack_ms[a.index] = 300;
+    st.ents.target_locked[a.index] = true;
+    st.ents.fired_at[a.index] = a;
+    st.ents.chase_inside[a.index] = a;
+    st.ents.launched_beyond[a.index] = true;
+    st.phase_target();
+    EXPECT_FALSE(st.ents.target[a.index]);
+    EXPECT_EQ(st.ents.attack_phase[a.index], c.after);
+    EXPECT_EQ(st.ents.attack_ms[a.index], c.ms_after);
+    EXPECT_EQ(st.ents.target_locked[a.index], c.locked_after);
+    EXPECT_FALSE(st.ents.fired_at[a.index]);
+    EXPECT_FALSE(st.ents.chase_inside[a.index]);
+    EXPECT_FALSE(st.ents.launched_beyond[a.index]);
+  }
+}
+
 TEST(TargetSequential, EarlierStrikesLandWithinThePass) {
   auto b = board({}, [](Calib& c) { c.tick_order = TickOrder::ClientSequentialStrike; });
   b.clear_towers();
