@@ -50,7 +50,8 @@ TEST(GlobalsCsv, NumberCells) {
       {"+-5", std::nullopt},  {"1e2", std::nullopt}, {"0x10", std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::string csv = std::string(kHeader) + "X," + std::string(c.cell) + ",\n";
+    std::string csv(kHeader);
+    csv.append("X,").append(c.cell).append(",\n");
     auto v = globals_number(csv, "X");
     if (c.value) {
       ASSERT_TRUE(v) << c.cell << ": " << v.error();
