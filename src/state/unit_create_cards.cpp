@@ -25,10 +25,7 @@ std::optional<std::uint16_t> CoreCards::row_of(std::string_view name) const {
   return it->second;
 }
 
-const CoreCard& CoreCards::card(std::uint16_t row) const {
-  if (row >= cards.size()) internal_failure("card row outside the card table");
-  return cards[row];
-}
+void CoreCards::row_outside() { internal_failure("card row outside the card table"); }
 
 std::expected<std::int32_t, std::string> CoreCards::level_multiplier(std::uint16_t row, std::int32_t level) const {
   if (db) return kobrant::level_multiplier(*db, row, level);

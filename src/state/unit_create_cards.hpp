@@ -98,7 +98,13 @@ struct CoreCards {
   // Appends a card under its name.
   std::uint16_t push(CoreCard card);
   std::optional<std::uint16_t> row_of(std::string_view name) const;
-  const CoreCard& card(std::uint16_t row) const;
+  // Inline: the per-slot passes look a row up for every slot of every tick.
+  const CoreCard& card(std::uint16_t row) const {
+    if (row >= cards.size()) [[unlikely]]
+      row_outside();
+    return cards[row];
+  }
+  [[noreturn]] static void row_outside();
 
   // The card's level percent at a unified level, or the refusal.
   std::expected<std::int32_t, std::string> level_multiplier(std::uint16_t row, std::int32_t level) const;
