@@ -481,8 +481,8 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move1
     }
     e_.seg_dir[u] = seg;
   }
-  // 16.
-  move16402::leap_trigger(view(), u);
+  // 16. Only a card with a jump can leap.
+  if (d.jump) move16402::leap_trigger(view(), u);
 }
 
 void Pass::update(std::uint32_t u) {
@@ -541,7 +541,8 @@ void Pass::update(std::uint32_t u) {
   }
   // 9-10. The dash block, then a leap in flight.
   move16402::DashTurn dash;
-  if (!held_walk) {
+  // Only a card with a dash has a dash block.
+  if (!held_walk && d.dash) {
     dash = move16402::dash_block(view(), u);
     if (dash.done) return;
   }
