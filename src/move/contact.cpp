@@ -156,9 +156,23 @@ std::int64_t div_narrow(std::int64_t a, std::int64_t b) {
   return a / b;
 }
 
-// Calls hit(k) for every body the query meets, in the order of hits.
+// Whether a body d away from a query of radius r lies in its reach.
+inline bool within_query(std::int32_t r, const Body& b, std::int64_t dx, std::int64_t dy) {
+  const std::int64_t reach = std::int64_t{r} + b.radius;
+  // From 0 to 46340 a square of reach fits the saturated length, so a body a reach away on
+  // either axis is missed whatever the saturation does: no squares needed.
+  if (reach >= 1 && reach <= 46340) {
+    // |d| < reach as one unsigned compare per axis.
+    const auto w = static_cast<std::uint64_t>(2 * reach - 1);
+    if (static_cast<std::uint64_t>(dx + reach - 1) >= w || static_cast<std::uint64_t>(dy + reach - 1) >= w) return false;
+  }
+  return sat_len2(dx, dy) < reach * reach;
+}
+
+// Calls hit(k) for every body filed in a cell the query shares with it, in the order of hits and
+// once each: the caller tests the reach.
 template <class Hit>
-void each_hit(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, Hit&& hit) {
+void each_candidate(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, Hit&& hit) {
   const Span qc = span_of(x, r, ix.cols), qr = span_of(y, r, ix.rows);
   if (qc.empty() || qr.empty()) return;
   for (auto col = static_cast<std::int32_t>(qc.lo); col <= qc.hi; ++col) {
@@ -169,21 +183,7 @@ void each_hit(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, H
       if (at == 0) continue;
       const std::size_t run = (row != qr.lo ? 1u : 0u) | (col != qc.lo ? 2u : 0u);
       const std::size_t i = static_cast<std::size_t>(at - 1) * 4 + run;
-      for (std::uint32_t j = ix.start[i]; j < ix.start[i + 1]; ++j) {
-        const std::uint32_t k = ix.filed[j];
-        const Body& b = ix.bodies[k];
-        const std::int64_t reach = std::int64_t{r} + b.radius;
-        const std::int64_t dx = std::int64_t{b.pos.x} - x, dy = std::int64_t{b.pos.y} - y;
-        // From 0 to 46340 a square of reach fits the saturated length, so a body a reach away
-        // on either axis is missed whatever the saturation does: no squares needed.
-        if (reach >= 1 && reach <= 46340) {
-          // |d| < reach as one unsigned compare per axis.
-          const auto w = static_cast<std::uint64_t>(2 * reach - 1);
-          if (static_cast<std::uint64_t>(dx + reach - 1) >= w || static_cast<std::uint64_t>(dy + reach - 1) >= w) continue;
-        }
-        if (sat_len2(dx, dy) >= reach * reach) continue;
-        hit(k);
-      }
+      for (std::uint32_t j = ix.start[i]; j < ix.start[i + 1]; ++j) hit(ix.filed[j]);
     }
   }
 }
@@ -192,7 +192,10 @@ void each_hit(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, H
 
 void Index::query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<std::uint32_t>& out) const {
   out.clear();
-  each_hit(*this, x, y, r, [&](std::uint32_t k) { out.push_back(k); });
+  each_candidate(*this, x, y, r, [&](std::uint32_t k) {
+    const Body& b = bodies[k];
+    if (within_query(r, b, std::int64_t{b.pos.x} - x, std::int64_t{b.pos.y} - y)) out.push_back(k);
+  });
 }
 
 bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std::optional<Vec2> waypoint,
@@ -238,19 +241,23 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
                      bool skip_own_team, bool skip_other_team) {
   const Body& m = index.bodies[me];
   if (m.radius == 0 || !m.collidable) return;
-  // The bodies are taken as the query meets them, in the order of hits, without listing them.
   hits.clear();
   const std::int64_t mm = std::max(m.mass, 1);
-  each_hit(index, m.pos.x, m.pos.y, checked_add(m.radius, 20), [&](std::uint32_t k) {
+  const std::int32_t r = checked_add(m.radius, 20);
+  // Each push is added on its own, so the sums do not depend on the order the bodies are met in.
+  // o_dx, o_dy: where the body stands from this one.
+  const auto meet = [&](std::uint32_t k, std::int64_t o_dx, std::int64_t o_dy) {
     const Body& o = index.bodies[k];
     if (k == me || o.layer != m.layer || !o.collidable || !o.alive) return;
     if (o.team == m.team ? skip_own_team : skip_other_team) return;
     // A static body meets at most 500 of the unit's radius.
     const std::int64_t big_r = std::int64_t{o.mobile ? m.radius : std::min(m.radius, 500)} + o.radius;
-    std::int64_t dx = std::int64_t{m.pos.x} - o.pos.x, dy = std::int64_t{m.pos.y} - o.pos.y;
+    std::int64_t dx = -o_dx, dy = -o_dy;
     if (dx > big_r || dx < -big_r || dy > big_r || dy < -big_r) return;
     const std::int64_t kk = dx * dx + dy * dy;
     if (big_r * big_r < std::max<std::int64_t>(kk, 1)) return;
+    // Only a body the index query would meet: within its reach as well.
+    if (!within_query(r, o, o_dx, o_dy)) return;
     if (kk == 0) {
       // Coinciding centres part along y: Red forward, Blue back.
       dx = 0;
@@ -262,6 +269,15 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
     contact.sum_x = checked_add(contact.sum_x, checked_cast<std::int32_t>(div_narrow(dx * push, len)));
     contact.sum_y = checked_add(contact.sum_y, checked_cast<std::int32_t>(div_narrow(dy * push, len)));
     contact.count = checked_add(contact.count, 1);
+  };
+  // A body pushes only within both radii: that test comes first, as most bodies met are farther.
+  each_candidate(index, m.pos.x, m.pos.y, r, [&](std::uint32_t k) {
+    const Body& o = index.bodies[k];
+    const std::int64_t reach = std::int64_t{m.radius} + o.radius;
+    const std::int64_t dx = std::int64_t{o.pos.x} - m.pos.x, dy = std::int64_t{o.pos.y} - m.pos.y;
+    const auto w = static_cast<std::uint64_t>(2 * reach);
+    if (static_cast<std::uint64_t>(dx + reach) > w || static_cast<std::uint64_t>(dy + reach) > w) return;
+    meet(k, dx, dy);
   });
 }
 

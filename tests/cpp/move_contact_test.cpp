@@ -205,6 +205,63 @@ TEST(MoveContact, Separation) {
   EXPECT_EQ(skipped.count, 1);
 }
 
+// The scan over a crowd that has moved off its filed points, against the law written out over the
+// index query's hits in their order: same pushes, same count, whatever body it skips first.
+TEST(MoveContact, SeparationMatchesTheQueryLaw) {
+  std::uint64_t seed = 99;
+  auto next = [&](std::int32_t lo, std::int32_t hi) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+  };
+  std::vector<Body> bodies(120);
+  for (Body& b : bodies) {
+    b = next(0, 4) == 0 ? building({next(2000, 6000), next(14000, 18000)}, next(0, 1400), 0)
+                        : troop({next(2000, 6000), next(14000, 18000)}, next(0, 900), 0);
+    b.seq = static_cast<std::uint32_t>(next(0, 50));
+    b.pos = Vec2{b.index_pos.x + next(-450, 450), b.index_pos.y + next(-450, 450)};
+    b.mass = next(1, 20);
+    b.team = static_cast<std::uint8_t>(next(0, 1));
+    b.layer = next(0, 5) == 0 ? 1 : 0;
+    b.collidable = next(0, 7) != 0;
+    b.alive = next(0, 9) != 0;
+  }
+  const Index ix = Index::for_grid(36, 64, bodies);
+  std::vector<std::uint32_t> hits;
+  std::int32_t pushed = 0;
+  for (std::uint32_t me = 0; me < bodies.size(); ++me) {
+    for (const bool skip_own : {false, true}) {
+      const Body& m = bodies[me];
+      Contact want;
+      if (m.radius != 0 && m.collidable) {
+        ix.query(m.pos.x, m.pos.y, m.radius + 20, hits);
+        for (const std::uint32_t k : hits) {
+          const Body& o = bodies[k];
+          if (k == me || o.layer != m.layer || !o.collidable || !o.alive || (o.team == m.team && skip_own)) continue;
+          const std::int64_t big_r = std::int64_t{o.mobile ? m.radius : std::min(m.radius, 500)} + o.radius;
+          std::int64_t dx = std::int64_t{m.pos.x} - o.pos.x, dy = std::int64_t{m.pos.y} - o.pos.y;
+          const std::int64_t kk = dx * dx + dy * dy;
+          if (std::abs(dx) > big_r || std::abs(dy) > big_r || big_r * big_r < std::max<std::int64_t>(kk, 1)) continue;
+          if (kk == 0) dy = m.team == 1 ? 1 : -1;
+          std::int64_t len = 1;
+          while ((len + 1) * (len + 1) <= kk) ++len;
+          const std::int64_t overlap = std::min<std::int64_t>(std::max<std::int64_t>(big_r - len, 0), 300);
+          const std::int64_t push = std::min<std::int64_t>(o.mass * overlap / std::max(m.mass, 1) + 1, 300);
+          want.sum_x += static_cast<std::int32_t>(dx * push / len);
+          want.sum_y += static_cast<std::int32_t>(dy * push / len);
+          ++want.count;
+        }
+      }
+      Contact got;
+      separation_scan(ix, me, got, hits, skip_own, false);
+      EXPECT_EQ(got.sum_x, want.sum_x) << me;
+      EXPECT_EQ(got.sum_y, want.sum_y) << me;
+      EXPECT_EQ(got.count, want.count) << me;
+      pushed += want.count;
+    }
+  }
+  EXPECT_GT(pushed, 300);
+}
+
 TEST(MoveContact, WalkStep) {
   const Arena& a = shipped_arena();
   struct Case {
