@@ -25,6 +25,7 @@ struct PassTables {
   std::vector<std::uint32_t> order;
   std::vector<std::uint32_t> hits;
   std::vector<std::int32_t> tick_ms;
+  std::vector<std::uint8_t> buffed;  // any buff slot taken: a unit with none is neither slowed nor sped up
   std::vector<std::uint8_t> skip_own;
   std::vector<std::uint8_t> skip_other;
   std::vector<std::uint8_t> tag;
@@ -97,8 +98,11 @@ class Pass {
                                                          : e_.attack_phase[u] == AttackPhase::Windup;
   }
   bool busy(std::uint32_t u) const { return attacking(u) || e_.retarget_wait[u] >= 1; }
+  // A unit with no buff is held only by a stun. No buff lands during the pass.
   bool held(std::uint32_t u) const {
-    return e_.held(db_.buffs, u, c_.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero);
+    if (e_.stun_ms[u] > 0) return true;
+    return t_.buffed[u] != 0 &&
+           e_.held(db_.buffs, u, c_.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero);
   }
   bool deflecting(std::uint32_t u) const {
     for (const auto& [id, end] : st_.deflects)
@@ -180,7 +184,7 @@ void Pass::fill_body(const FillCols& c, std::uint32_t s, Body& b) const {
   const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
   Body::measure_from(b, c, s);
   const bool deflect = !st_.deflects.empty() && deflecting(s);
-  const bool held_out = (held(s) && c_.held_unit_contact == HeldUnitContact::OutOfThePass) ||
+  const bool held_out = (c_.held_unit_contact == HeldUnitContact::OutOfThePass && held(s)) ||
                         (c.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || c.hooked_by[s].has_value() ||
                         (c_.spawn_pathfind_body == SpawnPathfindBody::Untouchable && c.tunnel_dest[s].has_value());
   b.alive = !(deflect && c_.deflect_contact == DeflectContact::Hidden) &&
@@ -216,19 +220,24 @@ void Pass::build_tables() {
   view_.reset();
   const std::size_t n = e_.slot_count();
   refill(t_.tick_ms, n, 0);
+  refill(t_.buffed, n, std::uint8_t{0});
   refill(t_.skip_own, n, std::uint8_t{0});
   refill(t_.skip_other, n, std::uint8_t{0});
   refill(t_.tag, n, std::uint8_t{0});
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!e_.alive[s]) continue;
-    t_.tick_ms[s] = st_.buffed_tick_ms(s);
+    bool any = false;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
       const BuffSlot& b = e_.buff(s, k);
-      if (b.id == 0 || std::size_t{b.id} - 1 >= db_.buffs.size()) continue;
+      if (b.id == 0) continue;
+      any = true;
+      if (std::size_t{b.id} - 1 >= db_.buffs.size()) continue;
       const BuffDef& d = db_.buffs[std::size_t{b.id} - 1];
       if (d.no_pushed_by_ally) t_.skip_own[s] = 1;
       if (d.no_pushed_by_enemy) t_.skip_other[s] = 1;
     }
+    t_.buffed[s] = any;
+    t_.tick_ms[s] = any ? st_.buffed_tick_ms(s) : c_.tick_ms;
     if (c_.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle && def(s).avoidance_as_obstacle)
       t_.tag[s] = 1;
   }
@@ -401,8 +410,10 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move1
   if (t_.tag[u] == 0)
     move16402::separation_scan(t_.index, u, contact, t_.hits, t_.skip_own[u] != 0, t_.skip_other[u] != 0);
   // 5. Speed, with the stomp pause of a unit walking its route.
-  const bool on_route = !deploying && !f.standing && !held_walk && !route.empty();
-  std::int32_t speed = st_.effective_speed(u) / 18;
+  // Only a unit free to step reads its speed.
+  const bool stepping = !deploying && !f.standing && !held_walk;
+  const bool on_route = stepping && !route.empty();
+  std::int32_t speed = stepping ? st_.effective_speed(u) / 18 : 0;
   if (on_route) {
     const std::uint32_t k = e_.move_ticks[u];
     if (e_.move_ticks[u] != UINT32_MAX) ++e_.move_ticks[u];
