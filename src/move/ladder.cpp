@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "move/primitives.hpp"
+#include "move/walk_to.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant {
@@ -72,7 +73,7 @@ LadderTick ladder_tick(const Index& index, std::uint32_t me, Vec2 pos, Vec2 targ
   }
   LadderTick t;
   t.remaining = checked_sub(remaining, 25);
-  t.walk = move_towards(pos, target, t.remaining, false, contact, Vec2{}, water, arena, arena.cols, arena.rows, extra);
+  t.walk = walk_to(pos, target, t.remaining, false, contact, Vec2{}, water, arena, arena.cols, arena.rows, extra);
   t.pos = t.walk.pos;
   t.active = t.remaining >= 0;
   t.offset = contact.offset;

@@ -3,6 +3,7 @@
 #include "card/card_db.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
+#include "move/walk_to.hpp"
 #include "path/grid16402.hpp"
 #include "state/battle_state.hpp"
 
@@ -83,8 +84,8 @@ void leap_tick(const PassView& v, std::uint32_t u, std::optional<EntityId> goal)
     e.seg_dir[u] = seg;
   }
   const std::int32_t speed = d.jump->speed;
-  const Walk w = move_towards(me.pos, aim, speed, true, contact, e.seg_dir[u], false, st.arena, st.arena.cols,
-                              st.arena.rows, Vec2{});
+  const Walk w = walk_to(me.pos, aim, speed, true, contact, e.seg_dir[u], false, st.arena, st.arena.cols,
+                         st.arena.rows, Vec2{});
   v.write_walk(u, w, contact.offset);
   v.finish(u, w.pos);
   if (speed < 1) internal_failure("a leap with jump speed 0");

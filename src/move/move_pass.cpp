@@ -8,6 +8,7 @@
 #include "move/ladder.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
+#include "move/walk_to.hpp"
 #include "path/grid16402.hpp"
 #include "state/battle_state.hpp"
 #include "target/target_ctx.hpp"
@@ -456,8 +457,9 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move1
     aim = native(route.back());
   }
   // 8.
+  // On its aim a unit's distance counts as 1.
   const Vec2 to_aim = Vec2::checked_sub(aim, me.pos);
-  st_.scratch.walk_step[u] = std::min({move16402::sat_len(to_aim.x, to_aim.y), go, 250});
+  st_.scratch.walk_step[u] = to_aim == Vec2{} ? std::min(1, go) : std::min({move16402::sat_len(to_aim.x, to_aim.y), go, 250});
   // 9. The run flag: the segment and the reached test run on a zero step too.
   const bool run = go > 0 || (on_route && c_.zero_step_waypoint_test == ZeroStepWaypointTest::Run) ||
                    (held_walk && !f.standing && c_.held_facing == HeldFacing::Client15535TowardWaypoint &&
@@ -470,8 +472,8 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move1
   }
   // 11-13.
   const move16402::PullIn pull = move16402::pull_into_walk(view(), u, held_walk, contact);
-  const move16402::Walk w = move16402::move_towards(me.pos, aim, go, aim != me.pos || go > 0, contact, e_.seg_dir[u],
-                                                    pull.water, st_.arena, st_.arena.cols, st_.arena.rows, pull.extra);
+  const move16402::Walk w = move16402::walk_to(me.pos, aim, go, aim != me.pos || go > 0, contact, e_.seg_dir[u],
+                                               pull.water, st_.arena, st_.arena.cols, st_.arena.rows, pull.extra);
   // 14.
   view().write_walk(u, w, contact.offset);
   if (dash.face) {
