@@ -76,70 +76,12 @@ struct UnitFlags {
   std::int32_t reach_term = 0;
 };
 
-class Pass {
- public:
-  Pass(BattleState& st, PassTables& t, path16402::Grid16402& grid)
-      : st_(st), e_(st.ents), c_(st.calib), db_(*st.combat_db()), t_(t), grid_(grid) {}
-
-  void build_tables();
-  void sweep(bool whole_board);
-  move16402::ExtraBodies extras;
-  // Made once the tables are built, then shared by every turn of the pass.
-  const move16402::PassView& view() {
-    if (!view_)
-      view_.emplace(move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag,
-                                        &t_.goals});
-    return *view_;
-  }
-
- private:
-  std::optional<move16402::PassView> view_;
-  bool attacking(std::uint32_t u) const {
-    return c_.attack_cycle == AttackCycle::ProgressCredit ? e_.attack_phase[u] != AttackPhase::Idle
-                                                         : e_.attack_phase[u] == AttackPhase::Windup;
-  }
-  bool busy(std::uint32_t u) const { return attacking(u) || e_.retarget_wait[u] >= 1; }
-  // A unit with no buff is held only by a stun. No buff lands during the pass.
-  bool held(std::uint32_t u) const {
-    if (e_.stun_ms[u] > 0) return true;
-    return t_.buffed[u] != 0 &&
-           e_.held(db_.buffs, u, c_.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero);
-  }
-  bool deflecting(std::uint32_t u) const {
-    for (const auto& [id, end] : st_.deflects)
-      if (id.index == u && id.generation == e_.generation[u] && end > st_.tick) return true;
-    return false;
-  }
-  const CardDef& def(std::uint32_t u) const { return db_.card(e_.card[u]); }
-  bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
-
-  // The columns a body is filled from, each checked once for the pass.
-  struct FillCols;
-  // Fills a fresh body in place: built up field by field and then copied whole, it would be
-  // read back before its writes settle.
-  void fill_body(const FillCols& c, std::uint32_t s, Body& b) const;
-  void update(std::uint32_t u);
-  void ladder(std::uint32_t u);
-  void pull_only(std::uint32_t u, bool stagger = false);
-  UnitFlags gate(std::uint32_t u, std::optional<EntityId> goal, bool held_walk);
-  // Plans to the goal cell; true when the plan failed (no cell, or no path).
-  bool plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_digest);
-  void walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash);
-  void finish(std::uint32_t u, Vec2 pos) { view().finish(u, pos); }
-
-  BattleState& st_;
-  Entities& e_;
-  const Calib& c_;
-  const CardDb& db_;
-  PassTables& t_;
-  path16402::Grid16402& grid_;
-};
-
 template <class C>
-using ViewOf = typename C::View;
+using ViewOf = typename C::MutView;
 
-struct Pass::FillCols {
-  FillCols(const Entities& e, std::size_t n)
+// The columns of the pass's units, each checked once for the pass: no turn adds a slot.
+struct PassCols {
+  PassCols(Entities& e, std::size_t n)
       : alive(e.alive.view(n)), pos(e.pos.view(n)), radius(e.radius.view(n)), mass(e.mass.view(n)),
         facing(e.facing.view(n)), avoid_offset(e.avoid_offset.view(n)), creation_seq(e.creation_seq.view(n)),
         team(e.team.view(n)), flying(e.flying.view(n)), kind(e.kind.view(n)), card(e.card.view(n)),
@@ -148,7 +90,12 @@ struct Pass::FillCols {
         deploy_ms(e.deploy_ms.view(n)), spawn_tick(e.spawn_tick.view(n)), landed_at(e.landed_at.view(n)),
         jumping(e.jumping.view(n)), dash_state(e.dash_state.view(n)), stagger_ms(e.stagger_ms.view(n)),
         attack_phase(e.attack_phase.view(n)), retarget_wait(e.retarget_wait.view(n)),
-        push_active(e.push_active.view(n)) {}
+        push_active(e.push_active.view(n)), stun_ms(e.stun_ms.view(n)),
+        death_slide_radius(e.death_slide_radius.view(n)), target(e.target.view(n)), route(e.route.view(n)),
+        route_goal(e.route_goal.view(n)), seg_dir(e.seg_dir.view(n)), last_plan_tick(e.last_plan_tick.view(n)),
+        charged(e.charged.view(n)), move_ticks(e.move_ticks.view(n)), stomp_clock(e.stomp_clock.view(n)),
+        push_speed(e.push_speed.view(n)), push_target(e.push_target.view(n)), push_applied(e.push_applied.view(n)),
+        push_neighbours(e.push_neighbours.view(n)), generation(e.generation.view(n)) {}
   ViewOf<decltype(Entities::alive)> alive;
   ViewOf<decltype(Entities::pos)> pos;
   ViewOf<decltype(Entities::radius)> radius;
@@ -176,41 +123,115 @@ struct Pass::FillCols {
   ViewOf<decltype(Entities::attack_phase)> attack_phase;
   ViewOf<decltype(Entities::retarget_wait)> retarget_wait;
   ViewOf<decltype(Entities::push_active)> push_active;
+  ViewOf<decltype(Entities::stun_ms)> stun_ms;
+  ViewOf<decltype(Entities::death_slide_radius)> death_slide_radius;
+  ViewOf<decltype(Entities::target)> target;
+  ViewOf<decltype(Entities::route)> route;
+  ViewOf<decltype(Entities::route_goal)> route_goal;
+  ViewOf<decltype(Entities::seg_dir)> seg_dir;
+  ViewOf<decltype(Entities::last_plan_tick)> last_plan_tick;
+  ViewOf<decltype(Entities::charged)> charged;
+  ViewOf<decltype(Entities::move_ticks)> move_ticks;
+  ViewOf<decltype(Entities::stomp_clock)> stomp_clock;
+  ViewOf<decltype(Entities::push_speed)> push_speed;
+  ViewOf<decltype(Entities::push_target)> push_target;
+  ViewOf<decltype(Entities::push_applied)> push_applied;
+  ViewOf<decltype(Entities::push_neighbours)> push_neighbours;
+  ViewOf<decltype(Entities::generation)> generation;
 };
 
-void Pass::fill_body(const FillCols& c, std::uint32_t s, Body& b) const {
-  if (!c.alive[s]) return;
+class Pass {
+ public:
+  Pass(BattleState& st, PassTables& t, path16402::Grid16402& grid)
+      : st_(st), e_(st.ents), c_(st.calib), db_(*st.combat_db()), t_(t), grid_(grid), col_(e_, e_.slot_count()) {}
+
+  void build_tables();
+  void sweep(bool whole_board);
+  move16402::ExtraBodies extras;
+  // Made once the tables are built, then shared by every turn of the pass.
+  const move16402::PassView& view() {
+    if (!view_)
+      view_.emplace(move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag,
+                                        &t_.goals});
+    return *view_;
+  }
+
+ private:
+  std::optional<move16402::PassView> view_;
+  bool attacking(std::uint32_t u) const {
+    return c_.attack_cycle == AttackCycle::ProgressCredit ? col_.attack_phase[u] != AttackPhase::Idle
+                                                         : col_.attack_phase[u] == AttackPhase::Windup;
+  }
+  bool busy(std::uint32_t u) const { return attacking(u) || col_.retarget_wait[u] >= 1; }
+  // A unit with no buff is held only by a stun. No buff lands during the pass.
+  bool held(std::uint32_t u) const {
+    if (col_.stun_ms[u] > 0) return true;
+    return t_.buffed[u] != 0 &&
+           e_.held(db_.buffs, u, c_.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero);
+  }
+  bool deflecting(std::uint32_t u) const {
+    for (const auto& [id, end] : st_.deflects)
+      if (id.index == u && id.generation == col_.generation[u] && end > st_.tick) return true;
+    return false;
+  }
+  const CardDef& def(std::uint32_t u) const { return db_.card(col_.card[u]); }
+  bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
+
+  // Fills a fresh body in place: built up field by field and then copied whole, it would be
+  // read back before its writes settle.
+  void fill_body(std::uint32_t s, Body& b) const;
+  void update(std::uint32_t u);
+  void ladder(std::uint32_t u);
+  void pull_only(std::uint32_t u, bool stagger = false);
+  UnitFlags gate(std::uint32_t u, std::optional<EntityId> goal, bool held_walk);
+  // Plans to the goal cell; true when the plan failed (no cell, or no path).
+  bool plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_digest);
+  void walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash);
+  void finish(std::uint32_t u, Vec2 pos) { view().finish(u, pos); }
+
+  BattleState& st_;
+  Entities& e_;
+  const Calib& c_;
+  const CardDb& db_;
+  PassTables& t_;
+  path16402::Grid16402& grid_;
+  const PassCols col_;
+};
+
+
+void Pass::fill_body(std::uint32_t s, Body& b) const {
+  if (!col_.alive[s]) return;
   const bool is_doomed = doomed(s);
-  const bool kamikaze_doomed = is_doomed && db_.card(c.card[s]).kamikaze;
+  const bool kamikaze_doomed = is_doomed && db_.card(col_.card[s]).kamikaze;
   const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
-  Body::measure_from(b, c, s);
+  Body::measure_from(b, col_, s);
   const bool deflect = !st_.deflects.empty() && deflecting(s);
   const bool held_out = (c_.held_unit_contact == HeldUnitContact::OutOfThePass && held(s)) ||
-                        (c.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || c.hooked_by[s].has_value() ||
-                        (c_.spawn_pathfind_body == SpawnPathfindBody::Untouchable && c.tunnel_dest[s].has_value());
+                        (col_.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || col_.hooked_by[s].has_value() ||
+                        (c_.spawn_pathfind_body == SpawnPathfindBody::Untouchable && col_.tunnel_dest[s].has_value());
   b.alive = !(deflect && c_.deflect_contact == DeflectContact::Hidden) &&
             !(static_doomed && c_.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed &&
               kamikaze_doomed);
   bool dying_building = false;
-  if (static_doomed && !b.mobile && c.shield[s] < 1) {
-    dying_building = (s < t_.sums.size() && t_.sums[s] >= c.hp[s]) ||
-                     (c_.tick_order == TickOrder::ClientSequentialStrike && c.hp[s] <= 0);
+  if (static_doomed && !b.mobile && col_.shield[s] < 1) {
+    dying_building = (s < t_.sums.size() && t_.sums[s] >= col_.hp[s]) ||
+                     (c_.tick_order == TickOrder::ClientSequentialStrike && col_.hp[s] <= 0);
   }
-  const auto& mount = c.attached_to[s];
+  const auto& mount = col_.attached_to[s];
   const bool riding = mount && e_.is_live(*mount);
-  const bool clone_deploying = c.cloned[s] && c.deploy_ms[s] != 0 && c.spawn_tick[s] < st_.tick;
+  const bool clone_deploying = col_.cloned[s] && col_.deploy_ms[s] != 0 && col_.spawn_tick[s] < st_.tick;
   const bool landing = c_.jump_landing_scope == JumpLandingScope::Client15535WholeTick &&
-                       c.landed_at[s] == checked_add(st_.tick, 1u);
-  b.collidable = !(dying_building || held_out || c.jumping[s] || c.dash_state[s] == DashState::Dashing || riding ||
+                       col_.landed_at[s] == checked_add(st_.tick, 1u);
+  b.collidable = !(dying_building || held_out || col_.jumping[s] || col_.dash_state[s] == DashState::Dashing || riding ||
                    clone_deploying || landing);
-  const bool stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402 && c.stagger_ms[s] >= 1;
-  b.heading_counts = !(c.attack_phase[s] != AttackPhase::Idle || c.retarget_wait[s] != 0 ||
-                       (c.deploy_ms[s] != 0 && c_.deploying_heading != DeployingHeading::Kept) ||
+  const bool stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402 && col_.stagger_ms[s] >= 1;
+  b.heading_counts = !(col_.attack_phase[s] != AttackPhase::Idle || col_.retarget_wait[s] != 0 ||
+                       (col_.deploy_ms[s] != 0 && c_.deploying_heading != DeployingHeading::Kept) ||
                        (c_.waiting_heading == WaitingHeading::Zeroed && stagger));
   if (c_.waiting_heading == WaitingHeading::StaticObstacle && stagger) {
     b.avoid_static = true;
   } else if (static_doomed && is_doomed &&
-             !(c_.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover && c.push_active[s])) {
+             !(c_.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover && col_.push_active[s])) {
     b.avoid_static = true;
   } else {
     b.avoid_static = deflect || (s < t_.tag.size() && t_.tag[s] != 0);
@@ -226,7 +247,7 @@ void Pass::build_tables() {
   refill(t_.skip_other, n, std::uint8_t{0});
   refill(t_.tag, n, std::uint8_t{0});
   for (std::uint32_t s = 0; s < n; ++s) {
-    if (!e_.alive[s]) continue;
+    if (!col_.alive[s]) continue;
     bool any = false;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
       const BuffSlot& b = e_.buff(s, k);
@@ -243,8 +264,7 @@ void Pass::build_tables() {
       t_.tag[s] = 1;
   }
   t_.bodies.clear();
-  const FillCols fill(e_, n);
-  for (std::uint32_t s = 0; s < n; ++s) fill_body(fill, s, t_.bodies.emplace_back());
+  for (std::uint32_t s = 0; s < n; ++s) fill_body(s, t_.bodies.emplace_back());
   move16402::add_extra_bodies(st_, t_.bodies, extras);
   // Bodies filed in the same cells as at the last rebuild, alike in number and seq, are filed
   // alike: the index is kept and only pointed at this pass's bodies. A body standing where it
@@ -285,44 +305,44 @@ void Pass::ladder(std::uint32_t u) {
   move16402::stop_dash(view(), u);
   move16402::ladder_path_request(view(), u);
   Body& me = t_.bodies[u];
-  move16402::Contact contact{0, 0, 0, e_.avoid_offset[u]};
-  const std::int32_t speed = e_.push_speed[u];
-  const auto t = move16402::ladder_tick(t_.index, u, me.pos, e_.push_target[u], speed, contact, t_.tag[u] == 0,
+  move16402::Contact contact{0, 0, 0, col_.avoid_offset[u]};
+  const std::int32_t speed = col_.push_speed[u];
+  const auto t = move16402::ladder_tick(t_.index, u, me.pos, col_.push_target[u], speed, contact, t_.tag[u] == 0,
                                         view().pull_water(u), st_.arena, view().pull_of(u), t_.hits,
                                         t_.skip_own[u] != 0, t_.skip_other[u] != 0);
-  const Vec2 d = Vec2::checked_sub(e_.push_target[u], me.pos);
+  const Vec2 d = Vec2::checked_sub(col_.push_target[u], me.pos);
   st_.scratch.walk_step[u] = std::min({move16402::sat_len(d.x, d.y), t.remaining, 250});
-  e_.push_applied[u] = Vec2{t.walk.contact_x, t.walk.contact_y};
-  e_.push_neighbours[u] = t.walk.contact_count;
+  col_.push_applied[u] = Vec2{t.walk.contact_x, t.walk.contact_y};
+  col_.push_neighbours[u] = t.walk.contact_count;
   st_.scratch.pushed[u] = 1;
-  e_.push_speed[u] = t.remaining;
-  e_.push_active[u] = t.active;
+  col_.push_speed[u] = t.remaining;
+  col_.push_active[u] = t.active;
   finish(u, t.pos);
   if (!t.active && c_.ladder_end_route == LadderEndRoute::Client16402Dropped) {
-    e_.route[u].clear();
-    e_.route_goal[u].reset();
-    e_.seg_dir[u] = Vec2{};
+    col_.route[u].clear();
+    col_.route_goal[u].reset();
+    col_.seg_dir[u] = Vec2{};
   }
 }
 
 UnitFlags Pass::gate(std::uint32_t u, std::optional<EntityId> goal, bool held_walk) {
   UnitFlags f;
   auto drop = [&] {
-    e_.route[u].clear();
-    e_.route_goal[u].reset();
-    e_.seg_dir[u] = Vec2{};
+    col_.route[u].clear();
+    col_.route_goal[u].reset();
+    col_.seg_dir[u] = Vec2{};
   };
   if (busy(u)) {
     drop();
     f.standing = true;
     return f;
   }
-  if (e_.deploy_ms[u] > 0 || held_walk || !goal) return f;
+  if (col_.deploy_ms[u] > 0 || held_walk || !goal) return f;
   const CardDef& d = def(u);
   const std::uint32_t g = goal->index;
-  const std::int32_t own = move16402::own_reach_term(c_, d, e_.radius[u]);
-  const std::int32_t test_own = e_.route_goal[u] ? own : e_.radius[u];
-  if (in_reach(c_, e_.pos[u], d.range, test_own, e_.pos[g], e_.radius[g])) {
+  const std::int32_t own = move16402::own_reach_term(c_, d, col_.radius[u]);
+  const std::int32_t test_own = col_.route_goal[u] ? own : col_.radius[u];
+  if (in_reach(c_, col_.pos[u], d.range, test_own, col_.pos[g], col_.radius[g])) {
     drop();
     f.standing = true;
     return f;
@@ -331,37 +351,37 @@ UnitFlags Pass::gate(std::uint32_t u, std::optional<EntityId> goal, bool held_wa
   f.reach_term = own;
   f.centre = view().target_centre(g);
   const std::optional<Vec2> found = view().goal_cell(u, g, t_.bodies[u].pos, f.centre);
-  const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(e_.team[u])];
-  if (e_.route[u].empty() || e_.route_goal[u] != found) {
+  const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(col_.team[u])];
+  if (col_.route[u].empty() || col_.route_goal[u] != found) {
     f.plan_failed = plan(u, found, false);
-  } else if (e_.last_plan_tick[u] != digest) {
+  } else if (col_.last_plan_tick[u] != digest) {
     f.plan_failed = plan(u, found, true);
   }
   return f;
 }
 
 bool Pass::plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_digest) {
-  auto& route = e_.route[u];
+  auto& route = col_.route[u];
   const std::int32_t cs = st_.arena.cell;
-  const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(e_.team[u])];
-  e_.route_goal[u] = cell;
-  e_.last_plan_tick[u] = digest;
-  if (e_.flying[u]) {
+  const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(col_.team[u])];
+  col_.route_goal[u] = cell;
+  col_.last_plan_tick[u] = digest;
+  if (col_.flying[u]) {
     route.clear();
     if (cell) route.push_back(Arena::cell_centre(cs, cell->x, cell->y));
-    e_.seg_dir[u] = Vec2{};
+    col_.seg_dir[u] = Vec2{};
     return false;
   }
   if (!cell) {
     route.clear();
-    e_.seg_dir[u] = Vec2{};
+    col_.seg_dir[u] = Vec2{};
     return true;
   }
   const Vec2 p = t_.bodies[u].pos;
   const Vec2 own{p.x / path16402::kCell, p.y / path16402::kCell};
   if (own == *cell) {
     route.clear();
-    e_.seg_dir[u] = Vec2{};
+    col_.seg_dir[u] = Vec2{};
     return false;
   }
   const CardDef& d = def(u);
@@ -370,7 +390,7 @@ bool Pass::plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_di
                                        path16402::WalkerCost{&grid_.terrain, &grid_.occ, jumper});
   if (found.empty()) {
     route.clear();
-    e_.seg_dir[u] = Vec2{};
+    col_.seg_dir[u] = Vec2{};
     return true;
   }
   if (same_goal_new_digest) {
@@ -383,28 +403,28 @@ bool Pass::plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_di
       t_.cells_old.push_back(checked_add(checked_mul(row, cols), col));
     }
     if (!path16402::path_touches_changed_occlusion(grid_.occ_prev, grid_.occ, t_.cells_old, found)) {
-      if (c_.samepath_segment == SamepathSegment::ClientRestarted) e_.seg_dir[u] = Vec2{};
+      if (c_.samepath_segment == SamepathSegment::ClientRestarted) col_.seg_dir[u] = Vec2{};
       return false;
     }
   }
   route.clear();
   for (const std::int32_t i : found) route.push_back(Arena::cell_centre(cs, i % grid_.terrain.cols, i / grid_.terrain.cols));
-  e_.seg_dir[u] = Vec2{};
+  col_.seg_dir[u] = Vec2{};
   return false;
 }
 
 void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash) {
   Body& me = t_.bodies[u];
   const CardDef& d = def(u);
-  auto& route = e_.route[u];
-  const bool deploying = e_.deploy_ms[u] > 0;
+  auto& route = col_.route[u];
+  const bool deploying = col_.deploy_ms[u] > 0;
   // 1-2. The avoidance scan sees the next waypoint only while the goal is not the last one.
   const std::optional<Vec2> waypoint = route.size() >= 2 ? std::optional<Vec2>(native(route.back())) : std::nullopt;
-  move16402::Contact contact{0, 0, 0, e_.avoid_offset[u]};
+  move16402::Contact contact{0, 0, 0, col_.avoid_offset[u]};
   const bool scan = !f.standing && (!held_walk || c_.held_unit_avoidance == HeldUnitAvoidance::Scanned);
-  if (scan && move16402::avoidance_scan(t_.index, u, contact, waypoint, e_.charged[u], t_.hits)) {
+  if (scan && move16402::avoidance_scan(t_.index, u, contact, waypoint, col_.charged[u], t_.hits)) {
     route.pop_back();
-    if (c_.avoidance_drop_segment == AvoidanceDropSegment::Refrozen) e_.seg_dir[u] = Vec2{};
+    if (c_.avoidance_drop_segment == AvoidanceDropSegment::Refrozen) col_.seg_dir[u] = Vec2{};
   }
   // 3-4.
   contact.offset = move16402::decay_offset(contact.offset);
@@ -416,21 +436,21 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move1
   const bool on_route = stepping && !route.empty();
   std::int32_t speed = stepping ? st_.effective_speed(u) / 18 : 0;
   if (on_route) {
-    const std::uint32_t k = e_.move_ticks[u];
-    if (e_.move_ticks[u] != UINT32_MAX) ++e_.move_ticks[u];
+    const std::uint32_t k = col_.move_ticks[u];
+    if (col_.move_ticks[u] != UINT32_MAX) ++col_.move_ticks[u];
     const std::int32_t stop = d.stop_movement_after_ms, wait = d.wait_ms;
     if (stop >= 1) {
-      e_.stomp_clock[u] = checked_add(e_.stomp_clock[u], t_.tick_ms[u]);
+      col_.stomp_clock[u] = checked_add(col_.stomp_clock[u], t_.tick_ms[u]);
       bool paused = false;
       if (c_.stomp_schedule == StompSchedule::TickIndexMod) {
         const std::int64_t period = std::int64_t{stop} + wait;
         std::int64_t m = period > 0 ? (std::int64_t{k} + 1) * c_.tick_ms % period : 0;
         if (m < 0) m += period;
         paused = m > stop;
-      } else if (e_.stomp_clock[u] > stop) {
-        const std::int32_t t = checked_sub(e_.stomp_clock[u], checked_add(stop, wait));
+      } else if (col_.stomp_clock[u] > stop) {
+        const std::int32_t t = checked_sub(col_.stomp_clock[u], checked_add(stop, wait));
         if (t >= 0) {
-          e_.stomp_clock[u] = t;
+          col_.stomp_clock[u] = t;
         } else {
           paused = true;
         }
@@ -465,21 +485,21 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move1
                    (held_walk && !f.standing && c_.held_facing == HeldFacing::Client15535TowardWaypoint &&
                     c_.held_waypoint_test == HeldWaypointTest::Client15535Run);
   // 10. Segment freeze.
-  if (!route.empty() && e_.seg_dir[u] == Vec2{} && run) {
+  if (!route.empty() && col_.seg_dir[u] == Vec2{} && run) {
     Vec2 seg = Vec2::checked_sub(native(route.back()), me.pos);
     move16402::normalize_to(seg, 256);
-    e_.seg_dir[u] = seg;
+    col_.seg_dir[u] = seg;
   }
   // 11-13.
   const move16402::PullIn pull = move16402::pull_into_walk(view(), u, held_walk, contact);
-  const move16402::Walk w = move16402::walk_to(me.pos, aim, go, aim != me.pos || go > 0, contact, e_.seg_dir[u],
+  const move16402::Walk w = move16402::walk_to(me.pos, aim, go, aim != me.pos || go > 0, contact, col_.seg_dir[u],
                                                pull.water, st_.arena, st_.arena.cols, st_.arena.rows, pull.extra);
   // 14.
   view().write_walk(u, w, contact.offset);
   if (dash.face) {
     // A dasher standing out its cooldown faces its goal cell.
     if (const Vec2 h = move16402::heading_to(w.pos, *dash.face); h != Vec2{}) {
-      e_.facing[u] = h;
+      col_.facing[u] = h;
       me.facing = h;
     }
   }
@@ -492,7 +512,7 @@ void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move1
       seg = Vec2::checked_sub(native(route.back()), w.pos);
       move16402::normalize_to(seg, 256);
     }
-    e_.seg_dir[u] = seg;
+    col_.seg_dir[u] = seg;
   }
   // 16. Only a card with a jump can leap.
   if (d.jump) move16402::leap_trigger(view(), u);
@@ -509,19 +529,19 @@ void Pass::update(std::uint32_t u) {
     return;
   }
   // 2. A running ladder replaces the walk.
-  if (e_.push_active[u]) return ladder(u);
+  if (col_.push_active[u]) return ladder(u);
   // 3. A death-spawn member slides out before it walks.
-  if (e_.death_slide_radius[u] >= 1 && e_.knock_ms[u] == 0) return move16402::slide_tick(view(), u);
+  if (col_.death_slide_radius[u] >= 1 && col_.knock_ms[u] == 0) return move16402::slide_tick(view(), u);
   // 5. A member waiting out its stagger takes only its pull.
-  if (c_.formation_stagger_wait == FormationStaggerWait::Client16402 && e_.stagger_ms[u] >= 1)
+  if (c_.formation_stagger_wait == FormationStaggerWait::Client16402 && col_.stagger_ms[u] >= 1)
     return pull_only(u, true);
   // 6. Held, knocked, hooked and busy units.
   const bool is_held = held(u);
-  const bool skip = is_held || e_.knock_ms[u] >= 1 || e_.hooked_by[u].has_value();
+  const bool skip = is_held || col_.knock_ms[u] >= 1 || col_.hooked_by[u].has_value();
   bool held_walk = false;
-  if (c_.held_unit_contact == HeldUnitContact::Client16402SpeedZeroUpdate && is_held && e_.knock_ms[u] == 0 &&
-      !e_.hooked_by[u]) {
-    held_walk = !e_.jumping[u] &&
+  if (c_.held_unit_contact == HeldUnitContact::Client16402SpeedZeroUpdate && is_held && col_.knock_ms[u] == 0 &&
+      !col_.hooked_by[u]) {
+    held_walk = !col_.jumping[u] &&
                 (!busy(u) || c_.attacking_unit_movement == AttackingUnitMovement::SeparationOnly);
   }
   if (c_.clone_hold_deploy == CloneHoldDeploy::Client15535CoversDeploy) {
@@ -534,11 +554,11 @@ void Pass::update(std::uint32_t u) {
   if (skip) {
     move16402::stop_dash(view(), u);
     if (!held_walk) {
-      if (e_.jumping[u]) {
-        e_.jumping[u] = false;
-        e_.route[u].clear();
-        e_.route_goal[u].reset();
-        e_.seg_dir[u] = Vec2{};
+      if (col_.jumping[u]) {
+        col_.jumping[u] = false;
+        col_.route[u].clear();
+        col_.route_goal[u].reset();
+        col_.seg_dir[u] = Vec2{};
       }
       return pull_only(u);
     }
@@ -546,7 +566,7 @@ void Pass::update(std::uint32_t u) {
     return pull_only(u);
   }
   // 7. The goal: the live target, else the lane's tower.
-  std::optional<EntityId> goal = e_.target[u];
+  std::optional<EntityId> goal = col_.target[u];
   if (!goal || !e_.is_live(*goal)) {
     TargetCtx ctx = TargetCtx::of(st_, db_);
     ctx.lane_doomed = SlotMask{st_.scratch.lane_doomed, nullptr};
@@ -559,7 +579,7 @@ void Pass::update(std::uint32_t u) {
     dash = move16402::dash_block(view(), u);
     if (dash.done) return;
   }
-  if (e_.jumping[u]) return move16402::leap_tick(view(), u, goal);
+  if (col_.jumping[u]) return move16402::leap_tick(view(), u, goal);
   // 11-12.
   const UnitFlags f = gate(u, goal, held_walk);
   walk(u, f, held_walk, dash);
@@ -579,7 +599,7 @@ void Pass::sweep(bool whole_board) {
   }
   std::size_t next_struck = 0;
   for (const std::uint32_t u : t_.order) {
-    const std::uint32_t seq = e_.creation_seq[u];
+    const std::uint32_t seq = col_.creation_seq[u];
     bool skip = false;
     if (struck_order) {
       const bool all = c_.struck_contact_order == StruckContactOrder::Client15535BeforePass;
