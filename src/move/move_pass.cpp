@@ -95,7 +95,8 @@ struct PassCols {
         route_goal(e.route_goal.view(n)), seg_dir(e.seg_dir.view(n)), last_plan_tick(e.last_plan_tick.view(n)),
         charged(e.charged.view(n)), move_ticks(e.move_ticks.view(n)), stomp_clock(e.stomp_clock.view(n)),
         push_speed(e.push_speed.view(n)), push_target(e.push_target.view(n)), push_applied(e.push_applied.view(n)),
-        push_neighbours(e.push_neighbours.view(n)), generation(e.generation.view(n)) {}
+        push_neighbours(e.push_neighbours.view(n)), generation(e.generation.view(n)),
+        buffs(e.buffs.view(n * kBuffSlotsPerUnit)) {}
   ViewOf<decltype(Entities::alive)> alive;
   ViewOf<decltype(Entities::pos)> pos;
   ViewOf<decltype(Entities::radius)> radius;
@@ -138,6 +139,7 @@ struct PassCols {
   ViewOf<decltype(Entities::push_applied)> push_applied;
   ViewOf<decltype(Entities::push_neighbours)> push_neighbours;
   ViewOf<decltype(Entities::generation)> generation;
+  ViewOf<decltype(Entities::buffs)> buffs;  // kBuffSlotsPerUnit a slot
 };
 
 class Pass {
@@ -148,13 +150,8 @@ class Pass {
   void build_tables();
   void sweep(bool whole_board);
   move16402::ExtraBodies extras;
-  // Made once the tables are built, then shared by every turn of the pass.
-  const move16402::PassView& view() {
-    if (!view_)
-      view_.emplace(move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag,
-                                        &t_.goals});
-    return *view_;
-  }
+  // Made as the sweep starts, once the tables are built, then shared by every turn of the pass.
+  const move16402::PassView& view() const { return *view_; }
 
  private:
   std::optional<move16402::PassView> view_;
@@ -177,16 +174,16 @@ class Pass {
   const CardDef& def(std::uint32_t u) const { return db_.card(col_.card[u]); }
   bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
 
-  // Fills a fresh body in place: built up field by field and then copied whole, it would be
+  // Fills a live slot's fresh body in place: built up field by field and then copied whole, it would be
   // read back before its writes settle.
   void fill_body(std::uint32_t s, Body& b) const;
   void update(std::uint32_t u);
   void ladder(std::uint32_t u);
   void pull_only(std::uint32_t u, bool stagger = false);
-  UnitFlags gate(std::uint32_t u, std::optional<EntityId> goal, bool held_walk);
+  UnitFlags gate(std::uint32_t u, const CardDef& d, std::optional<EntityId> goal, bool held_walk);
   // Plans to the goal cell; true when the plan failed (no cell, or no path).
   bool plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_digest);
-  void walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash);
+  void walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash);
   void finish(std::uint32_t u, Vec2 pos) { view().finish(u, pos); }
 
   BattleState& st_;
@@ -200,7 +197,6 @@ class Pass {
 
 
 void Pass::fill_body(std::uint32_t s, Body& b) const {
-  if (!col_.alive[s]) return;
   const bool is_doomed = doomed(s);
   const bool kamikaze_doomed = is_doomed && db_.card(col_.card[s]).kamikaze;
   const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
@@ -239,18 +235,19 @@ void Pass::fill_body(std::uint32_t s, Body& b) const {
 }
 
 void Pass::build_tables() {
-  view_.reset();
   const std::size_t n = e_.slot_count();
   refill(t_.tick_ms, n, 0);
   refill(t_.buffed, n, std::uint8_t{0});
   refill(t_.skip_own, n, std::uint8_t{0});
   refill(t_.skip_other, n, std::uint8_t{0});
   refill(t_.tag, n, std::uint8_t{0});
+  t_.bodies.clear();
   for (std::uint32_t s = 0; s < n; ++s) {
+    Body& body = t_.bodies.emplace_back();
     if (!col_.alive[s]) continue;
     bool any = false;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
-      const BuffSlot& b = e_.buff(s, k);
+      const BuffSlot& b = col_.buffs[s * kBuffSlotsPerUnit + k];
       if (b.id == 0) continue;
       any = true;
       if (std::size_t{b.id} - 1 >= db_.buffs.size()) continue;
@@ -262,9 +259,9 @@ void Pass::build_tables() {
     t_.tick_ms[s] = any ? st_.buffed_tick_ms(s) : c_.tick_ms;
     if (c_.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle && def(s).avoidance_as_obstacle)
       t_.tag[s] = 1;
+    // Filled after the unit's tables, which it reads.
+    fill_body(s, body);
   }
-  t_.bodies.clear();
-  for (std::uint32_t s = 0; s < n; ++s) fill_body(s, t_.bodies.emplace_back());
   move16402::add_extra_bodies(st_, t_.bodies, extras);
   // Bodies filed in the same cells as at the last rebuild, alike in number and seq, are filed
   // alike: the index is kept and only pointed at this pass's bodies. A body standing where it
@@ -325,7 +322,7 @@ void Pass::ladder(std::uint32_t u) {
   }
 }
 
-UnitFlags Pass::gate(std::uint32_t u, std::optional<EntityId> goal, bool held_walk) {
+UnitFlags Pass::gate(std::uint32_t u, const CardDef& d, std::optional<EntityId> goal, bool held_walk) {
   UnitFlags f;
   auto drop = [&] {
     col_.route[u].clear();
@@ -338,7 +335,6 @@ UnitFlags Pass::gate(std::uint32_t u, std::optional<EntityId> goal, bool held_wa
     return f;
   }
   if (col_.deploy_ms[u] > 0 || held_walk || !goal) return f;
-  const CardDef& d = def(u);
   const std::uint32_t g = goal->index;
   const std::int32_t own = move16402::own_reach_term(c_, d, col_.radius[u]);
   const std::int32_t test_own = col_.route_goal[u] ? own : col_.radius[u];
@@ -413,9 +409,8 @@ bool Pass::plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_di
   return false;
 }
 
-void Pass::walk(std::uint32_t u, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash) {
+void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash) {
   Body& me = t_.bodies[u];
-  const CardDef& d = def(u);
   auto& route = col_.route[u];
   const bool deploying = col_.deploy_ms[u] > 0;
   // 1-2. The avoidance scan sees the next waypoint only while the goal is not the last one.
@@ -581,11 +576,13 @@ void Pass::update(std::uint32_t u) {
   }
   if (col_.jumping[u]) return move16402::leap_tick(view(), u, goal);
   // 11-12.
-  const UnitFlags f = gate(u, goal, held_walk);
-  walk(u, f, held_walk, dash);
+  const UnitFlags f = gate(u, d, goal, held_walk);
+  walk(u, d, f, held_walk, dash);
 }
 
 void Pass::sweep(bool whole_board) {
+  view_.emplace(move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag,
+                                    &t_.goals});
   // Struck units leave the separation scans as their strikers' turns pass.
   const bool struck_order = whole_board && c_.tick_order == TickOrder::ClientSequentialStrike &&
                             c_.struck_contact_order != StruckContactOrder::WholePass;

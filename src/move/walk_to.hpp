@@ -1,15 +1,19 @@
 #pragma once
 // The walk step of a unit's turn in the move pass. Inline: the pass takes it for every unit, and
 // most of them stand.
-#include <algorithm>
 #include <cstdint>
 
 #include "arena/arena.hpp"
 #include "fixed/vec2.hpp"
 #include "move/contact.hpp"
-#include "move/primitives.hpp"
 
 namespace kobrant::move16402 {
+
+// The step of length min(speed, |d|, 250) along d, turned by the offset; the heading along d
+// when set_dir.
+Vec2 own_step(Vec2 d, std::int32_t speed, bool set_dir, std::int32_t offset, Walk& w);
+// The mean of the contact pushes, at most 150 long, into the walk; the accumulator is emptied.
+Vec2 contact_mean(Contact& contact, Walk& w);
 
 // The step of length min(speed, distance, 250) turned by the offset, plus the contact mean and
 // the extra pull, written once through the grid clamp. A negative speed steps backward.
@@ -19,28 +23,9 @@ inline Walk walk_to(Vec2 pos, Vec2 aim, std::int32_t speed, bool set_dir, Contac
                     const Arena& arena, std::int32_t cols, std::int32_t rows, Vec2 extra) {
   Walk w;
   const Vec2 d = Vec2::checked_sub(aim, pos);
-  Vec2 q{};
   // On the aim the step and its turn are both zero whatever the speed.
-  if (d != Vec2{}) {
-    const std::int32_t len = sat_len(d.x, d.y);
-    const std::int32_t s = std::min({speed, len, 250});
-    q = step_vector(d, len, s);
-    if (set_dir) {
-      Vec2 h = d;
-      normalize_to(h, 256);
-      w.heading = h;
-    }
-    if (contact.offset != 0) q = turn_step(q, contact.offset, s);
-  }
-  if (contact.count > 0) {
-    Vec2 mean{contact.sum_x / contact.count, contact.sum_y / contact.count};
-    if (sat_len2(mean.x, mean.y) > 22500) normalize_to(mean, 150);
-    w.contact_x = mean.x;
-    w.contact_y = mean.y;
-    w.contact_count = contact.count;
-    contact.sum_x = contact.sum_y = contact.count = 0;
-    q = Vec2::checked_add(q, mean);
-  }
+  Vec2 q = d == Vec2{} ? Vec2{} : own_step(d, speed, set_dir, contact.offset, w);
+  if (contact.count > 0) q = Vec2::checked_add(q, contact_mean(contact, w));
   q = Vec2::checked_add(q, extra);
   w.pos = q == Vec2{} ? pos : grid_move(pos, q, water, arena, cols, rows);
   // With no segment nothing lies ahead.
