@@ -197,9 +197,10 @@ class Pass {
 
 
 void Pass::fill_body(std::uint32_t s, Body& b) const {
-  const bool is_doomed = doomed(s);
-  const bool kamikaze_doomed = is_doomed && db_.card(col_.card[s]).kamikaze;
+  // Only a doomed unit left standing in the pass is told from the others here.
   const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
+  const bool is_doomed = static_doomed && doomed(s);
+  const bool kamikaze_doomed = is_doomed && db_.card(col_.card[s]).kamikaze;
   Body::measure_from(b, col_, s);
   const bool deflect = !st_.deflects.empty() && deflecting(s);
   const bool held_out = (c_.held_unit_contact == HeldUnitContact::OutOfThePass && held(s)) ||
@@ -658,16 +659,20 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   t.order.clear();
   const auto alive = ents.alive.view(n);
   const auto kind = ents.kind.view(n);
+  const auto tunnel_dest = ents.tunnel_dest.view(n);
+  const auto attached_to = ents.attached_to.view(n);
   for (std::uint32_t s = 0; s < n; ++s) {
-    if (!alive[s] || kind[s] != EntityKind::Troop || ents.tunnel_dest[s]) continue;
-    if (ents.attached_to[s] && ents.is_live(*ents.attached_to[s])) continue;
+    if (!alive[s] || kind[s] != EntityKind::Troop || tunnel_dest[s]) continue;
+    if (attached_to[s] && ents.is_live(*attached_to[s])) continue;
     if (!slot_listed(slots, s)) continue;
     t.order.push_back(s);
   }
   // The tables are the pass's own scratch: with no troop to move, nothing would read them.
   if (!t.order.empty()) {
-    std::sort(t.order.begin(), t.order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return ents.creation_seq[a] < ents.creation_seq[b]; });
+    // Slots are mostly taken in creation order: a sorted list is left as it is.
+    const auto seq = ents.creation_seq.view(n);
+    const auto earlier = [&](std::uint32_t a, std::uint32_t b) { return seq[a] < seq[b]; };
+    if (!std::is_sorted(t.order.begin(), t.order.end(), earlier)) std::sort(t.order.begin(), t.order.end(), earlier);
     Pass pass(*this, t, path_grid);
     pass.extras = move16402::ExtraBodies{!whole_board, blockers, dying};
     move16402::attract_pre_pass(*this, t.lists);
