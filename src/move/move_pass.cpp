@@ -514,7 +514,8 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
   if (d.jump) move16402::leap_trigger(view(), u);
 }
 
-void Pass::update(std::uint32_t u) {
+// Out of line: the sweep's loop runs leaner calling it than holding it.
+[[gnu::noinline]] void Pass::update(std::uint32_t u) {
   const CardDef& d = def(u);
   // 1. Doomed units that take no update.
   if (c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic && doomed(u)) {
