@@ -174,8 +174,8 @@ class Pass {
   const CardDef& def(std::uint32_t u) const { return db_.card(col_.card[u]); }
   bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
 
-  // Fills a live slot's fresh body in place: built up field by field and then copied whole, it would be
-  // read back before its writes settle.
+  // Fills a live slot's fresh body in place: built up field by field and then copied whole, it
+  // would be read back before its writes settle.
   void fill_body(std::uint32_t s, Body& b) const;
   void update(std::uint32_t u);
   void ladder(std::uint32_t u);
@@ -194,7 +194,6 @@ class Pass {
   path16402::Grid16402& grid_;
   const PassCols col_;
 };
-
 
 void Pass::fill_body(std::uint32_t s, Body& b) const {
   // Only a doomed unit left standing in the pass is told from the others here.
@@ -219,8 +218,8 @@ void Pass::fill_body(std::uint32_t s, Body& b) const {
   const bool clone_deploying = col_.cloned[s] && col_.deploy_ms[s] != 0 && col_.spawn_tick[s] < st_.tick;
   const bool landing = c_.jump_landing_scope == JumpLandingScope::Client15535WholeTick &&
                        col_.landed_at[s] == checked_add(st_.tick, 1u);
-  b.collidable = !(dying_building || held_out || col_.jumping[s] || col_.dash_state[s] == DashState::Dashing || riding ||
-                   clone_deploying || landing);
+  b.collidable = !(dying_building || held_out || col_.jumping[s] || col_.dash_state[s] == DashState::Dashing ||
+                   riding || clone_deploying || landing);
   const bool stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402 && col_.stagger_ms[s] >= 1;
   b.heading_counts = !(col_.attack_phase[s] != AttackPhase::Idle || col_.retarget_wait[s] != 0 ||
                        (col_.deploy_ms[s] != 0 && c_.deploying_heading != DeployingHeading::Kept) ||
@@ -410,7 +409,8 @@ bool Pass::plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_di
   return false;
 }
 
-void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash) {
+void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held_walk,
+                const move16402::DashTurn& dash) {
   Body& me = t_.bodies[u];
   auto& route = col_.route[u];
   const bool deploying = col_.deploy_ms[u] > 0;
@@ -426,8 +426,7 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
   contact.offset = move16402::decay_offset(contact.offset);
   if (t_.tag[u] == 0)
     move16402::separation_scan(t_.index, u, contact, t_.hits, t_.skip_own[u] != 0, t_.skip_other[u] != 0);
-  // 5. Speed, with the stomp pause of a unit walking its route.
-  // Only a unit free to step reads its speed.
+  // 5. Speed, with the stomp pause of a unit walking its route. Only a unit free to step reads it.
   const bool stepping = !deploying && !f.standing && !held_walk;
   const bool on_route = stepping && !route.empty();
   std::int32_t speed = stepping ? st_.effective_speed(u) / 18 : 0;
@@ -472,10 +471,10 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
   } else if (held_walk && !f.standing && c_.held_facing == HeldFacing::Client15535TowardWaypoint) {
     aim = native(route.back());
   }
-  // 8.
-  // On its aim a unit's distance counts as 1.
+  // 8. On its aim a unit's distance counts as 1.
   const Vec2 to_aim = Vec2::checked_sub(aim, me.pos);
-  st_.scratch.walk_step[u] = to_aim == Vec2{} ? std::min(1, go) : std::min({move16402::sat_len(to_aim.x, to_aim.y), go, 250});
+  st_.scratch.walk_step[u] =
+      to_aim == Vec2{} ? std::min(1, go) : std::min({move16402::sat_len(to_aim.x, to_aim.y), go, 250});
   // 9. The run flag: the segment and the reached test run on a zero step too.
   const bool run = go > 0 || (on_route && c_.zero_step_waypoint_test == ZeroStepWaypointTest::Run) ||
                    (held_walk && !f.standing && c_.held_facing == HeldFacing::Client15535TowardWaypoint &&
