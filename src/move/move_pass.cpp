@@ -25,7 +25,6 @@ struct PassTables {
   std::vector<Body> bodies;
   std::vector<std::uint32_t> order;
   std::vector<std::uint32_t> hits;
-  std::vector<std::int32_t> tick_ms;
   std::vector<std::uint8_t> buffed;  // any buff slot taken: a unit with none is neither slowed nor sped up
   std::vector<std::uint8_t> skip_own;
   std::vector<std::uint8_t> skip_other;
@@ -236,7 +235,6 @@ void Pass::fill_body(std::uint32_t s, Body& b) const {
 
 void Pass::build_tables() {
   const std::size_t n = e_.slot_count();
-  refill(t_.tick_ms, n, 0);
   refill(t_.buffed, n, std::uint8_t{0});
   refill(t_.skip_own, n, std::uint8_t{0});
   refill(t_.skip_other, n, std::uint8_t{0});
@@ -256,7 +254,6 @@ void Pass::build_tables() {
       if (d.no_pushed_by_enemy) t_.skip_other[s] = 1;
     }
     t_.buffed[s] = any;
-    t_.tick_ms[s] = any ? st_.buffed_tick_ms(s) : c_.tick_ms;
     if (c_.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle && def(s).avoidance_as_obstacle)
       t_.tag[s] = 1;
     // Filled after the unit's tables, which it reads.
@@ -435,7 +432,9 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
     if (col_.move_ticks[u] != UINT32_MAX) ++col_.move_ticks[u];
     const std::int32_t stop = d.stop_movement_after_ms, wait = d.wait_ms;
     if (stop >= 1) {
-      col_.stomp_clock[u] = checked_add(col_.stomp_clock[u], t_.tick_ms[u]);
+      // Its buffs stretch or shrink the tick it counts.
+      const std::int32_t tick_ms = t_.buffed[u] != 0 ? st_.buffed_tick_ms(u) : c_.tick_ms;
+      col_.stomp_clock[u] = checked_add(col_.stomp_clock[u], tick_ms);
       bool paused = false;
       if (c_.stomp_schedule == StompSchedule::TickIndexMod) {
         const std::int64_t period = std::int64_t{stop} + wait;
