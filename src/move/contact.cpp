@@ -4,19 +4,10 @@
 
 #include "card/card_db.hpp"
 #include "move/primitives.hpp"
+#include "move/walk_to.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant::move16402 {
-
-std::int32_t radius_mass(std::int32_t r) {
-  const std::int64_t rr = r;
-  return checked_cast<std::int32_t>(rr * rr / 250 * rr / 62500);
-}
-
-std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r) {
-  const std::int32_t m = (own && *own != 0) ? *own : radius_mass(r);
-  return std::clamp(m, 1, 20);
-}
 
 Body Body::measured(const Entities& e, std::uint32_t slot) {
   Body b;
@@ -301,35 +292,6 @@ Vec2 turn_step(Vec2 q, std::int32_t offset, std::int32_t s) {
   return t;
 }
 
-Walk move_towards(Vec2 pos, Vec2 aim, std::int32_t speed, bool set_dir, Contact& contact, Vec2 seg, bool water,
-                  const Arena& arena, std::int32_t cols, std::int32_t rows, Vec2 extra) {
-  Walk w;
-  const Vec2 d = Vec2::checked_sub(aim, pos);
-  const std::int32_t len = sat_len(d.x, d.y);
-  const std::int32_t s = std::min({speed, len, 250});
-  Vec2 q = step_vector(d, len, s);
-  if (set_dir && d != Vec2{}) {
-    Vec2 h = d;
-    normalize_to(h, 256);
-    w.heading = h;
-  }
-  if (contact.offset != 0) q = turn_step(q, contact.offset, s);
-  if (contact.count > 0) {
-    Vec2 mean{contact.sum_x / contact.count, contact.sum_y / contact.count};
-    if (sat_len2(mean.x, mean.y) > 22500) normalize_to(mean, 150);
-    w.contact_x = mean.x;
-    w.contact_y = mean.y;
-    w.contact_count = contact.count;
-    contact.sum_x = contact.sum_y = contact.count = 0;
-    q = Vec2::checked_add(q, mean);
-  }
-  q = Vec2::checked_add(q, extra);
-  w.pos = grid_move(pos, q, water, arena, cols, rows);
-  const std::int64_t ahead = (std::int64_t{aim.x} - w.pos.x) * seg.x / 256 + (std::int64_t{aim.y} - w.pos.y) * seg.y / 256;
-  w.reached = ahead <= 1000;
-  return w;
-}
-
 namespace {
 
 // One axis of the clamp: v the coordinate, cell its cell, blocked whether the neighbour the step
@@ -366,7 +328,7 @@ ContactStep contact_step(std::span<const Body> bodies, std::uint32_t me, Vec2 ai
   if (!attacking) out.blocked = avoidance_scan(index, me, contact, waypoint, false, hits);
   contact.offset = decay_offset(contact.offset);
   separation_scan(index, me, contact, hits, false, false);
-  const Walk w = move_towards(bodies[me].pos, aim, speed, set_dir, contact, seg, deploying, arena, arena.cols,
+  const Walk w = walk_to(bodies[me].pos, aim, speed, set_dir, contact, seg, deploying, arena, arena.cols,
                               arena.rows, Vec2{});
   out.pos = w.pos;
   out.facing = w.heading.value_or(bodies[me].facing);

@@ -2,7 +2,8 @@
 // Contact under the 16.402 law: the flat bodies a pass meets, the 1024-unit index that says in
 // which order they are met, the avoidance and separation scans, and the walk step with its grid
 // clamp. Everything is in native units (millitiles). The order of hits is part of the law: the
-// avoidance vote and the separation sums depend on it.
+// avoidance vote depends on it.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 
 #include "arena/arena.hpp"
 #include "entity/enums.hpp"
+#include "fixed/checked.hpp"
 #include "fixed/vec2.hpp"
 
 namespace kobrant {
@@ -49,9 +51,16 @@ struct Body {
 };
 
 // The mass of a body of radius r (native) without its own: r x floor(r x r / 250) / 62500.
-std::int32_t radius_mass(std::int32_t r);
-// An own mass when it is not 0, else the radius law; clamped to 1..20.
-std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r);
+inline std::int32_t radius_mass(std::int32_t r) {
+  const std::int64_t rr = r;
+  return checked_cast<std::int32_t>(rr * rr / 250 * rr / 62500);
+}
+// An own mass when it is not 0, else the radius law; clamped to 1..20. Inline: every body of
+// every pass takes it.
+inline std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r) {
+  const std::int32_t m = (own && *own != 0) ? *own : radius_mass(r);
+  return std::clamp(m, 1, 20);
+}
 
 template <class Cols>
 void Body::measure_from(Body& b, const Cols& c, std::uint32_t slot) {
@@ -146,10 +155,6 @@ struct Walk {
   bool reached = false;
 };
 
-// The step of length min(speed, distance, 250) turned by the offset, plus the contact mean and
-// the extra pull, written once through the grid clamp. A negative speed steps backward.
-Walk move_towards(Vec2 pos, Vec2 aim, std::int32_t speed, bool set_dir, Contact& contact, Vec2 seg, bool water,
-                  const Arena& arena, std::int32_t cols, std::int32_t rows, Vec2 extra);
 // The step's turn by an avoidance offset, rescaled to length s.
 Vec2 turn_step(Vec2 q, std::int32_t offset, std::int32_t s);
 Vec2 grid_move(Vec2 pos, Vec2 step, bool water, const Arena& arena, std::int32_t cols, std::int32_t rows);

@@ -4,6 +4,7 @@
 
 #include "arena/shipped_arena.hpp"
 #include "move/contact.hpp"
+#include "move/walk_to.hpp"
 
 namespace kobrant {
 namespace move_contact_test {
@@ -281,15 +282,15 @@ TEST(MoveContact, WalkStep) {
   };
   for (const Case& c : cases) {
     Contact contact = c.contact;
-    const Walk w = move_towards({5000, 5000}, c.aim, c.speed, true, contact, {0, 256}, false, a, 36, 64, {});
+    const Walk w = walk_to({5000, 5000}, c.aim, c.speed, true, contact, {0, 256}, false, a, 36, 64, {});
     EXPECT_EQ(w.pos, c.pos) << c.what;
     EXPECT_EQ(contact.count, 0) << c.what;
   }
   Contact none;
-  const Walk behind = move_towards({5000, 5000}, {5000, 3000}, 100, true, none, {0, 256}, false, a, 36, 64, {});
+  const Walk behind = walk_to({5000, 5000}, {5000, 3000}, 100, true, none, {0, 256}, false, a, 36, 64, {});
   EXPECT_TRUE(behind.reached);
   EXPECT_EQ(behind.heading, (Vec2{0, -256}));
-  const Walk far = move_towards({5000, 5000}, {5000, 9000}, 100, false, none, {0, 256}, false, a, 36, 64, {});
+  const Walk far = walk_to({5000, 5000}, {5000, 9000}, 100, false, none, {0, 256}, false, a, 36, 64, {});
   EXPECT_FALSE(far.reached);
   EXPECT_EQ(far.heading, std::nullopt);
 }
