@@ -166,15 +166,21 @@ template <class Hit>
 void each_candidate(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, Hit&& hit) {
   const Span qc = span_of(x, r, ix.cols), qr = span_of(y, r, ix.rows);
   if (qc.empty() || qr.empty()) return;
-  for (auto col = static_cast<std::int32_t>(qc.lo); col <= qc.hi; ++col) {
-    for (auto row = static_cast<std::int32_t>(qr.lo); row <= qr.hi; ++row) {
+  const std::uint32_t* const dir = ix.dir.data();
+  const std::uint32_t* const start = ix.start.data();
+  const std::uint32_t* const filed = ix.filed.data();
+  const auto rows = static_cast<std::size_t>(ix.rows);
+  for (auto col = static_cast<std::size_t>(qc.lo); col <= static_cast<std::size_t>(qc.hi); ++col) {
+    for (auto row = static_cast<std::size_t>(qr.lo); row <= static_cast<std::size_t>(qr.hi); ++row) {
       // A body is met in the first cell it shares with the query: past the query's first column
       // only bodies whose first column this is, past its first row only those whose first row.
-      const std::uint32_t at = ix.dir[static_cast<std::size_t>(col * ix.rows + row)];
+      const std::uint32_t at = dir[col * rows + row];
       if (at == 0) continue;
-      const std::size_t run = (row != qr.lo ? 1u : 0u) | (col != qc.lo ? 2u : 0u);
+      const std::size_t run = (row != static_cast<std::size_t>(qr.lo) ? 1u : 0u) |
+                              (col != static_cast<std::size_t>(qc.lo) ? 2u : 0u);
       const std::size_t i = static_cast<std::size_t>(at - 1) * 4 + run;
-      for (std::uint32_t j = ix.start[i]; j < ix.start[i + 1]; ++j) hit(ix.filed[j]);
+      const std::uint32_t end = start[i + 1];
+      for (std::uint32_t j = start[i]; j < end; ++j) hit(filed[j]);
     }
   }
 }
@@ -228,47 +234,64 @@ bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std:
   return blocked;
 }
 
+namespace {
+
+// What a separation scan carries to each body it may meet.
+struct Separation {
+  const Body& m;
+  std::uint32_t me;
+  std::int32_t r;  // the query's radius
+  bool skip_own_team;
+  bool skip_other_team;
+  Contact& contact;
+};
+
+// The push of body k, o_dx and o_dy from the scanning one, if it meets it.
+inline void push_from(const Separation& s, std::uint32_t k, const Body& o, std::int64_t o_dx, std::int64_t o_dy) {
+  const Body& m = s.m;
+  if (k == s.me || o.layer != m.layer || !o.collidable || !o.alive) return;
+  if (o.team == m.team ? s.skip_own_team : s.skip_other_team) return;
+  // A static body meets at most 500 of the unit's radius.
+  const std::int64_t big_r = std::int64_t{o.mobile ? m.radius : std::min(m.radius, 500)} + o.radius;
+  std::int64_t dx = -o_dx, dy = -o_dy;
+  if (dx > big_r || dx < -big_r || dy > big_r || dy < -big_r) return;
+  const std::int64_t kk = dx * dx + dy * dy;
+  if (big_r * big_r < std::max<std::int64_t>(kk, 1)) return;
+  // Only a body the index query would meet: within its reach as well.
+  if (!within_query(s.r, o, o_dx, o_dy)) return;
+  if (kk == 0) {
+    // Coinciding centres part along y: Red forward, Blue back.
+    dx = 0;
+    dy = m.team == 1 ? 1 : -1;
+  }
+  const std::int64_t len = kk < 4 ? 1 : isqrt_exact(kk);
+  const std::int64_t overlap = std::min<std::int64_t>(std::max<std::int64_t>(big_r - len, 0), 300);
+  const std::int64_t push = std::min<std::int64_t>(div_narrow(o.mass * overlap, std::max(m.mass, 1)) + 1, 300);
+  Contact& c = s.contact;
+  c.sum_x = checked_add(c.sum_x, checked_cast<std::int32_t>(div_narrow(dx * push, len)));
+  c.sum_y = checked_add(c.sum_y, checked_cast<std::int32_t>(div_narrow(dy * push, len)));
+  c.count = checked_add(c.count, 1);
+}
+
+}  // namespace
+
 void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std::vector<std::uint32_t>& hits,
                      bool skip_own_team, bool skip_other_team) {
   const Body& m = index.bodies[me];
   if (m.radius == 0 || !m.collidable) return;
   hits.clear();
-  const std::int64_t mm = std::max(m.mass, 1);
-  const std::int32_t r = checked_add(m.radius, 20);
+  const Separation s{m, me, checked_add(m.radius, 20), skip_own_team, skip_other_team, contact};
   // Each push is added on its own, so the sums do not depend on the order the bodies are met in.
-  // o_dx, o_dy: where the body stands from this one.
-  const auto meet = [&](std::uint32_t k, std::int64_t o_dx, std::int64_t o_dy) {
-    const Body& o = index.bodies[k];
-    if (k == me || o.layer != m.layer || !o.collidable || !o.alive) return;
-    if (o.team == m.team ? skip_own_team : skip_other_team) return;
-    // A static body meets at most 500 of the unit's radius.
-    const std::int64_t big_r = std::int64_t{o.mobile ? m.radius : std::min(m.radius, 500)} + o.radius;
-    std::int64_t dx = -o_dx, dy = -o_dy;
-    if (dx > big_r || dx < -big_r || dy > big_r || dy < -big_r) return;
-    const std::int64_t kk = dx * dx + dy * dy;
-    if (big_r * big_r < std::max<std::int64_t>(kk, 1)) return;
-    // Only a body the index query would meet: within its reach as well.
-    if (!within_query(r, o, o_dx, o_dy)) return;
-    if (kk == 0) {
-      // Coinciding centres part along y: Red forward, Blue back.
-      dx = 0;
-      dy = m.team == 1 ? 1 : -1;
-    }
-    const std::int64_t len = kk < 4 ? 1 : isqrt_exact(kk);
-    const std::int64_t overlap = std::min<std::int64_t>(std::max<std::int64_t>(big_r - len, 0), 300);
-    const std::int64_t push = std::min<std::int64_t>(div_narrow(o.mass * overlap, mm) + 1, 300);
-    contact.sum_x = checked_add(contact.sum_x, checked_cast<std::int32_t>(div_narrow(dx * push, len)));
-    contact.sum_y = checked_add(contact.sum_y, checked_cast<std::int32_t>(div_narrow(dy * push, len)));
-    contact.count = checked_add(contact.count, 1);
-  };
   // A body pushes only within both radii: that test comes first, as most bodies met are farther.
-  each_candidate(index, m.pos.x, m.pos.y, r, [&](std::uint32_t k) {
-    const Body& o = index.bodies[k];
-    const std::int64_t reach = std::int64_t{m.radius} + o.radius;
-    const std::int64_t dx = std::int64_t{o.pos.x} - m.pos.x, dy = std::int64_t{o.pos.y} - m.pos.y;
+  const Body* const bodies = index.bodies.data();
+  const std::int64_t mx = m.pos.x, my = m.pos.y, mr = m.radius;
+  each_candidate(index, m.pos.x, m.pos.y, s.r, [&](std::uint32_t k) {
+    const Body& o = bodies[k];
+    const std::int64_t reach = mr + o.radius;
+    const std::int64_t dx = o.pos.x - mx, dy = o.pos.y - my;
     const auto w = static_cast<std::uint64_t>(2 * reach);
     if (static_cast<std::uint64_t>(dx + reach) > w || static_cast<std::uint64_t>(dy + reach) > w) return;
-    meet(k, dx, dy);
+    push_from(s, k, o, dx, dy);
   });
 }
 
