@@ -73,7 +73,7 @@ class Decider {
     const auto& target = target_[u];
     if (!target) return rescan(u, d, std::nullopt);
     const std::uint32_t t = target->index;
-    if (!target_live || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
+    if (!target_live || !can_target_with(ctx_, u, t, [&] { return target_in_keep_reach(ctx_, u, t); })) {
       d.cancel = e_.target_locked[u] && !keeps_locked_target(ctx_, u, *target);
       return rescan(u, d, std::nullopt);
     }
@@ -268,13 +268,6 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       auto& sum = lethal[p.target.index];
       sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
     }
-    for (const TargetDecision& d : decisions) {
-      const auto& cur = target_of[d.slot];
-      if (!ctx.live(cur)) continue;
-      const std::uint32_t t = cur->index;
-      const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
-      target_doomed_of[d.slot] = lethal[t] >= 1 && lethal[t] >= hp;
-    }
   }
   const auto lethal_at = [&](std::uint32_t t) {
     const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
@@ -283,6 +276,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
 
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
+    // Whether the shots in flight kill the target the unit comes in with. Each iteration writes
+    // only its own unit's cells, so this is the value every unit had before the first one applied.
+    if (finish && ctx.live(target_of[u])) target_doomed_of[u] = lethal_at(target_of[u]->index);
     const CardDef& def = ctx.def(u);
     const std::int32_t hs = def.hit_speed_ms;
     // Whether the unit's target as it comes in is live: the iteration only clears it, so every
@@ -396,6 +392,15 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     };
     const std::optional<EntityId> old = target_of[u];
     const std::optional<EntityId>& next = d.target;
+    // A unit that keeps the live target it came in with meets none of the switch rules below.
+    if (old && next == old && held_live && !d.cancel && !d.resumed && !d.chase_drop) {
+      launched_beyond_of[u] = false;
+      if (chase_dropped_of[u] == next) chase_dropped_of[u] = std::nullopt;
+      chase_inside_of[u] = std::nullopt;
+      if (chase_pair(ents, calib, u, next->index) && !past_chase_limit(ctx, u, next->index)) chase_inside_of[u] = next;
+      if (finish) target_doomed_of[u] = lethal_at(next->index);
+      continue;
+    }
     if (!old && !next && !d.cancel && !d.resumed && !d.chase_drop) {
       // No target before and none now, as for an idle tower: no switch rule applies, and only a
       // swing in its windup is let go.
