@@ -46,7 +46,7 @@ void BattleState::hide_pass(std::vector<std::uint32_t>& list) {
   // Most boards hold no hiding building: the view is made for the first one found.
   std::optional<TargetCtx> view;
   for (std::uint32_t s = 0; s < n; ++s) {
-    if (!alive[s] || deploy_ms[s] > 0 || kind[s] != EntityKind::Building) continue;
+    if (kind[s] != EntityKind::Building || !alive[s] || deploy_ms[s] > 0) continue;
     const CardDef& def = cdb.card(ents.card[s]);
     if (!def.hide) continue;
     if (!view) view.emplace(TargetCtx::of(*this, cdb));

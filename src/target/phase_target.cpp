@@ -73,7 +73,7 @@ class Decider {
     const auto& target = target_[u];
     if (!target) return rescan(u, d, std::nullopt);
     const std::uint32_t t = target->index;
-    if (!target_live || !can_target_with(ctx_, u, t, [&] { return target_in_keep_reach(ctx_, u, t); })) {
+    if (!target_live || !can_target_with(ctx_, u, def, t, [&] { return target_in_keep_reach(ctx_, u, t); })) {
       d.cancel = e_.target_locked[u] && !keeps_locked_target(ctx_, u, *target);
       return rescan(u, d, std::nullopt);
     }
@@ -86,13 +86,13 @@ class Decider {
       return;
     }
     // Out of keep reach.
-    if (chase_pair(e_, c_, u, t)) {
+    if (chase_pair(ctx_, u, t)) {
       const bool knocked_t = e_.knock_ms[t] > 0 || e_.push_active[t];
       if (c_.chase_drop_knocked == ChaseDropKnocked::ClientHoldsKnocked && knocked_t && in_sight(u, t)) {
         d.target = target;
         return;
       }
-      if (e_.chase_inside[u] == target && past_chase_limit(ctx_, u, t) && walks_away(ctx_, u, t)) {
+      if (e_.chase_inside[u] == target && past_chase_limit(ctx_, u, def, t) && walks_away(ctx_, u, t)) {
         d.target = scan_with(ctx_, u, list_, target, true);
         d.chase_drop = true;
         d.dropped = *target;
@@ -102,7 +102,7 @@ class Decider {
     std::optional<EntityId> held;
     if (c_.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && !in_sight(u, t)) {
       const bool troop = ctx_.kind[u] == EntityKind::Troop;
-      const bool past = past_chase_limit(ctx_, u, t) &&
+      const bool past = past_chase_limit(ctx_, u, def, t) &&
                         (c_.chase_hold_past_limit == ChaseHoldPastLimit::InsideOnly || !troop);
       const bool not_walking = c_.chase_hold_scope == ChaseHoldScope::Client15535WalkersOnly &&
                                (!walking_now(e_, u) || e_.attack_ms[u] > 0);
@@ -269,21 +269,22 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
     }
   }
-  const auto lethal_at = [&](std::uint32_t t) {
+  const auto lethal_at = [&] [[gnu::always_inline]] (std::uint32_t t) {
     const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
     return lethal[t] >= 1 && lethal[t] >= hp;
   };
 
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
+    const bool came_live = ctx.live(target_of[u]);
     // Whether the shots in flight kill the target the unit comes in with. Each iteration writes
     // only its own unit's cells, so this is the value every unit had before the first one applied.
-    if (finish && ctx.live(target_of[u])) target_doomed_of[u] = lethal_at(target_of[u]->index);
+    if (finish && came_live) target_doomed_of[u] = lethal_at(target_of[u]->index);
     const CardDef& def = ctx.def(u);
     const std::int32_t hs = def.hit_speed_ms;
     // Whether the unit's target as it comes in is live: the iteration only clears it, so every
     // test of the target below reads this.
-    const bool held_live = live(target_of[u]);
+    const bool held_live = came_live && (!sequential || ctx.hp[target_of[u]->index] > 0);
     if (u < scratch.shot_mask.size() && scratch.shot_mask[u]) {
       if (!held_live) target_of[u] = std::nullopt;
       continue;
@@ -397,7 +398,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       launched_beyond_of[u] = false;
       if (chase_dropped_of[u] == next) chase_dropped_of[u] = std::nullopt;
       chase_inside_of[u] = std::nullopt;
-      if (chase_pair(ents, calib, u, next->index) && !past_chase_limit(ctx, u, next->index)) chase_inside_of[u] = next;
+      if (chase_pair(ctx, u, next->index) && !past_chase_limit(ctx, u, def, next->index)) chase_inside_of[u] = next;
       if (finish) target_doomed_of[u] = lethal_at(next->index);
       continue;
     }
@@ -462,8 +463,8 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       chase_dropped_of[u] = std::nullopt;
     }
     chase_inside_of[u] = std::nullopt;
-    if (next_live && chase_pair(ents, calib, u, next->index) &&
-        !past_chase_limit(ctx, u, next->index))
+    if (next_live && chase_pair(ctx, u, next->index) &&
+        !past_chase_limit(ctx, u, def, next->index))
       chase_inside_of[u] = next;
     if (finish && next_live) target_doomed_of[u] = lethal_at(next->index);
   }

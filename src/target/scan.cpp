@@ -93,7 +93,7 @@ class Candidates {
     const Calib& calib = calib_;
     const Vec2 sp = sp_;
     if (!in_reach(calib, sp, sight_reach(ctx_, s_, c), rs_, ctx_.pos[c], ctx_.radius[c])) return false;
-    if (!can_target(ctx_, s_, c, false)) return false;
+    if (!can_target_with(ctx_, s_, def_, c, [] { return false; })) return false;
     if (def_.target_only_buildings && ctx_.kind[c] == EntityKind::Building &&
         std::abs(std::int64_t{ctx_.pos[c].x} - sp.x) > 121500)
       return false;
@@ -124,7 +124,7 @@ class Candidates {
         break;
     }
     return !(limit_test && calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && troop_s_ &&
-             ctx_.kind[c] == EntityKind::Troop && past_chase_limit(ctx_, s_, c));
+             ctx_.kind[c] == EntityKind::Troop && past_chase_limit(ctx_, s_, def_, c));
   }
 
  private:

@@ -90,8 +90,9 @@ inline bool slot_listed(std::optional<std::span<const std::uint32_t>> slots, std
 // The candidate tests run once per candidate of every scan: defined here so they inline.
 inline bool is_crown_tower(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
 
-// within_range with the calibration's radius rules.
-inline bool in_reach(const Calib& calib, Vec2 a, std::int32_t reach, std::int32_t ra, Vec2 b, std::int32_t rb) {
+// within_range with the calibration's radius rules; flattened, as the keep and scan tests run it
+// for every unit and candidate.
+[[gnu::always_inline, gnu::flatten]] inline bool in_reach(const Calib& calib, Vec2 a, std::int32_t reach, std::int32_t ra, Vec2 b, std::int32_t rb) {
   return within_range(calib.add_character_range_to_radius, calib.attack_range_rule, a, reach, ra, b, rb);
 }
 
@@ -161,9 +162,10 @@ inline bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t a, std::uint32
 
 // in_keep_reach() is asked only of a doomed candidate: the reach test is the dearest part of a
 // holder's check of its own target, and a target is seldom doomed.
+// adef is the attacker's row, which the callers in a loop have at hand.
 template <class KeepReach>
-[[gnu::always_inline]] inline bool can_target_with(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c,
-                                                   KeepReach in_keep_reach) {
+[[gnu::always_inline]] inline bool can_target_with(const TargetCtx& ctx, std::uint32_t a, const CardDef& adef,
+                                                   std::uint32_t c, KeepReach in_keep_reach) {
   const Entities& e = ctx.ents;
   const Calib& calib = ctx.calib;
   if (c >= ctx.slots || a >= ctx.slots) column_index_failure(std::max(a, c), ctx.slots);
@@ -180,7 +182,7 @@ template <class KeepReach>
   if (ctx.acquirable_from[c] > ctx.now) return false;
   if (ctx.doomed.has(c) && drops_when_doomed(ctx, a, c, in_keep_reach())) return false;
   if (walker_refuses_doomed_princess(ctx, a, c)) return false;
-  const CardDef& def = ctx.def(a);
+  const CardDef& def = adef;
   if (def.target_only_buildings && ctx.kind[c] == EntityKind::Troop) return false;
   if (def.target_only_troops && ctx.kind[c] != EntityKind::Troop) return false;
   if (calib.leaping_unit_targetability == LeapingUnitTargetability::Airborne && e.jumping[c]) return def.attacks_air;
@@ -191,7 +193,7 @@ template <class KeepReach>
 }
 
 [[gnu::always_inline]] inline bool can_target(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c, bool in_keep_reach) {
-  return can_target_with(ctx, a, c, [in_keep_reach] { return in_keep_reach; });
+  return can_target_with(ctx, a, ctx.def(a), c, [in_keep_reach] { return in_keep_reach; });
 }
 
 }  // namespace kobrant

@@ -51,15 +51,19 @@ inline std::int64_t chase_measure(ChaseDropMeasure arm, std::int64_t dx, std::in
   return arm == ChaseDropMeasure::MaxAbs ? std::max(abs64(dx), abs64(dy)) : abs64(dy);
 }
 
-inline bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
+// hdef is the holder's row, which every caller has at hand.
+[[gnu::always_inline]] inline bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, const CardDef& hdef,
+                                                    std::uint32_t t) {
   if (h >= ctx.slots || t >= ctx.slots) column_index_failure(std::max(h, t), ctx.slots);
   const Vec2 hp = ctx.pos[h];
   const Vec2 tp = ctx.pos[t];
   const std::int64_t m = chase_measure(ctx.calib.chase_drop_measure, std::int64_t{tp.x} - hp.x,
                                        std::int64_t{tp.y} - hp.y);
-  const std::int64_t limit =
-      std::int64_t{ctx.def(h).sight_range} + ctx.radius[h] + ctx.radius[t] - 18000;
+  const std::int64_t limit = std::int64_t{hdef.sight_range} + ctx.radius[h] + ctx.radius[t] - 18000;
   return m > limit;
+}
+inline bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
+  return past_chase_limit(ctx, h, ctx.def(h), t);
 }
 
 bool walks_away(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c);
@@ -105,9 +109,10 @@ inline bool holds_past_reach(const Entities& ents, const Calib& calib, std::uint
   return ents.attack_phase[slot] != AttackPhase::Idle;
 }
 
-inline bool chase_pair(const Entities& ents, const Calib& calib, std::uint32_t h, std::uint32_t t) {
-  return calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && ents.kind[h] == EntityKind::Troop &&
-         ents.kind[t] == EntityKind::Troop;
+inline bool chase_pair(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
+  if (h >= ctx.slots || t >= ctx.slots) column_index_failure(std::max(h, t), ctx.slots);
+  return ctx.calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && ctx.kind[h] == EntityKind::Troop &&
+         ctx.kind[t] == EntityKind::Troop;
 }
 
 bool keeps_locked_target(const TargetCtx& ctx, std::uint32_t h, EntityId t);
