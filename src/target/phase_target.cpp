@@ -269,9 +269,49 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
     }
   }
+  const std::span<const std::int32_t> turn_hp = scratch.turn_hp;
   const auto lethal_at = [&] [[gnu::always_inline]] (std::uint32_t t) {
-    const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
+    const std::int32_t hp = t < turn_hp.size() ? turn_hp[t] : ctx.hp[t];
     return lethal[t] >= 1 && lethal[t] >= hp;
+  };
+  // The steps the rules below share, made once for the loop rather than per unit.
+  const auto reset_swing = [&](std::uint32_t u) {
+    attack_phase_of[u] = AttackPhase::Idle;
+    attack_ms_of[u] = 0;
+  };
+  // The holder's own radius in the attack reach of the wait rules.
+  const auto attack_reach = [&](std::uint32_t u, const CardDef& def) {
+    std::int32_t own = ctx.radius[u];
+    if (route_goal_of[u] &&
+        ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
+          def.variable_damage && def.flying_height > 0) ||
+         (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
+          (def.variable_damage || def.combo))))
+      own = 0;
+    return own;
+  };
+  const auto within = [&](std::uint32_t u, std::uint32_t t, std::int32_t reach, std::int32_t own) {
+    const std::int64_t r = std::int64_t{reach} + ctx.radius[t] + own;
+    return dist2(ctx.pos[u], ctx.pos[t]) <= square64(r);
+  };
+  const auto named = [&](const CardDef& def) { return unit_named(calib.post_kill_wait_units, def.unit_name); };
+  const auto finish_exempt = [&](std::uint32_t u, const CardDef& def) {
+    return def.override_attack_finish || attack_ms_of[u] == 0 ||
+           unit_named(calib.post_kill_wait_override_units, def.unit_name);
+  };
+  const auto start_wait = [&](std::uint32_t u) {
+    retarget_wait_of[u] = checked_cast<std::int16_t>(wait);
+    target_of[u] = std::nullopt;
+    target_locked_of[u] = false;
+    return wait == 0;
+  };
+  const auto cancel_swing = [&](std::uint32_t u, const CardDef& def) {
+    const std::int32_t ms = attack_ms_of[u];
+    if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
+        ms < def.hit_speed_ms)
+      attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
+    reset_swing(u);
+    target_locked_of[u] = false;
   };
 
   for (const TargetDecision& d : decisions) {
@@ -289,39 +329,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       if (!held_live) target_of[u] = std::nullopt;
       continue;
     }
-    const auto reset_swing = [&] {
-      attack_phase_of[u] = AttackPhase::Idle;
-      attack_ms_of[u] = 0;
-    };
-    // The holder's own radius in the attack reach of the wait rules.
-    const auto attack_reach = [&] {
-      std::int32_t own = ctx.radius[u];
-      if (route_goal_of[u] &&
-          ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
-            def.variable_damage && def.flying_height > 0) ||
-           (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
-            (def.variable_damage || def.combo))))
-        own = 0;
-      return own;
-    };
-    const auto within = [&](std::uint32_t t, std::int32_t reach, std::int32_t own) {
-      const std::int64_t r = std::int64_t{reach} + ctx.radius[t] + own;
-      return dist2(ctx.pos[u], ctx.pos[t]) <= square64(r);
-    };
     bool apply = true;
     if (calib.post_kill_wait != PostKillWait::None) {
       const std::int16_t left = retarget_wait_of[u];
-      const auto named = [&] { return unit_named(calib.post_kill_wait_units, def.unit_name); };
-      const auto finish_exempt = [&] {
-        return def.override_attack_finish || attack_ms_of[u] == 0 ||
-               unit_named(calib.post_kill_wait_override_units, def.unit_name);
-      };
-      const auto start_wait = [&] {
-        retarget_wait_of[u] = checked_cast<std::int16_t>(wait);
-        target_of[u] = std::nullopt;
-        target_locked_of[u] = false;
-        return wait == 0;
-      };
       if (calib.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && left > 0 &&
           ents.held(cdb->buffs, u, with_hit_speed)) {
         target_of[u] = std::nullopt;
@@ -339,26 +349,26 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         const bool in_scope = def.variable_damage || (arm != RetargetWaitReachLoss::ClientAfterReachLoss && def.combo);
         bool starts = false;
         if (in_scope) {
-          const std::int32_t own = attack_reach();
-          starts = !within(t, def.range, own);
+          const std::int32_t own = attack_reach(u, def);
+          starts = !within(u, t, def.range, own);
           if (starts && d.target == cur) {
             starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
-                                !within(t, checked_add(def.range, calib.range_extension_to_keep_target), own));
+                                !within(u, t, checked_add(def.range, calib.range_extension_to_keep_target), own));
           }
         }
-        if (starts && !exempt && live(d.target) && within(d.target->index, def.range, attack_reach()))
+        if (starts && !exempt && live(d.target) && within(u, d.target->index, def.range, attack_reach(u, def)))
           starts = false;
-        if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named();
-        if (starts && finish) starts = !finish_exempt();
+        if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named(def);
+        if (starts && finish) starts = !finish_exempt(u, def);
         if (starts) {
-          apply = start_wait();
-          reset_swing();
+          apply = start_wait(u);
+          reset_swing(u);
           decided = true;
         }
       }
       if (!decided && left > 0) {
         retarget_wait_of[u] = static_cast<std::int16_t>(left - 1);
-        if (left - 1 == 1) reset_swing();
+        if (left - 1 == 1) reset_swing(u);
         apply = left - 1 == 0;
         if (!apply) target_of[u] = std::nullopt;
         decided = true;
@@ -367,30 +377,22 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         const EntityId t = *target_of[u];
         bool killed = !held_live;
         if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
-            ctx.live(t) && !within(t.index, def.range, attack_reach()))
+            ctx.live(t) && !within(u, t.index, def.range, attack_reach(u, def)))
           killed = false;
         if (killed) {
           bool waits = true;
-          if (calib.post_kill_wait == PostKillWait::MeasuredList) waits = named();
+          if (calib.post_kill_wait == PostKillWait::MeasuredList) waits = named(def);
           if (finish) {
             const bool load_skip = def.load_first_hit &&
                                    calib.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped;
-            waits = !(load_skip || (def.projectile && target_doomed_of[u]) || finish_exempt());
+            waits = !(load_skip || (def.projectile && target_doomed_of[u]) || finish_exempt(u, def));
           }
-          if (waits) apply = start_wait();
+          if (waits) apply = start_wait(u);
         }
       }
     }
     if (!apply) continue;
 
-    const auto cancel_swing = [&] {
-      const std::int32_t ms = attack_ms_of[u];
-      if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
-          ms < hs)
-        attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
-      reset_swing();
-      target_locked_of[u] = false;
-    };
     const std::optional<EntityId> old = target_of[u];
     const std::optional<EntityId>& next = d.target;
     // A unit that keeps the live target it came in with meets none of the switch rules below.
@@ -405,7 +407,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (!old && !next && !d.cancel && !d.resumed && !d.chase_drop) {
       // No target before and none now, as for an idle tower: no switch rule applies, and only a
       // swing in its windup is let go.
-      if (attack_phase_of[u] == AttackPhase::Windup) cancel_swing();
+      if (attack_phase_of[u] == AttackPhase::Windup) cancel_swing(u, def);
       fired_at_of[u] = std::nullopt;
       launched_beyond_of[u] = false;
       chase_inside_of[u] = std::nullopt;
@@ -452,7 +454,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                  calib.tick_ms < attack_ms_of[u] % hs;
       }
     }
-    if (cancel) cancel_swing();
+    if (cancel) cancel_swing(u, def);
 
     if (changed) fired_at_of[u] = std::nullopt;
     launched_beyond_of[u] = false;
