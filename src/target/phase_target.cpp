@@ -401,7 +401,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       if (chase_dropped_of[u] == next) chase_dropped_of[u] = std::nullopt;
       chase_inside_of[u] = std::nullopt;
       if (chase_pair(ctx, u, next->index) && !past_chase_limit(ctx, u, def, next->index)) chase_inside_of[u] = next;
-      if (finish) target_doomed_of[u] = lethal_at(next->index);
+      // target_doomed already holds the answer for this target, written at the top.
       continue;
     }
     if (!old && !next && !d.cancel && !d.resumed && !d.chase_drop) {
