@@ -18,7 +18,7 @@ bool enemy_in_wake_range(const TargetCtx& ctx, std::uint32_t b, std::vector<std:
   for (const std::uint32_t c : list) {
     if (!can_target(ctx, b, c, false)) continue;
     const std::int32_t reach =
-        ctx.calib.hide_rise_trigger == HideRiseTrigger::EnemyInAttackRange ? def.range : sight_reach(ctx, b, c);
+        ctx.calib.hide_rise_trigger == HideRiseTrigger::EnemyInAttackRange ? def.range : sight_reach(ctx, b, def, c);
     if (in_reach(ctx.calib, e.pos[b], reach, e.radius[b], e.pos[c], e.radius[c])) return true;
   }
   return false;

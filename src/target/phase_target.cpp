@@ -47,7 +47,7 @@ class Decider {
         if (c_.knocked_target_hold == KnockedTargetHold::Client15535SightKeep && knocked && target_live &&
             !is_crown_tower(ctx_.kind[target->index])) {
           const std::uint32_t t = target->index;
-          const std::int32_t reach = checked_add(sight_reach(ctx_, u, t), c_.range_extension_to_keep_target);
+          const std::int32_t reach = checked_add(sight_reach(ctx_, u, def, t), c_.range_extension_to_keep_target);
           if (!in_reach(c_, ctx_.pos[u], reach, ctx_.radius[u], ctx_.pos[t], ctx_.radius[t])) {
             d.target = scan(ctx_, u, list_);
             return;
@@ -77,7 +77,7 @@ class Decider {
       d.cancel = e_.target_locked[u] && !keeps_locked_target(ctx_, u, *target);
       return rescan(u, d, std::nullopt);
     }
-    if (inside_minimum_range(ctx_, u, t)) {
+    if (inside_minimum_range(ctx_, u, def, t)) {
       d.cancel = true;
       return rescan(u, d, std::nullopt);
     }
@@ -88,7 +88,7 @@ class Decider {
     // Out of keep reach.
     if (chase_pair(ctx_, u, t)) {
       const bool knocked_t = e_.knock_ms[t] > 0 || e_.push_active[t];
-      if (c_.chase_drop_knocked == ChaseDropKnocked::ClientHoldsKnocked && knocked_t && in_sight(u, t)) {
+      if (c_.chase_drop_knocked == ChaseDropKnocked::ClientHoldsKnocked && knocked_t && in_sight(u, def, t)) {
         d.target = target;
         return;
       }
@@ -100,7 +100,7 @@ class Decider {
       }
     }
     std::optional<EntityId> held;
-    if (c_.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && !in_sight(u, t)) {
+    if (c_.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && !in_sight(u, def, t)) {
       const bool troop = ctx_.kind[u] == EntityKind::Troop;
       const bool past = past_chase_limit(ctx_, u, def, t) &&
                         (c_.chase_hold_past_limit == ChaseHoldPastLimit::InsideOnly || !troop);
@@ -112,8 +112,8 @@ class Decider {
     return rescan(u, d, held);
   }
 
-  bool in_sight(std::uint32_t u, std::uint32_t t) const {
-    return in_reach(c_, ctx_.pos[u], sight_reach(ctx_, u, t), ctx_.radius[u], ctx_.pos[t], ctx_.radius[t]);
+  bool in_sight(std::uint32_t u, const CardDef& def, std::uint32_t t) const {
+    return in_reach(c_, ctx_.pos[u], sight_reach(ctx_, u, def, t), ctx_.radius[u], ctx_.pos[t], ctx_.radius[t]);
   }
 
   // The keep test; a locked unit out of its cancel reach also cancels its swing.
@@ -219,13 +219,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   auto& decisions = scratch.decisions;
   decisions.clear();
   Decider decider(ctx, list);
+  // Nothing below changes the list, so its bounds are read once.
+  const std::span<const EntityId> switched = scratch.switched;
   for (std::uint32_t s = 0; s < ctx.slots; ++s) {
     if (!ctx.alive[s] || (slots && !slot_listed(slots, s))) continue;
     const CardDef& def = ctx.def(s);
     if (def.hit_speed_ms <= 0) continue;
     // A unit whose target a transform reset this tick makes no decision in it; units in a
     // sniper, chain, spin or warp run are skipped here once those mechanics run.
-    const auto& switched = scratch.switched;
     if (!switched.empty() && std::find(switched.begin(), switched.end(), ents.id_of(s)) != switched.end()) continue;
     decider.decide(s, def, decisions.emplace_back());
   }
@@ -269,10 +270,13 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
     }
   }
+  // The per-slot lists the loop reads, with their bounds read once.
   const std::span<const std::int32_t> turn_hp = scratch.turn_hp;
+  const std::span<const std::int64_t> lethal_sums = lethal;
+  const std::span<const std::uint8_t> shot_mask = scratch.shot_mask;
   const auto lethal_at = [&] [[gnu::always_inline]] (std::uint32_t t) {
     const std::int32_t hp = t < turn_hp.size() ? turn_hp[t] : ctx.hp[t];
-    return lethal[t] >= 1 && lethal[t] >= hp;
+    return lethal_sums[t] >= 1 && lethal_sums[t] >= hp;
   };
   // The steps the rules below share, made once for the loop rather than per unit.
   const auto reset_swing = [&](std::uint32_t u) {
@@ -325,7 +329,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     // Whether the unit's target as it comes in is live: the iteration only clears it, so every
     // test of the target below reads this.
     const bool held_live = came_live && (!sequential || ctx.hp[target_of[u]->index] > 0);
-    if (u < scratch.shot_mask.size() && scratch.shot_mask[u]) {
+    if (u < shot_mask.size() && shot_mask[u]) {
       if (!held_live) target_of[u] = std::nullopt;
       continue;
     }

@@ -92,12 +92,12 @@ class Candidates {
     const Entities& e = e_;
     const Calib& calib = calib_;
     const Vec2 sp = sp_;
-    if (!in_reach(calib, sp, sight_reach(ctx_, s_, c), rs_, ctx_.pos[c], ctx_.radius[c])) return false;
+    if (!in_reach(calib, sp, sight_reach(ctx_, s_, def_, c), rs_, ctx_.pos[c], ctx_.radius[c])) return false;
     if (!can_target_with(ctx_, s_, def_, c, [] { return false; })) return false;
     if (def_.target_only_buildings && ctx_.kind[c] == EntityKind::Building &&
         std::abs(std::int64_t{ctx_.pos[c].x} - sp.x) > 121500)
       return false;
-    if (inside_minimum_range(ctx_, s_, c)) return false;
+    if (inside_minimum_range(ctx_, s_, def_, c)) return false;
 
     const bool is_dropped = dropped_ && dropped_->index == c && dropped_->generation == e.generation[c];
     bool limit_test = false;

@@ -26,8 +26,9 @@ std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t s, std::vector<
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::vector<std::uint32_t>& list,
                                   std::optional<EntityId> dropped, bool after_drop);
 
-inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
-  std::int32_t reach = ctx.def(a).sight_range;
+// adef is the attacker's row.
+inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, const CardDef& adef, std::uint32_t c) {
+  std::int32_t reach = adef.sight_range;
   if (c >= ctx.slots) column_index_failure(c, ctx.slots);
   const bool tower_a = is_crown_tower(ctx.kind[a]);
   const bool tower_c = is_crown_tower(ctx.kind[c]);
@@ -36,9 +37,13 @@ inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, std::uint
   if (ctx.kind[c] == EntityKind::Building) reach = checked_add(reach, ctx.calib.extra_sight_range_to_building);
   return reach;
 }
+inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
+  return sight_reach(ctx, a, ctx.def(a), c);
+}
 
-inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
-  const std::int32_t min = ctx.def(a).minimum_range;
+// adef is the attacker's row.
+inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t a, const CardDef& adef, std::uint32_t c) {
+  const std::int32_t min = adef.minimum_range;
   if (min < 1 || ctx.calib.minimum_range == MinimumRange::NotRead) return false;
   if (c >= ctx.slots) column_index_failure(c, ctx.slots);
   const std::int64_t edge = std::int64_t{ctx.radius[a]} + ctx.radius[c] + min;
