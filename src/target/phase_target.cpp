@@ -85,7 +85,13 @@ class Decider {
       d.target = target;
       return;
     }
-    // Out of keep reach.
+    out_of_keep_reach(u, t, def, d);
+  }
+
+  // The chase rules of a unit whose live target left its keep reach; kept out of free_unit, which
+  // every unit runs, as few units are ever here.
+  [[gnu::noinline]] void out_of_keep_reach(std::uint32_t u, std::uint32_t t, const CardDef& def, TargetDecision& d) {
+    const auto& target = target_[u];
     if (chase_pair(ctx_, u, t)) {
       const bool knocked_t = e_.knock_ms[t] > 0 || e_.push_active[t];
       if (c_.chase_drop_knocked == ChaseDropKnocked::ClientHoldsKnocked && knocked_t && in_sight(u, def, t)) {
@@ -140,7 +146,7 @@ class Decider {
     return in_reach(c_, ctx_.pos[u], reach, own, ctx_.pos[t], ctx_.radius[t]);
   }
 
-  void rescan(std::uint32_t u, TargetDecision& d, std::optional<EntityId> held) {
+  [[gnu::noinline]] void rescan(std::uint32_t u, TargetDecision& d, std::optional<EntityId> held) {
     d.target = scan(ctx_, u, list_);
     if (!d.target) d.target = held;
     return;
@@ -274,9 +280,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   const std::span<const std::int32_t> turn_hp = scratch.turn_hp;
   const std::span<const std::int64_t> lethal_sums = lethal;
   const std::span<const std::uint8_t> shot_mask = scratch.shot_mask;
+  // Most targets have no shot on its way: the sum is tested before the hitpoints are read.
   const auto lethal_at = [&] [[gnu::always_inline]] (std::uint32_t t) {
-    const std::int32_t hp = t < turn_hp.size() ? turn_hp[t] : ctx.hp[t];
-    return lethal_sums[t] >= 1 && lethal_sums[t] >= hp;
+    const std::int64_t sum = lethal_sums[t];
+    return sum >= 1 && sum >= (t < turn_hp.size() ? turn_hp[t] : ctx.hp[t]);
   };
   // The steps the rules below share, made once for the loop rather than per unit.
   const auto reset_swing = [&](std::uint32_t u) {

@@ -114,8 +114,8 @@ inline bool holds_past_reach(const Entities& ents, const Calib& calib, std::uint
   return ents.attack_phase[slot] != AttackPhase::Idle;
 }
 
+// h and t are slots of the view: a deciding unit and a live target.
 inline bool chase_pair(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
-  if (h >= ctx.slots || t >= ctx.slots) column_index_failure(std::max(h, t), ctx.slots);
   return ctx.calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && ctx.kind[h] == EntityKind::Troop &&
          ctx.kind[t] == EntityKind::Troop;
 }
