@@ -325,105 +325,78 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     target_locked_of[u] = false;
   };
 
-  for (const TargetDecision& d : decisions) {
-    const std::uint32_t u = d.slot;
-    const bool came_live = ctx.live(target_of[u]);
-    // Whether the shots in flight kill the target the unit comes in with. Each iteration writes
-    // only its own unit's cells, so this is the value every unit had before the first one applied.
-    if (finish && came_live) target_doomed_of[u] = lethal_at(target_of[u]->index);
-    const CardDef& def = ctx.def(u);
-    const std::int32_t hs = def.hit_speed_ms;
-    // Whether the unit's target as it comes in is live: the iteration only clears it, so every
-    // test of the target below reads this.
-    const bool held_live = came_live && (!sequential || ctx.hp[target_of[u]->index] > 0);
-    if (u < shot_mask.size() && shot_mask[u]) {
-      if (!held_live) target_of[u] = std::nullopt;
-      continue;
-    }
+  // The post-kill wait rules; false when the unit's decision is not applied this tick.
+  const auto wait_rules = [&] [[gnu::noinline]] (std::uint32_t u, const CardDef& def, const TargetDecision& d,
+                                                 bool held_live) {
     bool apply = true;
-    if (calib.post_kill_wait != PostKillWait::None) {
-      const std::int16_t left = retarget_wait_of[u];
-      if (calib.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && left > 0 &&
-          ents.held(cdb->buffs, u, with_hit_speed)) {
-        target_of[u] = std::nullopt;
-        continue;
-      }
-      const auto& cur = target_of[u];
-      bool decided = false;
-      if (calib.retarget_wait_reach_loss != RetargetWaitReachLoss::KillOnly && left == 0 && !d.resumed &&
-          attack_phase_of[u] != AttackPhase::Idle && held_live) {
-        const std::uint32_t t = cur->index;
-        const RetargetWaitReachLoss arm = calib.retarget_wait_reach_loss;
-        const bool exempt = (arm == RetargetWaitReachLoss::Client15535AfterReachLossCombo && def.combo) ||
-                            (arm == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
-                             (def.combo || def.variable_damage));
-        const bool in_scope = def.variable_damage || (arm != RetargetWaitReachLoss::ClientAfterReachLoss && def.combo);
-        bool starts = false;
-        if (in_scope) {
-          const std::int32_t own = attack_reach(u, def);
-          starts = !within(u, t, def.range, own);
-          if (starts && d.target == cur) {
-            starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
-                                !within(u, t, checked_add(def.range, calib.range_extension_to_keep_target), own));
-          }
-        }
-        if (starts && !exempt && live(d.target) && within(u, d.target->index, def.range, attack_reach(u, def)))
-          starts = false;
-        if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named(def);
-        if (starts && finish) starts = !finish_exempt(u, def);
-        if (starts) {
-          apply = start_wait(u);
-          reset_swing(u);
-          decided = true;
+    const std::int16_t left = retarget_wait_of[u];
+    if (calib.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && left > 0 &&
+        ents.held(cdb->buffs, u, with_hit_speed)) {
+      target_of[u] = std::nullopt;
+      return false;
+    }
+    const auto& cur = target_of[u];
+    bool decided = false;
+    if (calib.retarget_wait_reach_loss != RetargetWaitReachLoss::KillOnly && left == 0 && !d.resumed &&
+        attack_phase_of[u] != AttackPhase::Idle && held_live) {
+      const std::uint32_t t = cur->index;
+      const RetargetWaitReachLoss arm = calib.retarget_wait_reach_loss;
+      const bool exempt = (arm == RetargetWaitReachLoss::Client15535AfterReachLossCombo && def.combo) ||
+                          (arm == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
+                           (def.combo || def.variable_damage));
+      const bool in_scope = def.variable_damage || (arm != RetargetWaitReachLoss::ClientAfterReachLoss && def.combo);
+      bool starts = false;
+      if (in_scope) {
+        const std::int32_t own = attack_reach(u, def);
+        starts = !within(u, t, def.range, own);
+        if (starts && d.target == cur) {
+          starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
+                              !within(u, t, checked_add(def.range, calib.range_extension_to_keep_target), own));
         }
       }
-      if (!decided && left > 0) {
-        retarget_wait_of[u] = static_cast<std::int16_t>(left - 1);
-        if (left - 1 == 1) reset_swing(u);
-        apply = left - 1 == 0;
-        if (!apply) target_of[u] = std::nullopt;
+      if (starts && !exempt && live(d.target) && within(u, d.target->index, def.range, attack_reach(u, def)))
+        starts = false;
+      if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named(def);
+      if (starts && finish) starts = !finish_exempt(u, def);
+      if (starts) {
+        apply = start_wait(u);
+        reset_swing(u);
         decided = true;
       }
-      if (!decided && target_of[u]) {
-        const EntityId t = *target_of[u];
-        bool killed = !held_live;
-        if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
-            ctx.live(t) && !within(u, t.index, def.range, attack_reach(u, def)))
-          killed = false;
-        if (killed) {
-          bool waits = true;
-          if (calib.post_kill_wait == PostKillWait::MeasuredList) waits = named(def);
-          if (finish) {
-            const bool load_skip = def.load_first_hit &&
-                                   calib.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped;
-            waits = !(load_skip || (def.projectile && target_doomed_of[u]) || finish_exempt(u, def));
-          }
-          if (waits) apply = start_wait(u);
+    }
+    if (!decided && left > 0) {
+      retarget_wait_of[u] = static_cast<std::int16_t>(left - 1);
+      if (left - 1 == 1) reset_swing(u);
+      apply = left - 1 == 0;
+      if (!apply) target_of[u] = std::nullopt;
+      decided = true;
+    }
+    if (!decided && target_of[u]) {
+      const EntityId t = *target_of[u];
+      bool killed = !held_live;
+      if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
+          ctx.live(t) && !within(u, t.index, def.range, attack_reach(u, def)))
+        killed = false;
+      if (killed) {
+        bool waits = true;
+        if (calib.post_kill_wait == PostKillWait::MeasuredList) waits = named(def);
+        if (finish) {
+          const bool load_skip = def.load_first_hit &&
+                                 calib.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped;
+          waits = !(load_skip || (def.projectile && target_doomed_of[u]) || finish_exempt(u, def));
         }
+        if (waits) apply = start_wait(u);
       }
     }
-    if (!apply) continue;
+    return apply;
+  };
 
-    const std::optional<EntityId> old = target_of[u];
+  // The switch rules: a unit that changes, loses or regains its target. Out of the loop's body,
+  // which every unit runs, as most units keep their target.
+  const auto switch_target = [&] [[gnu::noinline]] (std::uint32_t u, const CardDef& def, const TargetDecision& d,
+                                                     const std::optional<EntityId> old, bool held_live) {
     const std::optional<EntityId>& next = d.target;
-    // A unit that keeps the live target it came in with meets none of the switch rules below.
-    if (old && next == old && held_live && !d.cancel && !d.resumed && !d.chase_drop) {
-      launched_beyond_of[u] = false;
-      if (chase_dropped_of[u] == next) chase_dropped_of[u] = std::nullopt;
-      chase_inside_of[u] = std::nullopt;
-      if (chase_pair(ctx, u, next->index) && !past_chase_limit(ctx, u, def, next->index)) chase_inside_of[u] = next;
-      // target_doomed already holds the answer for this target, written at the top.
-      continue;
-    }
-    if (!old && !next && !d.cancel && !d.resumed && !d.chase_drop) {
-      // No target before and none now, as for an idle tower: no switch rule applies, and only a
-      // swing in its windup is let go.
-      if (attack_phase_of[u] == AttackPhase::Windup) cancel_swing(u, def);
-      fired_at_of[u] = std::nullopt;
-      launched_beyond_of[u] = false;
-      chase_inside_of[u] = std::nullopt;
-      continue;
-    }
+    const std::int32_t hs = def.hit_speed_ms;
     const bool changed = !next || next != old;
     const bool old_dead = !old || !held_live;
     const bool old_live = !old_dead;
@@ -480,6 +453,50 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         !past_chase_limit(ctx, u, def, next->index))
       chase_inside_of[u] = next;
     if (finish && next_live) target_doomed_of[u] = lethal_at(next->index);
+  };
+
+  for (const TargetDecision& d : decisions) {
+    const std::uint32_t u = d.slot;
+    const bool came_live = ctx.live(target_of[u]);
+    // Whether the shots in flight kill the target the unit comes in with. Each iteration writes
+    // only its own unit's cells, so this is the value every unit had before the first one applied.
+    if (finish && came_live) target_doomed_of[u] = lethal_at(target_of[u]->index);
+    const CardDef& def = ctx.def(u);
+    // Whether the unit's target as it comes in is live: the iteration only clears it, so every
+    // test of the target below reads this.
+    const bool held_live = came_live && (!sequential || ctx.hp[target_of[u]->index] > 0);
+    if (u < shot_mask.size() && shot_mask[u]) {
+      if (!held_live) target_of[u] = std::nullopt;
+      continue;
+    }
+    // A unit with no wait running, a live target and a row outside the reach-loss rule meets none
+    // of the wait rules.
+    if (calib.post_kill_wait != PostKillWait::None &&
+        !(retarget_wait_of[u] == 0 && held_live && !def.variable_damage && !def.combo) &&
+        !wait_rules(u, def, d, held_live))
+      continue;
+
+    const std::optional<EntityId> old = target_of[u];
+    const std::optional<EntityId>& next = d.target;
+    // A unit that keeps the live target it came in with meets none of the switch rules below.
+    if (old && next == old && held_live && !d.cancel && !d.resumed && !d.chase_drop) {
+      launched_beyond_of[u] = false;
+      if (chase_dropped_of[u] == next) chase_dropped_of[u] = std::nullopt;
+      chase_inside_of[u] = std::nullopt;
+      if (chase_pair(ctx, u, next->index) && !past_chase_limit(ctx, u, def, next->index)) chase_inside_of[u] = next;
+      // target_doomed already holds the answer for this target, written at the top.
+      continue;
+    }
+    if (!old && !next && !d.cancel && !d.resumed && !d.chase_drop) {
+      // No target before and none now, as for an idle tower: no switch rule applies, and only a
+      // swing in its windup is let go.
+      if (attack_phase_of[u] == AttackPhase::Windup) cancel_swing(u, def);
+      fired_at_of[u] = std::nullopt;
+      launched_beyond_of[u] = false;
+      chase_inside_of[u] = std::nullopt;
+      continue;
+    }
+    switch_target(u, def, d, old, held_live);
   }
   // Casting heroes get their hold back here once hero abilities run.
   decisions.clear();
