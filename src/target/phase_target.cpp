@@ -469,10 +469,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       if (!held_live) target_of[u] = std::nullopt;
       continue;
     }
-    // A unit with no wait running, a live target and a row outside the reach-loss rule meets none
-    // of the wait rules.
+    // A unit with no wait running meets none of the wait rules when it holds no target, or holds a
+    // live one and its row is outside the reach-loss rule.
     if (calib.post_kill_wait != PostKillWait::None &&
-        !(retarget_wait_of[u] == 0 && held_live && !def.variable_damage && !def.combo) &&
+        !(retarget_wait_of[u] == 0 && (!target_of[u] || (held_live && !def.variable_damage && !def.combo))) &&
         !wait_rules(u, def, d, held_live))
       continue;
 
