@@ -29,6 +29,10 @@ class Decider {
   // The answer goes straight into d, the unit's fresh entry in the decision list.
   void decide(std::uint32_t u, const CardDef& def, TargetDecision& d) {
     d.slot = u;
+    d.row = &def;
+    const auto& target = target_[u];
+    const bool target_live = ctx_.live(target);
+    d.came_live = target_live;
     if (deploy_ms_[u] > 0) return;
     const HideState hide = ctx_.hide[u];
     if (hide == HideState::Hidden ||
@@ -36,8 +40,6 @@ class Decider {
       d.cancel = true;
       return;
     }
-    const auto& target = target_[u];
-    const bool target_live = ctx_.live(target);
     const bool stunned = stun_ms_[u] > 0;
     const bool sliding = slide_radius_[u] >= 1;
     const bool knocked = knock_ms_[u] > 0 || push_active_[u];
@@ -457,11 +459,12 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
 
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
-    const bool came_live = ctx.live(target_of[u]);
+    // Nothing changed the unit's target since it decided: its liveness then is its liveness now.
+    const bool came_live = d.came_live;
     // Whether the shots in flight kill the target the unit comes in with. Each iteration writes
     // only its own unit's cells, so this is the value every unit had before the first one applied.
     if (finish && came_live) target_doomed_of[u] = lethal_at(target_of[u]->index);
-    const CardDef& def = ctx.def(u);
+    const CardDef& def = *d.row;
     // Whether the unit's target as it comes in is live: the iteration only clears it, so every
     // test of the target below reads this.
     const bool held_live = came_live && (!sequential || ctx.hp[target_of[u]->index] > 0);
