@@ -170,8 +170,15 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
   if (walk) {
     list.clear();
     const std::int64_t r2 = square64(radius);
-    for (std::uint32_t c = 0; c < ctx.slots; ++c)
-      if (ctx.alive[c] && ctx.team[c] != side && ctx.hp[c] >= 1 && dist2(ctx.pos[c], sp) <= r2) list.push_back(c);
+    // The views and the count are copied so that the list's growth does not make the loop read
+    // them again.
+    const auto alive = ctx.alive;
+    const auto team = ctx.team;
+    const auto hp = ctx.hp;
+    const auto pos = ctx.pos;
+    const std::size_t n = ctx.slots;
+    for (std::uint32_t c = 0; c < n; ++c)
+      if (team[c] != side && alive[c] && hp[c] >= 1 && dist2(pos[c], sp) <= r2) list.push_back(c);
   } else {
     ctx.grid.query(e.pos, sp, radius, list);
     std::erase_if(list, [&](std::uint32_t c) {
