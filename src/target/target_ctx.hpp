@@ -57,6 +57,10 @@ struct TargetCtx {
   Column<std::optional<EntityId>>::View attached_to;
   Column<bool>::View flying;
   Column<std::int32_t>::View grounded_ms;
+  Column<std::optional<Vec2>>::View tunnel_dest;
+  Column<std::int32_t>::View stagger_ms;
+  Column<bool>::View jumping;
+  Column<BuffSlot>::View buffs;  // kBuffSlotsPerUnit cells a slot
   std::span<const CardDef> rows;  // the card database's rows
   std::int64_t slots_root = 0;     // the whole square root of `slots`, for the scan's choice of walk
 
@@ -109,11 +113,11 @@ inline bool hidden_from_targeting(const TargetCtx& ctx, std::uint32_t c) {
   return false;
 }
 
-// Whether one of the unit's buffs makes it invisible. The unit's run of buff cells is checked
-// once, not at each cell.
-[[gnu::always_inline]] inline bool invisible_by_buff(const CardDb& db, const Entities& ents, std::uint32_t slot) {
+// Whether one of the unit's buffs makes it invisible; cells is a view of the buff column that
+// covers the unit's run.
+[[gnu::always_inline]] inline bool invisible_by_buff(const CardDb& db, Column<BuffSlot>::View cells,
+                                                     std::uint32_t slot) {
   const std::size_t first = std::size_t{slot} * kBuffSlotsPerUnit;
-  const auto cells = ents.buffs.view(first + kBuffSlotsPerUnit);
   // Most units carry no buff: one test of all the ids together answers for them.
   static_assert(kBuffSlotsPerUnit == 4);
   if ((cells[first].id | cells[first + 1].id | cells[first + 2].id | cells[first + 3].id) == 0) return false;
@@ -137,7 +141,8 @@ inline bool hidden_from_targeting(const TargetCtx& ctx, std::uint32_t c) {
 
 [[gnu::always_inline]] inline bool invisible_at(std::int32_t tick_ms, Invisibility arm, const CardDb& db, const Entities& ents, std::uint32_t now,
                   std::uint32_t slot) {
-  if (invisible_by_buff(db, ents, slot)) return true;
+  // The unit's run of buff cells is checked once, not at each cell.
+  if (invisible_by_buff(db, ents.buffs.view((std::size_t{slot} + 1) * kBuffSlotsPerUnit), slot)) return true;
   if (arm == Invisibility::NotRead) return false;
   const std::uint16_t row = ents.card[slot];
   if (row >= db.cards.size()) internal_failure("card row outside the card database");
@@ -172,20 +177,20 @@ template <class KeepReach>
   if (!ctx.alive[c] || ctx.team[c] == ctx.team[a] || ctx.hp[c] < 1) return false;
   if (hidden_from_targeting(ctx, c)) return false;
   // invisible_at, with the card row read through the view.
-  if (invisible_by_buff(ctx.db, e, c)) return false;
+  if (invisible_by_buff(ctx.db, ctx.buffs, c)) return false;
   if (calib.invisibility != Invisibility::NotRead &&
       invisible_while_idle(ctx.def(c).invisible_when_idle, calib.tick_ms, ctx.now, e, c))
     return false;
-  if (calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable && e.tunnel_dest[c]) return false;
+  if (calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable && ctx.tunnel_dest[c]) return false;
   if (calib.rider_targetable == RiderTargetable::UntargetableImmune && ctx.mounted(c)) return false;
-  if (calib.formation_stagger_wait == FormationStaggerWait::Client16402 && e.stagger_ms[c] > 0) return false;
+  if (calib.formation_stagger_wait == FormationStaggerWait::Client16402 && ctx.stagger_ms[c] > 0) return false;
   if (ctx.acquirable_from[c] > ctx.now) return false;
   if (ctx.doomed.has(c) && drops_when_doomed(ctx, a, c, in_keep_reach())) return false;
   if (walker_refuses_doomed_princess(ctx, a, c)) return false;
   const CardDef& def = adef;
   if (def.target_only_buildings && ctx.kind[c] == EntityKind::Troop) return false;
   if (def.target_only_troops && ctx.kind[c] != EntityKind::Troop) return false;
-  if (calib.leaping_unit_targetability == LeapingUnitTargetability::Airborne && e.jumping[c]) return def.attacks_air;
+  if (calib.leaping_unit_targetability == LeapingUnitTargetability::Airborne && ctx.jumping[c]) return def.attacks_air;
   const bool air = (calib.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&
                     ctx.slap_air.has(c)) ||
                    ctx.in_air(c);
