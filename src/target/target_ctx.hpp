@@ -118,9 +118,6 @@ inline bool hidden_from_targeting(const TargetCtx& ctx, std::uint32_t c) {
 [[gnu::always_inline]] inline bool invisible_by_buff(const CardDb& db, Column<BuffSlot>::View cells,
                                                      std::uint32_t slot) {
   const std::size_t first = std::size_t{slot} * kBuffSlotsPerUnit;
-  // Most units carry no buff: one test of all the ids together answers for them.
-  static_assert(kBuffSlotsPerUnit == 4);
-  if ((cells[first].id | cells[first + 1].id | cells[first + 2].id | cells[first + 3].id) == 0) return false;
   for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
     const std::uint16_t id = cells[first + k].id;
     if (id != 0 && std::size_t{id} - 1 < db.buffs.size() && db.buffs[std::size_t{id} - 1].invisible) return true;
