@@ -24,7 +24,7 @@ class Decider {
         stun_ms_(e_.stun_ms.view(ctx.slots)), knock_ms_(e_.knock_ms.view(ctx.slots)),
         push_active_(e_.push_active.view(ctx.slots)), slide_radius_(e_.death_slide_radius.view(ctx.slots)),
         hooked_by_(e_.hooked_by.view(ctx.slots)), target_(e_.target.view(ctx.slots)),
-        resume_(e_.retarget_on_resume.view(ctx.slots)) {}
+        resume_(e_.retarget_on_resume.view(ctx.slots)), launched_beyond_(e_.launched_beyond.view(ctx.slots)) {}
 
   // The answer goes straight into d, the unit's fresh entry in the decision list.
   void decide(std::uint32_t u, const CardDef& def, TargetDecision& d) {
@@ -127,7 +127,10 @@ class Decider {
   // The keep test; a locked unit out of its cancel reach also cancels its swing.
   bool keeps(std::uint32_t u, std::uint32_t t, const CardDef& def, TargetDecision& d) const {
     std::int32_t reach = checked_add(def.range, c_.range_extension_to_keep_target);
-    std::int32_t own = keep_own_radius(e_, c_, u, def);
+    // keep_own_radius, with the plain radius read through the view.
+    const std::int32_t own = c_.walking_keep_reach == WalkingKeepReach::Client15535WalkingReach
+                                 ? keep_own_radius(e_, c_, u, def)
+                                 : ctx_.radius[u];
     const bool on = c_.preserve_target_if_hit_started;
     if (on && c_.preserve_target_scope == PreserveTargetScope::AllAttackers && e_.target_locked[u]) {
       if (in_reach(c_, ctx_.pos[u], checked_add(def.range, cancel_hit_extension(e_, c_, u)), ctx_.radius[u], ctx_.pos[t],
@@ -137,7 +140,7 @@ class Decider {
       return false;
     }
     if (on && c_.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && def.projectile) {
-      if (e_.launched_beyond[u]) {
+      if (launched_beyond_[u]) {
         const bool tower_in_range = c_.launch_beyond_position == LaunchBeyondPosition::Client15535AfterMove &&
                                     is_crown_tower(ctx_.kind[u]) &&
                                     in_reach(c_, ctx_.pos[u], def.range, ctx_.radius[u], ctx_.pos[t], ctx_.radius[t]);
@@ -166,6 +169,7 @@ class Decider {
   Column<std::optional<EntityId>>::View hooked_by_;
   Column<std::optional<EntityId>>::View target_;
   Column<bool>::View resume_;
+  Column<bool>::View launched_beyond_;
 };
 
 }  // namespace
