@@ -35,6 +35,8 @@ struct TargetDecision {
   EntityId dropped;
   bool cancel = false;
   bool resumed = false;
+  bool came_live = false;  // whether the unit's target was live when it decided
+  const CardDef* row = nullptr;  // the unit's card row
 };
 
 // A troop a sequential direct strike left below 1 hitpoint, with its killer's creation number.

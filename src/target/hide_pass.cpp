@@ -18,7 +18,7 @@ bool enemy_in_wake_range(const TargetCtx& ctx, std::uint32_t b, std::vector<std:
   for (const std::uint32_t c : list) {
     if (!can_target(ctx, b, c, false)) continue;
     const std::int32_t reach =
-        ctx.calib.hide_rise_trigger == HideRiseTrigger::EnemyInAttackRange ? def.range : sight_reach(ctx, b, c);
+        ctx.calib.hide_rise_trigger == HideRiseTrigger::EnemyInAttackRange ? def.range : sight_reach(ctx, b, def, c);
     if (in_reach(ctx.calib, e.pos[b], reach, e.radius[b], e.pos[c], e.radius[c])) return true;
   }
   return false;
@@ -46,7 +46,7 @@ void BattleState::hide_pass(std::vector<std::uint32_t>& list) {
   // Most boards hold no hiding building: the view is made for the first one found.
   std::optional<TargetCtx> view;
   for (std::uint32_t s = 0; s < n; ++s) {
-    if (!alive[s] || deploy_ms[s] > 0 || kind[s] != EntityKind::Building) continue;
+    if (kind[s] != EntityKind::Building || !alive[s] || deploy_ms[s] > 0) continue;
     const CardDef& def = cdb.card(ents.card[s]);
     if (!def.hide) continue;
     if (!view) view.emplace(TargetCtx::of(*this, cdb));

@@ -24,11 +24,15 @@ class Decider {
         stun_ms_(e_.stun_ms.view(ctx.slots)), knock_ms_(e_.knock_ms.view(ctx.slots)),
         push_active_(e_.push_active.view(ctx.slots)), slide_radius_(e_.death_slide_radius.view(ctx.slots)),
         hooked_by_(e_.hooked_by.view(ctx.slots)), target_(e_.target.view(ctx.slots)),
-        resume_(e_.retarget_on_resume.view(ctx.slots)) {}
+        resume_(e_.retarget_on_resume.view(ctx.slots)), launched_beyond_(e_.launched_beyond.view(ctx.slots)) {}
 
   // The answer goes straight into d, the unit's fresh entry in the decision list.
   void decide(std::uint32_t u, const CardDef& def, TargetDecision& d) {
     d.slot = u;
+    d.row = &def;
+    const auto& target = target_[u];
+    const bool target_live = ctx_.live(target);
+    d.came_live = target_live;
     if (deploy_ms_[u] > 0) return;
     const HideState hide = ctx_.hide[u];
     if (hide == HideState::Hidden ||
@@ -36,8 +40,6 @@ class Decider {
       d.cancel = true;
       return;
     }
-    const auto& target = target_[u];
-    const bool target_live = ctx_.live(target);
     const bool stunned = stun_ms_[u] > 0;
     const bool sliding = slide_radius_[u] >= 1;
     const bool knocked = knock_ms_[u] > 0 || push_active_[u];
@@ -47,7 +49,7 @@ class Decider {
         if (c_.knocked_target_hold == KnockedTargetHold::Client15535SightKeep && knocked && target_live &&
             !is_crown_tower(ctx_.kind[target->index])) {
           const std::uint32_t t = target->index;
-          const std::int32_t reach = checked_add(sight_reach(ctx_, u, t), c_.range_extension_to_keep_target);
+          const std::int32_t reach = checked_add(sight_reach(ctx_, u, def, t), c_.range_extension_to_keep_target);
           if (!in_reach(c_, ctx_.pos[u], reach, ctx_.radius[u], ctx_.pos[t], ctx_.radius[t])) {
             d.target = scan(ctx_, u, list_);
             return;
@@ -73,11 +75,11 @@ class Decider {
     const auto& target = target_[u];
     if (!target) return rescan(u, d, std::nullopt);
     const std::uint32_t t = target->index;
-    if (!target_live || !can_target(ctx_, u, t, target_in_keep_reach(ctx_, u, t))) {
+    if (!target_live || !can_target_with(ctx_, u, def, t, [&] { return target_in_keep_reach(ctx_, u, t); })) {
       d.cancel = e_.target_locked[u] && !keeps_locked_target(ctx_, u, *target);
       return rescan(u, d, std::nullopt);
     }
-    if (inside_minimum_range(ctx_, u, t)) {
+    if (inside_minimum_range(ctx_, u, def, t)) {
       d.cancel = true;
       return rescan(u, d, std::nullopt);
     }
@@ -85,14 +87,20 @@ class Decider {
       d.target = target;
       return;
     }
-    // Out of keep reach.
-    if (chase_pair(e_, c_, u, t)) {
+    out_of_keep_reach(u, t, def, d);
+  }
+
+  // The chase rules of a unit whose live target left its keep reach; kept out of free_unit, which
+  // every unit runs, as few units are ever here.
+  [[gnu::noinline]] void out_of_keep_reach(std::uint32_t u, std::uint32_t t, const CardDef& def, TargetDecision& d) {
+    const auto& target = target_[u];
+    if (chase_pair(ctx_, u, t)) {
       const bool knocked_t = e_.knock_ms[t] > 0 || e_.push_active[t];
-      if (c_.chase_drop_knocked == ChaseDropKnocked::ClientHoldsKnocked && knocked_t && in_sight(u, t)) {
+      if (c_.chase_drop_knocked == ChaseDropKnocked::ClientHoldsKnocked && knocked_t && in_sight(u, def, t)) {
         d.target = target;
         return;
       }
-      if (e_.chase_inside[u] == target && past_chase_limit(ctx_, u, t) && walks_away(ctx_, u, t)) {
+      if (e_.chase_inside[u] == target && past_chase_limit(ctx_, u, def, t) && walks_away(ctx_, u, t)) {
         d.target = scan_with(ctx_, u, list_, target, true);
         d.chase_drop = true;
         d.dropped = *target;
@@ -100,9 +108,9 @@ class Decider {
       }
     }
     std::optional<EntityId> held;
-    if (c_.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && !in_sight(u, t)) {
+    if (c_.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && !in_sight(u, def, t)) {
       const bool troop = ctx_.kind[u] == EntityKind::Troop;
-      const bool past = past_chase_limit(ctx_, u, t) &&
+      const bool past = past_chase_limit(ctx_, u, def, t) &&
                         (c_.chase_hold_past_limit == ChaseHoldPastLimit::InsideOnly || !troop);
       const bool not_walking = c_.chase_hold_scope == ChaseHoldScope::Client15535WalkersOnly &&
                                (!walking_now(e_, u) || e_.attack_ms[u] > 0);
@@ -112,14 +120,17 @@ class Decider {
     return rescan(u, d, held);
   }
 
-  bool in_sight(std::uint32_t u, std::uint32_t t) const {
-    return in_reach(c_, ctx_.pos[u], sight_reach(ctx_, u, t), ctx_.radius[u], ctx_.pos[t], ctx_.radius[t]);
+  bool in_sight(std::uint32_t u, const CardDef& def, std::uint32_t t) const {
+    return in_reach(c_, ctx_.pos[u], sight_reach(ctx_, u, def, t), ctx_.radius[u], ctx_.pos[t], ctx_.radius[t]);
   }
 
   // The keep test; a locked unit out of its cancel reach also cancels its swing.
   bool keeps(std::uint32_t u, std::uint32_t t, const CardDef& def, TargetDecision& d) const {
     std::int32_t reach = checked_add(def.range, c_.range_extension_to_keep_target);
-    std::int32_t own = keep_own_radius(e_, c_, u, def);
+    // keep_own_radius, with the plain radius read through the view.
+    const std::int32_t own = c_.walking_keep_reach == WalkingKeepReach::Client15535WalkingReach
+                                 ? keep_own_radius(e_, c_, u, def)
+                                 : ctx_.radius[u];
     const bool on = c_.preserve_target_if_hit_started;
     if (on && c_.preserve_target_scope == PreserveTargetScope::AllAttackers && e_.target_locked[u]) {
       if (in_reach(c_, ctx_.pos[u], checked_add(def.range, cancel_hit_extension(e_, c_, u)), ctx_.radius[u], ctx_.pos[t],
@@ -129,7 +140,7 @@ class Decider {
       return false;
     }
     if (on && c_.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && def.projectile) {
-      if (e_.launched_beyond[u]) {
+      if (launched_beyond_[u]) {
         const bool tower_in_range = c_.launch_beyond_position == LaunchBeyondPosition::Client15535AfterMove &&
                                     is_crown_tower(ctx_.kind[u]) &&
                                     in_reach(c_, ctx_.pos[u], def.range, ctx_.radius[u], ctx_.pos[t], ctx_.radius[t]);
@@ -140,7 +151,7 @@ class Decider {
     return in_reach(c_, ctx_.pos[u], reach, own, ctx_.pos[t], ctx_.radius[t]);
   }
 
-  void rescan(std::uint32_t u, TargetDecision& d, std::optional<EntityId> held) {
+  [[gnu::noinline]] void rescan(std::uint32_t u, TargetDecision& d, std::optional<EntityId> held) {
     d.target = scan(ctx_, u, list_);
     if (!d.target) d.target = held;
     return;
@@ -158,6 +169,7 @@ class Decider {
   Column<std::optional<EntityId>>::View hooked_by_;
   Column<std::optional<EntityId>>::View target_;
   Column<bool>::View resume_;
+  Column<bool>::View launched_beyond_;
 };
 
 }  // namespace
@@ -219,13 +231,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   auto& decisions = scratch.decisions;
   decisions.clear();
   Decider decider(ctx, list);
+  // Nothing below changes the list, so its bounds are read once.
+  const std::span<const EntityId> switched = scratch.switched;
   for (std::uint32_t s = 0; s < ctx.slots; ++s) {
     if (!ctx.alive[s] || (slots && !slot_listed(slots, s))) continue;
     const CardDef& def = ctx.def(s);
     if (def.hit_speed_ms <= 0) continue;
     // A unit whose target a transform reset this tick makes no decision in it; units in a
     // sniper, chain, spin or warp run are skipped here once those mechanics run.
-    const auto& switched = scratch.switched;
     if (!switched.empty() && std::find(switched.begin(), switched.end(), ents.id_of(s)) != switched.end()) continue;
     decider.decide(s, def, decisions.emplace_back());
   }
@@ -268,143 +281,128 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       auto& sum = lethal[p.target.index];
       sum = checked_add(sum, checked_add(std::int64_t{p.damage}, std::int64_t{extra}));
     }
-    for (const TargetDecision& d : decisions) {
-      const auto& cur = target_of[d.slot];
-      if (!ctx.live(cur)) continue;
-      const std::uint32_t t = cur->index;
-      const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
-      target_doomed_of[d.slot] = lethal[t] >= 1 && lethal[t] >= hp;
-    }
   }
-  const auto lethal_at = [&](std::uint32_t t) {
-    const std::int32_t hp = t < scratch.turn_hp.size() ? scratch.turn_hp[t] : ctx.hp[t];
-    return lethal[t] >= 1 && lethal[t] >= hp;
+  // The per-slot lists the loop reads, with their bounds read once.
+  const std::span<const std::int32_t> turn_hp = scratch.turn_hp;
+  const std::span<const std::int64_t> lethal_sums = lethal;
+  const std::span<const std::uint8_t> shot_mask = scratch.shot_mask;
+  // Most targets have no shot on its way: the sum is tested before the hitpoints are read.
+  const auto lethal_at = [&] [[gnu::always_inline]] (std::uint32_t t) {
+    const std::int64_t sum = lethal_sums[t];
+    return sum >= 1 && sum >= (t < turn_hp.size() ? turn_hp[t] : ctx.hp[t]);
+  };
+  // The steps the rules below share, made once for the loop rather than per unit.
+  const auto reset_swing = [&](std::uint32_t u) {
+    attack_phase_of[u] = AttackPhase::Idle;
+    attack_ms_of[u] = 0;
+  };
+  // The holder's own radius in the attack reach of the wait rules.
+  const auto attack_reach = [&](std::uint32_t u, const CardDef& def) {
+    std::int32_t own = ctx.radius[u];
+    if (route_goal_of[u] &&
+        ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
+          def.variable_damage && def.flying_height > 0) ||
+         (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
+          (def.variable_damage || def.combo))))
+      own = 0;
+    return own;
+  };
+  const auto within = [&](std::uint32_t u, std::uint32_t t, std::int32_t reach, std::int32_t own) {
+    const std::int64_t r = std::int64_t{reach} + ctx.radius[t] + own;
+    return dist2(ctx.pos[u], ctx.pos[t]) <= square64(r);
+  };
+  const auto named = [&](const CardDef& def) { return unit_named(calib.post_kill_wait_units, def.unit_name); };
+  const auto finish_exempt = [&](std::uint32_t u, const CardDef& def) {
+    return def.override_attack_finish || attack_ms_of[u] == 0 ||
+           unit_named(calib.post_kill_wait_override_units, def.unit_name);
+  };
+  const auto start_wait = [&](std::uint32_t u) {
+    retarget_wait_of[u] = checked_cast<std::int16_t>(wait);
+    target_of[u] = std::nullopt;
+    target_locked_of[u] = false;
+    return wait == 0;
+  };
+  const auto cancel_swing = [&](std::uint32_t u, const CardDef& def) {
+    const std::int32_t ms = attack_ms_of[u];
+    if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
+        ms < def.hit_speed_ms)
+      attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
+    reset_swing(u);
+    target_locked_of[u] = false;
   };
 
-  for (const TargetDecision& d : decisions) {
-    const std::uint32_t u = d.slot;
-    const CardDef& def = ctx.def(u);
-    const std::int32_t hs = def.hit_speed_ms;
-    // Whether the unit's target as it comes in is live: the iteration only clears it, so every
-    // test of the target below reads this.
-    const bool held_live = live(target_of[u]);
-    if (u < scratch.shot_mask.size() && scratch.shot_mask[u]) {
-      if (!held_live) target_of[u] = std::nullopt;
-      continue;
-    }
-    const auto reset_swing = [&] {
-      attack_phase_of[u] = AttackPhase::Idle;
-      attack_ms_of[u] = 0;
-    };
-    // The holder's own radius in the attack reach of the wait rules.
-    const auto attack_reach = [&] {
-      std::int32_t own = ctx.radius[u];
-      if (route_goal_of[u] &&
-          ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
-            def.variable_damage && def.flying_height > 0) ||
-           (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
-            (def.variable_damage || def.combo))))
-        own = 0;
-      return own;
-    };
-    const auto within = [&](std::uint32_t t, std::int32_t reach, std::int32_t own) {
-      const std::int64_t r = std::int64_t{reach} + ctx.radius[t] + own;
-      return dist2(ctx.pos[u], ctx.pos[t]) <= square64(r);
-    };
+  // The post-kill wait rules; false when the unit's decision is not applied this tick.
+  const auto wait_rules = [&] [[gnu::noinline]] (std::uint32_t u, const CardDef& def, const TargetDecision& d,
+                                                 bool held_live) {
     bool apply = true;
-    if (calib.post_kill_wait != PostKillWait::None) {
-      const std::int16_t left = retarget_wait_of[u];
-      const auto named = [&] { return unit_named(calib.post_kill_wait_units, def.unit_name); };
-      const auto finish_exempt = [&] {
-        return def.override_attack_finish || attack_ms_of[u] == 0 ||
-               unit_named(calib.post_kill_wait_override_units, def.unit_name);
-      };
-      const auto start_wait = [&] {
-        retarget_wait_of[u] = checked_cast<std::int16_t>(wait);
-        target_of[u] = std::nullopt;
-        target_locked_of[u] = false;
-        return wait == 0;
-      };
-      if (calib.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && left > 0 &&
-          ents.held(cdb->buffs, u, with_hit_speed)) {
-        target_of[u] = std::nullopt;
-        continue;
-      }
-      const auto& cur = target_of[u];
-      bool decided = false;
-      if (calib.retarget_wait_reach_loss != RetargetWaitReachLoss::KillOnly && left == 0 && !d.resumed &&
-          attack_phase_of[u] != AttackPhase::Idle && held_live) {
-        const std::uint32_t t = cur->index;
-        const RetargetWaitReachLoss arm = calib.retarget_wait_reach_loss;
-        const bool exempt = (arm == RetargetWaitReachLoss::Client15535AfterReachLossCombo && def.combo) ||
-                            (arm == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
-                             (def.combo || def.variable_damage));
-        const bool in_scope = def.variable_damage || (arm != RetargetWaitReachLoss::ClientAfterReachLoss && def.combo);
-        bool starts = false;
-        if (in_scope) {
-          const std::int32_t own = attack_reach();
-          starts = !within(t, def.range, own);
-          if (starts && d.target == cur) {
-            starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
-                                !within(t, checked_add(def.range, calib.range_extension_to_keep_target), own));
-          }
-        }
-        if (starts && !exempt && live(d.target) && within(d.target->index, def.range, attack_reach()))
-          starts = false;
-        if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named();
-        if (starts && finish) starts = !finish_exempt();
-        if (starts) {
-          apply = start_wait();
-          reset_swing();
-          decided = true;
+    const std::int16_t left = retarget_wait_of[u];
+    if (calib.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && left > 0 &&
+        ents.held(cdb->buffs, u, with_hit_speed)) {
+      target_of[u] = std::nullopt;
+      return false;
+    }
+    const auto& cur = target_of[u];
+    bool decided = false;
+    if (calib.retarget_wait_reach_loss != RetargetWaitReachLoss::KillOnly && left == 0 && !d.resumed &&
+        attack_phase_of[u] != AttackPhase::Idle && held_live) {
+      const std::uint32_t t = cur->index;
+      const RetargetWaitReachLoss arm = calib.retarget_wait_reach_loss;
+      const bool exempt = (arm == RetargetWaitReachLoss::Client15535AfterReachLossCombo && def.combo) ||
+                          (arm == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
+                           (def.combo || def.variable_damage));
+      const bool in_scope = def.variable_damage || (arm != RetargetWaitReachLoss::ClientAfterReachLoss && def.combo);
+      bool starts = false;
+      if (in_scope) {
+        const std::int32_t own = attack_reach(u, def);
+        starts = !within(u, t, def.range, own);
+        if (starts && d.target == cur) {
+          starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
+                              !within(u, t, checked_add(def.range, calib.range_extension_to_keep_target), own));
         }
       }
-      if (!decided && left > 0) {
-        retarget_wait_of[u] = static_cast<std::int16_t>(left - 1);
-        if (left - 1 == 1) reset_swing();
-        apply = left - 1 == 0;
-        if (!apply) target_of[u] = std::nullopt;
+      if (starts && !exempt && live(d.target) && within(u, d.target->index, def.range, attack_reach(u, def)))
+        starts = false;
+      if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named(def);
+      if (starts && finish) starts = !finish_exempt(u, def);
+      if (starts) {
+        apply = start_wait(u);
+        reset_swing(u);
         decided = true;
       }
-      if (!decided && target_of[u]) {
-        const EntityId t = *target_of[u];
-        bool killed = !held_live;
-        if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
-            ctx.live(t) && !within(t.index, def.range, attack_reach()))
-          killed = false;
-        if (killed) {
-          bool waits = true;
-          if (calib.post_kill_wait == PostKillWait::MeasuredList) waits = named();
-          if (finish) {
-            const bool load_skip = def.load_first_hit &&
-                                   calib.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped;
-            waits = !(load_skip || (def.projectile && target_doomed_of[u]) || finish_exempt());
-          }
-          if (waits) apply = start_wait();
+    }
+    if (!decided && left > 0) {
+      retarget_wait_of[u] = static_cast<std::int16_t>(left - 1);
+      if (left - 1 == 1) reset_swing(u);
+      apply = left - 1 == 0;
+      if (!apply) target_of[u] = std::nullopt;
+      decided = true;
+    }
+    if (!decided && target_of[u]) {
+      const EntityId t = *target_of[u];
+      bool killed = !held_live;
+      if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
+          ctx.live(t) && !within(u, t.index, def.range, attack_reach(u, def)))
+        killed = false;
+      if (killed) {
+        bool waits = true;
+        if (calib.post_kill_wait == PostKillWait::MeasuredList) waits = named(def);
+        if (finish) {
+          const bool load_skip = def.load_first_hit &&
+                                 calib.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped;
+          waits = !(load_skip || (def.projectile && target_doomed_of[u]) || finish_exempt(u, def));
         }
+        if (waits) apply = start_wait(u);
       }
     }
-    if (!apply) continue;
+    return apply;
+  };
 
-    const auto cancel_swing = [&] {
-      const std::int32_t ms = attack_ms_of[u];
-      if (def.load_first_hit && calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && 0 < ms &&
-          ms < hs)
-        attack_load_ms_of[u] = checked_add(std::max(checked_sub(std::max(def.load_time_ms, 0), ms), 0), calib.tick_ms);
-      reset_swing();
-      target_locked_of[u] = false;
-    };
-    const std::optional<EntityId> old = target_of[u];
+  // The switch rules: a unit that changes, loses or regains its target. Out of the loop's body,
+  // which every unit runs, as most units keep their target.
+  const auto switch_target = [&] [[gnu::noinline]] (std::uint32_t u, const CardDef& def, const TargetDecision& d,
+                                                     const std::optional<EntityId> old, bool held_live) {
     const std::optional<EntityId>& next = d.target;
-    if (!old && !next && !d.cancel && !d.resumed && !d.chase_drop) {
-      // No target before and none now, as for an idle tower: no switch rule applies, and only a
-      // swing in its windup is let go.
-      if (attack_phase_of[u] == AttackPhase::Windup) cancel_swing();
-      fired_at_of[u] = std::nullopt;
-      launched_beyond_of[u] = false;
-      chase_inside_of[u] = std::nullopt;
-      continue;
-    }
+    const std::int32_t hs = def.hit_speed_ms;
     const bool changed = !next || next != old;
     const bool old_dead = !old || !held_live;
     const bool old_live = !old_dead;
@@ -446,7 +444,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                  calib.tick_ms < attack_ms_of[u] % hs;
       }
     }
-    if (cancel) cancel_swing();
+    if (cancel) cancel_swing(u, def);
 
     if (changed) fired_at_of[u] = std::nullopt;
     launched_beyond_of[u] = false;
@@ -457,10 +455,55 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       chase_dropped_of[u] = std::nullopt;
     }
     chase_inside_of[u] = std::nullopt;
-    if (next_live && chase_pair(ents, calib, u, next->index) &&
-        !past_chase_limit(ctx, u, next->index))
+    if (next_live && chase_pair(ctx, u, next->index) &&
+        !past_chase_limit(ctx, u, def, next->index))
       chase_inside_of[u] = next;
     if (finish && next_live) target_doomed_of[u] = lethal_at(next->index);
+  };
+
+  for (const TargetDecision& d : decisions) {
+    const std::uint32_t u = d.slot;
+    // Nothing changed the unit's target since it decided: its liveness then is its liveness now.
+    const bool came_live = d.came_live;
+    // Whether the shots in flight kill the target the unit comes in with. Each iteration writes
+    // only its own unit's cells, so this is the value every unit had before the first one applied.
+    if (finish && came_live) target_doomed_of[u] = lethal_at(target_of[u]->index);
+    const CardDef& def = *d.row;
+    // Whether the unit's target as it comes in is live: the iteration only clears it, so every
+    // test of the target below reads this.
+    const bool held_live = came_live && (!sequential || ctx.hp[target_of[u]->index] > 0);
+    if (u < shot_mask.size() && shot_mask[u]) {
+      if (!held_live) target_of[u] = std::nullopt;
+      continue;
+    }
+    // A unit with no wait running meets none of the wait rules when it holds no target, or holds a
+    // live one and its row is outside the reach-loss rule.
+    if (calib.post_kill_wait != PostKillWait::None &&
+        !(retarget_wait_of[u] == 0 && (!target_of[u] || (held_live && !def.variable_damage && !def.combo))) &&
+        !wait_rules(u, def, d, held_live))
+      continue;
+
+    const std::optional<EntityId> old = target_of[u];
+    const std::optional<EntityId>& next = d.target;
+    // A unit that keeps the live target it came in with meets none of the switch rules below.
+    if (old && next == old && held_live && !d.cancel && !d.resumed && !d.chase_drop) {
+      launched_beyond_of[u] = false;
+      if (chase_dropped_of[u] == next) chase_dropped_of[u] = std::nullopt;
+      chase_inside_of[u] = std::nullopt;
+      if (chase_pair(ctx, u, next->index) && !past_chase_limit(ctx, u, def, next->index)) chase_inside_of[u] = next;
+      // target_doomed already holds the answer for this target, written at the top.
+      continue;
+    }
+    if (!old && !next && !d.cancel && !d.resumed && !d.chase_drop) {
+      // No target before and none now, as for an idle tower: no switch rule applies, and only a
+      // swing in its windup is let go.
+      if (attack_phase_of[u] == AttackPhase::Windup) cancel_swing(u, def);
+      fired_at_of[u] = std::nullopt;
+      launched_beyond_of[u] = false;
+      chase_inside_of[u] = std::nullopt;
+      continue;
+    }
+    switch_target(u, def, d, old, held_live);
   }
   // Casting heroes get their hold back here once hero abilities run.
   decisions.clear();

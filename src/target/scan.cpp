@@ -92,12 +92,12 @@ class Candidates {
     const Entities& e = e_;
     const Calib& calib = calib_;
     const Vec2 sp = sp_;
-    if (!in_reach(calib, sp, sight_reach(ctx_, s_, c), rs_, ctx_.pos[c], ctx_.radius[c])) return false;
-    if (!can_target(ctx_, s_, c, false)) return false;
+    if (!in_reach(calib, sp, sight_reach(ctx_, s_, def_, c), rs_, ctx_.pos[c], ctx_.radius[c])) return false;
+    if (!can_target_with(ctx_, s_, def_, c, [] { return false; })) return false;
     if (def_.target_only_buildings && ctx_.kind[c] == EntityKind::Building &&
         std::abs(std::int64_t{ctx_.pos[c].x} - sp.x) > 121500)
       return false;
-    if (inside_minimum_range(ctx_, s_, c)) return false;
+    if (inside_minimum_range(ctx_, s_, def_, c)) return false;
 
     const bool is_dropped = dropped_ && dropped_->index == c && dropped_->generation == e.generation[c];
     bool limit_test = false;
@@ -124,7 +124,7 @@ class Candidates {
         break;
     }
     return !(limit_test && calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && troop_s_ &&
-             ctx_.kind[c] == EntityKind::Troop && past_chase_limit(ctx_, s_, c));
+             ctx_.kind[c] == EntityKind::Troop && past_chase_limit(ctx_, s_, def_, c));
   }
 
  private:
@@ -170,8 +170,15 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::ve
   if (walk) {
     list.clear();
     const std::int64_t r2 = square64(radius);
-    for (std::uint32_t c = 0; c < ctx.slots; ++c)
-      if (ctx.alive[c] && ctx.team[c] != side && ctx.hp[c] >= 1 && dist2(ctx.pos[c], sp) <= r2) list.push_back(c);
+    // The views and the count are copied so that the list's growth does not make the loop read
+    // them again.
+    const auto alive = ctx.alive;
+    const auto team = ctx.team;
+    const auto hp = ctx.hp;
+    const auto pos = ctx.pos;
+    const std::size_t n = ctx.slots;
+    for (std::uint32_t c = 0; c < n; ++c)
+      if (team[c] != side && alive[c] && hp[c] >= 1 && dist2(pos[c], sp) <= r2) list.push_back(c);
   } else {
     ctx.grid.query(e.pos, sp, radius, list);
     std::erase_if(list, [&](std::uint32_t c) {

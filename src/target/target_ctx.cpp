@@ -17,7 +17,8 @@ TargetCtx TargetCtx::of(const BattleState& st, const CardDb& db) {
                    st.tower_sight_reading == TowerSightReading::TowersSeeUnitsFarther, n, e.alive.view(n),
                    e.generation.view(n), e.team.view(n), e.kind.view(n), e.hp.view(n), e.pos.view(n), e.radius.view(n), e.hide.view(n),
                    e.card.view(n), e.acquirable_from.view(n), e.attached_to.view(n), e.flying.view(n),
-                   e.grounded_ms.view(n), std::span<const CardDef>(db.cards), root};
+                   e.grounded_ms.view(n), e.tunnel_dest.view(n), e.stagger_ms.view(n), e.jumping.view(n),
+                   e.buffs.view(n * kBuffSlotsPerUnit), std::span<const CardDef>(db.cards), root};
 }
 
 }  // namespace kobrant

@@ -57,6 +57,10 @@ struct TargetCtx {
   Column<std::optional<EntityId>>::View attached_to;
   Column<bool>::View flying;
   Column<std::int32_t>::View grounded_ms;
+  Column<std::optional<Vec2>>::View tunnel_dest;
+  Column<std::int32_t>::View stagger_ms;
+  Column<bool>::View jumping;
+  Column<BuffSlot>::View buffs;  // kBuffSlotsPerUnit cells a slot
   std::span<const CardDef> rows;  // the card database's rows
   std::int64_t slots_root = 0;     // the whole square root of `slots`, for the scan's choice of walk
 
@@ -90,8 +94,9 @@ inline bool slot_listed(std::optional<std::span<const std::uint32_t>> slots, std
 // The candidate tests run once per candidate of every scan: defined here so they inline.
 inline bool is_crown_tower(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
 
-// within_range with the calibration's radius rules.
-inline bool in_reach(const Calib& calib, Vec2 a, std::int32_t reach, std::int32_t ra, Vec2 b, std::int32_t rb) {
+// within_range with the calibration's radius rules; flattened, as the keep and scan tests run it
+// for every unit and candidate.
+[[gnu::always_inline, gnu::flatten]] inline bool in_reach(const Calib& calib, Vec2 a, std::int32_t reach, std::int32_t ra, Vec2 b, std::int32_t rb) {
   return within_range(calib.add_character_range_to_radius, calib.attack_range_rule, a, reach, ra, b, rb);
 }
 
@@ -108,22 +113,37 @@ inline bool hidden_from_targeting(const TargetCtx& ctx, std::uint32_t c) {
   return false;
 }
 
-[[gnu::always_inline]] inline bool invisible_at(std::int32_t tick_ms, Invisibility arm, const CardDb& db, const Entities& ents, std::uint32_t now,
-                  std::uint32_t slot) {
+// Whether one of the unit's buffs makes it invisible; cells is a view of the buff column that
+// covers the unit's run.
+[[gnu::always_inline]] inline bool invisible_by_buff(const CardDb& db, Column<BuffSlot>::View cells,
+                                                     std::uint32_t slot) {
+  const std::size_t first = std::size_t{slot} * kBuffSlotsPerUnit;
   for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
-    const std::uint16_t id = ents.buff(slot, k).id;
+    const std::uint16_t id = cells[first + k].id;
     if (id != 0 && std::size_t{id} - 1 < db.buffs.size() && db.buffs[std::size_t{id} - 1].invisible) return true;
   }
-  if (arm == Invisibility::NotRead) return false;
-  const std::uint16_t row = ents.card[slot];
-  if (row >= db.cards.size()) internal_failure("card row outside the card database");
-  const auto& idle = db.cards[row].invisible_when_idle;
+  return false;
+}
+
+// Whether a unit of a row that hides while idle is hidden at tick now, revealed from tick `from`.
+[[gnu::always_inline]] inline bool invisible_while_idle(const std::optional<std::int32_t>& idle, std::int32_t tick_ms,
+                                                        std::uint32_t now, const Entities& ents, std::uint32_t slot) {
   if (!idle) return false;
   const std::uint32_t from = ents.reveal_from[slot];
   if (from == 0) return true;
   const std::int64_t window = std::int64_t{*idle} / std::max(tick_ms, 1);
   const std::int64_t end = std::int64_t{from} + window + 5;
   return !(std::int64_t{from} <= std::int64_t{now} && std::int64_t{now} < end);
+}
+
+[[gnu::always_inline]] inline bool invisible_at(std::int32_t tick_ms, Invisibility arm, const CardDb& db, const Entities& ents, std::uint32_t now,
+                  std::uint32_t slot) {
+  // The unit's run of buff cells is checked once, not at each cell.
+  if (invisible_by_buff(db, ents.buffs.view((std::size_t{slot} + 1) * kBuffSlotsPerUnit), slot)) return true;
+  if (arm == Invisibility::NotRead) return false;
+  const std::uint16_t row = ents.card[slot];
+  if (row >= db.cards.size()) internal_failure("card row outside the card database");
+  return invisible_while_idle(db.cards[row].invisible_when_idle, tick_ms, now, ents, slot);
 }
 
 inline bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c, bool in_keep_reach) {
@@ -142,27 +162,40 @@ inline bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t a, std::uint32
          ctx.ents.attack_phase[a] == AttackPhase::Idle && ctx.doomed.has(c);
 }
 
-[[gnu::always_inline]] inline bool can_target(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c, bool in_keep_reach) {
+// in_keep_reach() is asked only of a doomed candidate: the reach test is the dearest part of a
+// holder's check of its own target, and a target is seldom doomed.
+// adef is the attacker's row, which the callers in a loop have at hand.
+template <class KeepReach>
+[[gnu::always_inline]] inline bool can_target_with(const TargetCtx& ctx, std::uint32_t a, const CardDef& adef,
+                                                   std::uint32_t c, KeepReach in_keep_reach) {
   const Entities& e = ctx.ents;
   const Calib& calib = ctx.calib;
   if (c >= ctx.slots || a >= ctx.slots) column_index_failure(std::max(a, c), ctx.slots);
   if (!ctx.alive[c] || ctx.team[c] == ctx.team[a] || ctx.hp[c] < 1) return false;
   if (hidden_from_targeting(ctx, c)) return false;
-  if (invisible_at(calib.tick_ms, calib.invisibility, ctx.db, e, ctx.now, c)) return false;
-  if (calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable && e.tunnel_dest[c]) return false;
+  // invisible_at, with the card row read through the view.
+  if (invisible_by_buff(ctx.db, ctx.buffs, c)) return false;
+  if (calib.invisibility != Invisibility::NotRead &&
+      invisible_while_idle(ctx.def(c).invisible_when_idle, calib.tick_ms, ctx.now, e, c))
+    return false;
+  if (calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable && ctx.tunnel_dest[c]) return false;
   if (calib.rider_targetable == RiderTargetable::UntargetableImmune && ctx.mounted(c)) return false;
-  if (calib.formation_stagger_wait == FormationStaggerWait::Client16402 && e.stagger_ms[c] > 0) return false;
+  if (calib.formation_stagger_wait == FormationStaggerWait::Client16402 && ctx.stagger_ms[c] > 0) return false;
   if (ctx.acquirable_from[c] > ctx.now) return false;
-  if (ctx.doomed.has(c) && drops_when_doomed(ctx, a, c, in_keep_reach)) return false;
+  if (ctx.doomed.has(c) && drops_when_doomed(ctx, a, c, in_keep_reach())) return false;
   if (walker_refuses_doomed_princess(ctx, a, c)) return false;
-  const CardDef& def = ctx.def(a);
+  const CardDef& def = adef;
   if (def.target_only_buildings && ctx.kind[c] == EntityKind::Troop) return false;
   if (def.target_only_troops && ctx.kind[c] != EntityKind::Troop) return false;
-  if (calib.leaping_unit_targetability == LeapingUnitTargetability::Airborne && e.jumping[c]) return def.attacks_air;
+  if (calib.leaping_unit_targetability == LeapingUnitTargetability::Airborne && ctx.jumping[c]) return def.attacks_air;
   const bool air = (calib.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&
                     ctx.slap_air.has(c)) ||
                    ctx.in_air(c);
   return air ? def.attacks_air : def.attacks_ground;
+}
+
+[[gnu::always_inline]] inline bool can_target(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c, bool in_keep_reach) {
+  return can_target_with(ctx, a, ctx.def(a), c, [in_keep_reach] { return in_keep_reach; });
 }
 
 }  // namespace kobrant

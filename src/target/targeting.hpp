@@ -26,8 +26,9 @@ std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t s, std::vector<
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::vector<std::uint32_t>& list,
                                   std::optional<EntityId> dropped, bool after_drop);
 
-inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
-  std::int32_t reach = ctx.def(a).sight_range;
+// adef is the attacker's row.
+inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, const CardDef& adef, std::uint32_t c) {
+  std::int32_t reach = adef.sight_range;
   if (c >= ctx.slots) column_index_failure(c, ctx.slots);
   const bool tower_a = is_crown_tower(ctx.kind[a]);
   const bool tower_c = is_crown_tower(ctx.kind[c]);
@@ -36,9 +37,13 @@ inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, std::uint
   if (ctx.kind[c] == EntityKind::Building) reach = checked_add(reach, ctx.calib.extra_sight_range_to_building);
   return reach;
 }
+inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
+  return sight_reach(ctx, a, ctx.def(a), c);
+}
 
-inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
-  const std::int32_t min = ctx.def(a).minimum_range;
+// adef is the attacker's row.
+inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t a, const CardDef& adef, std::uint32_t c) {
+  const std::int32_t min = adef.minimum_range;
   if (min < 1 || ctx.calib.minimum_range == MinimumRange::NotRead) return false;
   if (c >= ctx.slots) column_index_failure(c, ctx.slots);
   const std::int64_t edge = std::int64_t{ctx.radius[a]} + ctx.radius[c] + min;
@@ -51,15 +56,19 @@ inline std::int64_t chase_measure(ChaseDropMeasure arm, std::int64_t dx, std::in
   return arm == ChaseDropMeasure::MaxAbs ? std::max(abs64(dx), abs64(dy)) : abs64(dy);
 }
 
-inline bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
+// hdef is the holder's row, which every caller has at hand.
+[[gnu::always_inline]] inline bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, const CardDef& hdef,
+                                                    std::uint32_t t) {
   if (h >= ctx.slots || t >= ctx.slots) column_index_failure(std::max(h, t), ctx.slots);
   const Vec2 hp = ctx.pos[h];
   const Vec2 tp = ctx.pos[t];
   const std::int64_t m = chase_measure(ctx.calib.chase_drop_measure, std::int64_t{tp.x} - hp.x,
                                        std::int64_t{tp.y} - hp.y);
-  const std::int64_t limit =
-      std::int64_t{ctx.def(h).sight_range} + ctx.radius[h] + ctx.radius[t] - 18000;
+  const std::int64_t limit = std::int64_t{hdef.sight_range} + ctx.radius[h] + ctx.radius[t] - 18000;
   return m > limit;
+}
+inline bool past_chase_limit(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
+  return past_chase_limit(ctx, h, ctx.def(h), t);
 }
 
 bool walks_away(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c);
@@ -105,9 +114,10 @@ inline bool holds_past_reach(const Entities& ents, const Calib& calib, std::uint
   return ents.attack_phase[slot] != AttackPhase::Idle;
 }
 
-inline bool chase_pair(const Entities& ents, const Calib& calib, std::uint32_t h, std::uint32_t t) {
-  return calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && ents.kind[h] == EntityKind::Troop &&
-         ents.kind[t] == EntityKind::Troop;
+// h and t are slots of the view: a deciding unit and a live target.
+inline bool chase_pair(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
+  return ctx.calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000 && ctx.kind[h] == EntityKind::Troop &&
+         ctx.kind[t] == EntityKind::Troop;
 }
 
 bool keeps_locked_target(const TargetCtx& ctx, std::uint32_t h, EntityId t);
