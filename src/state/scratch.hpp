@@ -145,6 +145,8 @@ struct Scratch {
   std::vector<EntityId> chain_ended;
   // Resolve: the units dead after the hits, in slot order.
   std::vector<EntityId> dead;
+  // The spawn passes' units (spawners, units with a life state), picked out before they step.
+  std::vector<std::uint32_t> spawn_units;
 
   // Status effects. Units whose target and attack a transform reset this tick: the Target phase
   // leaves them be. Heroes whose ability start waits for the end of the Move phase. The tick's
@@ -187,6 +189,7 @@ struct Scratch {
     outcomes.clear();
     evo_copies.clear();
     tomb_press_kills.clear();
+    spawn_units.clear();
   }
 };
 
