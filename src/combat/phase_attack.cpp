@@ -73,7 +73,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
   const bool preserve_target = calib.preserve_target_if_hit_started;
   const bool preserve_all = calib.preserve_target_scope == PreserveTargetScope::AllAttackers;
   const bool hide_since_shot = calib.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot;
-  const std::span<const CardDef> defs = db.cards;
+  const CardDb::Rows defs = db.rows();
   const std::span<const std::uint8_t> shot_mask = scratch.shot_mask;
   // The cycle reads and writes these columns at every slot: their lengths are checked once.
   const std::size_t n = ents.slot_count();
@@ -115,8 +115,6 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
-    if (card[s] >= defs.size()) [[unlikely]]
-      CardDb::row_outside(card[s]);
     const CardDef& def = defs[card[s]];
     const std::int32_t hs = def.hit_speed_ms;
     if (hs < 1) continue;
