@@ -51,7 +51,9 @@ std::uint8_t select_attack(const Entities& ents, const Calib& calib, const CardD
 
 void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
 
-void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> slots) {
+// Flattened: the loop runs for every unit of every tick, and the checked steps, reach tests and
+// lookups it would call keep it from holding its columns in registers.
+[[gnu::flatten]] void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> slots) {
   const CardDb* cdb = combat_db();
   if (!cdb) return;
   const CardDb& db = *cdb;
