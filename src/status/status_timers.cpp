@@ -60,6 +60,8 @@ void BattleState::buff_pulse_pass() {
   const auto hp = ents.hp.view(slots);
   const auto kinds = ents.kind.view(slots);
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
+    // Most units carry no pulsing buff: that is looked at first, with one field per slot.
+    if (!any_buff_slot(four, [](const BuffSlot& b) { return b.pulse_amount != 0; })) return;
     if (!alive[s] || hp[s] <= 0) return;
     if (!any_buff_slot(four, [](const BuffSlot& b) { return b.id != 0 && b.pulse_amount != 0; })) return;
     const EntityKind kind = kinds[s];
@@ -155,7 +157,7 @@ void BattleState::release_source_bound_buffs() {
   bool collected = false;
   const auto alive = ents.alive.view(ents.slot_count());
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
-    if (!alive[s] || !any_buff_slot(four, [](const BuffSlot& b) { return b.source.has_value(); })) return;
+    if (!any_buff_slot(four, [](const BuffSlot& b) { return b.source.has_value(); }) || !alive[s]) return;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
       BuffSlot& b = *four;
       if (!b.source) continue;
