@@ -114,6 +114,8 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
   };
   auto& aims = scratch.aims;
   if (aims.size() < n) aims.resize(n);
+  auto& swings = scratch.swings;
+  swings.clear();
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
@@ -271,16 +273,22 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     }
     attack_ms[s] = cy.ms;
     attack_load_ms[s] = cy.load;
-    if (cy.hit) {
-      if (def.invisible_when_idle) reveal_from[s] = checked_add(tick, 1u);
-      if (hide_since_shot && def.hide) hide_ms[s] = def.hide->hide_time_ms;
-    }
     if (!blocked)
       target_locked[s] = cy.phase == AttackPhase::Windup && preserve_target && (preserve_all || def.projectile);
-    if (!cy.hit) continue;
+    if (cy.hit) swings.push_back(Swing{s, cy.charge_used});
+  }
 
-    // The hit.
-    const EntityId tid = *target;
+  // The hits, in slot order. A hit reads nothing the cycles above write for other units, so
+  // running them after every cycle is running each right after its own; the loop above stays
+  // small enough to keep its columns in registers.
+  for (const Swing& swing : swings) {
+    const std::uint32_t s = swing.slot;
+    const CardDef& def = defs[card[s]];
+    const bool selects = def.attack_select.has_value();
+    const EntityId tid = *targets[s];
+    const std::uint32_t t = tid.index;
+    if (def.invisible_when_idle) reveal_from[s] = checked_add(tick, 1u);
+    if (hide_since_shot && def.hide) hide_ms[s] = def.hide->hide_time_ms;
     auto& extra = scratch.extra_targets;
     extra.clear();
     if (calib.multiple_targets == MultipleTargets::ClientBoltsPerTarget && def.multiple_targets - 1 >= 1 &&
@@ -342,7 +350,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
         ents.launched_beyond[s] = !in_reach(calib, ents.pos[s], def.range, ents.radius[s], ents.pos[t], ents.radius[t]);
       }
     }
-    if ((cy.charge_used || calib.charge_reset_on_attack) && ents.charged[s]) {
+    if ((swing.charge_used || calib.charge_reset_on_attack) && ents.charged[s]) {
       ents.charged[s] = false;
       ents.charge_progress[s] = 0;
     }

@@ -84,6 +84,12 @@ struct Aim {
   bool none = true;
 };
 
+// A unit whose swing completed this tick, and whether it spent its charge.
+struct Swing {
+  std::uint32_t slot = 0;
+  bool charge_used = false;
+};
+
 struct Scratch {
   std::vector<MountFacing> mount_facings;
   std::vector<FirstLook> first_looks;
@@ -123,8 +129,10 @@ struct Scratch {
   std::vector<StrikeLethal> strike_lethal;
   std::vector<Hit> strike_hits;
   std::vector<std::pair<EntityId, std::int32_t>> struck;  // a strike's targets, with their hp before
-  // The Attack phase's last aim per slot (an offset never 0 once set, and its facing).
+  // The Attack phase's last aim per slot (an offset never 0 once set, and its facing); the
+  // swings its cycle pass completed, for its hit pass.
   std::vector<Aim> aims;
+  std::vector<Swing> swings;
   // The Attack phase's extra bolt targets and their candidates; the splash's victims.
   std::vector<EntityId> extra_targets;
   std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> in_range;
