@@ -18,12 +18,16 @@ void BattleState::tick_status_timers() {
   const auto grounded = ents.grounded_ms.view(n);
   const auto enchants = ents.enchant.view(n);
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
+    // Most units have no timer running, no buff and no enchant: that is looked at first.
+    const bool timed = (stun[s] | parry[s] | grounded[s]) != 0;
+    const bool buffed = any_buff_slot(four, [](const BuffSlot& b) { return b.id != 0; });
+    if (!timed && !buffed && !enchants[s]) return;
     // A unit at 0 hitpoints keeps its timers in the tick it dies.
     if (!alive[s] || hp[s] <= 0) return;
     for (std::int32_t* t : {&stun[s], &parry[s], &grounded[s]}) {
       if (*t != 0) *t = *t > step ? *t - step : 0;
     }
-    if (any_buff_slot(four, [](const BuffSlot& b) { return b.id != 0; })) {
+    if (buffed) {
       for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
         BuffSlot& b = *four;
         if (b.id == 0) continue;
