@@ -90,6 +90,23 @@ struct CardDb {
   CardDef& card_mut(CardRow row);
   [[noreturn]] static void row_outside(CardRow row);
 
+  // The rows with their count read once, for a pass that looks a row up at every slot: the
+  // vector's length is otherwise worked out (a division by the row's size) at every lookup.
+  class Rows {
+   public:
+    explicit Rows(const std::vector<CardDef>& rows) : data_(rows.data()), size_(rows.size()) {}
+    const CardDef& operator[](CardRow row) const {
+      if (row >= size_) [[unlikely]]
+        row_outside(row);
+      return data_[row];
+    }
+
+   private:
+    const CardDef* data_;
+    std::size_t size_;
+  };
+  Rows rows() const { return Rows(cards); }
+
   std::optional<CardRow> find(std::string_view name) const;
 
   // The FNV-1a 64 hash of the card-data text (card list, buff list, globals); a snapshot stores

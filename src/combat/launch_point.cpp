@@ -35,8 +35,12 @@ Vec2 bearing_point(Vec2 from, Vec2 to, std::int32_t dist, std::int32_t angle, Te
     vx = 0;
     vy = side == Team::Blue ? 1 : -1;
   }
-  const i128 c = sin_fixed(checked_add(checked_mul(std::int64_t{angle}, std::int64_t{2}), std::int64_t{180}), 360);
-  const i128 s = sin_fixed(angle, 180);
+  // Every shot is launched straight ahead: the series for angle 0 is worked out once.
+  static const std::int64_t kCos0 = sin_fixed(180, 360);
+  static const std::int64_t kSin0 = sin_fixed(0, 180);
+  const i128 c = angle == 0 ? kCos0
+                            : sin_fixed(checked_add(checked_mul(std::int64_t{angle}, std::int64_t{2}), std::int64_t{180}), 360);
+  const i128 s = angle == 0 ? kSin0 : sin_fixed(angle, 180);
   const i128 n = dist / 18;
   const i128 d = i128{std::max<std::int64_t>(l, 1)} * (i128{1} << 20);
   const i128 x = fx + n * (vx * c - vy * s) / d;

@@ -36,11 +36,24 @@ std::int32_t credit_of(const Entities& ents, const CardDb& db, const Calib& cali
   return checked_cast<std::int32_t>(c);
 }
 
+// Which attack a unit with two picks next: 1 for the melee one when its target stands close.
+std::uint8_t select_attack(const Entities& ents, const Calib& calib, const CardDef& def, std::uint32_t s) {
+  const auto& target = ents.target[s];
+  if (!target || !ents.is_live(*target) || !def.attack_select) return 0;
+  const std::uint32_t u = target->index;
+  std::int64_t r = def.attack_select->melee_range;
+  if (calib.attack_select_range == AttackSelectRange::RangePlusBothRadii) r += ents.radius[s] + ents.radius[u];
+  if (dist2(ents.pos[s], ents.pos[u]) > square64(r)) return 0;
+  return def.attack_select->ground_only && ents.in_air(u) ? 0 : 1;
+}
+
 }  // namespace
 
 void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
 
-void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> slots) {
+// Flattened: the loop runs for every unit of every tick, and the checked steps, reach tests and
+// lookups it would call keep it from holding its columns in registers.
+[[gnu::flatten]] void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> slots) {
   const CardDb* cdb = combat_db();
   if (!cdb) return;
   const CardDb& db = *cdb;
@@ -49,6 +62,21 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
   const bool with_hit_speed = calib.full_stop_buff_is_stun == FullStopBuffIsStun::SpeedAndHitSpeedZero;
   const bool surface = calib.hide_rise_law == HideRiseLaw::Client16402SurfaceAttacking;
   const bool sequential = calib.tick_order == TickOrder::ClientSequentialStrike;
+  // The arms the cycle reads at every slot, read once: the loop stores into columns, so the
+  // compiler would otherwise load each of them again for every slot.
+  const bool progress_credit = calib.attack_cycle == AttackCycle::ProgressCredit;
+  const bool stands_while_held = calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld;
+  const bool windup_refunded = calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded;
+  const VariableDamageWalkReach walk_reach = calib.variable_damage_walk_reach;
+  const bool charged_no_windup = calib.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup;
+  const bool select_at_start = calib.attack_select_moment == AttackSelectMoment::AtSwingStart;
+  const bool select_at_fire = calib.attack_select_moment == AttackSelectMoment::AtFire;
+  const bool face_target = calib.attack_facing == AttackFacing::TowardTarget;
+  const bool preserve_target = calib.preserve_target_if_hit_started;
+  const bool preserve_all = calib.preserve_target_scope == PreserveTargetScope::AllAttackers;
+  const bool hide_since_shot = calib.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot;
+  const CardDb::Rows defs = db.rows();
+  const std::span<const std::uint8_t> shot_mask = scratch.shot_mask;
   // The cycle reads and writes these columns at every slot: their lengths are checked once.
   const std::size_t n = ents.slot_count();
   const auto alive = ents.alive.view(n);
@@ -86,10 +114,12 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
   };
   auto& aims = scratch.aims;
   if (aims.size() < n) aims.resize(n);
+  auto& swings = scratch.swings;
+  swings.clear();
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
-    const CardDef& def = db.card(card[s]);
+    const CardDef& def = defs[card[s]];
     const std::int32_t hs = def.hit_speed_ms;
     if (hs < 1) continue;
 
@@ -99,7 +129,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     const bool held = buffed ? ents.held(db.buffs, s, with_hit_speed) : stun_ms[s] > 0;
     const bool blocked = held || knock_ms[s] > 0 || push_active[s] ||
                          hooked_by[s] || retarget_wait[s] > 0 || death_slide_radius[s] > 0 ||
-                         (s < scratch.shot_mask.size() && scratch.shot_mask[s]);
+                         (s < shot_mask.size() && shot_mask[s]);
     // Dash chains, spin chains, ground-to-air lifts and warps hold their units out of the cycle
     // once hero abilities run; hooks come with their cards.
     bool may_attack = !(deploy_ms[s] != 0 || blocked || jumping[s] || dash_state[s] == DashState::Dashing ||
@@ -114,17 +144,17 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     const std::int32_t old_ms = attack_ms[s];
     Cycle cy{old_phase, old_ms, attack_load_ms[s]};
 
-    if (calib.attack_cycle == AttackCycle::ProgressCredit) {
+    if (progress_credit) {
       const std::int32_t credit = buffed ? credit_of(ents, db, calib, s) : t_ms;
       const std::int32_t l = std::max(def.load_time_ms, 0);
       std::int32_t timer = std::max(checked_sub(attack_load_ms[s], t_ms), 0);
       const bool stands =
           load_hold[s] == 2 ||
-          (calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld &&
+          (stands_while_held &&
            (held || ((knock_ms[s] > 0 || hooked_by[s]) && !push_active[s])));
       if (stands) timer = attack_load_ms[s];
       std::int32_t refund = timer;
-      if (calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded && def.load_first_hit &&
+      if (windup_refunded && def.load_first_hit &&
           old_ms >= 1 && old_ms <= hs - 1)
         refund = std::max(checked_sub(l, old_ms), 0);
       const auto idle = [&] { cy = Cycle{AttackPhase::Idle, 0, refund}; };
@@ -135,9 +165,9 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       } else {
         std::int32_t own = radius[s];
         if (route_goal[s] &&
-            ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
+            ((walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
               def.variable_damage && def.flying_height > 0) ||
-             (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
+             (walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
               (def.variable_damage || def.combo))))
           own = 0;
         const bool in_range = in_reach(calib, pos[s], reach_of(), own, pos[t], radius[t]);
@@ -147,7 +177,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
           std::int32_t p = old_ms;
           bool done = false;
           cy.load = timer;
-          if (charged[s] && def.charge && calib.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup) {
+          if (charged[s] && def.charge && charged_no_windup) {
             p = checked_add(p, hs - p % hs);
             cy.charge_used = true;
           } else if (p == 0) {
@@ -223,20 +253,11 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     const bool starts = old_phase == AttackPhase::Idle && cy.phase != AttackPhase::Idle;
     // Far-shot evolutions select at their own moment; they come with evolved forms.
     const bool selects = def.attack_select.has_value();
-    const auto select_attack = [&]() -> std::uint8_t {
-      if (!live(targets[s]) || !def.attack_select) return 0;
-      const std::uint32_t u = targets[s]->index;
-      std::int64_t r = def.attack_select->melee_range;
-      if (calib.attack_select_range == AttackSelectRange::RangePlusBothRadii) r += radius[s] + radius[u];
-      if (dist2(pos[s], pos[u]) > square64(r)) return 0;
-      return def.attack_select->ground_only && ents.in_air(u) ? 0 : 1;
-    };
-    if (selects && ((calib.attack_select_moment == AttackSelectMoment::AtSwingStart && starts) ||
-                    (calib.attack_select_moment == AttackSelectMoment::AtFire && cy.hit)))
-      attack_seq[s] = select_attack();
+    if (selects && ((select_at_start && starts) || (select_at_fire && cy.hit)))
+      attack_seq[s] = select_attack(ents, calib, def, s);
     // A swing's start is where hero sieges and ramps keep their books; they come with those forms.
     attack_phase[s] = cy.phase;
-    if (calib.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && has_target) {
+    if (face_target && cy.phase != AttackPhase::Idle && has_target) {
       // Units fighting in place aim from and at the same points tick after tick: the slot keeps
       // the last two points and the facing they give, and works it out again only when one moves.
       Aim& aim = aims[s];
@@ -252,17 +273,22 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     }
     attack_ms[s] = cy.ms;
     attack_load_ms[s] = cy.load;
-    if (cy.hit) {
-      if (def.invisible_when_idle) reveal_from[s] = checked_add(tick, 1u);
-      if (calib.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot && def.hide) hide_ms[s] = def.hide->hide_time_ms;
-    }
     if (!blocked)
-      target_locked[s] = cy.phase == AttackPhase::Windup && calib.preserve_target_if_hit_started &&
-                              (calib.preserve_target_scope == PreserveTargetScope::AllAttackers || def.projectile);
-    if (!cy.hit) continue;
+      target_locked[s] = cy.phase == AttackPhase::Windup && preserve_target && (preserve_all || def.projectile);
+    if (cy.hit) swings.push_back(Swing{s, cy.charge_used});
+  }
 
-    // The hit.
-    const EntityId tid = *target;
+  // The hits, in slot order. A hit reads nothing the cycles above write for other units, so
+  // running them after every cycle is running each right after its own; the loop above stays
+  // small enough to keep its columns in registers.
+  for (const Swing& swing : swings) {
+    const std::uint32_t s = swing.slot;
+    const CardDef& def = defs[card[s]];
+    const bool selects = def.attack_select.has_value();
+    const EntityId tid = *targets[s];
+    const std::uint32_t t = tid.index;
+    if (def.invisible_when_idle) reveal_from[s] = checked_add(tick, 1u);
+    if (hide_since_shot && def.hide) hide_ms[s] = def.hide->hide_time_ms;
     auto& extra = scratch.extra_targets;
     extra.clear();
     if (calib.multiple_targets == MultipleTargets::ClientBoltsPerTarget && def.multiple_targets - 1 >= 1 &&
@@ -324,7 +350,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
         ents.launched_beyond[s] = !in_reach(calib, ents.pos[s], def.range, ents.radius[s], ents.pos[t], ents.radius[t]);
       }
     }
-    if ((cy.charge_used || calib.charge_reset_on_attack) && ents.charged[s]) {
+    if ((swing.charge_used || calib.charge_reset_on_attack) && ents.charged[s]) {
       ents.charged[s] = false;
       ents.charge_progress[s] = 0;
     }
@@ -343,7 +369,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       dmg.hits.push_back(Hit{ents.id_of(s), checked_cast<std::int32_t>(std::max<std::int64_t>(drain, 1)), true, true});
     }
     // The attacker's own recoil comes with the knockback of attacks; such cards are refused.
-    if (selects && calib.attack_select_moment == AttackSelectMoment::AtSwingStart) ents.attack_seq[s] = select_attack();
+    if (selects && select_at_start) ents.attack_seq[s] = select_attack(ents, calib, def, s);
   }
   // The parry pass comes with parrying cards.
 }

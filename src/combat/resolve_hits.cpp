@@ -7,7 +7,7 @@
 
 namespace kobrant {
 
-std::array<bool, 2> BattleState::land_buffered_hits() {
+std::array<bool, 2> BattleState::land_buffered_hits(std::vector<EntityId>& dead) {
   const CardDb* cdb = combat_db();
   auto& sums = scratch.sums;
   sums.assign(ents.slot_count(), 0);
@@ -25,20 +25,28 @@ std::array<bool, 2> BattleState::land_buffered_hits() {
   }
   dmg.hits.clear();
   std::array<bool, 2> king_hit{};
+  dead.clear();
   const std::size_t n = ents.slot_count();
   const auto alive = ents.alive.view(n);
+  const auto hp = ents.hp.view(n);
+  const auto generation = ents.generation.view(n);
+  // One walk lands each unit's sum and then looks at what it left: a landing changes no other
+  // unit's hitpoints.
   for (std::uint32_t s = 0; s < n; ++s) {
-    if (sums[s] <= 0 || !alive[s]) continue;
-    if (ents.kind[s] == EntityKind::KingTower) king_hit[side_index(ents.team[s])] = true;
-    if (ents.shield[s] > 0) {
-      // What exceeds the shield is lost; the shield blast of evolved forms comes with them.
-      ents.shield[s] = static_cast<std::int32_t>(std::max<std::int64_t>(ents.shield[s] - sums[s], 0));
-      continue;
+    if (!alive[s]) continue;
+    if (sums[s] > 0) {
+      if (ents.kind[s] == EntityKind::KingTower) king_hit[side_index(ents.team[s])] = true;
+      if (ents.shield[s] > 0) {
+        // What exceeds the shield is lost; the shield blast of evolved forms comes with them.
+        ents.shield[s] = static_cast<std::int32_t>(std::max<std::int64_t>(ents.shield[s] - sums[s], 0));
+      } else {
+        const std::int64_t left = std::int64_t{hp[s]} - sums[s];
+        hp[s] = static_cast<std::int32_t>(std::max<std::int64_t>(left, std::numeric_limits<std::int32_t>::min()));
+        if (cdb) hold_unkillable(ents, *cdb, s);
+        // The first-hit buff of evolved forms comes with them.
+      }
     }
-    const std::int64_t hp = std::int64_t{ents.hp[s]} - sums[s];
-    ents.hp[s] = static_cast<std::int32_t>(std::max<std::int64_t>(hp, std::numeric_limits<std::int32_t>::min()));
-    if (cdb) hold_unkillable(ents, *cdb, s);
-    // The first-hit buff of evolved forms comes with them.
+    if (hp[s] < 1) dead.push_back(EntityId{s, generation[s]});
   }
   return king_hit;
 }

@@ -97,8 +97,12 @@ std::vector<PendingCommand> BattleState::pending_of_team(Team team) const {
 
 void BattleState::deploy_countdown() {
   const bool lockstep = calib.rider_deploy == RiderDeploy::MirrorMount;
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s] || ents.deploy_ms[s] <= 0) continue;
+  // Read through views: a deploy's end creates no unit.
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto deploy_ms = ents.deploy_ms.view(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!alive[s] || deploy_ms[s] <= 0) continue;
     if (lockstep && ents.mount_is_live(s)) continue;
     if (calib.stun_pauses_deploy && ents.stun_ms[s] > 0) continue;
     if (ents.tunnel_dest[s]) continue;

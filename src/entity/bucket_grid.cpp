@@ -1,6 +1,7 @@
 #include "entity/bucket_grid.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "entity/entities.hpp"
@@ -43,9 +44,13 @@ void BucketGrid::rebuild(const Entities& entities) {
   std::fill(starts_.begin(), starts_.end(), 0u);
   std::int32_t max = 0;
   cells_of_.resize(n);
-  seen_.resize(n);
+  const auto keep = [](std::vector<std::byte>& out, std::span<const std::byte> bytes) {
+    out.assign(bytes.begin(), bytes.end());
+  };
+  keep(seen_alive_, entities.alive.bytes(n));
+  keep(seen_pos_, entities.pos.bytes(n));
+  keep(seen_radius_, entities.radius.bytes(n));
   for (std::size_t s = 0; s < n; ++s) {
-    seen_[s] = entities.alive[s] ? Seen{true, entities.pos[s], entities.radius[s]} : Seen{};
     if (!entities.alive[s]) continue;
     const auto c = static_cast<std::uint32_t>(cell_of(entities.pos[s]));
     cells_of_[s] = c;
@@ -66,18 +71,13 @@ void BucketGrid::rebuild(const Entities& entities) {
 
 void BucketGrid::refresh(const Entities& entities) {
   const std::size_t n = entities.slot_count();
-  bool same = built_ && seen_.size() == n && entities.alive.size() == n && entities.pos.size() == n &&
-              entities.radius.size() == n;
-  // Walked in step, unchecked: every column was just found to hold n slots.
-  auto alive = entities.alive.begin();
-  auto pos = entities.pos.begin();
-  auto radius = entities.radius.begin();
-  for (std::size_t s = 0; same && s < n; ++s, ++alive, ++pos, ++radius) {
-    const Seen& was = seen_[s];
-    if (was.alive != *alive) same = false;
-    else if (was.alive) same = was.pos == *pos && was.radius == *radius;
-  }
-  if (!same) rebuild(entities);
+  const auto same = [](const std::vector<std::byte>& was, std::span<const std::byte> now) {
+    return was.size() == now.size() && (now.empty() || std::memcmp(was.data(), now.data(), now.size()) == 0);
+  };
+  if (built_ && same(seen_alive_, entities.alive.bytes(n)) && same(seen_pos_, entities.pos.bytes(n)) &&
+      same(seen_radius_, entities.radius.bytes(n)))
+    return;
+  rebuild(entities);
 }
 
 void BucketGrid::query(const Column<Vec2>& positions, Vec2 p, std::int32_t r, std::vector<std::uint32_t>& out) const {

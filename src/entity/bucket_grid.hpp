@@ -31,8 +31,9 @@ class BucketGrid {
 
   // Counting sort of the live slots by cell, ascending slot order within a cell.
   void rebuild(const Entities& entities);
-  // The same grid, rebuilt only when a slot's liveness, a live slot's position or its radius
-  // differs from the last rebuild: the phases that rebuild mostly moved nothing since.
+  // The same grid, rebuilt only when the slots' liveness, positions or radii differ from the
+  // last rebuild's: the phases that rebuild mostly moved nothing since. (A dead slot's change
+  // rebuilds it too, to the same grid.)
   void refresh(const Entities& entities);
 
   // Replaces out with the slots filed in the cells around p whose centre (read from positions,
@@ -51,12 +52,11 @@ class BucketGrid {
   std::int32_t max_radius_ = 0;
   std::vector<std::uint32_t> cursor_;    // rebuild scratch, kept to avoid reallocating
   std::vector<std::uint32_t> cells_of_;  // each slot's cell during a rebuild, likewise
-  struct Seen {
-    bool alive = false;
-    Vec2 pos;
-    std::int32_t radius = 0;
-  };
-  std::vector<Seen> seen_;  // what the last rebuild filed, slot by slot
+  // The columns the last rebuild read, byte for byte: compared whole, they are a few wide
+  // compares instead of a test per slot.
+  std::vector<std::byte> seen_alive_;
+  std::vector<std::byte> seen_pos_;
+  std::vector<std::byte> seen_radius_;
   bool built_ = false;
 };
 

@@ -5,6 +5,8 @@
 // standard vector of bool hands out proxies, not references).
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,10 @@ class Column {
 
   // Unchecked read for the queries that are defined to answer "no" past the end.
   const T* find(std::size_t i) const { return i < size_ ? &cells_.data()[i].v : nullptr; }
+
+  // The first n elements' bytes, to copy or compare a whole column at once: only for elements
+  // without padding, whose equal bytes are equal values.
+  std::span<const std::byte> bytes(std::size_t n) const;
 
   struct Cell;
   // The first n elements without a check per access: a hot loop over the slots checks the
@@ -140,5 +146,12 @@ class Column {
   std::vector<Cell> cells_;
   std::size_t size_ = 0;
 };
+
+template <class T>
+std::span<const std::byte> Column<T>::bytes(std::size_t n) const {
+  static_assert(std::has_unique_object_representations_v<Cell>, "bytes of a padded element");
+  if (n > size_) column_index_failure(n - 1, size_);
+  return std::as_bytes(std::span<const Cell>(cells_.data(), n));
+}
 
 }  // namespace kobrant

@@ -15,9 +15,10 @@ void BattleState::mana_pass() {
   const std::size_t n = ents.slot_count();
   const auto alive = ents.alive.view(n);
   const auto card = ents.card.view(n);
+  const CardDb::Rows defs = db->rows();
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s]) continue;
-    const auto& mana = db->card(card[s]).mana;
+    const auto& mana = defs[card[s]].mana;
     if (mana && mana->collect) producers.push_back(s);
   }
   if (producers.empty()) return;

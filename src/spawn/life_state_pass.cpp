@@ -31,6 +31,17 @@ const Waker& best_waker(const std::vector<Waker>& w) {
 
 thread_local std::vector<Waker> wakers;
 
+// The live units whose card has a life state, in slot order.
+void units_with_life_state(const Entities& ents, const CoreCards& cards, std::vector<std::uint32_t>& out) {
+  out.clear();
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto rows = ents.card.view(n);
+  const CoreCards::Rows core = cards.rows();
+  for (std::uint32_t k = 0; k < n; ++k)
+    if (alive[k] && core[rows[k]].life_state_action_delay_ms) out.push_back(k);
+}
+
 }  // namespace
 
 std::pair<bool, std::int64_t> BattleState::life_waker_edge(std::uint32_t k, std::uint32_t j) const {
@@ -134,8 +145,11 @@ std::optional<Emission> BattleState::life_wave(std::uint32_t k, const LifeStateD
 void BattleState::life_state_pass() {
   std::vector<Emission>& batch = emissions;
   batch.clear();
-  for (std::uint32_t k = 0; k < ents.slot_count(); ++k) {
-    if (!ents.alive[k] || !card_of(ents.card[k]).life_state_action_delay_ms) continue;
+  // Few units have a life state: they are picked out first. A step changes no unit's life or
+  // card, nor creates one (the batch is created after the steps).
+  auto& units = scratch.spawn_units;
+  units_with_life_state(ents, *cards, units);
+  for (const std::uint32_t k : units) {
     const CardDef& card = def_of(ents.card[k]);
     if (!card.life_state) continue;
     const LifeStateDef& def = *card.life_state;

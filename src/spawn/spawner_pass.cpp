@@ -45,6 +45,18 @@ Vec2 wave_point(const std::vector<Vec2>& points, std::int32_t place) {
   return points[i];
 }
 
+// The live, deployed units with a spawner, in slot order.
+void deployed_spawners(const Entities& ents, const CoreCards& cards, std::vector<std::uint32_t>& out) {
+  out.clear();
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto deploy_ms = ents.deploy_ms.view(n);
+  const auto rows = ents.card.view(n);
+  const CoreCards::Rows core = cards.rows();
+  for (std::uint32_t k = 0; k < n; ++k)
+    if (alive[k] && deploy_ms[k] <= 0 && core[rows[k]].spawner) out.push_back(k);
+}
+
 }  // namespace
 
 void BattleState::spawner_pass() {
@@ -52,8 +64,11 @@ void BattleState::spawner_pass() {
   std::vector<Emission>& batch = emissions;
   batch.clear();
   const std::size_t gates_before = evo.spawn_gates.size();
-  for (std::uint32_t k = 0; k < ents.slot_count(); ++k) {
-    if (!ents.alive[k] || ents.deploy_ms[k] > 0 || !card_of(ents.card[k]).spawner) continue;
+  // Few units spawn: they are picked out first. A step changes no unit's life, deploy time or
+  // card, nor creates one (the batch is created after the steps).
+  auto& spawners = scratch.spawn_units;
+  deployed_spawners(ents, *cards, spawners);
+  for (const std::uint32_t k : spawners) {
     const CardDef& card = def_of(ents.card[k]);
     if (!card.spawner) continue;
     const SpawnerDef& sp = *card.spawner;

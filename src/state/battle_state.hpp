@@ -411,8 +411,9 @@ class BattleState {
   // Lands at once the buffered hits from index first on, taking them out of the buffer.
   void land_hits_from(std::size_t first);
   // Resolve's landing of the damage buffer: summed per unit, reduced, then off shield or hp;
-  // per side whether its king tower was struck.
-  std::array<bool, 2> land_buffered_hits();
+  // per side whether its king tower was struck. The live units then below 1 hitpoint replace
+  // `dead`, in slot order.
+  std::array<bool, 2> land_buffered_hits(std::vector<EntityId>& dead);
   // The death blow of a dying unit (the Reap phase's wave step).
   void land_death_blow(EntityId dying);
   // The card database when the battle runs on one; a summary assembled by hand has none, and

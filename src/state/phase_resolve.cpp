@@ -10,17 +10,8 @@ namespace kobrant {
 void BattleState::phase_resolve() {
   // Tether pulses of hero abilities push their hits here, first.
   if (calib.heal_pulse_landing == HealPulseLanding::Client15535BeforeBufferedHits) land_buff_heals();
-  const std::array<bool, 2> king_hit = land_buffered_hits();
-
   auto& dead = scratch.dead;
-  dead.clear();
-  const std::size_t n = ents.slot_count();
-  const auto alive = ents.alive.view(n);
-  const auto hp = ents.hp.view(n);
-  const auto generation = ents.generation.view(n);
-  for (std::uint32_t s = 0; s < n; ++s) {
-    if (alive[s] && hp[s] < 1) dead.push_back(EntityId{s, generation[s]});
-  }
+  const std::array<bool, 2> king_hit = land_buffered_hits(dead);
   // The strikes the sequential pass landed at once leave their struck and shield-broken units
   // for the first-hit buffs and shield blasts of evolved forms.
   scratch.strike_first_hits.clear();

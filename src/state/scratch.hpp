@@ -86,6 +86,12 @@ struct Aim {
   bool none = true;
 };
 
+// A unit whose swing completed this tick, and whether it spent its charge.
+struct Swing {
+  std::uint32_t slot = 0;
+  bool charge_used = false;
+};
+
 struct Scratch {
   std::vector<MountFacing> mount_facings;
   std::vector<FirstLook> first_looks;
@@ -125,8 +131,10 @@ struct Scratch {
   std::vector<StrikeLethal> strike_lethal;
   std::vector<Hit> strike_hits;
   std::vector<std::pair<EntityId, std::int32_t>> struck;  // a strike's targets, with their hp before
-  // The Attack phase's last aim per slot (an offset never 0 once set, and its facing).
+  // The Attack phase's last aim per slot (an offset never 0 once set, and its facing); the
+  // swings its cycle pass completed, for its hit pass.
   std::vector<Aim> aims;
+  std::vector<Swing> swings;
   // The Attack phase's extra bolt targets and their candidates; the splash's victims.
   std::vector<EntityId> extra_targets;
   std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> in_range;
@@ -147,6 +155,8 @@ struct Scratch {
   std::vector<EntityId> chain_ended;
   // Resolve: the units dead after the hits, in slot order.
   std::vector<EntityId> dead;
+  // The spawn passes' units (spawners, units with a life state), picked out before they step.
+  std::vector<std::uint32_t> spawn_units;
 
   // Status effects. Units whose target and attack a transform reset this tick: the Target phase
   // leaves them be. Heroes whose ability start waits for the end of the Move phase. The tick's
@@ -189,6 +199,7 @@ struct Scratch {
     outcomes.clear();
     evo_copies.clear();
     tomb_press_kills.clear();
+    spawn_units.clear();
   }
 };
 

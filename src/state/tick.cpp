@@ -154,11 +154,10 @@ void BattleState::note_first_looks() {
   const std::size_t n = ents.slot_count();
   const auto alive = ents.alive.view(n);
   const auto card = ents.card.view(n);
-  const CoreCards* table = cards.get();
+  const CoreCards::Rows rows = cards->rows();
   for (std::uint32_t s = 0; s < n && !any; ++s) {
     if (!alive[s]) continue;
-    if (card[s] >= table->cards.size()) internal_failure("card row outside the card table");
-    const auto& delay = table->cards[card[s]].life_state_action_delay_ms;
+    const auto& delay = rows[card[s]].life_state_action_delay_ms;
     if (!delay) continue;
     any = (ents.life_state[s] == 0 && *delay <= 0) || (ents.life_state[s] == 1 && ents.life_ms[s] <= 0);
   }

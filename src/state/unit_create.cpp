@@ -196,9 +196,13 @@ void BattleState::on_deployed(std::uint32_t slot) {
 }
 
 void BattleState::rider_deploy_lockstep() {
-  for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
-    if (!ents.alive[s] || !ents.mount_is_live(s)) continue;
-    const std::int32_t mount_ms = ents.deploy_ms[ents.attached_to[s]->index];
+  // Read through views: a deploy's end creates no unit.
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto attached_to = ents.attached_to.view(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!alive[s] || !attached_to[s] || !ents.is_live(*attached_to[s])) continue;
+    const std::int32_t mount_ms = ents.deploy_ms[attached_to[s]->index];
     if (ents.deploy_ms[s] == mount_ms) continue;
     ents.deploy_ms[s] = mount_ms;
     if (mount_ms == 0) on_deployed(s);

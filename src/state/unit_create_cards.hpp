@@ -106,6 +106,23 @@ struct CoreCards {
   }
   [[noreturn]] static void row_outside();
 
+  // The rows with their count read once, for a pass that looks a row up at every slot: the
+  // vector's length is otherwise worked out (a division by the row's size) at every lookup.
+  class Rows {
+   public:
+    explicit Rows(const std::vector<CoreCard>& rows) : data_(rows.data()), size_(rows.size()) {}
+    const CoreCard& operator[](std::uint16_t row) const {
+      if (row >= size_) [[unlikely]]
+        row_outside();
+      return data_[row];
+    }
+
+   private:
+    const CoreCard* data_;
+    std::size_t size_;
+  };
+  Rows rows() const { return Rows(cards); }
+
   // The card's level percent at a unified level, or the refusal.
   std::expected<std::int32_t, std::string> level_multiplier(std::uint16_t row, std::int32_t level) const;
   // The card and what it puts down at that level; a summary assembled by hand has no units to

@@ -18,12 +18,16 @@ void BattleState::tick_status_timers() {
   const auto grounded = ents.grounded_ms.view(n);
   const auto enchants = ents.enchant.view(n);
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
+    // Most units have no timer running, no buff and no enchant: that is looked at first.
+    const bool timed = (stun[s] | parry[s] | grounded[s]) != 0;
+    const bool buffed = any_buff_slot(four, [](const BuffSlot& b) { return b.id != 0; });
+    if (!timed && !buffed && !enchants[s]) return;
     // A unit at 0 hitpoints keeps its timers in the tick it dies.
     if (!alive[s] || hp[s] <= 0) return;
     for (std::int32_t* t : {&stun[s], &parry[s], &grounded[s]}) {
       if (*t != 0) *t = *t > step ? *t - step : 0;
     }
-    if (any_buff_slot(four, [](const BuffSlot& b) { return b.id != 0; })) {
+    if (buffed) {
       for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
         BuffSlot& b = *four;
         if (b.id == 0) continue;
@@ -60,6 +64,8 @@ void BattleState::buff_pulse_pass() {
   const auto hp = ents.hp.view(slots);
   const auto kinds = ents.kind.view(slots);
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
+    // Most units carry no pulsing buff: that is looked at first, with one field per slot.
+    if (!any_buff_slot(four, [](const BuffSlot& b) { return b.pulse_amount != 0; })) return;
     if (!alive[s] || hp[s] <= 0) return;
     if (!any_buff_slot(four, [](const BuffSlot& b) { return b.id != 0 && b.pulse_amount != 0; })) return;
     const EntityKind kind = kinds[s];
@@ -155,7 +161,7 @@ void BattleState::release_source_bound_buffs() {
   bool collected = false;
   const auto alive = ents.alive.view(ents.slot_count());
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
-    if (!alive[s] || !any_buff_slot(four, [](const BuffSlot& b) { return b.source.has_value(); })) return;
+    if (!any_buff_slot(four, [](const BuffSlot& b) { return b.source.has_value(); }) || !alive[s]) return;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
       BuffSlot& b = *four;
       if (!b.source) continue;

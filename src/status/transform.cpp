@@ -125,10 +125,11 @@ void BattleState::health_triggers(std::optional<std::span<const std::uint32_t>> 
   const auto alive = ents.alive.view(n);
   const auto hp = ents.hp.view(n);
   const auto card = ents.card.view(n);
+  const CardDb::Rows defs = db->rows();
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || hp[s] <= 0) continue;
     if (only && !slot_listed(only, s)) continue;
-    const auto& t = db->card(card[s]).transform_at_hp;
+    const auto& t = defs[card[s]].transform_at_hp;
     if (!t) continue;
     const std::int64_t hp_pct = checked_mul(std::int64_t{ents.hp[s]}, std::int64_t{100});
     const std::int64_t line = checked_mul(std::int64_t{ents.max_hp[s]}, std::int64_t{t->pct});
