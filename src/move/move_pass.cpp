@@ -680,6 +680,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     for (const std::uint32_t s : others)
       if (s < t.bodies.size()) t.bodies[s].collidable = false;
     pass.sweep(whole_board);
+    // The pass reads its columns through views taken as it starts: no turn may make a slot.
+    if (ents.slot_count() != n) internal_failure("a slot was made during the move pass");
   }
 
   // Requests of units gone or off their ladder are dropped, the others keep their order.

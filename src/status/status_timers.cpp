@@ -64,10 +64,9 @@ void BattleState::buff_pulse_pass() {
   const auto hp = ents.hp.view(slots);
   const auto kinds = ents.kind.view(slots);
   walk_unit_buffs(ents, [&](std::uint32_t s, auto four) {
-    // Most units carry no pulsing buff: that is looked at first, with one field per slot.
-    if (!any_buff_slot(four, [](const BuffSlot& b) { return b.pulse_amount != 0; })) return;
-    if (!alive[s] || hp[s] <= 0) return;
+    // Most units carry no pulsing buff: that is looked at first.
     if (!any_buff_slot(four, [](const BuffSlot& b) { return b.id != 0 && b.pulse_amount != 0; })) return;
+    if (!alive[s] || hp[s] <= 0) return;
     const EntityKind kind = kinds[s];
     const bool crown = is_crown_tower(kind);
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k, ++four) {
