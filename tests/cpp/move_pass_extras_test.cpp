@@ -143,6 +143,46 @@ TEST(MovePassExtras, TheDyingAreBodiesUnderTheSeenArmOnly) {
   }
 }
 
+// The pass's working tables serve every battle of the thread: a first update judges a dying
+// building by its own battle's buffered hits, never by another battle's last pass.
+TEST(MovePassExtras, AFirstUpdateJudgesDyingBuildingsByItsOwnBattlesHits) {
+  const struct {
+    const char* why;
+    bool own_hit;
+    bool other_hit;
+    std::int32_t neighbours;  // 1: the Cannon is a body the Knight meets
+  } cases[] = {
+      {"no hit anywhere", false, false, 1},
+      {"the other battle's Cannon is dying", false, true, 1},
+      {"its own Cannon is dying", true, false, 0},
+  };
+  const combat_test::CalibEdit doomed_static = [](Calib& k) {
+    k.dying_unit_visibility = DyingUnitVisibility::ClientDoomedStatic;
+  };
+  for (const auto& c : cases) {
+    auto mine = combat_test::board({}, doomed_static);
+    auto other = combat_test::board({}, doomed_static);
+    const Vec2 at{166500, 360000};
+    const EntityId cannon = mine.put(Team::Red, "Cannon", at);
+    const EntityId twin = other.put(Team::Red, "Cannon", at);
+    ASSERT_EQ(cannon.index, twin.index);
+    // A Knight pressed against the Cannon, 100 millitiles into it.
+    const std::int32_t reach = mine.st->ents.radius[cannon.index] + 500 * 18 - 100 * 18;
+    const EntityId k = mine.put(Team::Blue, "Knight", {at.x, at.y - reach});
+    const auto dying = [](combat_test::Board& b, EntityId id) {
+      b.st->dmg.hits.push_back(Hit{id, b.st->ents.hp[id.index], false, false});
+    };
+    if (c.own_hit) dying(mine, cannon);
+    if (c.other_hit) dying(other, twin);
+    // Each battle's tick pass, the other battle's last, then this battle's first update.
+    mine.st->phase_path16402_for(std::nullopt, {}, {}, {});
+    other.st->phase_path16402_for(std::nullopt, {}, {}, {});
+    const std::uint32_t slots[] = {k.index};
+    mine.st->phase_path16402_for(std::span<const std::uint32_t>(slots), {}, {}, {});
+    EXPECT_EQ(mine.st->ents.push_neighbours[k.index], c.neighbours) << c.why;
+  }
+}
+
 TEST(MovePassExtras, DashersAndLeapersAreNoBodiesAndMeetNone) {
   const struct {
     const char* why;
