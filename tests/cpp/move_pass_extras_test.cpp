@@ -1,10 +1,12 @@
 // What the move pass takes besides the board: the attract pull, the bodies a first update is
-// handed (blockers and the dying), and the path requests of the older ladder arms.
+// handed (blockers and the dying), fused death bombs, and the path requests of the older ladder
+// arms.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "combat_support.hpp"
+#include "move_support.hpp"
 #include "move/attract.hpp"
 #include "move/contact.hpp"
 #include "move/pass_parts.hpp"
@@ -141,6 +143,54 @@ TEST(MovePassExtras, TheDyingAreBodiesUnderTheSeenArmOnly) {
     first_step(w, {}, dying);
     EXPECT_EQ(w.b.st->ents.push_neighbours[w.u.index], c.neighbours) << c.why;
   }
+}
+
+// A bomb lying out its fuse, as a dying Balloon leaves it: a static obstacle to the walkers'
+// avoidance under the blocker arm, walked through under the other, never a push.
+TEST(MovePassExtras, AFusedDeathBombIsAvoidedUnderTheBlockerArmOnly) {
+  const struct {
+    const char* why;
+    DeathBombAvoidance arm;
+    std::int32_t fuse_ms;
+    const char* card;
+    bool turned;
+  } cases[] = {
+      {"blocker arm, fuse burning", DeathBombAvoidance::Client15535StaticBlocker, 1500, "BalloonBomb", true},
+      {"blocker arm, fuse burnt", DeathBombAvoidance::Client15535StaticBlocker, 0, "BalloonBomb", false},
+      {"blocker arm, a spell that is no bomb", DeathBombAvoidance::Client15535StaticBlocker, 1500, "Fireball", false},
+      {"no bomb bodies", DeathBombAvoidance::None, 1500, "BalloonBomb", false},
+  };
+  for (const auto& c : cases) {
+    const auto calib = [&](Calib& k) { k.death_bomb_avoidance = c.arm; };
+    Walker w = walker(calib), alone = walker(calib);
+    BattleState& st = *w.b.st;
+    const std::uint32_t u = w.u.index;
+    const Vec2 start = st.ents.pos[u];
+    const Vec2 at{start.x, start.y + 800 * 18};
+    st.spells.push_back(Spell{Team::Red, w.b.row(c.card), 11, 100, 0, FlightMotion{at, at, {}, c.fuse_ms}});
+    // The bomb keeps its fuse: no Projectile phase runs here.
+    bool turned = false;
+    for (int t = 0; t < 30; ++t) {
+      move_test::tick(st);
+      move_test::tick(*alone.b.st);
+      turned = turned || st.ents.pos[u] != alone.b.st->ents.pos[alone.u.index];
+      EXPECT_EQ(st.ents.push_neighbours[u], 0) << c.why;
+    }
+    EXPECT_EQ(turned, c.turned) << c.why;
+    EXPECT_GT(st.ents.pos[u].y, start.y + 800 * 18) << c.why;  // walking on, round it or through it
+  }
+}
+
+// A bomb the walker stands on is met by no separation scan, in a first update as in the tick's pass.
+TEST(MovePassExtras, ADeathBombPushesNobody) {
+  Walker w = walker([](Calib& k) { k.death_bomb_avoidance = DeathBombAvoidance::Client15535StaticBlocker; });
+  BattleState& st = *w.b.st;
+  const Vec2 at = st.ents.pos[w.u.index];
+  st.spells.push_back(Spell{Team::Red, w.b.row("BalloonBomb"), 11, 100, 0, FlightMotion{at, at, {}, 1500}});
+  const Vec2 step = first_step(w, {}, {});
+  EXPECT_EQ(st.ents.push_neighbours[w.u.index], 0);
+  EXPECT_NE(st.ents.avoid_offset[w.u.index], 0);  // but its avoidance met it
+  EXPECT_GT(step.y, 0);
 }
 
 // The pass's working tables serve every battle of the thread: a first update judges a dying
