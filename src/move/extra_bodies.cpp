@@ -21,6 +21,30 @@ Body static_blocker(Vec2 at, std::int32_t radius, std::uint8_t team, std::uint8_
   return b;
 }
 
+void add_first_update_bodies(const BattleState& st, std::vector<Body>& bodies, const ExtraBodies& x) {
+  if (!x.first_update) return;
+  const Calib& c = st.calib;
+  const bool seen = c.first_step_dying == FirstStepDying::Seen;
+  const bool avoidance_only = seen && c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly;
+  const auto& doomed = st.scratch.move_doomed;
+  for (std::size_t s = 0; s < doomed.size() && s < bodies.size(); ++s) {
+    if (doomed[s] == 0) continue;
+    if (!seen) bodies[s].collidable = false;
+    if (avoidance_only) bodies[s].alive = false;
+  }
+  if (seen) {
+    for (Body b : x.dying) {
+      if (avoidance_only) b.alive = false;
+      bodies.push_back(b);
+    }
+  }
+  for (const Blocker& k : x.blockers) {
+    Body b = static_blocker(Vec2{k.x, k.y}, k.radius, k.team, k.layer);
+    b.group_walker = k.group_walker != 0;
+    bodies.push_back(b);
+  }
+}
+
 // Each bomb lying out its fuse (a summon-only row with a spell block and a collision radius),
 // in spell-list order: it stands in the walkers' way until it blows.
 void add_death_bombs(const BattleState& st, std::vector<Body>& bodies) {
@@ -38,29 +62,8 @@ void add_death_bombs(const BattleState& st, std::vector<Body>& bodies) {
 }  // namespace
 
 void add_extra_bodies(const BattleState& st, std::vector<Body>& bodies, const ExtraBodies& x) {
-  const Calib& c = st.calib;
-  if (x.first_update) {
-    const bool seen = c.first_step_dying == FirstStepDying::Seen;
-    const bool avoidance_only = seen && c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly;
-    const auto& doomed = st.scratch.move_doomed;
-    for (std::size_t s = 0; s < doomed.size() && s < bodies.size(); ++s) {
-      if (doomed[s] == 0) continue;
-      if (!seen) bodies[s].collidable = false;
-      if (avoidance_only) bodies[s].alive = false;
-    }
-    if (seen) {
-      for (Body b : x.dying) {
-        if (avoidance_only) b.alive = false;
-        bodies.push_back(b);
-      }
-    }
-    for (const Blocker& k : x.blockers) {
-      Body b = static_blocker(Vec2{k.x, k.y}, k.radius, k.team, k.layer);
-      b.group_walker = k.group_walker != 0;
-      bodies.push_back(b);
-    }
-  }
-  if (c.death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker && !st.spells.empty())
+  add_first_update_bodies(st, bodies, x);
+  if (st.calib.death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker && !st.spells.empty())
     add_death_bombs(st, bodies);
 }
 
