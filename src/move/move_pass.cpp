@@ -623,17 +623,23 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   const std::size_t n = ents.slot_count();
   PassTables& t = tables;
   t.lists.clear();
+  // The buffered damage per unit, from the hits as they stand at this call: the tables are
+  // shared by every battle on the thread, so nothing in them outlives the call.
+  refill(t.sums, n, std::int64_t{0});
+  const bool sum_hits = whole_board ? calib.dying_unit_visibility != DyingUnitVisibility::WholeTick
+                                    : calib.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
+  if (sum_hits) {
+    for (const Hit& h : dmg.hits) {
+      if (h.amount < 1 || !ents.is_live(h.target)) continue;
+      if (calib.hide_hidden_immune && !h.ignores_hide && ents.hide[h.target.index] == HideState::Hidden) continue;
+      t.sums[h.target.index] = checked_add(t.sums[h.target.index], std::int64_t{h.amount});
+    }
+  }
   if (whole_board) {
     build_obstacles();
     // The doomed mask: troops the buffered hits will kill.
     refill(scratch.move_doomed, n, std::uint8_t{0});
-    refill(t.sums, n, std::int64_t{0});
     if (calib.dying_unit_visibility != DyingUnitVisibility::WholeTick) {
-      for (const Hit& h : dmg.hits) {
-        if (h.amount < 1 || !ents.is_live(h.target)) continue;
-        if (calib.hide_hidden_immune && !h.ignores_hide && ents.hide[h.target.index] == HideState::Hidden) continue;
-        t.sums[h.target.index] = checked_add(t.sums[h.target.index], std::int64_t{h.amount});
-      }
       for (std::uint32_t s = 0; s < n; ++s) {
         if (!ents.alive[s] || ents.kind[s] != EntityKind::Troop) continue;
         const bool dies = ents.shield[s] < 1 && ents.hp[s] - t.sums[s] < 1;

@@ -71,7 +71,9 @@ void slide_tick(const PassView& v, std::uint32_t u) {
   e.push_applied[u] = push;
   e.push_neighbours[u] = contact.count;
   v.finish(u, to);
-  if (done || st.tick >= e.death_slide_until[u]) {
+  // A last tick of 0 sets no limit: such a slide ends only on reaching its point.
+  const std::uint32_t until = e.death_slide_until[u];
+  if (done || (until >= 1 && st.tick >= until)) {
     e.death_slide_radius[u] = 0;
     e.death_slide_centre[u] = Vec2{};
   }

@@ -1,10 +1,12 @@
 // What the move pass takes besides the board: the attract pull, the bodies a first update is
-// handed (blockers and the dying), and the path requests of the older ladder arms.
+// handed (blockers and the dying), fused death bombs, and the path requests of the older ladder
+// arms.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "combat_support.hpp"
+#include "move_support.hpp"
 #include "move/attract.hpp"
 #include "move/contact.hpp"
 #include "move/pass_parts.hpp"
@@ -140,6 +142,94 @@ TEST(MovePassExtras, TheDyingAreBodiesUnderTheSeenArmOnly) {
     const move16402::Body dying[] = {row};
     first_step(w, {}, dying);
     EXPECT_EQ(w.b.st->ents.push_neighbours[w.u.index], c.neighbours) << c.why;
+  }
+}
+
+// A bomb lying out its fuse, as a dying Balloon leaves it: a static obstacle to the walkers'
+// avoidance under the blocker arm, walked through under the other, never a push.
+TEST(MovePassExtras, AFusedDeathBombIsAvoidedUnderTheBlockerArmOnly) {
+  const struct {
+    const char* why;
+    DeathBombAvoidance arm;
+    std::int32_t fuse_ms;
+    const char* card;
+    bool turned;
+  } cases[] = {
+      {"blocker arm, fuse burning", DeathBombAvoidance::Client15535StaticBlocker, 1500, "BalloonBomb", true},
+      {"blocker arm, fuse burnt", DeathBombAvoidance::Client15535StaticBlocker, 0, "BalloonBomb", false},
+      {"blocker arm, a spell that is no bomb", DeathBombAvoidance::Client15535StaticBlocker, 1500, "Fireball", false},
+      {"no bomb bodies", DeathBombAvoidance::None, 1500, "BalloonBomb", false},
+  };
+  for (const auto& c : cases) {
+    const auto calib = [&](Calib& k) { k.death_bomb_avoidance = c.arm; };
+    Walker w = walker(calib), alone = walker(calib);
+    BattleState& st = *w.b.st;
+    const std::uint32_t u = w.u.index;
+    const Vec2 start = st.ents.pos[u];
+    const Vec2 at{start.x, start.y + 800 * 18};
+    st.spells.push_back(Spell{Team::Red, w.b.row(c.card), 11, 100, 0, FlightMotion{at, at, {}, c.fuse_ms}});
+    // The bomb keeps its fuse: no Projectile phase runs here.
+    bool turned = false;
+    for (int t = 0; t < 30; ++t) {
+      move_test::tick(st);
+      move_test::tick(*alone.b.st);
+      turned = turned || st.ents.pos[u] != alone.b.st->ents.pos[alone.u.index];
+      EXPECT_EQ(st.ents.push_neighbours[u], 0) << c.why;
+    }
+    EXPECT_EQ(turned, c.turned) << c.why;
+    EXPECT_GT(st.ents.pos[u].y, start.y + 800 * 18) << c.why;  // walking on, round it or through it
+  }
+}
+
+// A bomb the walker stands on is met by no separation scan, in a first update as in the tick's pass.
+TEST(MovePassExtras, ADeathBombPushesNobody) {
+  Walker w = walker([](Calib& k) { k.death_bomb_avoidance = DeathBombAvoidance::Client15535StaticBlocker; });
+  BattleState& st = *w.b.st;
+  const Vec2 at = st.ents.pos[w.u.index];
+  st.spells.push_back(Spell{Team::Red, w.b.row("BalloonBomb"), 11, 100, 0, FlightMotion{at, at, {}, 1500}});
+  const Vec2 step = first_step(w, {}, {});
+  EXPECT_EQ(st.ents.push_neighbours[w.u.index], 0);
+  EXPECT_NE(st.ents.avoid_offset[w.u.index], 0);  // but its avoidance met it
+  EXPECT_GT(step.y, 0);
+}
+
+// The pass's working tables serve every battle of the thread: a first update judges a dying
+// building by its own battle's buffered hits, never by another battle's last pass.
+TEST(MovePassExtras, AFirstUpdateJudgesDyingBuildingsByItsOwnBattlesHits) {
+  const struct {
+    const char* why;
+    bool own_hit;
+    bool other_hit;
+    std::int32_t neighbours;  // 1: the Cannon is a body the Knight meets
+  } cases[] = {
+      {"no hit anywhere", false, false, 1},
+      {"the other battle's Cannon is dying", false, true, 1},
+      {"its own Cannon is dying", true, false, 0},
+  };
+  const combat_test::CalibEdit doomed_static = [](Calib& k) {
+    k.dying_unit_visibility = DyingUnitVisibility::ClientDoomedStatic;
+  };
+  for (const auto& c : cases) {
+    auto mine = combat_test::board({}, doomed_static);
+    auto other = combat_test::board({}, doomed_static);
+    const Vec2 at{166500, 360000};
+    const EntityId cannon = mine.put(Team::Red, "Cannon", at);
+    const EntityId twin = other.put(Team::Red, "Cannon", at);
+    ASSERT_EQ(cannon.index, twin.index);
+    // A Knight pressed against the Cannon, 100 millitiles into it.
+    const std::int32_t reach = mine.st->ents.radius[cannon.index] + 500 * 18 - 100 * 18;
+    const EntityId k = mine.put(Team::Blue, "Knight", {at.x, at.y - reach});
+    const auto dying = [](combat_test::Board& b, EntityId id) {
+      b.st->dmg.hits.push_back(Hit{id, b.st->ents.hp[id.index], false, false});
+    };
+    if (c.own_hit) dying(mine, cannon);
+    if (c.other_hit) dying(other, twin);
+    // Each battle's tick pass, the other battle's last, then this battle's first update.
+    mine.st->phase_path16402_for(std::nullopt, {}, {}, {});
+    other.st->phase_path16402_for(std::nullopt, {}, {}, {});
+    const std::uint32_t slots[] = {k.index};
+    mine.st->phase_path16402_for(std::span<const std::uint32_t>(slots), {}, {}, {});
+    EXPECT_EQ(mine.st->ents.push_neighbours[k.index], c.neighbours) << c.why;
   }
 }
 

@@ -34,21 +34,24 @@ Member member(std::int32_t ahead, std::uint32_t until, bool towers = false, cons
 using move_test::tick;
 
 TEST(MoveSlide, SlidesToItsEndPointThenWalks) {
-  Member m = member(600, 10);
-  BattleState& st = *m.b.st;
-  const std::uint32_t u = m.u.index;
-  const std::int32_t steps[] = {250, 250, 100};
-  for (const std::int32_t want : steps) {
-    ASSERT_GE(st.ents.death_slide_radius[u], 1);
-    tick(st);
-    EXPECT_EQ(st.scratch.path_steps[u], (Vec2{0, want * 18}));
-    EXPECT_EQ(st.scratch.walk_step[u], 0);
+  // A last tick of 0 is no limit: the slide runs until it reaches its end.
+  for (const std::uint32_t until : {10u, 0u}) {
+    Member m = member(600, until);
+    BattleState& st = *m.b.st;
+    const std::uint32_t u = m.u.index;
+    const std::int32_t steps[] = {250, 250, 100};
+    for (const std::int32_t want : steps) {
+      ASSERT_GE(st.ents.death_slide_radius[u], 1) << until;
+      tick(st);
+      EXPECT_EQ(st.scratch.path_steps[u], (Vec2{0, want * 18})) << until;
+      EXPECT_EQ(st.scratch.walk_step[u], 0) << until;
+    }
+    // Ended where it reached the end: every slide column is cleared after the sweep.
+    EXPECT_EQ(st.ents.death_slide_radius[u], 0) << until;
+    EXPECT_EQ(st.ents.death_slide_centre[u], Vec2{}) << until;
+    EXPECT_EQ(st.ents.death_slide_until[u], 0u) << until;
+    EXPECT_EQ(st.ents.death_slide_end[u], Vec2{}) << until;
   }
-  // Ended where it reached the end: every slide column is cleared after the sweep.
-  EXPECT_EQ(st.ents.death_slide_radius[u], 0);
-  EXPECT_EQ(st.ents.death_slide_centre[u], Vec2{});
-  EXPECT_EQ(st.ents.death_slide_until[u], 0u);
-  EXPECT_EQ(st.ents.death_slide_end[u], Vec2{});
 }
 
 TEST(MoveSlide, ItsLastTickEndsItShortOfTheEnd) {

@@ -5,6 +5,7 @@ import subprocess
 import sys
 
 import pytest
+from hypothesis import given, settings, strategies as st
 
 import kobrant
 
@@ -233,3 +234,51 @@ def test_an_elixir_collector_pays_259_ticks_after_its_deploy_then_every_260():
         before = now
         assert done < 900
     assert payouts == [deployed + 259, deployed + 519]
+
+
+# A Balloon brought down by Red's left princess tower drops its bomb on the lane where Red's
+# Knights walk down and Blue's walks up.
+BOMB_ARMS = ("none", "client15535_static_blocker")
+
+
+def bomb_battle(arm, dx=0):
+    b = kobrant.Battle(["Balloon", "Knight"], [[0, 1, 2], [0, 1, 2]],
+                       calibration_overrides={"movement.DEATH_BOMB_AVOIDANCE": json.dumps(arm)})
+    b.reset(1, [[0, 1], [0, 1]], 0, 0, None, None,
+            [(0, 0, 63000, 390000, 1), (1, 1, 63000 + dx, 421000, -1), (1, 1, 66000 - dx, 432000, -1),
+             (0, 1, 60000 + dx, 330000, -1)])
+    return b
+
+
+def test_walkers_meet_a_fallen_balloons_bomb_under_the_blocker_arm_only():
+    runs = {}
+    for arm in BOMB_ARMS:
+        b = bomb_battle(arm)
+        runs[arm] = []
+        for _ in range(120):
+            b.step([], 1)
+            s = json.loads(b.state_json())
+            runs[arm].append((b.state_hash(), bool(s["spells"])))
+    lying = [t for t, (_, bomb) in enumerate(runs["none"]) if bomb]
+    assert lying and lying == [t for t, (_, bomb) in enumerate(runs[BOMB_ARMS[1]]) if bomb][:len(lying)]
+    # The same battle until the bomb lies on the lane; then a walker goes round it.
+    apart = [t for t in range(120) if runs["none"][t][0] != runs[BOMB_ARMS[1]][t][0]]
+    assert apart and lying[0] <= apart[0] <= lying[-1]
+
+
+@settings(max_examples=40, deadline=None)
+@given(st.randoms(use_true_random=False))
+def test_a_battle_with_a_bomb_on_the_lane_loaded_at_any_tick_runs_on_alike(rnd):
+    arm = rnd.choice(BOMB_ARMS)
+    dx = rnd.randrange(-3000, 3000)
+    a = bomb_battle(arm, dx)
+    save_at = rnd.randrange(10, 100)
+    b = None
+    for t in range(140):
+        if t == save_at:
+            b = kobrant.Battle(None, [[0, 1, 2], [0, 1, 2]])
+            b.load(a.save())
+        a.step([], 1)
+        if b is not None:
+            b.step([], 1)
+            assert b.state_hash() == a.state_hash(), t
