@@ -1,5 +1,6 @@
 #include "snapshot/snapshot_unbuilt.hpp"
 
+#include "calib/calib_unrun.hpp"
 #include "snapshot/saved_walk.hpp"
 #include "state/records_text.hpp"
 #include "state/row_mark.hpp"
@@ -51,16 +52,6 @@ struct RowWalk {
   }
 };
 
-// The arms reset refuses: only the sequential move pass moves units.
-void calib_arms(const Calib& c) {
-  if (c.path_model != PathModel::Oracle2026)
-    throw Refused{fmt("snapshot: pathfinding.ALGORITHM = {} is not simulated yet",
-                      CalibEnum<PathModel>::options[static_cast<std::size_t>(c.path_model)])};
-  if (c.path_search != PathSearch::Client16402)
-    throw Refused{fmt("snapshot: pathfinding.PATH_SEARCH = {} is not simulated yet",
-                      CalibEnum<PathSearch>::options[static_cast<std::size_t>(c.path_search)])};
-}
-
 // The deck cards by name, each with the form it is marked to play in.
 void decks(const BattleState& st, Judge& judge) {
   for (std::size_t t = 0; t < st.decks.size(); ++t) {
@@ -83,7 +74,7 @@ void decks(const BattleState& st, Judge& judge) {
 std::expected<void, std::string> check_snapshot_unbuilt(BattleState& st) {
   using namespace snapshot_unbuilt;
   try {
-    calib_arms(st.calib);
+    if (const auto arm = unrun_calib_arm(st.calib)) throw Refused{"snapshot: " + *arm};
     Judge judge{*st.cards};
     decks(st, judge);
     RowWalk rows{judge, {}};

@@ -28,42 +28,34 @@ const Links& links() {
     if (!loaded) internal_failure(loaded.error());
     CardDb db = std::move(*loaded);
     const CardRow ice = *db.find("IceWizard");
-    const CardRow skeleton = *db.find("Skeleton");
     const auto next = [&] { return static_cast<CardRow>(db.cards.size()); };
-
+    // A Knight that leaves `unit` at death; a Cannon that also spawns `spawns` every 5 s.
+    const auto dies_into = [&](const char* name, CardRow unit, std::optional<CardRow> spawns = std::nullopt) {
+      CardDef c = copy_named(db, spawns ? "Cannon" : "Knight", name);
+      c.death_spawn = DeathSpawnDef{unit};
+      if (spawns) {
+        c.spawner = SpawnerDef{*spawns};
+        c.spawner->interval_ms = 5000;
+      }
+      return push(db, c);
+    };
     CardDef hut = copy_named(db, "Cannon", "TestHut");
     hut.spawner = SpawnerDef{ice};
     hut.spawner->interval_ms = 5000;
     const CardRow hut_row = push(db, hut);
-    CardDef dies = copy_named(db, "Knight", "TestDies");
-    dies.death_spawn = DeathSpawnDef{ice};
-    push(db, dies);
+    dies_into("TestDies", ice);
     CardDef turns = copy_named(db, "Knight", "TestTurns");
     turns.transform_at_hp = TransformDef{50, ice};
     push(db, turns);
     // Two links down: a death spawn of the hut that spawns the refused unit.
-    CardDef deep = copy_named(db, "Knight", "TestDeep");
-    deep.death_spawn = DeathSpawnDef{hut_row};
-    push(db, deep);
+    dies_into("TestDeep", hut_row);
     // A cycle of death spawns that reaches only units the battle runs, and one that also
     // reaches the refused unit from its far side.
-    CardDef a = copy_named(db, "Knight", "TestCycleA");
-    a.death_spawn = DeathSpawnDef{static_cast<CardRow>(next() + 1)};
-    const CardRow a_row = push(db, a);
-    CardDef b = copy_named(db, "Knight", "TestCycleB");
-    b.death_spawn = DeathSpawnDef{a_row};
-    push(db, b);
-    CardDef c = copy_named(db, "Knight", "TestLoopC");
-    c.death_spawn = DeathSpawnDef{static_cast<CardRow>(next() + 1)};
-    const CardRow c_row = push(db, c);
-    CardDef d = copy_named(db, "Cannon", "TestLoopD");
-    d.death_spawn = DeathSpawnDef{c_row};
-    d.spawner = SpawnerDef{ice};
-    d.spawner->interval_ms = 5000;
-    push(db, d);
-    CardDef plain = copy_named(db, "Knight", "TestPlain");
-    plain.death_spawn = DeathSpawnDef{skeleton};
-    push(db, plain);
+    const CardRow a_row = dies_into("TestCycleA", static_cast<CardRow>(next() + 1));
+    dies_into("TestCycleB", a_row);
+    const CardRow c_row = dies_into("TestLoopC", static_cast<CardRow>(next() + 1));
+    dies_into("TestLoopD", c_row, ice);
+    dies_into("TestPlain", *db.find("Skeleton"));
 
     Links out;
     out.db = std::make_shared<const CardDb>(std::move(db));
