@@ -186,4 +186,43 @@ std::vector<UnitLink> units_of(const CardDb& db, CardRow row) {
   return out;
 }
 
+namespace {
+
+// The rows a card names beyond its unit links: the ones its ability and evolution runs lay by
+// themselves.
+void add_run_rows(const CardDef& c, std::vector<CardRow>& out) {
+  if (c.ability) {
+    if (const auto* r = std::get_if<effect::ReRoll>(&c.ability->effect)) out.push_back(r->log);
+    if (const auto* f = std::get_if<effect::FlagSpawns>(&c.ability->effect))
+      out.insert(out.end(), f->group.begin(), f->group.end());
+  }
+  if (c.evo) {
+    if (c.evo->furnace) out.push_back(c.evo->furnace->spirit);
+    if (c.evo->drill) out.push_back(c.evo->drill->goblin);
+    if (c.evo->cloned_as) out.push_back(*c.evo->cloned_as);
+  }
+}
+
+}  // namespace
+
+std::vector<CardRow> rows_put_down(const CardDb& db, CardRow card) {
+  std::vector<CardRow> out;
+  std::vector<bool> seen(db.cards.size(), false);
+  std::vector<CardRow> stack{card};
+  std::vector<CardRow> next;
+  while (!stack.empty()) {
+    const CardRow row = stack.back();
+    stack.pop_back();
+    // Rows a loaded table never filled in stay unresolved; they put nothing down.
+    if (row >= db.cards.size() || seen[row]) continue;
+    seen[row] = true;
+    if (row != card) out.push_back(row);
+    next.clear();
+    for (const UnitLink& link : units_of(db, row)) next.push_back(link.unit);
+    add_run_rows(db.card(row), next);
+    stack.insert(stack.end(), next.rbegin(), next.rend());
+  }
+  return out;
+}
+
 }  // namespace kobrant

@@ -44,6 +44,9 @@ struct UnitLink {
 const char* link_phrase(UnitLink::Kind kind);
 
 std::vector<UnitLink> units_of(const CardDb& db, CardRow card);
+// Every other row the card can put down through any chain of links, the units' own units too,
+// each once, in the order a depth-first walk of the links meets them; cycles end at a row met.
+std::vector<CardRow> rows_put_down(const CardDb& db, CardRow card);
 std::vector<BuffRow> buffs_of(const CardDef& card);
 // The schedule of the ScheduledArea at the end of a shape's chain, or null.
 const std::vector<ScheduledSpawn>* scheduled_entries_of(const SpellShape& shape);

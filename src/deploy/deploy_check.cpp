@@ -243,17 +243,10 @@ bool half_open_no_deploy(const Arena& a, Vec2 p) {
 }
 
 // Whether the card to go down needs a part of the deploy path this engine does not run yet.
-std::string unbuilt_deploy(const BattleState& st, const CardDef& c) {
-  // The deck check sees the card's own row only; the units its area lays come later, in the
-  // middle of a tick, where a unit the battle cannot make would be an internal failure.
-  if (c.deploy_spawn_area) {
-    if (const auto* area = c.deploy_spawn_area->shape.get<shape::ScheduledArea>()) {
-      for (const ScheduledSpawn& e : area->schedule) {
-        const CoreCard& unit = st.card_of(e.unit);
-        if (!unit.unbuilt.empty()) return fmt("its area's {}: {}", unit.name, unit.unbuilt);
-      }
-    }
-  }
+std::string unbuilt_deploy(const BattleState& st, std::uint16_t row, const CardDef& c) {
+  // The units the card puts down come later, in the middle of a tick, where a unit the battle
+  // cannot make would be an internal failure.
+  if (std::string why = st.cards->unbuilt_within(row); !why.empty()) return why;
   if (c.spawn_pathfind) return "travelling underground";
   if (c.evo && c.evo->army) return "an evolved army";
   return {};
@@ -328,7 +321,7 @@ std::expected<void, DeployError> BattleState::check_deploy_slot(Team team, std::
     }
   }
   // A play this engine cannot carry out yet is refused here, never half run.
-  if (std::string why = unbuilt_deploy(*this, card); !why.empty())
+  if (std::string why = unbuilt_deploy(*this, res->card, card); !why.empty())
     return std::unexpected(DeployError::unsupported_card(card.name, why + " is not simulated yet"));
   return {};
 }

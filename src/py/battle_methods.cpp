@@ -15,6 +15,7 @@
 #include "battle/catalogue.hpp"
 #include "battle/state_json.hpp"
 #include "battle/state_lists.hpp"
+#include "snapshot/snapshot_unbuilt.hpp"
 
 namespace kobrant::py {
 
@@ -230,6 +231,7 @@ PyObject* load(BattleObject& obj, Blob blob) {
   kobrant::BattleObject& o = core(obj);
   auto loaded = BattleState::load(blob.bytes, o.db, shipped_arena().clone());
   if (!loaded) raise(PyExc_ValueError, loaded.error());
+  if (auto ok = check_snapshot_unbuilt(*loaded); !ok) raise(PyExc_ValueError, ok.error());
   const BattleState& st = *loaded;
   // Every card the battle may play or holds on the board is one of this object's.
   auto check = [&](std::uint16_t row, const char* what) {

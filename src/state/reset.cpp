@@ -111,8 +111,8 @@ std::expected<void, std::pair<std::size_t, std::string>> scenario_spawn_batch(Ba
     if (s.pos.x < 0 || s.pos.y < 0 || s.pos.x > st.arena.width || s.pos.y > st.arena.height) return fail("OutOfArena");
     if (card.flying_height < 1 && (st.arena.bits_at({s.pos.x, s.pos.y}) & st.arena.bit_water) != 0) return fail("Water");
     if (auto c = st.cards->check_levels_in(*row, level); !c) return fail(fmt("InvalidLevel(\"{}\")", c.error()));
-    if (!card.unbuilt.empty())
-      return fail(fmt("UnsupportedCard(\"{}\", \"{} is not simulated\")", s.name, card.unbuilt));
+    if (std::string why = st.cards->unbuilt_within(*row); !why.empty())
+      return fail(fmt("UnsupportedCard(\"{}\", \"{} is not simulated\")", s.name, why));
     if (card.spawn_pathfind)
       return fail(fmt("UnsupportedCard(\"{}\", \"travelling underground is not simulated\")", s.name));
     const auto pct = st.cards->level_multiplier(*row, level);
@@ -269,12 +269,14 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
       if (card.spawn_pathfind && c.spawn_pathfind == SpawnPathfind::NotModelled)
         return unexpected(fmt(
             "{} travels underground, which movement.SPAWN_PATHFIND_STATES = not_modelled does not run", card.name));
-      // A card (or the form it plays in) that needs a mechanic this engine does not run yet.
+      // A card (or the form it plays in), or a unit it can put down, that needs a mechanic this
+      // engine does not run yet; judged on the cards the battle runs, values applied.
       for (const std::optional<std::uint16_t> r :
            {std::optional<std::uint16_t>{*row}, form == 2 ? card.hero_form : std::nullopt,
             form == 1 ? card.evolution : std::nullopt}) {
-        if (r && !db.card(*r).unbuilt.empty())
-          return unexpected(fmt("{}: {} is not simulated", db.card(*r).name, db.card(*r).unbuilt));
+        if (!r) continue;
+        if (std::string why = battle_cards->unbuilt_within(*r); !why.empty())
+          return unexpected(fmt("{}: {} is not simulated", db.card(*r).name, why));
       }
       dealt.push_back(*row);
     }

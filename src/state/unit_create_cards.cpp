@@ -7,6 +7,7 @@
 #include "card/card_db.hpp"
 #include "card/level.hpp"
 #include "card/loader_rules.hpp"
+#include "card/unit_links.hpp"
 #include "fixed/checked.hpp"
 #include "state/records_text.hpp"
 
@@ -26,6 +27,16 @@ std::optional<std::uint16_t> CoreCards::row_of(std::string_view name) const {
 }
 
 void CoreCards::row_outside() { internal_failure("card row outside the card table"); }
+
+std::string CoreCards::unbuilt_within(std::uint16_t row) const {
+  const CoreCard& c = card(row);
+  if (!c.unbuilt.empty()) return c.unbuilt;
+  for (const std::uint16_t r : c.puts_down) {
+    const CoreCard& unit = card(r);
+    if (!unit.unbuilt.empty()) return fmt("its {}: {}", unit.name, unit.unbuilt);
+  }
+  return {};
+}
 
 std::expected<std::int32_t, std::string> CoreCards::level_multiplier(std::uint16_t row, std::int32_t level) const {
   if (db) return kobrant::level_multiplier(*db, row, level);
@@ -156,6 +167,7 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
         k.soul_cap = checked_sub(soul->limit, soul->base);
     }
     k.unbuilt = unbuilt_mechanic(c);
+    k.puts_down = rows_put_down(*db, static_cast<CardRow>(r));
     out->cards.push_back(std::move(k));
   }
   for (const CardRow r : db->evolved_rows) {

@@ -85,6 +85,9 @@ struct CoreCard {
 
   // A mechanic of the card that the battle core cannot run yet; empty when none.
   std::string unbuilt;
+  // Every other row the card can put down, however deep, first met first; a card plays whole,
+  // so each of them is judged with it.
+  std::vector<std::uint16_t> puts_down;
 };
 
 struct CoreCards {
@@ -122,6 +125,10 @@ struct CoreCards {
     std::size_t size_;
   };
   Rows rows() const { return Rows(cards); }
+
+  // The first mechanic the battle cannot run of the card and the rows it puts down: the card's
+  // own as it stands, a unit's as "its {unit}: {mechanic}"; empty when the card plays whole.
+  std::string unbuilt_within(std::uint16_t row) const;
 
   // The card's level percent at a unified level, or the refusal.
   std::expected<std::int32_t, std::string> level_multiplier(std::uint16_t row, std::int32_t level) const;

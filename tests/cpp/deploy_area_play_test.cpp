@@ -189,7 +189,7 @@ TEST(DeployAreaPlay, AnAreaLayingAUnitTheBattleCannotRunIsRefused) {
   const auto r = st->deploy_slot(Team::Blue, 0, {120000, 200000});
   ASSERT_FALSE(r);
   EXPECT_EQ(debug_text(r.error()),
-            "UnsupportedCard(\"TestLameTrio\", \"its area's IceWizard: an attack or shot buff is not simulated yet\")");
+            "UnsupportedCard(\"TestLameTrio\", \"its IceWizard: an attack or shot buff is not simulated yet\")");
   EXPECT_TRUE(st->spells.empty());
   EXPECT_EQ(st->players[0].mana, mana);
   EXPECT_EQ(st->players[0].hand[0], trio().row("TestLameTrio"));
@@ -215,7 +215,7 @@ TEST(DeployAreaPlay, TheTablesTrio) {
   const auto r = st->deploy_slot(Team::Blue, 0, {120000, 200000});
   ASSERT_FALSE(r);
   EXPECT_EQ(debug_text(r.error()),
-            "UnsupportedCard(\"TriWizards\", \"its area's ElectroWizard: an attack or shot buff is not simulated yet\")");
+            "UnsupportedCard(\"TriWizards\", \"its ElectroWizard: an attack or shot buff is not simulated yet\")");
 }
 
 }  // namespace deploy_area_play_test

@@ -1,7 +1,5 @@
 """A card that deploys through an area: the table's trio, whose companions' shots carry buffs the
-battle does not run, is refused whole at the play, on the spot or behind a command delay."""
-
-import json
+battle does not run, is refused whole where the battle is set up, never half played later."""
 
 import pytest
 
@@ -9,28 +7,18 @@ import kobrant
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 NAMES = ["TriWizards", "Knight", "Archer", "Giant"]
-ENGINE_ERROR = kobrant.DEPLOY_REASONS.index("ENGINE_ERROR")
-TAP = (120000, 200000)
+WHY = "its ElectroWizard: an attack or shot buff is not simulated"
 
 
-def battle(delay=0):
+def test_a_trio_in_a_deck_is_refused_at_reset():
     b = kobrant.Battle(NAMES, SLOTS)
-    b.set_command_delay_ticks(delay, 0)
-    deck = list(range(len(NAMES)))
-    b.reset(1, [deck, deck], 0, 0, [10000, 10000], None, [])
-    b.step([], 100)
-    return b
+    with pytest.raises(ValueError) as e:
+        b.reset(1, [[0, 1, 2, 3], [1, 2, 3]], 0, 0, [10000, 10000], None, [])
+    assert str(e.value) == "TriWizards: " + WHY
 
 
-@pytest.mark.parametrize("delay", [0, 3])
-def test_a_trio_play_is_refused_and_changes_nothing(delay):
-    b = battle(delay)
-    before = json.loads(b.state_json())
-    assert b.check_deploy(0, 0, *TAP) == ENGINE_ERROR
-    assert b.step([(0, 0, *TAP)], 1) == [(0, ENGINE_ERROR, 100, *TAP)]
-    after = json.loads(b.state_json())
-    assert after["players"][0] == before["players"][0]
-    assert after["spells"] == []
-    assert len(after["entities"]) == len(before["entities"])
-    # The rest of the hand still plays.
-    assert b.step([(0, 1, *TAP)], 1)[0][1] == 0
+def test_a_trio_as_a_setup_spawn_is_refused_at_reset():
+    b = kobrant.Battle(NAMES, SLOTS)
+    with pytest.raises(ValueError) as e:
+        b.reset(1, [[1, 2, 3], [1, 2, 3]], 0, 0, None, None, [(0, 0, 120000, 200000, -1)])
+    assert str(e.value) == f'spawn TriWizards at (120000, 200000): UnsupportedCard("TriWizards", "{WHY}")'
