@@ -64,7 +64,7 @@ void BattleState::phase_reap() {
     if (!wave.empty()) collect_souls(wave);
     reap_wave_spawns(wave);
     scratch.death_spawn_skip.clear();
-    // Laid before the death blows, so what they strike stands as it stood at the deaths.
+    // Death areas and death projectiles are laid before any death blow of the wave lands.
     spell::reap_death_spells(*this, wave);
 
     // Cage releases and soul-drain gates come with their mechanics; a card that has either is
