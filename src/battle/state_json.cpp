@@ -107,7 +107,8 @@ EntityState EntityState::of(const BattleState& st, std::uint32_t s) {
   v.pos = e.pos[s];
   v.facing = e.facing[s];
   v.tunnel_dest = e.tunnel_dest[s];
-  v.speed = st.effective_speed(s);
+  v.speed = e.speed[s];
+  v.effective_speed = st.effective_speed(s);
   v.push_speed = e.push_speed[s];
   v.flying = e.flying[s];
   v.push_active = e.push_active[s];

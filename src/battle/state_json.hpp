@@ -30,6 +30,7 @@ struct EntityState {
   Vec2 facing;
   std::optional<Vec2> tunnel_dest;
   std::int32_t speed = 0;
+  std::int32_t effective_speed = 0;
   std::int32_t push_speed = 0;
   bool flying = false;
   bool push_active = false;

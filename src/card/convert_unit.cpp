@@ -210,6 +210,8 @@ std::expected<UnitConversion, std::string> convert_unit(RawCard&& r, BuffTable& 
     has_projectile_object = true;
     auto obj = RawProjectileObj::deserialize_value(std::move(*r.projectile));
     if (!obj) return unexpected(projectile_refusal(obj.error()));
+    // A shot that cannot fly is the first thing wrong with it, before what it carries.
+    if (!obj->speed) return unexpected(std::string("projectile without speed"));
     if (obj->damage) damage = obj->damage;
     if (obj->target_buff) {
       auto b = timed_buff_of(table, *obj->target_buff, obj->buff_time_ms, "the unit's projectile");
@@ -225,7 +227,6 @@ std::expected<UnitConversion, std::string> convert_unit(RawCard&& r, BuffTable& 
                                 obj->chained_hit_radius_milli.value_or(0) >= 1 ? x18(*obj->chained_hit_radius_milli) : 0};
     if (obj->spawn_projectile) d.spark = spark_of(*obj->spawn_projectile);
     projectile_area = obj->spawn_area_effect_object;
-    if (!obj->speed) return unexpected(std::string("projectile without speed"));
     d.projectile = ProjectileDef{*obj->speed, obj->radius_milli ? x18(*obj->radius_milli) : 0};
   }
   // 14. Level table.

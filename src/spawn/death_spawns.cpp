@@ -13,6 +13,7 @@
 #include "move/contact.hpp"
 #include "move/primitives.hpp"
 #include "spawn/reap_lists.hpp"
+#include "spell/battle_casts.hpp"
 #include "state/battle_state.hpp"
 #include "state/records_text.hpp"
 
@@ -102,8 +103,11 @@ void BattleState::lay_death_spawn(EntityId dying) {
   const auto level = unit_level(db(), ents.card[u], ds.unit, std::nullopt, ents.level[u]);
   if (!level) internal_failure(fmt("death spawn level validated at deploy: {}", level.error()));
   const CardDef& r = def_of(ds.unit);
-  // A death bomb is a spell in flight: the spells' arm of the Reap lays it.
-  if (r.summon_only && r.spell) return;
+  // A death bomb is a spell in flight, laid in the same order as the members.
+  if (r.summon_only && r.spell) {
+    spell::lay_death_bomb(*this, u, ds.unit, *level);
+    return;
+  }
   const Team side = ents.team[u];
   const Vec2 at = ents.pos[u];
   const bool r_flies = r.flying_height > 0;

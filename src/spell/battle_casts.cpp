@@ -51,32 +51,29 @@ std::expected<void, std::string> cast_spawn_area(BattleState& st, std::uint32_t 
               st.spells);
 }
 
+void lay_death_bomb(BattleState& st, std::uint32_t dying, CardRow bomb_row, std::int32_t level) {
+  const CardDb& db = st.db();
+  const Entities& ents = st.ents;
+  const CardDef& c = db.card(ents.card[dying]);
+  Vec2 at = ents.pos[dying];
+  if (c.evo && c.evo->barrel) {
+    const std::int32_t f = ents.team[dying] == Team::Blue ? 1 : -1;
+    at = Vec2{checked_add(at.x, checked_mul(c.evo->barrel->death_offset_x, f)),
+              checked_add(at.y, checked_mul(c.evo->barrel->death_offset_y, f))};
+  }
+  const CardDef& bomb = db.card(bomb_row);
+  const auto p = level_multiplier(db, bomb_row, level);
+  if (!p) internal_failure("death bomb level validated at deploy");
+  const auto damage = checked_cast<std::int32_t>(std::int64_t{bomb.death_damage} * *p / 100);
+  st.spells.push_back(
+      Spell{ents.team[dying], bomb_row, level, damage, 0, FlightMotion{at, at, Vec2{}, bomb.deploy_time_ms}, 0, 0});
+}
+
 void reap_death_spells(BattleState& st, std::span<const EntityId> wave) {
   const CardDb* db = st.combat_db();
   if (db == nullptr) return;
   const Entities& ents = st.ents;
   const Calib& calib = st.calib;
-  for (const EntityId id : wave) {
-    const std::uint32_t s = id.index;
-    const CardDef& c = db->card(ents.card[s]);
-    if (!c.death_spawn) continue;
-    const CardRow r = c.death_spawn->unit;
-    const CardDef& bomb = db->card(r);
-    if (!bomb.summon_only || !bomb.spell) continue;
-    const auto level = unit_level(*db, ents.card[s], r, std::nullopt, ents.level[s]);
-    if (!level) internal_failure("death spawn level validated at deploy");
-    Vec2 at = ents.pos[s];
-    if (c.evo && c.evo->barrel) {
-      const std::int32_t f = ents.team[s] == Team::Blue ? 1 : -1;
-      at = Vec2{checked_add(at.x, checked_mul(c.evo->barrel->death_offset_x, f)),
-                checked_add(at.y, checked_mul(c.evo->barrel->death_offset_y, f))};
-    }
-    const auto p = level_multiplier(*db, r, *level);
-    if (!p) internal_failure("death bomb level validated at deploy");
-    const auto damage = checked_cast<std::int32_t>(std::int64_t{bomb.death_damage} * *p / 100);
-    st.spells.push_back(
-        Spell{ents.team[s], r, *level, damage, 0, FlightMotion{at, at, Vec2{}, bomb.deploy_time_ms}, 0, 0});
-  }
   // Death areas, then death projectiles, joined to the spells after the whole wave.
   std::vector<Spell>& made = st.scratch.outcomes.new_spells;
   const std::size_t first = made.size();

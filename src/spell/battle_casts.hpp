@@ -20,7 +20,10 @@ void after_spawn(BattleState& st, const PendingSpawn& e, std::uint32_t slot);
 // A fresh unit's spawn area effect, cast at its point.
 std::expected<void, std::string> cast_spawn_area(BattleState& st, std::uint32_t slot, bool fresh);
 
-// The death bombs, death areas and death projectiles of a wave of the Reap, in that order.
+// A dying unit's death bomb: a fused spell at its point (moved by an evolved barrel's offset).
+void lay_death_bomb(BattleState& st, std::uint32_t dying, CardRow bomb_row, std::int32_t level);
+
+// The death areas, then the death projectiles, of a wave of the Reap.
 void reap_death_spells(BattleState& st, std::span<const EntityId> wave);
 
 }  // namespace kobrant::spell

@@ -366,23 +366,32 @@ SpellPass battle_pass(BattleState& st, const CardDb& db) {
                    st.calib.projectile_speed_to_subtiles_per_tick};
 }
 
-void path_phase_barrage_step(BattleState& st) {
+namespace {
+
+// Moves each list's entries from `from` on into `to`, whose storage is kept from tick to tick.
+template <class T>
+void split_tail(std::vector<T>& list, std::size_t from, std::vector<T>& to) {
+  to.assign(list.begin() + static_cast<std::ptrdiff_t>(from), list.end());
+  list.resize(from);
+}
+
+}  // namespace
+
+void path_phase_evolved_step(BattleState& st) {
   const CardDb* db = st.combat_db();
   if (db == nullptr) return;
   const auto due = [&](const Spell& s) {
     const auto* f = std::get_if<FlightMotion>(&s.motion);
-    return f != nullptr && f->delay_ms <= 0 && is_barrage_card(*db, s.card);
+    return f != nullptr && f->delay_ms <= 0 && db->card(s.card).evo.has_value();
   };
   if (std::none_of(st.spells.begin(), st.spells.end(), due)) return;
-  EffectBuffer early;
-  PhaseOutcomes dropped;
-  SpellPass pass{World{st, *db, st.dmg, early, st.scratch.splash_victims},
-                 dropped,
-                 st.projectiles,
-                 st.scratch.candidates,
-                 std::span<const Vec2>(st.scratch.path_steps),
-                 st.calib.tick_ms,
-                 st.calib.projectile_speed_to_subtiles_per_tick};
+  // The step writes into the battle's own buffers and outcome lists, so it sees what the earlier
+  // phases buffered and what it makes follows in the Projectile phase; of the effects, only
+  // those it buffered are applied now.
+  EffectBuffer& fx = st.effects;
+  const std::size_t knocks = fx.knocks.size(), stuns = fx.stuns.size(), buffs = fx.buffs.size(),
+                    hooks = fx.hooks.size(), enchants = fx.enchants.size(), grounds = fx.grounds.size();
+  SpellPass pass = battle_pass(st, *db);
   for (std::size_t i = 0; i < st.spells.size();) {
     if (!due(st.spells[i]) || step_spell(pass, st.spells[i])) {
       ++i;
@@ -390,20 +399,17 @@ void path_phase_barrage_step(BattleState& st) {
     }
     st.spells.erase(st.spells.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
-  append(st.effects.stuns, early.stuns);
-  append(st.effects.buffs, early.buffs);
-  append(st.effects.hooks, early.hooks);
-  append(st.effects.enchants, early.enchants);
-  append(st.effects.grounds, early.grounds);
-  // The pushes alone land now, their first step left to the ladder.
-  for (Knock& k : early.knocks)
-    if (auto* push = std::get_if<KnockPush>(&k)) push->now = false;
-  EffectBuffer aside;
-  std::swap(aside, st.effects);
-  st.effects.knocks = std::move(early.knocks);
+  EffectBuffer& own = st.scratch.early_effects;
+  split_tail(fx.knocks, knocks, own.knocks);
+  split_tail(fx.stuns, stuns, own.stuns);
+  split_tail(fx.buffs, buffs, own.buffs);
+  split_tail(fx.hooks, hooks, own.hooks);
+  split_tail(fx.enchants, enchants, own.enchants);
+  split_tail(fx.grounds, grounds, own.grounds);
+  if (own.empty()) return;
+  std::swap(own, st.effects);
   st.apply_effects();
-  std::swap(aside, st.effects);
+  std::swap(own, st.effects);
 }
 
 void projectile_phase_spells(BattleState& st) {

@@ -30,9 +30,9 @@ bool step_spell(SpellPass& pass, Spell& sp);
 // Steps every record once in list order and keeps, in order, those whose step keeps them.
 void step_spells(SpellPass& pass, std::vector<Spell>& list);
 
-// The Path phase's early step of the barrage bombs whose wait is over: they may land before any
-// unit moves, and their pushes are applied at once.
-void path_phase_barrage_step(BattleState& st);
+// The Path phase's early step of evolved cards' flights whose wait is over: they may land before
+// any unit moves, and what they buffered is applied at once.
+void path_phase_evolved_step(BattleState& st);
 
 // The Projectile phase's spell work: the pass over the battle's spells, then the relocations and
 // the new spells it left.

@@ -64,9 +64,11 @@ void BattleState::phase_reap() {
     if (!wave.empty()) collect_souls(wave);
     reap_wave_spawns(wave);
     scratch.death_spawn_skip.clear();
+    // Death areas and death projectiles are laid before any death blow of the wave lands.
+    spell::reap_death_spells(*this, wave);
 
     // Cage releases and soul-drain gates come with their mechanics; a card that has either is
-    // refused before it reaches the board. Death bombs, death areas and death projectiles are spells.
+    // refused before it reaches the board.
     for (const EntityId id : wave) {
       land_death_blow(id);
       const Team side = ents.team[id.index];
@@ -78,7 +80,6 @@ void BattleState::phase_reap() {
         if (k != 0 && !king_wake_ms[side_index(side)]) king_wake_ms[side_index(side)] = 0;
       }
     }
-    spell::reap_death_spells(*this, wave);
 
     for (const EntityId id : scratch.surfaced) ents.remove(id);
     scratch.surfaced.clear();

@@ -12,6 +12,7 @@
 #include "state/records_actions.hpp"
 #include "state/phase_outcomes.hpp"
 #include "state/records_combat.hpp"
+#include "state/records_effects.hpp"
 #include "state/records_evo.hpp"
 
 namespace kobrant {
@@ -171,6 +172,8 @@ struct Scratch {
   std::vector<AreaBuff> area_buffs;
   // What the Projectile phase's shots and spells leave to follow them.
   PhaseOutcomes outcomes;
+  // The effects the Path phase's early spell step buffered, applied apart from the others.
+  EffectBuffer early_effects;
   // For the end of the Reap: the copies evolved hits earned, and where a tomb press killed.
   std::vector<EvoCopy> evo_copies;
   std::vector<TombPressKill> tomb_press_kills;
@@ -197,6 +200,7 @@ struct Scratch {
     transforms_later.clear();
     area_buffs.clear();
     outcomes.clear();
+    early_effects.clear();
     evo_copies.clear();
     tomb_press_kills.clear();
     spawn_units.clear();

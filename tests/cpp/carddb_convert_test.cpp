@@ -125,6 +125,11 @@ TEST(CarddbConvert, Refusals) {
       {R"({"name":"X",)" + kTroop + R"(,"projectile":"ArcherArrow"})",
        "projectile given as \"ArcherArrow\" carries no speed; need an object"},
       {R"({"name":"X",)" + kTroop + R"(,"projectile":{"name":"P"}})", "projectile without speed"},
+      // The missing speed is reported before a buff the shot could not carry either.
+      {R"({"name":"X",)" + kTroop + R"(,"projectile":{"name":"P","target_buff":{"name":"Slow"}}})",
+       "projectile without speed"},
+      {R"({"name":"X",)" + kTroop + R"(,"projectile":{"name":"P","speed":1,"target_buff":{"name":"Slow"}}})",
+       "the unit's projectile: buff Slow has no multiplier, damage or heal: its mechanic is not in the columns"},
       {R"({"name":"X",)" + kTroop + R"(,"summon_width_milli":-1})", "summon_width_milli -1 < 0"},
       {R"({"name":"X",)" + kTroop +
            R"(,"summon_members":[{"character":"X","offset_x_milli":0,"offset_y_milli":0},{"character":"Y","offset_x_milli":0,"offset_y_milli":0},{"character":"Z","offset_x_milli":0,"offset_y_milli":0}]})",

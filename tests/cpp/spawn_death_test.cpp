@@ -57,6 +57,21 @@ TEST(DeathSpawn, GolemLeavesTwoGolemitesAtTheEndOfTheReap) {
   EXPECT_TRUE(b.st->released.empty());
 }
 
+// The skip list holds back a death bomb as it holds back members.
+TEST(DeathSpawn, ASkippedUnitLaysNoDeathBomb) {
+  for (const bool skipped : {false, true}) {
+    Board b = field();
+    const EntityId balloon = b.put(Team::Blue, "Balloon", {90000, 300000});
+    kill(b, {balloon});
+    if (skipped) b.st->scratch.death_spawn_skip.push_back(balloon);
+    b.st->phase_reap();
+    const auto bombs = std::count_if(b.st->spells.begin(), b.st->spells.end(),
+                                     [&](const Spell& s) { return s.card == b.row("BalloonBomb"); });
+    EXPECT_EQ(bombs, skipped ? 0 : 1);
+    EXPECT_TRUE(b.st->scratch.death_spawn_skip.empty());
+  }
+}
+
 TEST(DeathSpawn, TableCardsReleaseTheirUnits) {
   struct Case {
     const char* card;

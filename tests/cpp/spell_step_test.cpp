@@ -267,26 +267,46 @@ TEST(SpellStep, DeathBombAndContainerTimings) {
   }
 }
 
-TEST(SpellStep, BarrageBombsLandInThePathPhaseAndPushAtOnce) {
+// Every evolved card's flight whose wait is over lands before anything moves: its whole step
+// counts, and only the effects it buffered are applied at once.
+TEST(SpellStep, EvolvedFlightsLandInThePathPhaseWithTheirWholeStep) {
   Stepper s = stepper([](CardDb& db) {
-    CardDef& c = combat_test::card(db, "Fireball");
-    c.evo = EvoDef{};
-    c.evo->barrage = BarrageDef{};
+    combat_test::card(db, "Fireball").evo = EvoDef{};
+    combat_test::card(db, "Fireball").evo->barrage = BarrageDef{};
+    combat_test::card(db, "Snowball").evo = EvoDef{};
+    combat_test::card(db, "GoblinBarrel").evo = EvoDef{};
   });
   BattleState& st = s.st();
-  const EntityId knight = s.b.put(Team::Red, "Knight", {90000, 300000});
-  const Vec2 at{90000, 300000};
-  st.spells.push_back(record(s.b, "Arrows", FlightMotion{at, at, {}, 0}));     // no barrage
-  st.spells.push_back(record(s.b, "Fireball", FlightMotion{at, at, {}, 0}));
-  st.spells.push_back(record(s.b, "Fireball", FlightMotion{at, at, {}, 50}));  // still waiting
-  spell::path_phase_barrage_step(st);
+  const Vec2 bombed{90000, 300000}, snowed{250000, 150000}, barrel{90000, 120000};
+  const EntityId first = s.b.put(Team::Red, "Knight", bombed);
+  const EntityId second = s.b.put(Team::Red, "Knight", snowed);
+  st.effects.stuns.push_back({second, 500});  // buffered by an earlier phase: left for its own time
+  st.spells.push_back(record(s.b, "Arrows", FlightMotion{bombed, bombed, {}, 0}));  // no evolution
+  st.spells.push_back(record(s.b, "Fireball", FlightMotion{bombed, bombed, {}, 0}));
+  st.spells.push_back(record(s.b, "Snowball", FlightMotion{snowed, snowed, {}, 0}));
+  st.spells.push_back(record(s.b, "GoblinBarrel", FlightMotion{barrel, barrel, {}, 0}, 0));
+  st.spells.push_back(record(s.b, "Fireball", FlightMotion{bombed, bombed, {}, 50}));  // still waiting
+  spell::path_phase_evolved_step(st);
+
   ASSERT_EQ(st.spells.size(), 2u);
   EXPECT_EQ(st.spells[0].card, s.b.row("Arrows"));
   EXPECT_EQ(std::get<FlightMotion>(st.spells[1].motion).delay_ms, 50);
-  ASSERT_EQ(st.dmg.hits.size(), 1u);
-  EXPECT_EQ(st.dmg.hits[0].target, knight);
-  EXPECT_TRUE(st.ents.push_active[knight.index]) << "the push is armed before anything moves";
-  EXPECT_TRUE(st.effects.knocks.empty());
+  ASSERT_EQ(st.dmg.hits.size(), 2u);
+  EXPECT_EQ(st.dmg.hits[0].target, first);
+  EXPECT_EQ(st.dmg.hits[1].target, second);
+  // The barrage bomb's push takes its first step now; the plain evolved spell's waits for the ladder.
+  EXPECT_TRUE(st.ents.push_active[first.index]);
+  EXPECT_NE(st.ents.pos[first.index], bombed);
+  EXPECT_TRUE(st.ents.push_active[second.index]);
+  EXPECT_EQ(st.ents.pos[second.index], snowed);
+  EXPECT_NE(st.ents.buff(second.index, 0).id, 0) << "the slow lands before anything moves";
+  EXPECT_EQ(st.ents.stun_ms[second.index], 0);
+  ASSERT_EQ(st.effects.stuns.size(), 1u);
+  EXPECT_TRUE(st.effects.knocks.empty() && st.effects.buffs.empty());
+  // The barrel's goblins follow in the Projectile phase.
+  ASSERT_EQ(st.scratch.outcomes.landing_spawns.size(), 1u);
+  spell::projectile_phase_spells(st);
+  EXPECT_TRUE(st.scratch.outcomes.landing_spawns.empty());
 }
 
 // A ladder's last step leaves the push speed below 0; the battle saves so and loads back.

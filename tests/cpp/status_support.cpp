@@ -79,6 +79,9 @@ Fixture build() {
   group.steps.push_back(AbilityStep{0, step::FormWhileBuff{buff(TestBuff::Form), true}});
   ability.ability = AbilityDef{2, 0, 0, false, group};
   made.push_back(push(db, ability));
+  CardDef charger = copy_named(db, "Knight", "TestCharger");
+  charger.charge = ChargeDef{100, 0, 200};
+  made.push_back(push(db, charger));
   CardDef enchanter = copy_named(db, "Knight", "TestEnchanter");
   enchanter.enchant = EnchantDef{};
   enchanter.enchant->finish_ms = 5000;

@@ -147,6 +147,19 @@ def test_a_rage_barbarian_leaves_its_rage_where_it_falls():
     assert rows[0][F["delay_ticks"]] == 5500 // 50
 
 
+def test_the_debug_rows_show_a_raged_knights_own_speed():
+    b = battle(["Rage"], spawns=[(0, NAMES.index("Knight"), 90000, 200000, -1)])
+    knight = unit_of(b, 0)
+    b.step([(0, 0, knight[E["x"]], knight[E["y"]])], 2)
+    before = unit_of(b, 0)
+    b.step([], 1)
+    after = unit_of(b, 0)
+    assert [name for name, _ in after[E["buffs"]]] == ["Rage"]
+    # It walks at the raged pace, yet its row reports the speed column, not the pace.
+    assert math.dist((before[E["x"]], before[E["y"]]), (after[E["x"]], after[E["y"]])) > 1080 * 13 // 10
+    assert [u[5] for u in b.debug_units()] == [1080]
+
+
 def unit_of(b, team):
     return [r for r in view(b)["entities"] if r[E["team"]] == team and r[E["tower_slot"]] < 0][0]
 
