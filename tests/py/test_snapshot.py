@@ -359,6 +359,35 @@ def test_a_battle_loaded_mid_flight_runs_on_alike(rnd):
             assert b.state_hash() == a.state_hash(), t
 
 
+# Values the calibration gives a meaning however low they are: no lockout, no overtime, no triple
+# rate, a king awake at once.
+LOW_VALUES = [
+    {"match.DEPLOY_LOCKOUT_TICKS": "-5", "match.OVERTIME_S": "-1"},
+    {"match.MANA_REGEN_MS_OVERTIME": "0", "match.OVERTIME_S": "10"},
+    {"match.MANA_TRIPLE_AFTER_OVERTIME_S": "-60", "match.KING_ACTIVATE_TIME_MS": "-1", "match.OVERTIME_S": "10"},
+]
+
+
+@settings(max_examples=30, deadline=None)
+@given(st.randoms(use_true_random=False))
+def test_battles_under_low_calibration_values_load_mid_flight_and_run_on_alike(rnd):
+    overrides = dict(rnd.choice(LOW_VALUES), **{"match.REGULAR_TIME_S": "15"})
+    a = kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
+    a.reset(rnd.randrange(2**63), [DECK, DECK], 1, 0, None, [[4000, 0, 1400], [4000, 1400, 0]], [])
+    save_at = rnd.randrange(0, 600)
+    commands = {t: [(t // 5 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
+                for t in range(0, 600, 5)}
+    b = None
+    for t in range(600):
+        if t == save_at:
+            b = kobrant.Battle(NAMES, SLOTS)
+            b.load(a.save())
+        a.step(commands.get(t, []), 1)
+        if b is not None:
+            b.step(commands.get(t, []), 1)
+            assert b.state_hash() == a.state_hash(), t
+
+
 def continue_from(snapshot, commands, start, end):
     """Loads a snapshot and steps it on, giving the hash after each tick."""
     b = kobrant.Battle(None, SLOTS)
