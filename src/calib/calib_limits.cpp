@@ -29,7 +29,7 @@ constexpr CalibLimit kLimits[] = {
     {"targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS.value", -kDistance, kDistance},
     {"targeting.EXTRA_SIGHT_RANGE_TO_BUILDING.value", -kDistance, kDistance},
     {"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET.value", -kDistance, kDistance},
-    {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE.value", 0, kDistance},
+    {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE.value", -kDistance, kDistance},
     {"targeting.TOWER_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE.value", 0, kDistance},
     {"pathfinding.PATHFINDING_COSTS.value.default", 1, kPathCost},
     {"pathfinding.PATHFINDING_COSTS.value.road", 1, kPathCost},
@@ -49,7 +49,7 @@ constexpr CalibLimit kLimits[] = {
     {"match.START_MANA.value", 0, 1000},
     {"match.MAX_MANA.value", 1, 1000},
     // A day of battle at one millisecond a tick still counts in 32 bits.
-    {"match.REGULAR_TIME_S.value", 1, 86'400},
+    {"match.REGULAR_TIME_S.value", kNoFloor, 86'400},
     // Zero or less plays no overtime.
     {"match.OVERTIME_S.value", kNoFloor, 86'400},
     {"match.HAND_REFILL_MS_1X.value", 0, kMs},
@@ -58,7 +58,7 @@ constexpr CalibLimit kLimits[] = {
     // A percent per level compounds over every tower level in 64 bits.
     {"combat.KING_DAMAGE_PERCENT_PER_LEVEL.value", -100, 1000},
     {"knockback.DURATION_MS.value", 0, kMs},
-    {"knockback.ROLLING_CONTACT_RADIUS.value", 0, kSubtiles},
+    {"knockback.ROLLING_CONTACT_RADIUS.value", -kSubtiles, kSubtiles},
     {"spells.CLONE_HITPOINTS.value.hitpoints", 1, kStat},
     {"spells.CLONE_HITPOINTS.value.shield", 0, kStat},
     {"cards.CLIENT16402_VALUES.value.values.*.Hitpoints", 0, kStat},

@@ -122,6 +122,9 @@ TEST(CalibInput, ValuesTheEngineGivesAMeaningAreAccepted) {
       {"combat.POST_KILL_RETARGET_WAIT",
        R"({"arm":"none","units":[],"ticks":-3,"attack_finish_override_units":[]})"},  // a wait of 0
       {"targeting.MELEE_RANGE_LIMIT", "119304647"},
+      {"match.REGULAR_TIME_S", "-5"},                 // overtime from the first tick
+      {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE", "-1500"},
+      {"knockback.ROLLING_CONTACT_RADIUS", "-475"},
       {"combat.TOWER_HITPOINT_LADDER", R"({"regime":"globals_percent_per_level_compound_floor","cap_level":2147483647})"},
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(c.name, c.text), "accepted") << c.name << " " << c.text;

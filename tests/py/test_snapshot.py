@@ -369,9 +369,11 @@ def test_a_battle_loaded_mid_flight_runs_on_alike(rnd):
 
 
 # Values the calibration gives a meaning however low they are: no lockout, no overtime, no triple
-# rate, a king awake at once.
+# rate, a king awake at once, regular time over at once, hits cancelled short of reach.
 LOW_VALUES = [
     {"match.DEPLOY_LOCKOUT_TICKS": "-5", "match.OVERTIME_S": "-1"},
+    {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE": "-1500", "knockback.ROLLING_CONTACT_RADIUS": "-475"},
+    {"match.REGULAR_TIME_S": "-5", "match.OVERTIME_S": "20"},
     {"match.MANA_REGEN_MS_OVERTIME": "0", "match.OVERTIME_S": "10"},
     {"match.MANA_TRIPLE_AFTER_OVERTIME_S": "-60", "match.KING_ACTIVATE_TIME_MS": "-1", "match.OVERTIME_S": "10"},
 ]
@@ -380,7 +382,7 @@ LOW_VALUES = [
 @settings(max_examples=30, deadline=None)
 @given(st.randoms(use_true_random=False))
 def test_battles_under_low_calibration_values_load_mid_flight_and_run_on_alike(rnd):
-    overrides = dict(rnd.choice(LOW_VALUES), **{"match.REGULAR_TIME_S": "15"})
+    overrides = {"match.REGULAR_TIME_S": "15", **rnd.choice(LOW_VALUES)}
     a = kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
     a.reset(rnd.randrange(2**63), [DECK, DECK], 1, 0, None, [[4000, 0, 1400], [4000, 1400, 0]], [])
     save_at = rnd.randrange(0, 600)
