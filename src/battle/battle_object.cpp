@@ -249,33 +249,6 @@ std::expected<void, std::string> BattleObject::set_command_delay(std::uint32_t b
 }
 
 std::expected<void, std::string> BattleObject::reset(const ResetArgs& args) {
-  if (args.levels)
-    for (std::size_t t = 0; t < args.levels->size(); ++t)
-      for (std::size_t i = 0; i < (*args.levels)[t].size(); ++i)
-        if (auto ok = judge_level("levels[" + std::to_string(t) + "][" + std::to_string(i) + "]", (*args.levels)[t][i]);
-            !ok)
-          return ok;
-  if (args.tower_levels)
-    for (std::size_t t = 0; t < args.tower_levels->size(); ++t) {
-      const std::int32_t asked_level = (*args.tower_levels)[t];
-      const std::string what = "tower_levels[" + std::to_string(t) + "]";
-      if (auto ok = judge_level(what, asked_level); !ok) return ok;
-      // As the constructor judges its tower level: before the ladder multiplies its way there.
-      if (args.tower_levels->size() != 2) continue;
-      for (const char* name : {"KingTower", "PrincessTower"})
-        if (const auto row = db->find(name))
-          if (auto ok = check_levels(*db, *row, asked_level); !ok)
-            return std::unexpected(what + " " + std::to_string(asked_level) + ": " + ok.error());
-    }
-  {
-    const std::uint64_t delay = std::max(command_delay_ticks[0], command_delay_ticks[1]);
-    const std::uint64_t room = kTiebreakTicks + delay;
-    const std::uint64_t latest = room < kLastTick ? kLastTick - room : 0;
-    if (args.start_tick > latest || overtime_end_tick(*this) > latest)
-      return std::unexpected("start_tick " + std::to_string(args.start_tick) + " is beyond " +
-                             std::to_string(std::min(latest, kLastTick)) +
-                             ", the last tick from which a battle can count to its end");
-  }
   ResetObject o;
   o.cards = cards;
   o.catalogue = catalogue;

@@ -55,14 +55,18 @@ constexpr CalibField kReadEarly[] = {
     CalibField::territory_model,
 };
 
+CalibResult overflows_in_subtiles(std::string_view path, std::int32_t v, bool refuse) {
+  std::string message = std::string(path) + " = " + std::to_string(v) + " millitiles overflows i32 in subtiles";
+  if (refuse) return std::unexpected(std::move(message));
+  internal_failure(message);
+}
+
 CalibResult read_i32(const json::Value& doc, std::string_view path, std::int32_t scale,
-                     std::int32_t& out) {
+                     std::int32_t& out, bool refuse_overflow = false) {
   auto v = calib_i32_at(doc, path);
   if (!v) return std::unexpected(std::move(v.error()));
   std::int32_t stored = 0;
-  if (__builtin_mul_overflow(*v, scale, &stored))
-    internal_failure(std::string(path) + " = " + std::to_string(*v) +
-                     " millitiles overflows i32 in subtiles");
+  if (__builtin_mul_overflow(*v, scale, &stored)) return overflows_in_subtiles(path, *v, refuse_overflow);
   out = stored;
   return {};
 }
@@ -171,7 +175,7 @@ CalibResult read_field(CalibField field, const json::Value& doc, const CalibSour
   switch (field) {
 #define CALIB_I32(field_, path, scale, shipped) \
   case CalibField::field_:                      \
-    return read_i32(doc, path, scale, c.field_);
+    return read_i32(doc, path, scale, c.field_, src.refuse_overflow);
 #define CALIB_BOOL(field_, path, shipped) \
   case CalibField::field_:                \
     return read_bool(doc, path, c.field_);
@@ -284,8 +288,7 @@ Built calib_from_json(std::string_view text, const CalibSources& src) {
     if (!native) return std::unexpected(std::move(native.error()));
     std::int32_t subtiles = 0;
     if (__builtin_mul_overflow(*native, std::int32_t{18}, &subtiles))
-      internal_failure("pathfinding.CELL_SIZE_NATIVE.value = " + std::to_string(*native) +
-                       " millitiles overflows i32 in subtiles");
+      CALIB_TRY(overflows_in_subtiles("pathfinding.CELL_SIZE_NATIVE.value", *native, src.refuse_overflow));
     if (subtiles != src.arena_cell)
       return std::unexpected("pathfinding.CELL_SIZE_NATIVE " + std::to_string(*native) + " is " +
                              std::to_string(subtiles) +

@@ -14,6 +14,9 @@ namespace kobrant {
 struct CalibSources {
   std::string_view globals_csv;  // the game's global constants
   std::int32_t arena_cell;       // the shipped arena's half-tile cell, in subtiles
+  // A caller's text: a distance whose subtiles overflow is refused where it is read, not an
+  // internal failure.
+  bool refuse_overflow = false;
 };
 
 // The compiled-in globals.csv and the shipped arena's cell: what `Calib::from_json` reads.

@@ -11,15 +11,16 @@ namespace kobrant {
 namespace {
 
 // Distances in millitiles: a thousand tiles is far beyond the arena, and its square in subtiles
-// still fits 64 bits. Times in ms: ten minutes. Counts of ticks: a million.
+// still fits 64 bits. Times in ms: ten minutes.
 constexpr std::int64_t kDistance = 1'000'000;
 constexpr std::int64_t kSubtiles = 18'000'000;
 constexpr std::int64_t kMs = 600'000;
-constexpr std::int64_t kTicks = 1'000'000;
 // A path's cost is summed over the whole grid and multiplied by the diagonal ratio in 32 bits.
 constexpr std::int64_t kPathCost = 10'000;
 // Hitpoints and damage are scaled by a level's percent in 32 bits.
 constexpr std::int64_t kStat = 1'000'000;
+// Below: a value the engine reads with a meaning however negative it is.
+constexpr std::int64_t kNoFloor = std::numeric_limits<std::int32_t>::min();
 
 constexpr CalibLimit kLimits[] = {
     {"time.TICK_MS.value", 1, 1000},
@@ -28,10 +29,8 @@ constexpr CalibLimit kLimits[] = {
     {"targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS.value", -kDistance, kDistance},
     {"targeting.EXTRA_SIGHT_RANGE_TO_BUILDING.value", -kDistance, kDistance},
     {"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET.value", -kDistance, kDistance},
-    {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE.value", 0, kDistance},
-    {"targeting.MELEE_RANGE_LIMIT.value", 0, kDistance},
+    {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE.value", -kDistance, kDistance},
     {"targeting.TOWER_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE.value", 0, kDistance},
-    {"collision.SEPARATION_ITERATIONS.value", 0, 100},
     {"pathfinding.PATHFINDING_COSTS.value.default", 1, kPathCost},
     {"pathfinding.PATHFINDING_COSTS.value.road", 1, kPathCost},
     {"pathfinding.PATHFINDING_COSTS.value.blocked", 0, kPathCost},
@@ -40,34 +39,26 @@ constexpr CalibLimit kLimits[] = {
     {"pathfinding.PATHFINDING_COSTS.value.defaultheuristic", 0, kPathCost},
     {"pathfinding.DIAGONAL_COST_RATIO.value.num", 1, kPathCost},
     {"pathfinding.DIAGONAL_COST_RATIO.value.den", 1, kPathCost},
-    {"pathfinding.WAYPOINT_ARRIVE_RADIUS.value", 0, kDistance},
-    {"pathfinding.CELL_SIZE_NATIVE.value", 0, kDistance},
-    {"pathfinding.REPATH_INTERVAL_TICKS.value", 1, kTicks},
     // In millitiles: the ladder's end is that far from the unit, and the walk scales the way
     // there by 256 in 32 bits.
     {"pathfinding.MAX_PUSHBACK_LENGTH.value", 1, kDistance},
     {"match.MANA_REGEN_MS_1X.value", 1, kMs},
     {"match.MANA_REGEN_MS_2X.value", 1, kMs},
-    {"match.MANA_REGEN_MS_OVERTIME.value", 1, kMs},
-    {"match.MANA_TRIPLE_AFTER_OVERTIME_S.value", 0, 86'400},
+    // Zero or less switches the triple rate off.
+    {"match.MANA_REGEN_MS_OVERTIME.value", kNoFloor, kMs},
     {"match.START_MANA.value", 0, 1000},
     {"match.MAX_MANA.value", 1, 1000},
-    {"match.KING_ACTIVATE_TIME_MS.value", 0, kMs},
-    {"match.LOGIC_BATTLE_START_COOLDOWN_MS.value", 0, kMs},
     // A day of battle at one millisecond a tick still counts in 32 bits.
-    {"match.REGULAR_TIME_S.value", 1, 86'400},
-    {"match.OVERTIME_S.value", 0, 86'400},
-    {"match.DEPLOY_LOCKOUT_TICKS.value", 0, kTicks},
+    {"match.REGULAR_TIME_S.value", kNoFloor, 86'400},
+    // Zero or less plays no overtime.
+    {"match.OVERTIME_S.value", kNoFloor, 86'400},
     {"match.HAND_REFILL_MS_1X.value", 0, kMs},
     {"match.HAND_REFILL_MS_2X.value", 0, kMs},
     {"match.HAND_REFILL_MS_3X.value", 0, kMs},
-    {"combat.POST_KILL_RETARGET_WAIT.value.ticks", 0, kTicks},
-    {"combat.DASH_CHAIN_COOLDOWN.value", 0, kMs},
     // A percent per level compounds over every tower level in 64 bits.
     {"combat.KING_DAMAGE_PERCENT_PER_LEVEL.value", -100, 1000},
-    {"combat.TOWER_HITPOINT_LADDER.value.cap_level", 1, 1000},
     {"knockback.DURATION_MS.value", 0, kMs},
-    {"knockback.ROLLING_CONTACT_RADIUS.value", 0, kSubtiles},
+    {"knockback.ROLLING_CONTACT_RADIUS.value", -kSubtiles, kSubtiles},
     {"spells.CLONE_HITPOINTS.value.hitpoints", 1, kStat},
     {"spells.CLONE_HITPOINTS.value.shield", 0, kStat},
     {"cards.CLIENT16402_VALUES.value.values.*.Hitpoints", 0, kStat},

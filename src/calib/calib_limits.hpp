@@ -1,7 +1,8 @@
 #pragma once
 // The integers an override may give a calibration key: the ranges inside which the engine's
-// arithmetic holds for a whole battle. The registry's readers test kinds and options; these
-// bounds catch the values of the right kind that would overflow or run a nonsensical battle.
+// arithmetic holds for a whole battle. They judge only what the registry's own readers and
+// checks accept, and catch the values of the right kind that would overflow; a value the engine
+// reads with a meaning, however large or low, stays inside its range.
 #include <cstdint>
 #include <expected>
 #include <span>

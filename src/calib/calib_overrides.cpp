@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calib/calib_build.hpp"
 #include "calib/calib_limits.hpp"
 #include "calib/calib_quote.hpp"
 
@@ -91,14 +92,18 @@ std::expected<OverriddenCalib, std::string> apply_calibration_overrides(
     if (const std::string at = too_deep_at(o->json); !at.empty())
       return std::unexpected(calib_quoted(name) + ": " + calib_quoted_prefix(o->json) + " nests deeper than the " +
                              std::to_string(kMaxOverrideDepth) + " levels an override may (at " + at + ")");
-    if (auto ok = check_override_limits(name, *replacement); !ok)
-      return std::unexpected("the overridden ledger does not load: " + ok.error());
     *value = *replacement;
     out.applied.emplace_back(o->name, std::move(*replacement));
   }
 
-  auto built = Calib::from_json(json::write_compact(doc));
+  CalibSources sources = shipped_calib_sources();
+  sources.refuse_overflow = true;
+  auto built = calib_from_json(json::write_compact(doc), sources);
   if (!built) return std::unexpected("the overridden ledger does not load: " + built.error());
+  // The added bounds judge only what the ledger's own checks accept.
+  for (const auto& [name, value] : out.applied)
+    if (auto ok = check_override_limits(name, value); !ok)
+      return std::unexpected("the overridden ledger does not load: " + ok.error());
   out.calib = std::move(*built);
   return out;
 }

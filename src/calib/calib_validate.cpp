@@ -35,10 +35,6 @@ std::expected<void, std::string> Calib::validate(const Calib& c) {
           "knockback.ATTACK_PUSHBACK = ladder_away_from_target has no engine implementation "
           "under combat.ATTACK_CYCLE other than progress_credit");
   }
-  // The wait counts down in a 16-bit column from ticks - 1.
-  if (c.post_kill_wait_ticks > 32768)
-    return refuse("combat.POST_KILL_RETARGET_WAIT.value.ticks = " + std::to_string(c.post_kill_wait_ticks) +
-                  " does not fit the 16-bit post-kill wait");
   if (!(c.projectile_speed_to_subtiles_per_tick > 0 && c.knock_duration_ms >= 0 &&
         c.max_pushback_length > 0))
     return refuse(
@@ -50,6 +46,10 @@ std::expected<void, std::string> Calib::validate(const Calib& c) {
   if (!(c.path_cost_default > 0 && c.path_cost_road > 0 && c.path_cost_water > 0 &&
         c.diag_num > 0 && c.diag_den > 0))
     return refuse("calibration.json: non-positive pathfinding cost or diagonal ratio");
+  // Past the ledger's own checks: the wait counts down in a 16-bit column from ticks - 1.
+  if (c.post_kill_wait_ticks > 32768)
+    return refuse("combat.POST_KILL_RETARGET_WAIT.value.ticks = " + std::to_string(c.post_kill_wait_ticks) +
+                  " does not fit the 16-bit post-kill wait");
   return {};
 }
 

@@ -25,12 +25,13 @@ std::expected<std::int32_t, std::string> level_multiplier(const CardDb& db, Card
   const CardDef& c = db.card(row);
   const RarityRow* r = rarity_row(db, c.rarity);
   if (!r) return std::unexpected(unknown_rarity(c));
-  const std::int32_t local = checked_sub(level, r->relative_level);
+  // In 64 bits: a caller may ask for any 32-bit level, and the answer is a refusal, not an overflow.
+  const std::int64_t local = std::int64_t{level} - r->relative_level;
   if (local < 1 || local > r->level_count)
     return std::unexpected(
         text::fmt("{} ({}) has no level {} (local {}, valid 1..={})", c.name, c.rarity, level, local, r->level_count));
-  const std::int32_t base = c.level_base ? *c.level_base : checked_add(r->relative_level, std::int32_t{1});
-  const std::int32_t index = checked_sub(level, base);
+  const std::int64_t base = c.level_base ? std::int64_t{*c.level_base} : std::int64_t{r->relative_level} + 1;
+  const std::int64_t index = std::int64_t{level} - base;
   if (index < 0) return std::unexpected(text::fmt("{}: level {} is below its base level {}", c.name, level, base));
   auto too_short = [&] {
     return std::unexpected(text::fmt("{}: multiplier table too short for level {} (base {})", c.name, level, base));

@@ -49,7 +49,6 @@ PyObject* catalogue_json(BattleObject& obj) {
 }
 
 PyObject* unit_hitpoints(BattleObject& obj, std::int64_t card_id, std::int32_t level) {
-  if (auto ok = judge_level("level", level); !ok) raise(PyExc_ValueError, ok.error());
   auto rows = kobrant::unit_hitpoints(core(obj), card_id, level);
   if (!rows) raise(PyExc_ValueError, rows.error());
   return new_list(rows->size(), [&](std::size_t i) {

@@ -79,7 +79,7 @@ bool setup_spawn_order(const SetupSpawn& a, const SetupSpawn& b, std::int32_t wi
   if (pa.y != pb.y) return pa.y < pb.y;
   if (pa.x != pb.x) return pa.x < pb.x;
   if (a.name != b.name) return a.name < b.name;
-  return a.hp.value_or(-1) < b.hp.value_or(-1);
+  return a.hp.value_or(a.own_hp_asked) < b.hp.value_or(b.own_hp_asked);
 }
 
 std::expected<void, std::pair<std::size_t, std::string>> scenario_spawn_batch(BattleState& st,
@@ -88,7 +88,6 @@ std::expected<void, std::pair<std::size_t, std::string>> scenario_spawn_batch(Ba
     std::size_t index;
     std::uint16_t row;
     std::int32_t level;
-    std::int32_t hp;
   };
   std::vector<Checked> ok;
   for (std::size_t i = 0; i < spawns.size(); ++i) {
@@ -117,23 +116,10 @@ std::expected<void, std::pair<std::size_t, std::string>> scenario_spawn_batch(Ba
       return fail(fmt("UnsupportedCard(\"{}\", \"travelling underground is not simulated\")", s.name));
     const auto pct = st.cards->level_multiplier(*row, level);
     if (!pct) return fail(fmt("InvalidLevel(\"{}\")", pct.error()));
-    const auto full = checked_cast<std::int32_t>(checked_mul(std::int64_t{card.hitpoints}, std::int64_t{*pct}) / 100);
-    ok.push_back(Checked{i, *row, level, s.hp.value_or(full)});
+    ok.push_back(Checked{i, *row, level});
   }
   std::stable_sort(ok.begin(), ok.end(), [&](const Checked& a, const Checked& b) {
-    const SetupSpawn& x = spawns[a.index];
-    const SetupSpawn& y = spawns[b.index];
-    if (x.team != y.team) return x.team == Team::Blue;
-    const auto own = [&](const SetupSpawn& s) {
-      return s.team == Team::Red ? Vec2{checked_sub(st.arena.width, s.pos.x), checked_sub(st.arena.height, s.pos.y)}
-                                 : s.pos;
-    };
-    const Vec2 px = own(x);
-    const Vec2 py = own(y);
-    if (px.y != py.y) return px.y < py.y;
-    if (px.x != py.x) return px.x < py.x;
-    if (x.name != y.name) return x.name < y.name;
-    return a.hp < b.hp;
+    return setup_spawn_order(spawns[a.index], spawns[b.index], st.arena.width, st.arena.height);
   });
   for (const Checked& c : ok) {
     const SetupSpawn& s = spawns[c.index];
@@ -146,6 +132,36 @@ std::expected<void, std::pair<std::size_t, std::string>> scenario_spawn_batch(Ba
     if (s.hp) st.ents.hp[made->index] = *s.hp;
   }
   st.rebuild_grid();
+  return {};
+}
+
+std::expected<void, std::string> apply_tower_hp(BattleState& st, const std::vector<std::vector<std::int32_t>>& th) {
+  using std::unexpected;
+  if (th.size() != 2 || th[0].size() != 3 || th[1].size() != 3) return unexpected("tower_hp must be [team][3]");
+  for (std::size_t t = 0; t < 2; ++t) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::int32_t v = th[t][k];
+      const std::optional<EntityId> tower = st.towers[t][k];
+      if (!tower) return unexpected(fmt("no tower slot {}", k));
+      if (!st.ents.is_live(*tower))
+        return unexpected(fmt("tower {}/{} is already destroyed", dbg::text(t == 0 ? Team::Blue : Team::Red), k));
+      const EntityId id = *tower;
+      if (k == 0) {
+        if (v < 1) return unexpected("a battle cannot start with a destroyed king tower");
+        st.ents.hp[id.index] = v;
+      } else if (v > 0) {
+        st.ents.hp[id.index] = v;
+      } else {
+        // max_hp stays the level's.
+        st.ents.remove(id);
+        st.towers_down[t][k] = true;
+        st.king_wake_ms[t] = st.calib.king_activate_time_ms;
+        st.king_active[t] = true;
+        st.count_crowns();
+        st.rebuild_grid();
+      }
+    }
+  }
   return {};
 }
 
@@ -333,6 +349,11 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
       return unexpected(fmt(
           "{} has no no_deploy_size_tiles: troop territory cannot be decided (regenerate cards.json)", db.card(r).name));
   }
+  // The compound tower ladder multiplies once per level: a level far beyond every ladder is
+  // refused before it counts there.
+  if (args.tower_levels && c.tower_ladder == TowerLadder::GlobalsPercentPerLevelCompoundFloor)
+    for (std::size_t t = 0; t < 2; ++t)
+      if (auto ok = judge_level(fmt("tower_levels[{}]", t), tower_levels[t]); !ok) return unexpected(std::move(ok.error()));
   const Arena& a = st->arena;
   if (a.bridges.size() < 2 || a.king_blocks.size() < 2) internal_failure("the arena lacks bridges or king blocks");
   for (const auto& [team, k] : kTowerCreationOrder) {
@@ -349,9 +370,24 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
     if (!id) return unexpected(std::move(id.error()));
     st->towers[side_index(team)][k] = *id;
   }
+  // Every unit a tower puts down must level as the tower does, as the constructor judges its own
+  // tower level.
+  if (args.tower_levels)
+    for (std::size_t t = 0; t < 2; ++t)
+      for (const std::uint16_t r : {*king, *princess})
+        if (auto ok = battle_cards->check_levels_in(r, tower_levels[t]); !ok)
+          return unexpected(fmt("tower_levels[{}] {}: {}", t, tower_levels[t], ok.error()));
   st->rebuild_grid();
 
-  // 14.
+  // 14. The battle must be able to count from its start tick to its end.
+  {
+    const std::uint64_t delay = std::max(obj.command_delay_ticks[0], obj.command_delay_ticks[1]);
+    const std::uint64_t room = kTiebreakTicks + delay;
+    const std::uint64_t latest = room < kLastTick ? kLastTick - room : 0;
+    if (args.start_tick > latest || overtime_end_tick(c) > latest)
+      return unexpected(fmt("start_tick {} is beyond {}, the last tick from which a battle can count to its end",
+                            args.start_tick, std::min(latest, kLastTick)));
+  }
   if (args.start_tick != 0) {
     st->tick = args.start_tick;
     st->overtime = c.overtime_s > 0 && checked_mul(std::int64_t{args.start_tick}, std::int64_t{c.tick_ms}) >=
@@ -363,33 +399,9 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
     st->set_elixir(Team::Blue, (*args.elixir_milli)[0]);
     st->set_elixir(Team::Red, (*args.elixir_milli)[1]);
   }
-  // 16: tower hitpoints; max_hp stays the level's.
-  if (args.tower_hp) {
-    const auto& th = *args.tower_hp;
-    if (th.size() != 2 || th[0].size() != 3 || th[1].size() != 3) return unexpected("tower_hp must be [team][3]");
-    for (std::size_t t = 0; t < 2; ++t) {
-      for (std::size_t k = 0; k < 3; ++k) {
-        const std::int32_t v = th[t][k];
-        const std::optional<EntityId> tower = st->towers[t][k];
-        if (!tower || !st->ents.is_live(*tower))
-          return unexpected(fmt("tower {}/{} is already destroyed", dbg::text(t == 0 ? Team::Blue : Team::Red), k));
-        const EntityId id = *tower;
-        if (k == 0) {
-          if (v < 1) return unexpected("a battle cannot start with a destroyed king tower");
-          st->ents.hp[id.index] = v;
-        } else if (v > 0) {
-          st->ents.hp[id.index] = v;
-        } else {
-          st->ents.remove(id);
-          st->towers_down[t][k] = true;
-          st->king_wake_ms[t] = c.king_activate_time_ms;
-          st->king_active[t] = true;
-          st->count_crowns();
-          st->rebuild_grid();
-        }
-      }
-    }
-  }
+  // 16.
+  if (args.tower_hp)
+    if (auto ok = apply_tower_hp(*st, *args.tower_hp); !ok) return unexpected(std::move(ok.error()));
   // 17: setup spawns in canonical order.
   std::vector<SetupSpawn> setup;
   for (const SetupSpawnArg& s : args.spawns) {
@@ -398,7 +410,7 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
       return unexpected(fmt("unknown card id {}", s.card));
     setup.push_back(SetupSpawn{db.card(obj.catalogue[static_cast<std::size_t>(s.card)]).name, Vec2{s.x, s.y},
                                s.team == 0 ? Team::Blue : Team::Red,
-                               s.hp >= 0 ? std::optional<std::int32_t>{s.hp} : std::nullopt});
+                               s.hp >= 0 ? std::optional<std::int32_t>{s.hp} : std::nullopt, s.hp});
   }
   // Validated in list order; scenario_spawn_batch creates them in the canonical order.
   if (auto done = scenario_spawn_batch(*st, setup); !done) {

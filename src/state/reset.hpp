@@ -54,6 +54,8 @@ struct SetupSpawn {
   Vec2 pos;
   Team team = Team::Blue;
   std::optional<std::int32_t> hp;
+  // The value passed when it asked for the unit's own hitpoints: the order compares it as passed.
+  std::int32_t own_hp_asked = -1;
 };
 
 // A level the caller passes: far beyond every ladder is refused before any level arithmetic, so
@@ -79,6 +81,10 @@ ElixirRates elixir_rates(const Calib& c);
 
 // The whole reset; a refusal is its message and builds nothing.
 std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObject& object, const ResetArgs& args);
+
+// Reset's tower hitpoints, [team][k]: a value for each of the six towers, a princess tower at 0
+// or less removed.
+std::expected<void, std::string> apply_tower_hp(BattleState& state, const std::vector<std::vector<std::int32_t>>& tower_hp);
 
 // The canonical order of setup spawns: team, own-frame y, own-frame x, name bytes, hp as passed.
 bool setup_spawn_order(const SetupSpawn& a, const SetupSpawn& b, std::int32_t width, std::int32_t height);

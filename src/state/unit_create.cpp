@@ -23,7 +23,11 @@ std::expected<std::int32_t, std::string> BattleState::tower_ladder_percent(Entit
     const std::int32_t g = w > calib.tower_ladder_cap_level ? rates.after_cap
                            : kind == EntityKind::KingTower  ? rates.king
                                                             : rates.princess;
-    p = checked_mul(p, checked_add(std::int64_t{100}, std::int64_t{g})) / 100;
+    // A level the caller asked for may take the product past 64 bits: that is a refusal too.
+    std::int64_t grown = 0;
+    if (__builtin_mul_overflow(p, std::int64_t{100} + g, &grown))
+      return std::unexpected(fmt("tower level {}: multiplier overflow", level));
+    p = grown / 100;
   }
   if (!std::in_range<std::int32_t>(p)) return std::unexpected(fmt("tower level {}: multiplier overflow", level));
   return static_cast<std::int32_t>(p);

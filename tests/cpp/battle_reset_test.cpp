@@ -173,6 +173,16 @@ TEST(BattleReset, TowerHitpoints) {
   EXPECT_EQ(st->ents.max_hp[red_right], 1400);
 }
 
+TEST(BattleReset, TowerHitpointsOnAnEmptyOrFallenSlot) {
+  const std::vector<std::vector<std::int32_t>> hp{{2000, 1000, 1000}, {2000, 1000, 1000}};
+  auto st = reset_or_die(plain_args());
+  st->towers[1][2].reset();
+  EXPECT_EQ(apply_tower_hp(*st, hp).error(), "no tower slot 2");
+  st = reset_or_die(plain_args());
+  st->ents.remove(*st->towers[1][1]);
+  EXPECT_EQ(apply_tower_hp(*st, hp).error(), "tower Red/1 is already destroyed");
+}
+
 TEST(BattleReset, TowerLadder) {
   Calib c = shipped_calib_clone();
   auto a = plain_args();
@@ -190,6 +200,9 @@ TEST(BattleReset, TowerLadder) {
   EXPECT_EQ(st->tower_ladder_percent(EntityKind::KingTower, 0, c.tower_hp_pct).error(), "tower level 0 is not a level");
   EXPECT_EQ(st->tower_ladder_percent(EntityKind::KingTower, 600, c.tower_hp_pct).error(),
             "tower level 600: multiplier overflow");
+  // Far enough that the product passes 64 bits: still the same refusal, not an overflow.
+  EXPECT_EQ(st->tower_ladder_percent(EntityKind::KingTower, 1'000'000, c.tower_hp_pct).error(),
+            "tower level 1000000: multiplier overflow");
   c.tower_ladder = TowerLadder::CommonCardLadder;
   EXPECT_EQ(reset_or_die(a, &c)->ents.hp[0], 2400 * 121 / 100);  // the Common ladder's 121 at level 3
 }
@@ -202,12 +215,13 @@ TEST(BattleReset, SetupSpawnsInCanonicalOrder) {
   const auto st = reset_or_die(a);
   const Entities& e = st->ents;
   ASSERT_EQ(e.slot_count(), 11u);
-  // Blue first; at one point Archer before Knight, Knight by hp; Red by own-frame y (5000, 9000).
+  // Blue first; at one point Archer before Knight, Knight by hp as passed (the -1 that asks for
+  // its own 600 before 100); Red by own-frame y (5000, 9000).
   EXPECT_EQ(e.card[6], 3);
   EXPECT_EQ(e.hp[6], 250);
   EXPECT_EQ(e.card[7], 2);
-  EXPECT_EQ(e.hp[7], 100);
-  EXPECT_EQ(e.hp[8], 600);
+  EXPECT_EQ(e.hp[7], 600);
+  EXPECT_EQ(e.hp[8], 100);
   EXPECT_EQ(e.pos[9].y, h - 5000);
   EXPECT_EQ(e.pos[10].y, h - 9000);
   for (std::uint32_t s = 6; s < 11; ++s) EXPECT_EQ(e.deploy_ms[s], 0);
@@ -254,6 +268,19 @@ TEST(BattleReset, RefusalsInOrder) {
       {"unbuilt", [](ResetArgs& a) { a.decks[0][1] = 18; }, "Hut: a unit spawner is not simulated"},
       {"hero in deck twice", [](ResetArgs& a) { a.forms = std::vector<std::vector<std::uint8_t>>{{2, 0}, {}}; a.decks[0] = {2, 2}; },
        "Knight is marked a hero and is in the deck more than once"},
+      {"decks before tower levels",
+       [](ResetArgs& a) { a.decks.pop_back(); a.tower_levels = std::vector<std::int32_t>{0, 0}; },
+       "decks must be [blue, red]"},
+      {"deck cards before tower levels",
+       [](ResetArgs& a) { a.decks[0][0] = 15; a.tower_levels = std::vector<std::int32_t>{0, 0}; },
+       "Bat is a spawned unit, not a playable card"},
+      {"tower level", [](ResetArgs& a) { a.tower_levels = std::vector<std::int32_t>{11, 0}; }, "tower level 0 is not a level"},
+      {"tower level far off", [](ResetArgs& a) { a.tower_levels = std::vector<std::int32_t>{11, 1'000'001}; },
+       "tower_levels[1] 1000001 is outside -1000000 to 1000000"},
+      {"start tick", [](ResetArgs& a) { a.start_tick = 0xFFFFFFFF; },
+       "start_tick 4294967295 is beyond 4227858431, the last tick from which a battle can count to its end"},
+      {"towers before start tick", [](ResetArgs& a) { a.start_tick = 0xFFFFFFFF; a.tower_levels = std::vector<std::int32_t>{0, 0}; },
+       "tower level 0 is not a level"},
       {"elixir", [](ResetArgs& a) { a.elixir_milli = std::vector<std::int64_t>{1}; }, "elixir_milli must have two entries"},
       {"tower hp shape", [](ResetArgs& a) { a.tower_hp = std::vector<std::vector<std::int32_t>>{{1, 1, 1}, {1, 1}}; },
        "tower_hp must be [team][3]"},

@@ -62,13 +62,18 @@ TEST(CalibInput, IntegersOutsideTheirBoundsAreRefusedByPath) {
   };
   const Case cases[] = {
       {"targeting.MELEE_RANGE_LIMIT", "119304648",
-       "the overridden ledger does not load: targeting.MELEE_RANGE_LIMIT.value = 119304648 is outside 0 to 1000000"},
+       "the overridden ledger does not load: targeting.MELEE_RANGE_LIMIT.value = 119304648 millitiles overflows i32 "
+       "in subtiles"},
+      {"pathfinding.CELL_SIZE_NATIVE", "2147483647",
+       "the overridden ledger does not load: pathfinding.CELL_SIZE_NATIVE.value = 2147483647 millitiles overflows "
+       "i32 in subtiles"},
       {"match.MAX_MANA", "-5", "the overridden ledger does not load: match.MAX_MANA.value = -5 is outside 1 to 1000"},
+      // The key's reader answers first for a number that is no i32.
       {"match.MAX_MANA", "18446744073709551615",
-       "the overridden ledger does not load: match.MAX_MANA.value = 18446744073709551615 is outside 1 to 1000"},
-      {"spells.CLONE_HITPOINTS", R"({"hitpoints":1,"shield":-1})",
-       "the overridden ledger does not load: spells.CLONE_HITPOINTS.value.shield = -1 is outside 0 to 1000000"},
-      {"cards.CLIENT16402_VALUES", R"({"table":"x","values":{"Giant":{"Hitpoints":2147483647}}})",
+       "the overridden ledger does not load: calibration.json: match.MAX_MANA.value is not an i32"},
+      {"spells.CLONE_HITPOINTS", R"({"hitpoints":1,"shield":1000001})",
+       "the overridden ledger does not load: spells.CLONE_HITPOINTS.value.shield = 1000001 is outside 0 to 1000000"},
+      {"cards.CLIENT16402_VALUES", R"({"arm":"none","table":"x","values":{"Giant":{"Hitpoints":2147483647}}})",
        "the overridden ledger does not load: cards.CLIENT16402_VALUES.value.values.Giant.Hitpoints = 2147483647 is "
        "outside 0 to 1000000"},
   };
@@ -78,6 +83,51 @@ TEST(CalibInput, IntegersOutsideTheirBoundsAreRefusedByPath) {
   EXPECT_EQ(refusal("targeting.MELEE_RANGE_LIMIT", "0"), "accepted");
   EXPECT_NE(refusal("match.MAX_MANA", "\"ten\""), "accepted");
   EXPECT_EQ(refusal("match.MAX_MANA", "\"ten\"").find(" is outside "), std::string::npos);
+}
+
+std::string refusal_of_all(std::initializer_list<CalibOverride> overrides) {
+  auto r = apply_calibration_overrides(std::span<const CalibOverride>(overrides.begin(), overrides.size()));
+  return r ? std::string("accepted") : r.error();
+}
+
+TEST(CalibInput, TheLedgersOwnChecksComeBeforeTheBounds) {
+  const std::string prefix = "the overridden ledger does not load: ";
+  // Its own checks, in their order, answer first; a bound judges only what they pass.
+  EXPECT_EQ(refusal("time.TICK_MS", "0"), prefix + "calibration.json: non-positive tick / regen / repath value");
+  EXPECT_EQ(refusal_of_all({{"time.TICK_MS", "0"}, {"match.MAX_MANA", "-5"}}),
+            prefix + "calibration.json: non-positive tick / regen / repath value");
+  EXPECT_EQ(refusal("spells.CLONE_HITPOINTS", R"({"hitpoints":1,"shield":-1})"),
+            prefix + "calibration.json: spells.CLONE_HITPOINTS {hitpoints 1, shield -1} is not a copy's hitpoints");
+  EXPECT_EQ(refusal("pathfinding.CELL_SIZE_NATIVE", "-5"),
+            prefix + "pathfinding.CELL_SIZE_NATIVE -5 is -90 subtiles, but the arena half-tile cell is 9000");
+  EXPECT_EQ(refusal("combat.TOWER_HITPOINT_LADDER", R"({"regime":"globals_percent_per_level_compound_floor","cap_level":0})"),
+            prefix + "combat.TOWER_HITPOINT_LADDER.value.cap_level = 0 is not a tower level");
+  EXPECT_EQ(refusal("combat.POST_KILL_RETARGET_WAIT", R"({"arm":"none","units":[],"ticks":40000,"attack_finish_override_units":[]})"),
+            prefix + "combat.POST_KILL_RETARGET_WAIT.value.ticks = 40000 does not fit the 16-bit post-kill wait");
+}
+
+TEST(CalibInput, ValuesTheEngineGivesAMeaningAreAccepted) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"match.DEPLOY_LOCKOUT_TICKS", "-5"},           // a lockout of 0
+      {"match.DEPLOY_LOCKOUT_TICKS", "2147483647"},   // never over
+      {"match.MANA_REGEN_MS_OVERTIME", "0"},          // no triple rate
+      {"match.MANA_REGEN_MS_OVERTIME", "-2147483648"},
+      {"match.OVERTIME_S", "-1"},                     // no overtime
+      {"match.MANA_TRIPLE_AFTER_OVERTIME_S", "-60"},  // triple from the start of overtime
+      {"match.KING_ACTIVATE_TIME_MS", "-1"},
+      {"combat.POST_KILL_RETARGET_WAIT",
+       R"({"arm":"none","units":[],"ticks":-3,"attack_finish_override_units":[]})"},  // a wait of 0
+      {"targeting.MELEE_RANGE_LIMIT", "119304647"},
+      {"match.REGULAR_TIME_S", "-5"},                 // overtime from the first tick
+      {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE", "-1500"},
+      {"knockback.ROLLING_CONTACT_RADIUS", "-475"},
+      {"combat.TOWER_HITPOINT_LADDER", R"({"regime":"globals_percent_per_level_compound_floor","cap_level":2147483647})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refusal(c.name, c.text), "accepted") << c.name << " " << c.text;
 }
 
 TEST(CalibInput, AKeySharingAPrefixIsNotBoundByAnother) {

@@ -161,6 +161,17 @@ def test_reset_refusals_keep_the_previous_battle(change, error, message):
     assert b.state_json() == before
 
 
+@pytest.mark.parametrize("first", [(0, 0, 90000, 90000, 500), (0, 0, 90000, 90000, -1)])
+def test_setup_spawns_equal_but_for_hp_come_in_the_order_of_the_hp_passed(first):
+    b = fresh()
+    others = {(0, 0, 90000, 90000, 500): (0, 0, 90000, 90000, -1), (0, 0, 90000, 90000, -1): (0, 0, 90000, 90000, 500)}
+    b.reset(7, [DECK, DECK], 0, 0, None, None, [first, others[first]])
+    made = [e for e in json.loads(b.state_json())["entities"] if e[5:7] == [90000, 90000]]
+    # The -1, which asks for the Knight's own hitpoints, sorts below 500 though its hitpoints are more.
+    assert [e[7] for e in made] == [made[0][8], 500]
+    assert made[0][0] < made[1][0]
+
+
 def test_a_refused_first_reset_leaves_no_battle():
     b = fresh()
     with pytest.raises(ValueError):

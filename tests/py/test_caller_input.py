@@ -94,11 +94,17 @@ def test_a_sequence_is_converted_item_by_item_not_reserved_by_its_length(names):
 @pytest.mark.parametrize(
     "kwargs, message",
     [
-        (dict(tower_levels=[100, 11]), "tower_levels[0] 100: KingTower (Common) has no level 100 (local 100, valid 1..=16)"),
-        (dict(tower_levels=[600, 11]), "tower_levels[0] 600: KingTower (Common) has no level 600 (local 600, valid 1..=16)"),
-        (dict(tower_levels=[11, 1000]), "tower_levels[1] 1000: KingTower (Common) has no level 1000 (local 1000, valid 1..=16)"),
+        # The tower's own creation judges its level first: the compound ladder, then the card's.
+        (dict(tower_levels=[100, 11]), "KingTower (Common) has no level 100 (local 100, valid 1..=16)"),
+        (dict(tower_levels=[600, 11]), "tower level 600: multiplier overflow"),
+        (dict(tower_levels=[11, 1000]), "tower level 1000: multiplier overflow"),
+        (dict(tower_levels=[11, 0]), "tower level 0 is not a level"),
+        # Only a level the compound ladder would count a billion times towards is refused before it.
         (dict(tower_levels=[11, 2**31 - 1]), "tower_levels[1] 2147483647 is outside -1000000 to 1000000"),
-        (dict(levels=[[11] * 7 + [-2**31], []]), "levels[0][7] -2147483648 is outside -1000000 to 1000000"),
+        (dict(levels=[[11] * 7 + [-2**31], []]),
+         "Skeletons (Common) has no level -2147483648 (local -2147483648, valid 1..=16)"),
+        (dict(levels=[[11] * 7 + [2**31 - 1], []]),
+         "Skeletons (Common) has no level 2147483647 (local 2147483647, valid 1..=16)"),
     ],
 )
 def test_reset_judges_its_levels(kwargs, message):
@@ -107,6 +113,26 @@ def test_reset_judges_its_levels(kwargs, message):
     with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
         b.reset(3, [DECK, DECK], 0, 0, None, None, [], **kwargs)
     assert b.state_json() == before
+
+
+@pytest.mark.parametrize(
+    "args, kwargs, message",
+    [
+        # The shapes of the arguments and the deck cards are judged before any level or tick.
+        ([[[0]], 0, 0], dict(tower_levels=[0, 0]), "decks must be [blue, red]"),
+        ([[[0]], 0, 2**32 - 1], {}, "decks must be [blue, red]"),
+        ([[DECK, [99]], 0, 0], dict(tower_levels=[2**31 - 1, 0]), "unknown card id 99"),
+        ([[DECK, DECK], 3, 0], dict(levels=[[2**31 - 1] * 8, []]), "unknown shuffle mode 3"),
+        ([[DECK, DECK], 0, 2**32 - 1], dict(tower_levels=[0, 0]), "tower level 0 is not a level"),
+        ([[DECK, DECK], 0, 2**32 - 1], dict(tower_levels=[2**31 - 1, 0]),
+         "tower_levels[0] 2147483647 is outside -1000000 to 1000000"),
+    ],
+)
+def test_reset_refuses_in_its_own_order(args, kwargs, message):
+    b = started()
+    decks, shuffle, start_tick = args
+    unchanged(b, lambda: b.reset(3, decks, shuffle, start_tick, None, None, [], **kwargs),
+              match=f"^{re.escape(message)}$")
 
 
 def test_reset_tower_levels_the_ladder_holds_run():
@@ -145,10 +171,20 @@ def test_a_command_delay_the_battle_cannot_count_is_refused():
 # --- queries ------------------------------------------------------------------------------------
 
 
-def test_unit_hitpoints_judges_its_level():
+@pytest.mark.parametrize(
+    "card, level, message",
+    [
+        (-1, 10**7, "unknown card id -1"),
+        (8, -2**31, "unknown card id 8"),
+        (0, 10**7, "level 10000000: Knight (Common) has no level 10000000 (local 10000000, valid 1..=16)"),
+        (3, -2**31, "level -2147483648: Giant (Rare) has no level -2147483648 (local -2147483650, valid 1..=14)"),
+        (3, 2**31 - 1, "level 2147483647: Giant (Rare) has no level 2147483647 (local 2147483645, valid 1..=14)"),
+    ],
+)
+def test_unit_hitpoints_judges_its_card_then_its_level(card, level, message):
     b = kobrant.Battle(NAMES, SLOTS)
-    with pytest.raises(ValueError, match=r"^level -2147483648 is outside -1000000 to 1000000$"):
-        b.unit_hitpoints(3, -2**31)
+    with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+        b.unit_hitpoints(card, level)
     assert b.unit_hitpoints(3, 11)
 
 
@@ -188,9 +224,11 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
 @pytest.mark.parametrize(
     "key, value, message",
     [
-        ("targeting.MELEE_RANGE_LIMIT", 119304648, "targeting.MELEE_RANGE_LIMIT.value = 119304648 is outside 0 to 1000000"),
+        ("targeting.MELEE_RANGE_LIMIT", 119304648,
+         "targeting.MELEE_RANGE_LIMIT.value = 119304648 millitiles overflows i32 in subtiles"),
         ("pathfinding.CELL_SIZE_NATIVE", 2**31 - 1,
-         "pathfinding.CELL_SIZE_NATIVE.value = 2147483647 is outside 0 to 1000000"),
+         "pathfinding.CELL_SIZE_NATIVE.value = 2147483647 millitiles overflows i32 in subtiles"),
+        ("time.TICK_MS", 0, "calibration.json: non-positive tick / regen / repath value"),
         ("match.MAX_MANA", -5, "match.MAX_MANA.value = -5 is outside 1 to 1000"),
         ("pathfinding.MAX_PUSHBACK_LENGTH", 1000001,
          "pathfinding.MAX_PUSHBACK_LENGTH.value = 1000001 is outside 1 to 1000000"),
@@ -207,6 +245,18 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
 def test_an_override_the_engine_cannot_run_is_refused_naming_its_key(key, value, message):
     with pytest.raises(ValueError, match=f"^the overridden ledger does not load: {re.escape(message)}"):
         kobrant.Battle(NAMES, SLOTS, calibration_overrides={key: json.dumps(value)})
+
+
+@pytest.mark.parametrize("lockout, first_tick", [(-5, 0), (0, 0), (3, 3)])
+def test_a_negative_deploy_lockout_plays_as_none(lockout, first_tick):
+    b = started(calibration_overrides={"match.DEPLOY_LOCKOUT_TICKS": str(lockout)})
+    too_early = kobrant.DEPLOY_REASONS.index("TOO_EARLY")
+    for tick in range(first_tick):
+        assert b.check_deploy(0, 0, 162000, 100000) == too_early, tick
+        b.step([], 1)
+    assert b.check_deploy(0, 0, 162000, 100000) == 0
+    (result,) = b.step([(0, 0, 162000, 100000)], 1)
+    assert result[1] == 0
 
 
 def test_an_override_at_its_bounds_runs_a_whole_battle():

@@ -340,23 +340,53 @@ def test_the_catalogue_check_names_a_board_unit_outside_it():
         kobrant.Battle(NAMES, SLOTS).load(b.save())
 
 
+def runs_on_alike_after_load(a, names, commands, save_at, ticks):
+    """Steps a through the commands; from save_at on, a battle loaded from a's snapshot steps
+    beside it and must hash alike after every tick."""
+    b = None
+    for t in range(ticks):
+        if t == save_at:
+            b = kobrant.Battle(names, SLOTS)
+            b.load(a.save())
+        a.step(commands.get(t, []), 1)
+        if b is not None:
+            b.step(commands.get(t, []), 1)
+            assert b.state_hash() == a.state_hash(), t
+
+
+def random_commands(rnd, ticks, every):
+    return {t: [(t // every % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
+            for t in ticks}
+
+
 @settings(max_examples=100, deadline=None)
 @given(st.randoms(use_true_random=False))
 def test_a_battle_loaded_mid_flight_runs_on_alike(rnd):
     a = kobrant.Battle(None, SLOTS)
     a.reset(rnd.randrange(2**63), decks_for(rnd, held_for(rnd, rnd.randrange(3))), 1, 0, None, None, [])
     save_at = rnd.randrange(95, 400)
-    commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
-                for t in range(90, 500, 10)}
-    b = None
-    for t in range(500):
-        if t == save_at:
-            b = kobrant.Battle(None, SLOTS)
-            b.load(a.save())
-        a.step(commands.get(t, []), 1)
-        if b is not None:
-            b.step(commands.get(t, []), 1)
-            assert b.state_hash() == a.state_hash(), t
+    runs_on_alike_after_load(a, None, random_commands(rnd, range(90, 500, 10), 10), save_at, 500)
+
+
+# Values the calibration gives a meaning however low they are: no lockout, no overtime, no triple
+# rate, a king awake at once, regular time over at once, hits cancelled short of reach.
+LOW_VALUES = [
+    {"match.DEPLOY_LOCKOUT_TICKS": "-5", "match.OVERTIME_S": "-1"},
+    {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE": "-1500", "knockback.ROLLING_CONTACT_RADIUS": "-475"},
+    {"match.REGULAR_TIME_S": "-5", "match.OVERTIME_S": "20"},
+    {"match.MANA_REGEN_MS_OVERTIME": "0", "match.OVERTIME_S": "10"},
+    {"match.MANA_TRIPLE_AFTER_OVERTIME_S": "-60", "match.KING_ACTIVATE_TIME_MS": "-1", "match.OVERTIME_S": "10"},
+]
+
+
+@settings(max_examples=30, deadline=None)
+@given(st.randoms(use_true_random=False))
+def test_battles_under_low_calibration_values_load_mid_flight_and_run_on_alike(rnd):
+    overrides = {"match.REGULAR_TIME_S": "15", **rnd.choice(LOW_VALUES)}
+    a = kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
+    a.reset(rnd.randrange(2**63), [DECK, DECK], 1, 0, None, [[4000, 0, 1400], [4000, 1400, 0]], [])
+    save_at = rnd.randrange(0, 600)
+    runs_on_alike_after_load(a, NAMES, random_commands(rnd, range(0, 600, 5), 5), save_at, 600)
 
 
 def continue_from(snapshot, commands, start, end):
