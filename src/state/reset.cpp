@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "arena/shipped_arena.hpp"
+#include "calib/calib_unrun.hpp"
 #include "card/card_db.hpp"
 #include "state/records_text.hpp"
 #include "deploy/setup_spawn.hpp"
@@ -218,11 +219,7 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
   }
   // 7: validated again.
   if (auto v = Calib::validate(*calib); !v) return unexpected(std::move(v.error()));
-  // Only the sequential 16.402 move pass moves units; the frame-planned path arms are not built.
-  if (calib->path_model != PathModel::Oracle2026)
-    return unexpected(fmt("pathfinding.ALGORITHM = {} is not simulated yet", CalibEnum<PathModel>::options[static_cast<std::size_t>(calib->path_model)]));
-  if (calib->path_search != PathSearch::Client16402)
-    return unexpected(fmt("pathfinding.PATH_SEARCH = {} is not simulated yet", CalibEnum<PathSearch>::options[static_cast<std::size_t>(calib->path_search)]));
+  if (auto arm = unrun_calib_arm(*calib)) return unexpected(std::move(*arm));
   // 8: the card-value overrides; a database with values applied gets its own card facts.
   std::shared_ptr<const CoreCards> battle_cards = obj.cards;
   if (obj.cards->db) {
