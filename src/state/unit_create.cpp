@@ -23,7 +23,11 @@ std::expected<std::int32_t, std::string> BattleState::tower_ladder_percent(Entit
     const std::int32_t g = w > calib.tower_ladder_cap_level ? rates.after_cap
                            : kind == EntityKind::KingTower  ? rates.king
                                                             : rates.princess;
-    p = checked_mul(p, checked_add(std::int64_t{100}, std::int64_t{g})) / 100;
+    // A ladder that leaves 64 bits on the way leaves 32 too: the same refusal, not an overflow.
+    std::int64_t grown = 0;
+    if (__builtin_mul_overflow(p, std::int64_t{100} + g, &grown))
+      return std::unexpected(fmt("tower level {}: multiplier overflow", level));
+    p = grown / 100;
   }
   if (!std::in_range<std::int32_t>(p)) return std::unexpected(fmt("tower level {}: multiplier overflow", level));
   return static_cast<std::int32_t>(p);
@@ -80,10 +84,9 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   const std::uint32_t s = id.index;
   ents.source[s] = source_taken == kNoCard ? card_row : source_taken;
 
-  if (lifetime_ms.size() <= s) {
-    lifetime_ms.resize(s + 1);
-    lifetime_acc.resize(s + 1);
-  }
+  // Each list on its own: a loaded battle's may differ in length.
+  if (lifetime_ms.size() <= s) lifetime_ms.resize(std::size_t{s} + 1);
+  if (lifetime_acc.size() <= s) lifetime_acc.resize(std::size_t{s} + 1);
   lifetime_ms[s] = tower ? std::nullopt : card.lifetime_ms;
   lifetime_acc[s] = 0;
 
