@@ -158,6 +158,17 @@ void levels_as_reset_judges(const Snapshot& s, const CardDb& db) {
       ladder_holds(db, s.ents.card[i], at("ents.level", i), s.ents.level[i]);
 }
 
+// A spawner's wave counts down from its card's number of units; it emits the units left at once
+// when it has no interval, so a larger count could emit without end.
+void waves_as_cards_give(const Snapshot& s, const CardDb& db) {
+  std::int64_t most = 0;
+  for (const CardDef& c : db.cards)
+    if (c.spawner) most = std::max<std::int64_t>(most, c.spawner->number);
+  for (std::size_t i = 0; i < s.ents.spawn_wave_left.size(); ++i)
+    if (const std::int32_t w = s.ents.spawn_wave_left[i]; w < 0 || w > most)
+      refuse(at("ents.spawn_wave_left", i) + " " + std::to_string(w) + " is outside 0 to " + std::to_string(most));
+}
+
 // The move law squares the distance between a unit and the point pushing it in millitiles in
 // 32 bits, so no two points may lie farther apart than the arena widened by three tiles each
 // way allows: (18000 + 6000)^2 + (32000 + 6000)^2 stays below 2^31 (three and a half tiles is the
@@ -378,6 +389,7 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     ticks_count_to_the_end(snap);
     levels_as_reset_judges(snap, db);
     mana_in_the_bar(snap);
+    waves_as_cards_give(snap, db);
     const PointBox box = PointBox::around(arena, snap.calib);
     if (!box.squares_fit()) internal_failure("an arena too large for the move law's 32-bit squares");
     NumberWalk numbers{box, stamp_limit(snap), {}, {}, db};

@@ -541,6 +541,8 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
        "snapshot: projectiles.crown_pct 1001 is outside -100 to 1000"},
       {"buff time", [unit](Snapshot& s) { s.ents.buffs[unit * 4].ms = 2147483647; },
        "snapshot: ents.buffs.ms 2147483647 is outside -268435456 to 268435456"},
+      {"spawn wave", [unit](Snapshot& s) { s.ents.spawn_wave_left[unit] = 268435456; },
+       "snapshot: ents.spawn_wave_left[6] 268435456 is outside 0 to "},
       {"hitpoints", [unit](Snapshot& s) { s.ents.hp[unit] = -2147483647 - 1; },
        "snapshot: ents.hp -2147483648 is outside -1073741824 to 2147483647"},
       {"spawn tick", [unit](Snapshot& s) { s.ents.spawn_tick[unit] = 4294967295u; },
