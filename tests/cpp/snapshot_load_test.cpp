@@ -352,14 +352,33 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
   EXPECT_EQ(refusal([](Snapshot& s) { s.ents.source.push_back(1); s.ents.dash_mark.push_back(3); }), "loaded");
 }
 
+// The hash a self-check refusal says the state rebuilds to; none for any other answer.
+std::optional<std::uint64_t> rebuilt_hash(const std::expected<BattleState, std::string>& st) {
+  constexpr std::string_view kRebuilt = ", rebuilt 0x";
+  if (st || !st.error().starts_with("snapshot self-check failed")) return std::nullopt;
+  return std::stoull(st.error().substr(st.error().find(kRebuilt) + kRebuilt.size()), nullptr, 16);
+}
+
 // The load of a record under the hash its state rebuilds to, when that is all it refuses.
 std::expected<BattleState, std::string> load_rehashed(Snapshot snap) {
   auto st = load(json::to_text(snap));
-  constexpr std::string_view kRebuilt = ", rebuilt 0x";
-  if (st || !st.error().starts_with("snapshot self-check failed")) return st;
-  const std::size_t at = st.error().find(kRebuilt);
-  snap.state_hash = std::stoull(st.error().substr(at + kRebuilt.size()), nullptr, 16);
+  const auto hash = rebuilt_hash(st);
+  if (!hash) return st;
+  snap.state_hash = *hash;
   return load(json::to_text(snap));
+}
+
+// The same with one column of its entity table left out of the text.
+std::expected<BattleState, std::string> load_omitting(const Snapshot& snap, std::string_view column) {
+  auto doc = json::parse(json::to_text(snap));
+  if (!doc) throw std::runtime_error(doc.error());
+  json::Object& ents = *doc->find("ents")->as_object();
+  std::erase_if(ents, [&](const json::Member& m) { return m.first == column; });
+  auto st = load(json::write_compact(*doc));
+  const auto hash = rebuilt_hash(st);
+  if (!hash) return st;
+  *doc->find("state_hash") = json::Value(*hash);
+  return load(json::write_compact(*doc));
 }
 
 // Plays on a loaded battle until units stand in reused and new slots.
@@ -422,6 +441,20 @@ TEST(SnapshotLoad, EveryColumnCutShortIsPaddedOrRefusedByName) {
       play_on(*st);
       EXPECT_GT(st->ents.creation_counter, made) << what;
       EXPECT_TRUE(all_lengths_hold(*st)) << what;
+    }
+    if (keep == 0) {
+      // Left out of the text: a column the load pads reads as empty, any other is missing.
+      for (const ColumnInfo& column : kEntityColumns) {
+        auto st = load_omitting(base, column.name);
+        if (!column.may_miss) {
+          EXPECT_TRUE(!st && st.error().starts_with("snapshot: missing field `" + std::string(column.name) + "`"))
+              << column.name << ": " << (st ? "loaded" : st.error());
+          continue;
+        }
+        ASSERT_TRUE(st.has_value()) << column.name << " left out: " << st.error();
+        play_on(*st);
+        EXPECT_TRUE(all_lengths_hold(*st)) << column.name << " left out";
+      }
     }
     for (const bool acc : {false, true}) {
       Snapshot snap = base;
