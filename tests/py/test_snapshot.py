@@ -221,6 +221,21 @@ def test_a_long_text_is_quoted_by_a_short_prefix(key, quoted):
     assert len(str(err.value)) < 400
 
 
+# Eighty bytes of each, cut back to a character boundary.
+@pytest.mark.parametrize("make, quoted", [
+    (lambda: kobrant.Battle([LONG], SLOTS), 'card "%s"... (1200000 bytes) is not simulable' % ("é" * 40)),
+    (lambda: kobrant.Battle(NAMES, SLOTS, calibration_overrides={LONG: "1"}),
+     '"%s"... (1200000 bytes): an override is named `section.KEY`' % ("é" * 40)),
+    (lambda: kobrant.Battle(NAMES, SLOTS, calibration_overrides={"match." + LONG: "1"}),
+     '"match.%s"... (1200006 bytes) is not a key in the ledger' % ("é" * 37)),
+])
+def test_a_long_name_a_caller_passes_is_quoted_by_a_short_prefix(make, quoted):
+    with pytest.raises(ValueError) as err:
+        make()
+    assert quoted in str(err.value)
+    assert len(str(err.value)) < 400
+
+
 def test_a_long_card_name_in_card_values_is_quoted_by_a_short_prefix():
     # Within the size an override may have.
     values = {"arm": "client16402", "table": "kobrant-1", "values": {LONG[:100_000]: {"Hitpoints": 999}}}
