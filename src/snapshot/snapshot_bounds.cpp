@@ -205,6 +205,8 @@ struct Range {
   std::int64_t hi = 0;
 };
 
+// An elixir cost is multiplied by the elixir unit (below 2^39 under any calibration) in 64 bits.
+constexpr std::int64_t kCostLimit = 1'000'000;
 // A crown tower's share of a blow, in percent: as far as card values may set it.
 constexpr Range kPctRange{-100, 1'000};
 
@@ -320,8 +322,10 @@ struct NumberWalk {
                                    keys[0] == "spells" && keys[1] == "motion" && key == "delay_ms";
         if (!released_fuse) within(x, -kTimerLimit, kTimerLimit);
       } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount") ||
-                 key == "pulse" || key == "cost") {
+                 key == "pulse") {
         within(x, -kAmountLimit, kAmountLimit);
+      } else if (key == "cost") {
+        within(x, -kCostLimit, kCostLimit);
       } else if (key == "hp" || key == "max_hp" || key == "shield") {
         // Hitpoints go below zero by at most a blow; a tower may hold all an i32 holds.
         within(x, -kAmountLimit, std::numeric_limits<std::int32_t>::max());
