@@ -205,6 +205,9 @@ struct Range {
   std::int64_t hi = 0;
 };
 
+// A buff's pulse is paid once for every period its clock owes, and a building takes a percent
+// of it, in 32 bits; real ones are a few hundred.
+constexpr std::int64_t kPulseLimit = std::int64_t{1} << 24;
 // An elixir cost is multiplied by the elixir unit (below 2^39 under any calibration) in 64 bits.
 constexpr std::int64_t kCostLimit = 1'000'000;
 // A crown tower's share of a blow, in percent: as far as card values may set it.
@@ -321,8 +324,9 @@ struct NumberWalk {
         const bool released_fuse = x == std::numeric_limits<std::int32_t>::min() && keys.size() == 3 &&
                                    keys[0] == "spells" && keys[1] == "motion" && key == "delay_ms";
         if (!released_fuse) within(x, -kTimerLimit, kTimerLimit);
-      } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount") ||
-                 key == "pulse") {
+      } else if (key == "pulse" || key == "pulse_amount" || key == "crown_amount") {
+        within(x, -kPulseLimit, kPulseLimit);
+      } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount")) {
         within(x, -kAmountLimit, kAmountLimit);
       } else if (key == "cost") {
         within(x, -kCostLimit, kCostLimit);
@@ -344,13 +348,16 @@ struct NumberWalk {
       } else if constexpr (std::is_same_v<T, std::uint32_t>) {
         if (!whole_word(key)) within(x, 0, stamp_limit);
       } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        // Counts, distances and the like: as far as a timer may run.
         within(x, -kTimerLimit, kTimerLimit);
       }
+      // Narrower numbers are counts held at their maximum, rows and codes the table checks judge;
+      // the 64-bit ones (elixir, the generator, a button) are judged above or by their use.
     }
   }
   // The 32-bit words that are not tick stamps or counts: digests (a unit's last plan holds the
-  // obstacle digest it was made under), a bit set, the generator's
-  // draw, the stamps "never" (held at the type's maximum), and those the load judges first.
+  // obstacle digest it was made under), a bit set, the generator's draw, the stamps "never"
+  // (held at the type's maximum), and those the load judges first.
   bool whole_word(std::string_view key) const {
     constexpr std::string_view kWhole[] = {"epochs", "client_rng", "lane_window_end", "dash_immune_until",
                                            "move_ticks", "last_plan_tick", "tick", "command_delay_ticks", "free"};

@@ -563,7 +563,9 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
       {"spell level", [spell](Snapshot& s) { s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.level = -2147483647 - 1; })); },
        "snapshot: spells.level -2147483648 is outside -1000000 to 1000000"},
       {"spell pulse", [spell](Snapshot& s) { s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.pulse = 2147483647; })); },
-       "snapshot: spells.pulse 2147483647 is outside -1073741824 to 1073741824"},
+       "snapshot: spells.pulse 2147483647 is outside -16777216 to 16777216"},
+      {"buff pulse", [unit](Snapshot& s) { s.ents.buffs[unit * 4].pulse_amount = 16777217; },
+       "snapshot: ents.buffs.pulse_amount 16777217 is outside -16777216 to 16777216"},
       {"roll length", [spell](Snapshot& s) {
          s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.motion = RollingMotion{Vec2{}, 0, 2147483647, {}}; }));
        }, "snapshot: spells.motion.len 2147483647 is outside -268435456 to 268435456"},
