@@ -54,7 +54,7 @@ std::expected<CardRow, std::string> resolve_card_name(const CardDb& db, const st
         reason = r.second;
         break;
       }
-    return std::unexpected("card " + calib_quoted(name) + " is not simulable: " + reason);
+    return std::unexpected("card " + calib_quoted_prefix(name) + " is not simulable: " + reason);
   }
   const CardRow row = found->second;
   const CardDef& card = db.card(row);

@@ -73,11 +73,11 @@ std::expected<OverriddenCalib, std::string> apply_calibration_overrides(
     const std::string_view name = o->name;
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos)
-      return std::unexpected(calib_quoted(name) + ": an override is named `section.KEY`");
+      return std::unexpected(calib_quoted_prefix(name) + ": an override is named `section.KEY`");
     json::Value* section = doc.find(name.substr(0, dot));
     json::Value* key = section != nullptr ? section->find(name.substr(dot + 1)) : nullptr;
     if (key == nullptr || key->as_object() == nullptr)
-      return std::unexpected(calib_quoted(name) +
+      return std::unexpected(calib_quoted_prefix(name) +
                              " is not a key in the ledger, and an override cannot add one");
     json::Value* value = key->find("value");
     if (value == nullptr)

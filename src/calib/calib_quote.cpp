@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "json/found.hpp"
+
 namespace kobrant {
 
 std::string calib_quoted(std::string_view text) {
@@ -39,10 +41,8 @@ std::string calib_quoted(std::string_view text) {
 }
 
 std::string calib_quoted_prefix(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return calib_quoted(text);
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
-  return calib_quoted(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+  const json::Shown s = json::shown(text, limit);
+  return calib_quoted(s.part) + s.more;
 }
 
 }  // namespace kobrant

@@ -61,7 +61,7 @@ std::expected<bool, std::string> globals_boolean(std::string_view text, std::str
   if (cell.empty() || cell == "FALSE" || cell == "false") return false;
   if (cell == "TRUE" || cell == "true") return true;
   return std::unexpected("globals.csv: " + std::string(name) + " BooleanValue " +
-                         calib_quoted(cell) + " is not a boolean");
+                         calib_quoted_prefix(cell) + " is not a boolean");
 }
 
 }  // namespace kobrant

@@ -2,6 +2,7 @@
 // the loaded database when the calibration names this table's version.
 #include "card/card_db.hpp"
 #include "cardtable/text.hpp"
+#include "json/found.hpp"
 #include "fixed/checked.hpp"
 #include "calib/calib.hpp"
 
@@ -11,7 +12,7 @@ namespace {
 
 std::expected<void, std::string> apply(CardDb& db, const CardValue& v) {
   const std::string label =
-      text::fmt("cards.CLIENT16402_VALUES {}.{}", v.card, kCardValueColumnNames.at(static_cast<std::size_t>(v.column)));
+      text::fmt("cards.CLIENT16402_VALUES {}.{}", json::shown_text(v.card), kCardValueColumnNames.at(static_cast<std::size_t>(v.column)));
   auto row = db.find(v.card);
   if (!row) return std::unexpected(label + ": no card of that name is loaded");
   CardDef& c = db.card_mut(*row);

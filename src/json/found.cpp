@@ -7,14 +7,28 @@
 
 namespace kobrant::json {
 
+Shown shown(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return Shown{text, {}};
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return Shown{text.substr(0, cut), "... (" + std::to_string(text.size()) + " bytes)"};
+}
+
+std::string shown_text(std::string_view text) {
+  Shown s = shown(text);
+  return std::string(s.part) + s.more;
+}
+
 std::string found_bool(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
 std::string found_uint(std::uint64_t value) { return "integer `" + std::to_string(value) + "`"; }
 std::string found_int(std::int64_t value) { return "integer `" + std::to_string(value) + "`"; }
 std::string found_float(double value) { return "floating point `" + format_float(value) + "`"; }
 
-std::string found_string(std::string_view text) {
+std::string found_string(std::string_view whole) {
   // Quoted, with quotes, backslashes and control characters escaped so the message stays
   // one readable line.
+  const Shown s = shown(whole);
+  const std::string_view text = s.part;
   std::string out = "string \"";
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -47,6 +61,7 @@ std::string found_string(std::string_view text) {
     }
   }
   out.push_back('"');
+  out += s.more;
   return out;
 }
 
@@ -112,9 +127,12 @@ std::string duplicate_field(std::string_view key) {
 }
 
 std::string unknown_variant(std::string_view name, const std::string_view* names, std::size_t count) {
+  const Shown s = shown(name);
   std::string out = "unknown variant `";
-  out += name;
-  out += "`, ";
+  out += s.part;
+  out += "`";
+  out += s.more;
+  out += ", ";
   if (count == 0) {
     out += "there are no variants";
     return out;

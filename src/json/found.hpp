@@ -8,6 +8,20 @@
 
 namespace kobrant::json {
 
+// A message quotes at most this many bytes of a text it was given: a snapshot or an override
+// may hold a text of any size.
+inline constexpr std::size_t kShownBytes = 80;
+
+// The text a message shows of `text`: all of it, or its first kShownBytes bytes cut at a
+// character boundary, with "... ({n} bytes)" after the quoted part.
+struct Shown {
+  std::string_view part;
+  std::string more;
+};
+Shown shown(std::string_view text, std::size_t limit = kShownBytes);
+// The same, unquoted: the part followed by what marks the cut.
+std::string shown_text(std::string_view text);
+
 std::string found_bool(bool value);
 std::string found_uint(std::uint64_t value);
 std::string found_int(std::int64_t value);

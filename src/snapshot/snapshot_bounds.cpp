@@ -49,6 +49,40 @@ void calib_in_limits(const Calib& c) {
   }
 }
 
+const CalibLimit* limit_at(std::string_view path) {
+  for (const CalibLimit& limit : calib_limits())
+    if (limit.path == path) return &limit;
+  return nullptr;
+}
+
+// The calibration's fields of their own shapes, held where their override keys are held; the
+// pulsing offsets as their reader takes them.
+void calib_values_in_limits(const Calib& c) {
+  auto held = [](const std::string& what, std::optional<std::int32_t> v, std::string_view path) {
+    if (const CalibLimit* limit = limit_at(path); limit && v) limited(what, *v, limit->lo, limit->hi);
+  };
+  held("calib.dash_chain_cooldown_ms", c.dash_chain_cooldown_ms, "combat.DASH_CHAIN_COOLDOWN.value");
+  held("calib.repath_interval_ticks", c.repath_interval_ticks, "pathfinding.REPATH_INTERVAL_TICKS.value");
+  held("calib.clone_hitpoints[0]", c.clone_hitpoints.first, "spells.CLONE_HITPOINTS.value.hitpoints");
+  held("calib.clone_hitpoints[1]", c.clone_hitpoints.second, "spells.CLONE_HITPOINTS.value.shield");
+  for (std::size_t i = 0; i < c.pulsing_area_offsets.size(); ++i)
+    limited(at("calib.pulsing_area_offsets", i), c.pulsing_area_offsets[i].second, 0,
+            std::numeric_limits<std::int32_t>::max());
+}
+
+// The crown towers' percent rates per level are held as the king's damage rate is.
+void tower_rates_in_limits(const Calib& c) {
+  const CalibLimit* limit = limit_at("combat.KING_DAMAGE_PERCENT_PER_LEVEL.value");
+  if (limit == nullptr) return;
+  const std::pair<const char*, const TowerPercents*> rates[] = {{"calib.tower_hp_pct", &c.tower_hp_pct},
+                                                                 {"calib.tower_dmg_pct", &c.tower_dmg_pct}};
+  for (const auto& [name, pct] : rates) {
+    limited(std::string(name) + ".king", pct->king, limit->lo, limit->hi);
+    limited(std::string(name) + ".princess", pct->princess, limit->lo, limit->hi);
+    limited(std::string(name) + ".after_cap", pct->after_cap, limit->lo, limit->hi);
+  }
+}
+
 // Reset alone writes the elixir unit and rates; any other figure divides or overflows later.
 void elixir_as_reset_gives(const Snapshot& s) {
   const ElixirRates e = elixir_rates(s.calib);
@@ -72,6 +106,15 @@ void ticks_count_to_the_end(const Snapshot& s) {
     if (s.command_delay_ticks[i] > latest - end)
       refuse(at("command_delay_ticks", i) + " " + std::to_string(s.command_delay_ticks[i]) + " is beyond " +
              std::to_string(latest - end) + ", the longest command delay a battle can count to its end with");
+}
+
+// Tick stamps and counts lie at most half the tie-break's room past the battle's end and a
+// command's delay: the other half is left for what is added to them (a duration, a tick, the
+// hash's one). The tick and the delays were held so that this fits 32 bits.
+std::int64_t stamp_limit(const Snapshot& s) {
+  const std::uint64_t end = std::max<std::uint64_t>(s.tick, overtime_end_tick(s.calib));
+  const std::uint64_t delay = std::max(s.command_delay_ticks[0], s.command_delay_ticks[1]);
+  return static_cast<std::int64_t>(end + delay + kTiebreakTicks / 2);
 }
 
 void level_judged(const std::string& what, std::int64_t level) {
@@ -115,6 +158,17 @@ void levels_as_reset_judges(const Snapshot& s, const CardDb& db) {
       ladder_holds(db, s.ents.card[i], at("ents.level", i), s.ents.level[i]);
 }
 
+// A spawner's wave counts down from its card's number of units; it emits the units left at once
+// when it has no interval, so a larger count could emit without end.
+void waves_as_cards_give(const Snapshot& s, const CardDb& db) {
+  std::int64_t most = 0;
+  for (const CardDef& c : db.cards)
+    if (c.spawner) most = std::max<std::int64_t>(most, c.spawner->number);
+  for (std::size_t i = 0; i < s.ents.spawn_wave_left.size(); ++i)
+    if (const std::int32_t w = s.ents.spawn_wave_left[i]; w < 0 || w > most)
+      refuse(at("ents.spawn_wave_left", i) + " " + std::to_string(w) + " is outside 0 to " + std::to_string(most));
+}
+
 // The move law squares the distance between a unit and the point pushing it in millitiles in
 // 32 bits, so no two points may lie farther apart than the arena widened by three tiles each
 // way allows: (18000 + 6000)^2 + (32000 + 6000)^2 stays below 2^31 (three and a half tiles is the
@@ -150,6 +204,14 @@ struct Range {
   std::int64_t lo = 0;
   std::int64_t hi = 0;
 };
+
+// A buff's pulse is paid once for every period its clock owes, and a building takes a percent
+// of it, in 32 bits; real ones are a few hundred.
+constexpr std::int64_t kPulseLimit = std::int64_t{1} << 24;
+// An elixir cost is multiplied by the elixir unit (below 2^39 under any calibration) in 64 bits.
+constexpr std::int64_t kCostLimit = 1'000'000;
+// A crown tower's share of a blow, in percent: as far as card values may set it.
+constexpr Range kPctRange{-100, 1'000};
 
 // What a saved pair of coordinates holds, by the field it is saved in. Points are subtiles
 // unless named here.
@@ -207,6 +269,7 @@ struct PointBox {
 
 struct NumberWalk {
   const PointBox& box;
+  std::int64_t stamp_limit;
   std::vector<std::string_view> keys;
   std::vector<std::string_view> records;
   const CardDb& db;
@@ -256,22 +319,51 @@ struct NumberWalk {
         const bool body = keys.size() == 2 && keys[0] == "ents" && key == "radius";
         const std::int64_t limit = body ? kBodyRadiusLimit : kRadiusLimit;
         within(x, -limit, limit);
-      } else if (key.ends_with("_ms")) {
+      } else if (key.ends_with("_ms") || key == "ms") {
         // A spell's fuse whose units are already out is marked with the i32 minimum.
         const bool released_fuse = x == std::numeric_limits<std::int32_t>::min() && keys.size() == 3 &&
                                    keys[0] == "spells" && keys[1] == "motion" && key == "delay_ms";
         if (!released_fuse) within(x, -kTimerLimit, kTimerLimit);
+      } else if (key == "pulse" || key == "pulse_amount" || key == "crown_amount") {
+        within(x, -kPulseLimit, kPulseLimit);
       } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount")) {
         within(x, -kAmountLimit, kAmountLimit);
+      } else if (key == "cost") {
+        within(x, -kCostLimit, kCostLimit);
+      } else if (key == "hp" || key == "max_hp" || key == "shield") {
+        // Hitpoints go below zero by at most a blow; a tower may hold all an i32 holds.
+        within(x, -kAmountLimit, std::numeric_limits<std::int32_t>::max());
+      } else if (key == "level" || key.ends_with("_level")) {
+        within(x, -kLevelLimit, kLevelLimit);
+      } else if (key.ends_with("pct")) {
+        within(x, kPctRange.lo, kPctRange.hi);
       } else if (key == "push_speed") {
         // A knockback ladder ends on its one step of 25 backward, and keeps that speed.
         within(x, -25, kSpeedLimit);
       } else if (key == "speed" || key.ends_with("_speed")) {
         within(x, 0, kSpeedLimit);
-      } else if (key == "generation" || key.ends_with("_counter")) {
+      } else if (key == "generation" || key.ends_with("_counter") || key.ends_with("_seq") || key == "seq" ||
+                 key.ends_with("group")) {
         within(x, 0, kCounterLimit);
+      } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        if (!whole_word(key)) within(x, 0, stamp_limit);
+      } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        // Counts, distances and the like: as far as a timer may run.
+        within(x, -kTimerLimit, kTimerLimit);
       }
+      // Narrower numbers are counts held at their maximum, rows and codes the table checks judge;
+      // the 64-bit ones (elixir, the generator, a button) are judged above or by their use.
     }
+  }
+  // The 32-bit words that are not tick stamps or counts: digests (a unit's last plan holds the
+  // obstacle digest it was made under), a bit set, the generator's draw, the stamps "never"
+  // (held at the type's maximum), and those the load judges first.
+  bool whole_word(std::string_view key) const {
+    constexpr std::string_view kWhole[] = {"epochs", "client_rng", "lane_window_end", "dash_immune_until",
+                                           "move_ticks", "last_plan_tick", "tick", "command_delay_ticks", "free"};
+    for (std::string_view k : kWhole)
+      if (key == k) return true;
+    return key == "fired" && records.back() == "ScheduledMotion";
   }
   void within(std::int64_t x, std::int64_t lo, std::int64_t hi) const {
     if (x >= lo && x <= hi) return;
@@ -302,13 +394,16 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     if (snap.bucket_subtiles > kBucketLimit)
       refuse("bucket_subtiles " + std::to_string(snap.bucket_subtiles) + " is above " + std::to_string(kBucketLimit));
     calib_in_limits(snap.calib);
+    calib_values_in_limits(snap.calib);
+    tower_rates_in_limits(snap.calib);
     elixir_as_reset_gives(snap);
     ticks_count_to_the_end(snap);
     levels_as_reset_judges(snap, db);
     mana_in_the_bar(snap);
+    waves_as_cards_give(snap, db);
     const PointBox box = PointBox::around(arena, snap.calib);
     if (!box.squares_fit()) internal_failure("an arena too large for the move law's 32-bit squares");
-    NumberWalk numbers{box, {}, {}, db};
+    NumberWalk numbers{box, stamp_limit(snap), {}, {}, db};
     saved_walk::walk_state(numbers, snap);
   } catch (const OutOfBounds& r) {
     return std::unexpected(r.message);

@@ -18,8 +18,21 @@ constexpr std::string_view kInconsistent = "snapshot entity tables are inconsist
 
 struct Fault {};
 
+// A column of the wrong length, refused by name: a unit made later writes every column at its slot.
+struct WrongLength {
+  std::string message;
+};
+
 void require(bool ok) {
   if (!ok) throw Fault{};
+}
+
+void require_length(std::string_view name, std::size_t cells, std::size_t slots, std::size_t per_slot) {
+  if (cells == slots * per_slot) return;
+  std::string m = "snapshot: ents." + std::string(name) + " has " + std::to_string(cells) + " cells for " +
+                  std::to_string(slots) + " slots";
+  if (per_slot != 1) m += " of " + std::to_string(per_slot);
+  throw WrongLength{std::move(m)};
 }
 
 // Every per-slot column exactly N cells (four per slot for the buffs); a longer column a
@@ -30,11 +43,11 @@ void size_columns(Entities& e) {
     using C = std::remove_cvref_t<decltype(col)>;
     if constexpr (requires { col.resize(std::size_t{0}); col.find(std::size_t{0}); }) {
       if (info.shape == ColumnShape::Quad) {
-        require(col.size() / kBuffSlotsPerUnit == n && col.size() % kBuffSlotsPerUnit == 0);
+        require_length(info.name, col.size(), n, kBuffSlotsPerUnit);
         return;
       }
       if (!info.may_miss) {
-        require(col.size() == n);
+        require_length(info.name, col.size(), n, 1);
         return;
       }
       if (col.size() > n) {
@@ -197,8 +210,15 @@ std::expected<void, std::string> check_snapshot_tables(Snapshot& snap, const Car
       for (std::uint8_t f : forms) require(f <= 2);
     }
     Checks{snap, db, snap.ents.alive.size()}.run();
+    // The lifetime lists may stop short of the table (a unit's entry is made with it); past
+    // their end they read as no lifetime and no carry, so padding them changes no hash and
+    // leaves every later slot writable.
+    snap.lifetime_ms.resize(snap.ents.alive.size());
+    snap.lifetime_acc.resize(snap.ents.alive.size());
   } catch (const Fault&) {
     return std::unexpected(std::string(kInconsistent));
+  } catch (const WrongLength& w) {
+    return std::unexpected(w.message);
   }
   return {};
 }

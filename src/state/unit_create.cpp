@@ -84,10 +84,9 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   const std::uint32_t s = id.index;
   ents.source[s] = source_taken == kNoCard ? card_row : source_taken;
 
-  if (lifetime_ms.size() <= s) {
-    lifetime_ms.resize(s + 1);
-    lifetime_acc.resize(s + 1);
-  }
+  // Each list on its own: a loaded battle's may differ in length.
+  if (lifetime_ms.size() <= s) lifetime_ms.resize(std::size_t{s} + 1);
+  if (lifetime_acc.size() <= s) lifetime_acc.resize(std::size_t{s} + 1);
   lifetime_ms[s] = tower ? std::nullopt : card.lifetime_ms;
   lifetime_acc[s] = 0;
 

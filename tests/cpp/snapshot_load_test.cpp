@@ -10,8 +10,10 @@
 #include "arena/shipped_arena.hpp"
 #include "battle/battle_object.hpp"
 #include "battle/state_json.hpp"
+#include "card/effect_block.hpp"
 #include "json/parse.hpp"
 #include "snapshot/snapshot.hpp"
+#include "state/reset.hpp"
 
 namespace kobrant {
 namespace snapshot_load_test {
@@ -303,8 +305,6 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
       {"path model", [](Snapshot& s) { s.path_model.value = PathModel::LaneFlow; s.calib.path_model = PathModel::GridAStar; }},
       {"bucket cell", [](Snapshot& s) { s.bucket_subtiles = 8999; }},
       // Column lengths.
-      {"short column", [](Snapshot& s) { s.ents.hp.resize(s.ents.hp.size() - 1); }},
-      {"buffs", [](Snapshot& s) { s.ents.buffs.resize(s.ents.buffs.size() - 1); }},
       {"long chase", [](Snapshot& s) { s.ents.chase_last_pos.push_back(Vec2{}); }},
       // The free stack, the counters and the uids.
       {"free past", [n](Snapshot& s) { s.ents.free.push_back(n); }},
@@ -352,9 +352,147 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
   EXPECT_EQ(refusal([](Snapshot& s) { s.ents.source.push_back(1); s.ents.dash_mark.push_back(3); }), "loaded");
 }
 
+// The hash a self-check refusal says the state rebuilds to; none for any other answer.
+std::optional<std::uint64_t> rebuilt_hash(const std::expected<BattleState, std::string>& st) {
+  constexpr std::string_view kRebuilt = ", rebuilt 0x";
+  if (st || !st.error().starts_with("snapshot self-check failed")) return std::nullopt;
+  return std::stoull(st.error().substr(st.error().find(kRebuilt) + kRebuilt.size()), nullptr, 16);
+}
+
+// The load of a record under the hash its state rebuilds to, when that is all it refuses.
+std::expected<BattleState, std::string> load_rehashed(Snapshot snap) {
+  auto st = load(json::to_text(snap));
+  const auto hash = rebuilt_hash(st);
+  if (!hash) return st;
+  snap.state_hash = *hash;
+  return load(json::to_text(snap));
+}
+
+// The same with one column of its entity table left out of the text.
+std::expected<BattleState, std::string> load_omitting(const Snapshot& snap, std::string_view column) {
+  auto doc = json::parse(json::to_text(snap));
+  if (!doc) throw std::runtime_error(doc.error());
+  json::Object& ents = *doc->find("ents")->as_object();
+  std::erase_if(ents, [&](const json::Member& m) { return m.first == column; });
+  auto st = load(json::write_compact(*doc));
+  const auto hash = rebuilt_hash(st);
+  if (!hash) return st;
+  *doc->find("state_hash") = json::Value(*hash);
+  return load(json::write_compact(*doc));
+}
+
+// Plays on a loaded battle until units stand in reused and new slots.
+void play_on(BattleState& st) {
+  BattleObject& obj = object();
+  auto battle = std::make_unique<BattleState>(std::move(st));
+  std::swap(obj.state, battle);
+  std::vector<StepCommandRun> log;
+  for (int i = 0; i < 6; ++i) {
+    (void)obj.step_commands({{0, i % 4, 160000, 200000}, {1, (i + 2) % 4, 150000, 380000}});
+    obj.run_ticks(25, log);
+  }
+  std::swap(obj.state, battle);
+  st = std::move(*battle);
+}
+
+// Every per-slot column of the saved entity table cut to one cell, and emptied as an omitted
+// column reads: a column the load pads loads, and units are then made in every slot; any other
+// is refused by its name. So are the lifetime lists, which may stop short of the table.
+TEST(SnapshotLoad, EveryColumnCutShortIsPaddedOrRefusedByName) {
+  const Snapshot base = record_of(fight());
+  const std::size_t n = base.ents.alive.size();
+  ASSERT_FALSE(base.ents.free.empty()) << "a freed slot, to be reused after the load";
+  auto all_lengths_hold = [n](const BattleState& st) {
+    bool ok = st.lifetime_ms.size() >= n && st.lifetime_acc.size() >= n;
+    st.ents.for_each_column([&](const ColumnInfo& info, const auto& col) {
+      if constexpr (requires { col.find(std::size_t{0}); })
+        ok = ok && col.size() == st.ents.alive.size() * (info.shape == ColumnShape::Quad ? kBuffSlotsPerUnit : 1);
+    });
+    return ok && st.lifetime_ms.size() >= st.ents.alive.size() && st.lifetime_acc.size() >= st.ents.alive.size();
+  };
+  std::size_t per_slot = 0;
+  for (const std::size_t keep : {std::size_t{1}, std::size_t{0}}) {
+    for (const ColumnInfo& column : kEntityColumns) {
+      Snapshot snap = base;
+      bool cut = false;
+      snap.ents.for_each_column([&](const ColumnInfo& info, auto& col) {
+        if constexpr (requires { col.resize(std::size_t{0}); col.find(std::size_t{0}); })
+          if (info.index == column.index) {
+            col.resize(keep);
+            cut = true;
+          }
+      });
+      if (!cut) continue;
+      per_slot += keep;
+      auto st = load_rehashed(snap);
+      const std::string what = std::string(column.name) + " cut to " + std::to_string(keep);
+      if (!column.may_miss) {
+        // A table cut at its slot count itself is refused at its first column.
+        const bool slots = column.name == "alive";
+        const std::string cells = column.shape == ColumnShape::Quad ? " slots of 4" : " slots";
+        EXPECT_EQ(st ? "loaded" : st.error(), "snapshot: ents." + std::string(slots ? "generation" : column.name) +
+                                                  " has " + std::to_string(slots ? n : keep) + " cells for " +
+                                                  std::to_string(slots ? keep : n) + cells)
+            << what;
+        continue;
+      }
+      ASSERT_TRUE(st.has_value()) << what << ": " << st.error();
+      const std::uint32_t made = st->ents.creation_counter;
+      play_on(*st);
+      EXPECT_GT(st->ents.creation_counter, made) << what;
+      EXPECT_TRUE(all_lengths_hold(*st)) << what;
+    }
+    if (keep == 0) {
+      // Left out of the text: a column the load pads reads as empty, any other is missing.
+      for (const ColumnInfo& column : kEntityColumns) {
+        auto st = load_omitting(base, column.name);
+        if (!column.may_miss) {
+          EXPECT_TRUE(!st && st.error().starts_with("snapshot: missing field `" + std::string(column.name) + "`"))
+              << column.name << ": " << (st ? "loaded" : st.error());
+          continue;
+        }
+        ASSERT_TRUE(st.has_value()) << column.name << " left out: " << st.error();
+        play_on(*st);
+        EXPECT_TRUE(all_lengths_hold(*st)) << column.name << " left out";
+      }
+    }
+    for (const bool acc : {false, true}) {
+      Snapshot snap = base;
+      if (acc) {
+        snap.lifetime_acc.resize(keep);
+      } else {
+        snap.lifetime_ms.resize(keep);
+      }
+      auto st = load_rehashed(snap);
+      ASSERT_TRUE(st.has_value()) << st.error();
+      EXPECT_TRUE(all_lengths_hold(*st));
+      play_on(*st);
+      EXPECT_TRUE(all_lengths_hold(*st));
+    }
+  }
+  EXPECT_EQ(per_slot, 101u);  // every column but the free stack and the two counters
+}
+
 // Numbers a battle cannot reach from reset, each refused by name before the battle runs on it.
+// A spell of a card that has one in flight, changed by `edit`.
+Spell spell_of(std::uint16_t card, const std::function<void(Spell&)>& edit) {
+  Spell sp{};
+  sp.card = card;
+  sp.level = 1;
+  edit(sp);
+  return sp;
+}
+
 TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
   const std::uint32_t unit = 6;
+  const EntityId unit_id{unit, fight().ents.generation[unit]};
+  const std::uint16_t plain = row_where([](const CardDef& c) { return !c.enchant && !c.ability && !c.transform_at_hp; });
+  const std::uint16_t spell = row_where([](const CardDef& c) {
+    return c.spell && !c.spell->shape.get<shape::Mirror>() && !c.spell->shape.get<shape::Variant>() &&
+           block_at_depth(c, 0) != nullptr;
+  });
+  // Stamps lie within half the tie-break's room past the end of overtime.
+  const std::int64_t stamps = static_cast<std::int64_t>(overtime_end_tick(fight().calib) + kTiebreakTicks / 2);
   struct Bound {
     const char* what;
     std::function<void(Snapshot&)> spoil;
@@ -412,6 +550,56 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
        "snapshot: ents.creation_counter 4294967295 is outside 0 to 2147483648"},
       {"mana", [](Snapshot& s) { s.players[1].mana = -1; }, "snapshot: players[1].mana -1 is outside 0 to 280000"},
       {"bucket cell", [](Snapshot& s) { s.bucket_subtiles = 18000001; }, "snapshot: bucket_subtiles 18000001 is above 18000000"},
+      // The calibration's fields of their own shapes.
+      {"tower hitpoint rate", [](Snapshot& s) { s.calib.tower_hp_pct.king = 1001; },
+       "snapshot: calib.tower_hp_pct.king = 1001 is outside -100 to 1000"},
+      {"tower damage rate", [](Snapshot& s) { s.calib.tower_dmg_pct.after_cap = -2147483647 - 1; },
+       "snapshot: calib.tower_dmg_pct.after_cap = -2147483648 is outside -100 to 1000"},
+      {"pulsing offset", [](Snapshot& s) { s.calib.pulsing_area_offsets.back().second = -1; },
+       "snapshot: calib.pulsing_area_offsets[1] = -1 is outside 0 to 2147483647"},
+      {"clone hitpoints", [](Snapshot& s) { s.calib.clone_hitpoints.first = 0; },
+       "snapshot: calib.clone_hitpoints[0] = 0 is outside 1 to 1000000"},
+      // Every number of every record, by what it holds.
+      {"spell level", [spell](Snapshot& s) { s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.level = -2147483647 - 1; })); },
+       "snapshot: spells.level -2147483648 is outside -1000000 to 1000000"},
+      {"spell pulse", [spell](Snapshot& s) { s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.pulse = 2147483647; })); },
+       "snapshot: spells.pulse 2147483647 is outside -16777216 to 16777216"},
+      {"buff pulse", [unit](Snapshot& s) { s.ents.buffs[unit * 4].pulse_amount = 16777217; },
+       "snapshot: ents.buffs.pulse_amount 16777217 is outside -16777216 to 16777216"},
+      {"roll length", [spell](Snapshot& s) {
+         s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.motion = RollingMotion{Vec2{}, 0, 2147483647, {}}; }));
+       }, "snapshot: spells.motion.len 2147483647 is outside -268435456 to 268435456"},
+      {"roll travelled", [spell](Snapshot& s) {
+         s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.motion = RollingMotion{Vec2{}, -2147483647 - 1, 0, {}}; }));
+       }, "snapshot: spells.motion.travelled -2147483648 is outside -268435456 to 268435456"},
+      {"crown share", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().crown_pct = 1001; },
+       "snapshot: projectiles.crown_pct 1001 is outside -100 to 1000"},
+      {"buff time", [unit](Snapshot& s) { s.ents.buffs[unit * 4].ms = 2147483647; },
+       "snapshot: ents.buffs.ms 2147483647 is outside -268435456 to 268435456"},
+      {"spawn wave", [unit](Snapshot& s) { s.ents.spawn_wave_left[unit] = 268435456; },
+       "snapshot: ents.spawn_wave_left[6] 268435456 is outside 0 to "},
+      {"hitpoints", [unit](Snapshot& s) { s.ents.hp[unit] = -2147483647 - 1; },
+       "snapshot: ents.hp -2147483648 is outside -1073741824 to 2147483647"},
+      {"spawn tick", [unit](Snapshot& s) { s.ents.spawn_tick[unit] = 4294967295u; },
+       "snapshot: ents.spawn_tick 4294967295 is outside 0 to " + std::to_string(stamps)},
+      {"fall", [unit_id, plain](Snapshot& s) { s.falls.push_back(FallRun{unit_id, plain, 4294967295u}); },
+       "snapshot: falls.land_at 4294967295 is outside 0 to " + std::to_string(stamps)},
+      {"crown strike", [unit_id](Snapshot& s) { s.warps.strikes.push_back(StrikeRun{unit_id, 0, 4294967295u}); },
+       "snapshot: warps.strikes.crown_from 4294967295 is outside 0 to " + std::to_string(stamps)},
+      {"rage ghost", [plain](Snapshot& s) {
+         RageGhostRun r;
+         r.card = plain;
+         r.made = 4294967295u;
+         s.evo.rage_ghosts.push_back(r);
+       }, "snapshot: evo.rage_ghosts.made 4294967295 is outside 0 to " + std::to_string(stamps)},
+      {"command cost", [](Snapshot& s) { s.commands.push_back(PendingCommand{}); s.commands.back().cost = 1073741824; },
+       "snapshot: commands.cost 1073741824 is outside -1000000 to 1000000"},
+      // A stamp may lie as far past the end as a command's delay reaches.
+      {"delayed command", [stamps](Snapshot& s) {
+         s.command_delay_ticks[0] = 1000;
+         s.commands.push_back(PendingCommand{});
+         s.commands.back().due = static_cast<std::uint32_t>(stamps + 1001);
+       }, "snapshot: commands.due " + std::to_string(stamps + 1001) + " is outside 0 to " + std::to_string(stamps + 1000)},
   };
   for (const Bound& b : bounds) {
     const std::string got = refusal(b.spoil);

@@ -204,6 +204,49 @@ def test_load_refusals():
         b.load(other.save().replace(b'"value":999}', b'"value":998}'))
 
 
+LONG = "é" * 600_000  # 1.2 MB, two bytes a character
+
+
+@pytest.mark.parametrize("key, quoted", [
+    ("footprint_model", "unknown variant `%s`... (1200000 bytes), expected one of"),
+    ("tick", 'invalid type: string "%s"... (1200000 bytes), expected u32'),
+])
+def test_a_long_text_is_quoted_by_a_short_prefix(key, quoted):
+    doc = json.loads(started().save())
+    doc[key] = LONG
+    with pytest.raises(ValueError) as err:
+        started().load(json.dumps(doc, ensure_ascii=False, separators=(",", ":")).encode())
+    # Eighty bytes, cut back to a character boundary: forty characters.
+    assert (quoted % ("é" * 40)) in str(err.value)
+    assert len(str(err.value)) < 400
+
+
+# Eighty bytes of each, cut back to a character boundary.
+@pytest.mark.parametrize("make, quoted", [
+    (lambda: kobrant.Battle([LONG], SLOTS), 'card "%s"... (1200000 bytes) is not simulable' % ("é" * 40)),
+    (lambda: kobrant.Battle(NAMES, SLOTS, calibration_overrides={LONG: "1"}),
+     '"%s"... (1200000 bytes): an override is named `section.KEY`' % ("é" * 40)),
+    (lambda: kobrant.Battle(NAMES, SLOTS, calibration_overrides={"match." + LONG: "1"}),
+     '"match.%s"... (1200006 bytes) is not a key in the ledger' % ("é" * 37)),
+])
+def test_a_long_name_a_caller_passes_is_quoted_by_a_short_prefix(make, quoted):
+    with pytest.raises(ValueError) as err:
+        make()
+    assert quoted in str(err.value)
+    assert len(str(err.value)) < 400
+
+
+def test_a_long_card_name_in_card_values_is_quoted_by_a_short_prefix():
+    # Within the size an override may have.
+    values = {"arm": "client16402", "table": "kobrant-1", "values": {LONG[:100_000]: {"Hitpoints": 999}}}
+    override = json.dumps(values, ensure_ascii=False)
+    b = kobrant.Battle(NAMES, SLOTS, calibration_overrides={"cards.CLIENT16402_VALUES": override})
+    with pytest.raises(ValueError) as err:
+        b.reset(7, [DECK, DECK], 1, 0, None, None, [])
+    assert "é" * 40 + "... (200000 bytes).Hitpoints: no card of that name is loaded" in str(err.value)
+    assert len(str(err.value)) < 400
+
+
 GIANT_HP = {"cards.CLIENT16402_VALUES":
              '{"arm":"client16402","table":"kobrant-1","values":{"Giant":{"Hitpoints":999}}}'}
 
