@@ -378,7 +378,9 @@ struct NumberWalk {
 
 // Elixir is held between none and a full bar.
 void mana_in_the_bar(const Snapshot& s) {
-  const std::int64_t full = std::int64_t{s.calib.max_mana} * s.mana_unit;
+  // Reset starts each side at START_MANA even above the cap, which the first tick clamps, so a
+  // battle saved before its first tick holds that much.
+  const std::int64_t full = std::int64_t{std::max(s.calib.max_mana, s.calib.start_mana)} * s.mana_unit;
   for (std::size_t t = 0; t < 2; ++t)
     if (s.players[t].mana < 0 || s.players[t].mana > full)
       refuse(at("players", t) + ".mana " + std::to_string(s.players[t].mana) + " is outside 0 to " +

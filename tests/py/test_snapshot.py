@@ -172,6 +172,16 @@ def test_load_round_trip_and_a_fresh_object():
         assert fresh.state_hash() == b.state_hash()
 
 
+def test_a_battle_started_above_its_elixir_cap_saves_what_it_loads():
+    # Reset starts each side at START_MANA even above MAX_MANA; the first tick clamps it.
+    b = started(calibration_overrides={"match.MAX_MANA": "5"})
+    blob = b.save()
+    b.load(blob)
+    assert b.save() == blob
+    b.step([], 1)
+    assert b.save() != blob
+
+
 def test_load_refusals():
     b = fought()
     blob = b.save()
