@@ -165,6 +165,8 @@ def snapshot(b):
         state = b.state_json()
     except ORDINARY as e:
         state = repr(e)
+    except BaseException as e:  # noqa: BLE001
+        raise Violation(f"state_json: {type(e).__qualname__}: {str(e)[:300]}") from e
     return (state, b.command_delay_ticks(), b.step_commands_run())
 
 
@@ -611,6 +613,29 @@ def every_query(b):
             call(fn)
 
 
+def loaded_runs_on(b, names, blob, plays=(0, 1)):
+    """Loads the blob into b: refused, b is as it was; loaded, the battle saves what loads again,
+    runs on and answers every query."""
+    refused = []
+
+    def load(blob):
+        try:
+            b.load(blob)
+        except BaseException:
+            refused.append(True)
+            raise
+
+    mutating(b, load, blob)
+    if refused:
+        return
+    saves_load_again(b, names)
+    for ticks in (1, 8, 40):
+        mutating(b, b.step, [(0, plays[0], 162000, 100000), (1, plays[1], 162000, 450000)], ticks)
+        if ticks != 8:
+            every_query(b)
+    saves_load_again(b, names)
+
+
 def t_load_edges(src):
     """A snapshot whose numbers were pushed to the edges of their widths loads as a battle that
     keeps answering, or is refused: never an internal failure on a later tick or query."""
@@ -618,25 +643,7 @@ def t_load_edges(src):
     b = base(names)
     blob, changed = edged_snapshot(src, names)
     try:
-        blob = rehashed(b, blob)
-        refused = []
-
-        def load(blob):
-            try:
-                b.load(blob)
-            except BaseException:
-                refused.append(True)
-                raise
-
-        mutating(b, load, blob)
-        if refused:
-            return
-        saves_load_again(b, names)
-        for ticks in (1, 8, 40):
-            mutating(b, b.step, [(0, 0, 162000, 100000), (1, 1, 162000, 450000)], ticks)
-            if ticks != 8:
-                every_query(b)
-        saves_load_again(b, names)
+        loaded_runs_on(b, names, rehashed(b, blob))
     except Violation as e:
         raise Violation(f"{e} (changed {changed})") from e
 
@@ -797,24 +804,7 @@ def t_load_shapes(src):
         text = text_of(doc)
         if src.below(4):
             text = loads_as(b, text) or text
-        refused = []
-
-        def load(blob):
-            try:
-                b.load(blob)
-            except BaseException:
-                refused.append(True)
-                raise
-
-        mutating(b, load, text)
-        if refused:
-            return
-        saves_load_again(b, names)
-        for ticks in (1, 8, 40):
-            mutating(b, b.step, [(0, src.below(4), 162000, 100000), (1, src.below(4), 162000, 450000)], ticks)
-            if ticks != 8:
-                every_query(b)
-        saves_load_again(b, names)
+        loaded_runs_on(b, names, text, (src.below(4), src.below(4)))
     except Violation as e:
         raise Violation(f"{e} (edits {done})") from e
 

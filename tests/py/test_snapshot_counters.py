@@ -7,24 +7,12 @@ import re
 import pytest
 
 import kobrant
+from test_snapshot import rehashed
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 NAMES = ["Knight", "Archer", "Goblins", "Barbarians"]
 STEP_LIMIT = 2**31
 LOAD_LIMIT = 2**31 + 2**30
-
-
-def rehashed(b, doc):
-    """The document as text under the hash its state rebuilds to, when that is all `b` refuses."""
-    text = json.dumps(doc, separators=(",", ":")).encode()
-    try:
-        b.load(text)
-    except ValueError as e:
-        m = re.fullmatch(r"snapshot self-check failed: saved hash 0x[0-9a-f]+, rebuilt (0x[0-9a-f]+)", str(e))
-        if m:
-            doc["state_hash"] = int(m.group(1), 16)
-            text = json.dumps(doc, separators=(",", ":")).encode()
-    return text
 
 
 def counted(team_counter, creation_counter):
