@@ -1,5 +1,5 @@
-"""The creation counters of a loaded battle: it runs on from any count the load takes, and
-everything it saves loads again."""
+"""A loaded battle loads again whatever it saves: its creation counters leave room for what it
+creates, and its crown towers make no units outside its catalogue."""
 
 import json
 import re
@@ -65,3 +65,16 @@ def test_the_load_leaves_room_above_the_counters(team_counter, creation_counter,
     b.load(text)
     with pytest.raises(RuntimeError, match=r"^ents\.team_counter\[0\] %d is beyond " % LOAD_LIMIT):
         b.step([(0, 0, 160000, 200000)], 5)
+
+
+def test_a_crown_tower_of_another_card_is_refused():
+    # A king tower holding a hut's card would make goblins outside the catalogue.
+    hut = kobrant.Battle(["Knight", "GoblinPartyHut"], SLOTS)
+    hut.reset(1, [[0, 1], [0, 1]], 0, 0, None, None, [(0, 1, 162000, 150000, -1)])
+    ents = json.loads(hut.save())["ents"]
+    row = ents["card"][ents["kind"].index("Building")]
+    b, _ = counted([3, 3], 6)
+    doc = json.loads(b.save())
+    doc["ents"]["card"][doc["towers"][0][0]["index"]] = row
+    with pytest.raises(ValueError, match="^snapshot board entity GoblinPartyHut not in catalogue$"):
+        b.load(rehashed(b, doc))
