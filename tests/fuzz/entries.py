@@ -716,6 +716,16 @@ def corpus():
                         at = at[k]
                     (at.setdefault(path[-1], []) if isinstance(at, dict) else at[path[-1]]).extend(lst)
                     break
+        # A spell in flight in every motion: a real spell's motion swapped for each other kind.
+        with_spells = [blob for blob in saves if json.loads(blob)["spells"]]
+        motions = records.variants_of("SpellMotion")
+        for blob in with_spells[-1:]:
+            for motion in motions:
+                doc = json.loads(blob)
+                doc["spells"][0]["motion"] = records.Maker(doc, rnd).value(motion)
+                blob = loads_as(b, text_of(doc))
+                if blob is not None:
+                    _CORPUS.append((names, blob))
         # Every filled list at once, when the load takes them together.
         blob = loads_as(b, text_of(filled))
         if blob is not None:

@@ -200,3 +200,8 @@ def list_types():
         if key not in ("ents", "calib", "decks", "deck_levels", "lifetime_ms", "lifetime_acc", "grid16402", "forms"):
             into(t, (key,), 0)
     return out
+
+
+def variants_of(name):
+    """The alternatives of a variant type, by their type names."""
+    return split_args(re.fullmatch(r"std::variant<(.*)>", SCHEMA[1][name]).group(1))
