@@ -587,6 +587,8 @@ def loads_as(b, blob):
             if not m:
                 return None
             blob = blob.replace(b'"state_hash":%d}' % int(m.group(1), 16), b'"state_hash":%d}' % int(m.group(2), 16))
+        except BaseException as e:  # noqa: BLE001
+            raise Violation(f"load: {type(e).__qualname__}: {str(e)[:300]}") from e
     return None
 
 
@@ -687,49 +689,50 @@ def played(names, seed):
     return b, saves
 
 
+def list_at(doc, path):
+    """The list at a saved path; a list the save leaves out when empty is added."""
+    at = doc
+    for k in path[:-1]:
+        at = at[k]
+    return at.setdefault(path[-1], []) if isinstance(at, dict) else at[path[-1]]
+
+
 def corpus():
     """[(names, blob)]: saves of real battles, and the same with each list no card fills yet
-    given a plausible record (those the load takes)."""
+    given a plausible record, or a spell's motion swapped for another kind (those the load takes)."""
     if _CORPUS:
         return _CORPUS
     paths = records.list_types()
+    motions = records.variants_of("SpellMotion")
     for seed, names in enumerate(CORPUS_GROUPS):
         b, saves = played(names, seed + 1)
         _CORPUS.extend((names, blob) for blob in saves)
         rnd = random.Random(seed)
+
+        def add(doc):
+            blob = loads_as(b, text_of(doc))
+            if blob is not None:
+                _CORPUS.append((names, blob))
+            return blob is not None
+
         filled = json.loads(saves[-1])
         for path, typ in paths.items():
             for _ in range(3):
                 doc = json.loads(saves[-1])
-                at = doc
-                for k in path[:-1]:
-                    at = at[k]
-                lst = at.setdefault(path[-1], []) if isinstance(at, dict) else at[path[-1]]
+                lst = list_at(doc, path)
                 if lst:
                     break
                 lst.append(records.Maker(doc, rnd).value(typ, path[-1] if isinstance(path[-1], str) else None))
-                blob = loads_as(b, text_of(doc))
-                if blob is not None:
-                    _CORPUS.append((names, blob))
-                    at = filled
-                    for k in path[:-1]:
-                        at = at[k]
-                    (at.setdefault(path[-1], []) if isinstance(at, dict) else at[path[-1]]).extend(lst)
+                if add(doc):
+                    list_at(filled, path).extend(lst)
                     break
-        # A spell in flight in every motion: a real spell's motion swapped for each other kind.
-        with_spells = [blob for blob in saves if json.loads(blob)["spells"]]
-        motions = records.variants_of("SpellMotion")
-        for blob in with_spells[-1:]:
+        for blob in [blob for blob in saves if json.loads(blob)["spells"]][-1:]:
             for motion in motions:
                 doc = json.loads(blob)
                 doc["spells"][0]["motion"] = records.Maker(doc, rnd).value(motion)
-                blob = loads_as(b, text_of(doc))
-                if blob is not None:
-                    _CORPUS.append((names, blob))
+                add(doc)
         # Every filled list at once, when the load takes them together.
-        blob = loads_as(b, text_of(filled))
-        if blob is not None:
-            _CORPUS.append((names, blob))
+        add(filled)
     return _CORPUS
 
 
