@@ -41,7 +41,7 @@ std::expected<std::vector<StepResult>, std::string> BattleObject::step_commands(
                                     std::pair{"ents.creation_counter", e.creation_counter}})
     if (count > kStepCounterLimit)
       return std::unexpected(std::string(name) + " " + std::to_string(count) + " is beyond " +
-                             std::to_string(kStepCounterLimit) + ", the most creations a battle steps on from");
+                             std::to_string(kStepCounterLimit) + ": a battle creates no more units past that count");
   std::vector<StepResult> out;
   out.reserve(commands.size());
   for (const StepCommand& c : commands)

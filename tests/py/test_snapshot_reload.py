@@ -44,7 +44,8 @@ def test_a_battle_loaded_at_the_step_limit_plays_on_and_loads_what_it_saves(team
     assert again.state_hash() == b.state_hash()
     # Past the limit the battle answers but steps no more, and the refusal changes nothing.
     before = again.save()
-    with pytest.raises(RuntimeError, match=r"^ents\.creation_counter \d+ is beyond 2147483648, "):
+    stopped = r"^ents\.creation_counter \d+ is beyond 2147483648: a battle creates no more units past that count$"
+    with pytest.raises(RuntimeError, match=stopped):
         again.step([], 1)
     assert again.save() == before
     again.state_json()
@@ -63,7 +64,7 @@ def test_the_load_leaves_room_above_the_counters(team_counter, creation_counter,
             b.load(text)
         return
     b.load(text)
-    with pytest.raises(RuntimeError, match=r"^ents\.team_counter\[0\] %d is beyond " % LOAD_LIMIT):
+    with pytest.raises(RuntimeError, match=r"^ents\.team_counter\[0\] %d is beyond 2147483648: " % LOAD_LIMIT):
         b.step([(0, 0, 160000, 200000)], 5)
 
 
