@@ -662,7 +662,8 @@ CORPUS_GROUPS = [
     ["Tombstone", "GoblinHut", "FirespiritHut", "Golem", "LavaHound", "Witch", "GoblinCage", "ElixirGolem"],
     ["Giant", "Pekka", "HogRider", "RoyalGiant", "Balloon", "Clone", "Mirror", "SkeletonBalloon"],
     ["Vines", "DarkMagic", "Snowball", "WarmSpell", "Heal", "GoblinCurse", "RoyalDelivery", "GoblinBarrel"],
-    ["MegaKnight", "Bandit", "InfernoTower", "Berserker", "SkeletonDragons", "DarkWitch", "GoblinPartyHut", "Lightning"],
+    ["MegaKnight", "Bandit", "InfernoTower", "Berserker", "SkeletonDragons", "DarkWitch", "GoblinPartyHut",
+     "Lightning"],
     ["Rocket", "Xbow", "Mortar", "ZapMachine", "BarbarianHut", "RoyalRecruits", "GiantSkeleton", "Bats"],
 ]
 _CORPUS = []
