@@ -1,5 +1,7 @@
 // The command phase and the ticks of a step.
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "fixed/error.hpp"
 #include "battle/battle_object.hpp"
@@ -32,6 +34,14 @@ std::expected<std::vector<StepResult>, std::string> BattleObject::step_commands(
     const std::vector<StepCommand>& commands) {
   if (!state) internal_failure("step without a battle");
   BattleState& st = *state;
+  // A loaded battle may hold counters past the step limit: it answers, but creates no more.
+  const Entities& e = st.ents;
+  for (const auto& [name, count] : {std::pair{"ents.team_counter[0]", e.team_counter[0]},
+                                    std::pair{"ents.team_counter[1]", e.team_counter[1]},
+                                    std::pair{"ents.creation_counter", e.creation_counter}})
+    if (count > kStepCounterLimit)
+      return std::unexpected(std::string(name) + " " + std::to_string(count) + " is beyond " +
+                             std::to_string(kStepCounterLimit) + ": a battle creates no more units past that count");
   std::vector<StepResult> out;
   out.reserve(commands.size());
   for (const StepCommand& c : commands)

@@ -67,6 +67,13 @@ struct ColumnInfo {
 
 inline constexpr std::size_t kBuffSlotsPerUnit = 4;
 
+// A battle steps on only while its creation counters are at most kStepCounterLimit; a load takes
+// them up to kLoadCounterLimit. The room between is for what the last step created, far more
+// than any step makes, so a battle always loads what it saves, and the room above for the
+// creations of that one step, so the counters never wrap.
+inline constexpr std::uint32_t kStepCounterLimit = std::uint32_t{1} << 31;
+inline constexpr std::uint32_t kLoadCounterLimit = kStepCounterLimit + (std::uint32_t{1} << 30);
+
 inline constexpr std::size_t kEntityColumnCount = 0
 #define KOBRANT_ENTITY_COLUMN(name, shape, type, init, absent) +1
 #include "entity/columns.def"

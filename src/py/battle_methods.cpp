@@ -243,10 +243,14 @@ PyObject* load(BattleObject& obj, Blob blob) {
   }
   for (const PendingSpawn& p : st.spawn_queue) check(p.card, "pending spawn");
   const Entities& e = st.ents;
+  // A crown tower passes only as a tower card: any other card would make units outside the
+  // catalogue, and the battle would save what it cannot load.
+  const auto king = o.db->find("KingTower"), princess = o.db->find("PrincessTower");
   for (std::uint32_t s = 0; s < e.slot_count(); ++s) {
     if (!e.alive[s]) continue;
     const auto& own_towers = st.towers[team_index(e.team[s])];
-    if (std::find(own_towers.begin(), own_towers.end(), e.id_of(s)) != own_towers.end()) continue;
+    const bool tower_card = e.card[s] == king || e.card[s] == princess;
+    if (tower_card && std::find(own_towers.begin(), own_towers.end(), e.id_of(s)) != own_towers.end()) continue;
     check(e.card[s], "board entity");
   }
   o.state = std::make_unique<BattleState>(std::move(*loaded));

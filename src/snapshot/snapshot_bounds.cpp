@@ -342,6 +342,8 @@ struct NumberWalk {
         within(x, -25, kSpeedLimit);
       } else if (key == "speed" || key.ends_with("_speed")) {
         within(x, 0, kSpeedLimit);
+      } else if (keys.size() == 2 && (key == "team_counter" || key == "creation_counter")) {
+        within(x, 0, kLoadCounterLimit);
       } else if (key == "generation" || key.ends_with("_counter") || key.ends_with("_seq") || key == "seq" ||
                  key.ends_with("group")) {
         within(x, 0, kCounterLimit);

@@ -9,10 +9,12 @@ Each target takes a `Source` of choices (bytes from the fuzzer) and makes one ca
 """
 
 import json
+import random
 import re
 import sys
 
 import kobrant
+import records
 
 ORDINARY = (ValueError, TypeError, OverflowError, RuntimeError)  # and Theirs, below
 REASONS = len(kobrant.DEPLOY_REASONS)
@@ -161,8 +163,10 @@ def call(fn, *args, **kwargs):
 def snapshot(b):
     try:
         state = b.state_json()
-    except RuntimeError:
-        state = None
+    except ORDINARY as e:
+        state = repr(e)
+    except BaseException as e:  # noqa: BLE001
+        raise Violation(f"state_json: {type(e).__qualname__}: {str(e)[:300]}") from e
     return (state, b.command_delay_ticks(), b.step_commands_run())
 
 
@@ -503,6 +507,7 @@ def t_load(src):
     mutating(b, b.load, blob)
     if src.below(2):
         mutating(b, b.step, [], src.pick([1, 20]))
+    saves_load_again(b, NAMES)
 
 
 TARGETS["load"] = t_load
@@ -568,17 +573,28 @@ def edged_snapshot(src, names=NAMES):
     return blob, changed
 
 
+SELF_CHECK = re.compile(r"snapshot self-check failed: saved hash (0x[0-9a-f]+), rebuilt (0x[0-9a-f]+)")
+
+
+def loads_as(b, blob):
+    """The blob, or the blob under the hash its state rebuilds to, when `b` loads it; else None."""
+    for _ in range(2):
+        try:
+            b.load(blob)
+            return blob
+        except ORDINARY as e:
+            m = SELF_CHECK.fullmatch(str(e))
+            if not m:
+                return None
+            blob = blob.replace(b'"state_hash":%d}' % int(m.group(1), 16), b'"state_hash":%d}' % int(m.group(2), 16))
+        except BaseException as e:  # noqa: BLE001
+            raise Violation(f"load: {type(e).__qualname__}: {str(e)[:300]}") from e
+    return None
+
+
 def rehashed(b, blob):
     """The blob under the hash its state rebuilds to, when that is all the load refuses."""
-    try:
-        b.load(blob)
-    except ValueError as e:
-        m = re.fullmatch(r"snapshot self-check failed: saved hash (0x[0-9a-f]+), rebuilt (0x[0-9a-f]+)", str(e))
-        if m:
-            return blob.replace(b'"state_hash":%d}' % int(m.group(1), 16), b'"state_hash":%d}' % int(m.group(2), 16))
-    except ORDINARY:
-        pass
-    return blob
+    return loads_as(b, blob) or blob
 
 
 def every_query(b):
@@ -599,6 +615,29 @@ def every_query(b):
             call(fn)
 
 
+def loaded_runs_on(b, names, blob, plays=(0, 1)):
+    """Loads the blob into b: refused, b is as it was; loaded, the battle saves what loads again,
+    runs on and answers every query."""
+    refused = []
+
+    def load(blob):
+        try:
+            b.load(blob)
+        except BaseException:
+            refused.append(True)
+            raise
+
+    mutating(b, load, blob)
+    if refused:
+        return
+    saves_load_again(b, names)
+    for ticks in (1, 8, 40):
+        mutating(b, b.step, [(0, plays[0], 162000, 100000), (1, plays[1], 162000, 450000)], ticks)
+        if ticks != 8:
+            every_query(b)
+    saves_load_again(b, names)
+
+
 def t_load_edges(src):
     """A snapshot whose numbers were pushed to the edges of their widths loads as a battle that
     keeps answering, or is refused: never an internal failure on a later tick or query."""
@@ -606,27 +645,184 @@ def t_load_edges(src):
     b = base(names)
     blob, changed = edged_snapshot(src, names)
     try:
-        blob = rehashed(b, blob)
-        refused = []
-
-        def load(blob):
-            try:
-                b.load(blob)
-            except BaseException:
-                refused.append(True)
-                raise
-
-        mutating(b, load, blob)
-        if refused:
-            return
-        for ticks in (1, 8, 40):
-            mutating(b, b.step, [(0, 0, 162000, 100000), (1, 1, 162000, 450000)], ticks)
-            if ticks != 8:
-                every_query(b)
+        loaded_runs_on(b, names, rehashed(b, blob))
     except Violation as e:
         raise Violation(f"{e} (changed {changed})") from e
 
 
 TARGETS["load_edges"] = t_load_edges
+
+
+# --- a corpus with every board filled, and edits of its shape -----------------------------------
+
+# Battles of these cards roll and pulse spells, buff and freeze, spawn from buildings and at death,
+# queue spawns, and (with weak towers) fell towers.
+CORPUS_GROUPS = [
+    ["Log", "BarbLog", "Poison", "Earthquake", "Tornado", "Rage", "Freeze", "Graveyard"],
+    ["Tombstone", "GoblinHut", "FirespiritHut", "Golem", "LavaHound", "Witch", "GoblinCage", "ElixirGolem"],
+    ["Giant", "Pekka", "HogRider", "RoyalGiant", "Balloon", "Clone", "Mirror", "SkeletonBalloon"],
+    ["Vines", "DarkMagic", "Snowball", "WarmSpell", "Heal", "GoblinCurse", "RoyalDelivery", "GoblinBarrel"],
+    ["MegaKnight", "Bandit", "InfernoTower", "Berserker", "SkeletonDragons", "DarkWitch", "GoblinPartyHut",
+     "Lightning"],
+    ["Rocket", "Xbow", "Mortar", "ZapMachine", "BarbarianHut", "RoyalRecruits", "GiantSkeleton", "Bats"],
+]
+_CORPUS = []
+
+
+def text_of(doc):
+    return json.dumps(doc, separators=(",", ":")).encode()
+
+
+def played(names, seed):
+    """Saves of a battle of `names` played by both sides at random, full of elixir, on weak towers."""
+    rnd = random.Random(seed)
+    b = kobrant.Battle(list(names), SLOTS)
+    deck = list(range(len(names)))
+    b.reset(seed, [deck, deck], 1, 0, [10000, 10000], [[2400, 1200, 1200], [2400, 1200, 1200]], [])
+    b.step([], 60)
+    saves = []
+    for turn in range(40):
+        cmds = [(0, rnd.randrange(4), rnd.randrange(20000, 304000), rnd.randrange(20000, 560000)),
+                (1, rnd.randrange(4), rnd.randrange(20000, 304000), rnd.randrange(20000, 560000))]
+        b.step(cmds, rnd.choice([3, 8, 15]))
+        if turn % 8 == 7:
+            saves.append(b.save())
+    return b, saves
+
+
+def list_at(doc, path):
+    """The list at a saved path; a list the save leaves out when empty is added."""
+    at = doc
+    for k in path[:-1]:
+        at = at[k]
+    return at.setdefault(path[-1], []) if isinstance(at, dict) else at[path[-1]]
+
+
+def corpus():
+    """[(names, blob)]: saves of real battles, and the same with each list no card fills yet
+    given a plausible record, or a spell's motion swapped for another kind (those the load takes)."""
+    if _CORPUS:
+        return _CORPUS
+    paths = records.list_types()
+    motions = records.variants_of("SpellMotion")
+    for seed, names in enumerate(CORPUS_GROUPS):
+        b, saves = played(names, seed + 1)
+        _CORPUS.extend((names, blob) for blob in saves)
+        rnd = random.Random(seed)
+
+        def add(doc):
+            blob = loads_as(b, text_of(doc))
+            if blob is not None:
+                _CORPUS.append((names, blob))
+            return blob is not None
+
+        filled = json.loads(saves[-1])
+        for path, typ in paths.items():
+            for _ in range(3):
+                doc = json.loads(saves[-1])
+                lst = list_at(doc, path)
+                if lst:
+                    break
+                lst.append(records.Maker(doc, rnd).value(typ, path[-1] if isinstance(path[-1], str) else None))
+                if add(doc):
+                    list_at(filled, path).extend(lst)
+                    break
+        for blob in [blob for blob in saves if json.loads(blob)["spells"]][-1:]:
+            for motion in motions:
+                doc = json.loads(blob)
+                doc["spells"][0]["motion"] = records.Maker(doc, rnd).value(motion)
+                add(doc)
+        # Every filled list at once, when the load takes them together.
+        add(filled)
+    return _CORPUS
+
+
+def members(v, path=()):
+    """Every (path, value) below v: the members of objects and the elements of lists."""
+    out = []
+    if isinstance(v, dict):
+        for k, x in v.items():
+            out.append((path + (k,), x))
+            out.extend(members(x, path + (k,)))
+    elif isinstance(v, list):
+        for i, x in enumerate(v):
+            out.append((path + (i,), x))
+            out.extend(members(x, path + (i,)))
+    return out
+
+
+def shape_edit(src, doc):
+    """One edit of the document's shape or numbers: a member deleted or emptied, a list cut or
+    an element repeated, or a number moved to an edge. Returns what was done."""
+    spots = [(p, v) for p, v in members(doc) if p[0] not in UNTOUCHED]
+    path, value = src.pick(spots)
+    parent = doc
+    for k in path[:-1]:
+        parent = parent[k]
+    key = path[-1]
+    k = src.below(6)
+    if k == 0:
+        del parent[key]
+        return ("delete", path)
+    if k == 1:
+        parent[key] = [] if isinstance(value, list) else {} if isinstance(value, dict) else src.pick([None, "", 0, []])
+        return ("empty", path)
+    lists = [(p, v) for p, v in spots if isinstance(v, list) and v]
+    if k == 2 and lists:
+        path, value = src.pick(lists)
+        del value[src.below(len(value)):]
+        return ("cut", path)
+    if k == 3 and lists:
+        path, value = src.pick(lists)
+        i = src.below(len(value))
+        value[i:i] = [json.loads(json.dumps(value[i]))] * (1 + src.below(3))
+        return ("repeat", path)
+    numbers = [(p, v) for p, v in spots if isinstance(v, int) and not isinstance(v, bool)]
+    path, value = src.pick(numbers)
+    parent = doc
+    for k in path[:-1]:
+        parent = parent[k]
+    new = src.pick(EDGES) if src.below(2) else value + src.pick([-1, 1, -1000, 1000])
+    parent[path[-1]] = new
+    return ("number", path, new)
+
+
+_OTHER = {}
+
+
+def saves_load_again(b, names):
+    """What a battle saves, another object loads, to the same hash."""
+    blob = call(b.save)
+    if blob is None:
+        return
+    key = tuple(names)
+    if key not in _OTHER:
+        _OTHER[key] = kobrant.Battle(list(names), SLOTS)
+    other = _OTHER[key]
+    try:
+        other.load(blob)
+    except BaseException as e:  # noqa: BLE001
+        raise Violation(f"a save does not load again: {type(e).__qualname__}: {str(e)[:300]}") from e
+    if other.state_hash() != b.state_hash():
+        raise Violation("a save loads again to another hash")
+
+
+def t_load_shapes(src):
+    """A snapshot of the filled corpus with one to three edits of its shape or numbers loads as a
+    battle that keeps answering, runs on and saves what loads again, or is refused."""
+    names, blob = src.pick(corpus())
+    doc = json.loads(blob)
+    done = [shape_edit(src, doc) for _ in range(1 + src.below(3))]
+    b = base(names)
+    try:
+        text = text_of(doc)
+        if src.below(4):
+            text = loads_as(b, text) or text
+        loaded_runs_on(b, names, text, (src.below(4), src.below(4)))
+    except Violation as e:
+        raise Violation(f"{e} (edits {done})") from e
+
+
+TARGETS["load_shapes"] = t_load_shapes
 # The in-suite run's calls for the targets that play a battle on every call.
-SUITE_RUNS = {"load_edges": 1500}
+SUITE_RUNS = {"load_edges": 1500, "load_shapes": 1500}

@@ -1,0 +1,81 @@
+"""A loaded battle loads again whatever it saves: its creation counters leave room for what it
+creates, and its crown towers make no units outside its catalogue."""
+
+import json
+import re
+
+import pytest
+
+import kobrant
+from test_snapshot import rehashed
+
+SLOTS = [[0, 1, 2], [0, 1, 2]]
+NAMES = ["Knight", "Archer", "Goblins", "Barbarians"]
+STEP_LIMIT = 2**31
+LOAD_LIMIT = 2**31 + 2**30
+
+
+def counted(team_counter, creation_counter):
+    b = kobrant.Battle(NAMES, SLOTS)
+    b.reset(3, [[0, 1, 2, 3], [0, 1, 2, 3]], 0, 0, None, None, [])
+    b.step([], 100)
+    doc = json.loads(b.save())
+    doc["ents"]["team_counter"] = team_counter
+    doc["ents"]["creation_counter"] = creation_counter
+    return b, rehashed(b, doc)
+
+
+@pytest.mark.parametrize("team_counter, creation_counter", [
+    ([STEP_LIMIT - 1, 3], STEP_LIMIT - 1),
+    ([3, STEP_LIMIT - 1], STEP_LIMIT - 1),
+    ([STEP_LIMIT - 4, STEP_LIMIT - 4], STEP_LIMIT),
+    ([3, 3], STEP_LIMIT),
+])
+def test_a_battle_loaded_at_the_step_limit_plays_on_and_loads_what_it_saves(team_counter, creation_counter):
+    b, text = counted(team_counter, creation_counter)
+    b.load(text)
+    # A play on each side in one step takes the counters past the step limit.
+    results = b.step([(0, 0, 160000, 200000), (1, 0, 160000, 380000)], 40)
+    assert [kobrant.DEPLOY_REASONS[r[1]] for r in results] == [kobrant.DEPLOY_REASONS[0]] * 2
+    saved = b.save()
+    assert json.loads(saved)["ents"]["creation_counter"] > STEP_LIMIT
+    again = kobrant.Battle(NAMES, SLOTS)
+    again.load(saved)
+    assert again.state_hash() == b.state_hash()
+    # Past the limit the battle answers but steps no more, and the refusal changes nothing.
+    before = again.save()
+    stopped = r"^ents\.creation_counter \d+ is beyond 2147483648: a battle creates no more units past that count$"
+    with pytest.raises(RuntimeError, match=stopped):
+        again.step([], 1)
+    assert again.save() == before
+    again.state_json()
+
+
+@pytest.mark.parametrize("team_counter, creation_counter, refusal", [
+    ([LOAD_LIMIT, 3], LOAD_LIMIT, None),
+    ([LOAD_LIMIT + 1, 3], LOAD_LIMIT + 1, "ents.team_counter %d" % (LOAD_LIMIT + 1)),
+    ([3, 2**32 - 1], 2**32 - 1, "ents.team_counter %d" % (2**32 - 1)),
+    ([3, 3], LOAD_LIMIT + 1, "ents.creation_counter %d" % (LOAD_LIMIT + 1)),
+])
+def test_the_load_leaves_room_above_the_counters(team_counter, creation_counter, refusal):
+    b, text = counted(team_counter, creation_counter)
+    if refusal:
+        with pytest.raises(ValueError, match="^snapshot: " + re.escape(refusal) + " is outside 0 to %d$" % LOAD_LIMIT):
+            b.load(text)
+        return
+    b.load(text)
+    with pytest.raises(RuntimeError, match=r"^ents\.team_counter\[0\] %d is beyond 2147483648: " % LOAD_LIMIT):
+        b.step([(0, 0, 160000, 200000)], 5)
+
+
+def test_a_crown_tower_of_another_card_is_refused():
+    # A king tower holding a hut's card would make goblins outside the catalogue.
+    hut = kobrant.Battle(["Knight", "GoblinPartyHut"], SLOTS)
+    hut.reset(1, [[0, 1], [0, 1]], 0, 0, None, None, [(0, 1, 162000, 150000, -1)])
+    ents = json.loads(hut.save())["ents"]
+    row = ents["card"][ents["kind"].index("Building")]
+    b, _ = counted([3, 3], 6)
+    doc = json.loads(b.save())
+    doc["ents"]["card"][doc["towers"][0][0]["index"]] = row
+    with pytest.raises(ValueError, match="^snapshot board entity GoblinPartyHut not in catalogue$"):
+        b.load(rehashed(b, doc))
