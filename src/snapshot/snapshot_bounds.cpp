@@ -342,10 +342,11 @@ struct NumberWalk {
         within(x, -25, kSpeedLimit);
       } else if (key == "speed" || key.ends_with("_speed")) {
         within(x, 0, kSpeedLimit);
-      } else if (keys.size() == 2 && (key == "team_counter" || key == "creation_counter")) {
+      } else if ((keys.size() == 2 && (key == "team_counter" || key == "creation_counter")) ||
+                 key.ends_with("_seq") || key == "seq") {
+        // The creation counters, and the sequence numbers drawn from them.
         within(x, 0, kLoadCounterLimit);
-      } else if (key == "generation" || key.ends_with("_counter") || key.ends_with("_seq") || key == "seq" ||
-                 key.ends_with("group")) {
+      } else if (key == "generation" || key.ends_with("_counter") || key.ends_with("group")) {
         within(x, 0, kCounterLimit);
       } else if constexpr (std::is_same_v<T, std::uint32_t>) {
         if (!whole_word(key)) within(x, 0, stamp_limit);
