@@ -329,7 +329,9 @@ struct NumberWalk {
       } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount")) {
         within(x, -kAmountLimit, kAmountLimit);
       } else if (key == "cost") {
-        within(x, -kCostLimit, kCostLimit);
+        // A cost is paid, never given: a negative one waiting in the queue would let a play
+        // through on elixir the side does not have.
+        within(x, 0, kCostLimit);
       } else if (key == "hp" || key == "max_hp" || key == "shield") {
         // Hitpoints go below zero by at most a blow; a tower may hold all an i32 holds.
         within(x, -kAmountLimit, std::numeric_limits<std::int32_t>::max());

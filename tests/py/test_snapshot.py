@@ -182,6 +182,34 @@ def test_a_battle_started_above_its_elixir_cap_saves_what_it_loads():
     assert b.save() != blob
 
 
+@pytest.mark.parametrize("cost, refusal", [
+    (4, None),
+    (0, None),
+    (-999, "snapshot: commands.cost -999 is outside 0 to 1000000"),
+])
+def test_a_queued_commands_cost_is_never_negative(cost, refusal):
+    # A negative cost waiting in the queue let a play through on elixir the side did not have,
+    # and the battle then saved elixir below zero, which its own load refused.
+    b = kobrant.Battle(NAMES, SLOTS)
+    b.set_command_delay_ticks(40, 0)
+    b.reset(7, [DECK, DECK], 1, 0, None, None, [])
+    b.step([], 95)
+    b.step([(0, 0, 160000, 200000)], 1)
+    doc = json.loads(b.save())
+    assert len(doc["commands"]) == 1
+    doc["commands"][0]["cost"] = cost
+    text = rehashed(kobrant.Battle(NAMES, SLOTS), doc)
+    other = kobrant.Battle(NAMES, SLOTS)
+    if refusal is None:
+        other.load(text)
+        other.step([(0, 1, 160000, 200000), (0, 2, 160000, 200000)], 60)
+        kobrant.Battle(NAMES, SLOTS).load(other.save())
+    else:
+        with pytest.raises(ValueError) as e:
+            other.load(text)
+        assert str(e.value) == refusal
+
+
 def test_load_refusals():
     b = fought()
     blob = b.save()
