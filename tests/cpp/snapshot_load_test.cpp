@@ -593,7 +593,7 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
          s.evo.rage_ghosts.push_back(r);
        }, "snapshot: evo.rage_ghosts.made 4294967295 is outside 0 to " + std::to_string(stamps)},
       {"command cost", [](Snapshot& s) { s.commands.push_back(PendingCommand{}); s.commands.back().cost = 1073741824; },
-       "snapshot: commands.cost 1073741824 is outside -1000000 to 1000000"},
+       "snapshot: commands.cost 1073741824 is outside 0 to 1000000"},
       // A stamp may lie as far past the end as a command's delay reaches.
       {"delayed command", [stamps](Snapshot& s) {
          s.command_delay_ticks[0] = 1000;
