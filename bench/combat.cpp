@@ -144,4 +144,52 @@ void BM_DoomedSet20Shots(benchmark::State& state) {
 }
 BENCHMARK(BM_DoomedSet20Shots);
 
+// One step of a line shot into a swarm of 20 enemies packed within its reach: their hits go to
+// the buffer and they join its sorted hit list. The buffer and the list are emptied between steps.
+void BM_LineShotThrough20(benchmark::State& state) {
+  ResetObject o;
+  o.cards = core_cards_of(sturdy_db());
+  for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
+  ResetArgs a;
+  a.seed = 3;
+  const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
+  a.decks = {{knight}, {knight}};
+  const Vec2 centre{150000, 340000};
+  for (int i = 0; i < 20; ++i)
+    a.spawns.push_back(SetupSpawnArg{1, knight, centre.x + 3000 * (i % 5) - 6000, centre.y + 3000 * (i / 5) - 4500, -1});
+  auto made = try_new(o, a);
+  if (!made) internal_failure("bench reset: " + made.error());
+  auto& st = *made;
+  st->rebuild_grid();
+  Projectile shot;
+  shot.team = Team::Blue;
+  shot.pos = Vec2{centre.x, centre.y - 18000};
+  shot.aim = Vec2{centre.x, 500000};
+  shot.speed = 18 * 1000;  // a tile a tick: the step stops on the swarm's centre
+  shot.damage = 1;
+  shot.crown_pct = 100;
+  shot.hits_air = true;
+  shot.hits_ground = true;
+  Straight& line = shot.straight.emplace();
+  line.origin = shot.pos;
+  line.reach = 900;
+  line.only_enemies = true;
+  const Vec2 start = shot.pos;
+  std::vector<Projectile> made_shots;
+  CombatCtx ctx{st->ents, st->grid, *st->cards->db, st->calib, st->dmg, st->effects, st->scratch.splash_victims,
+                st->tick, made_shots};
+  std::int64_t hits = 0;
+  std::int64_t steps = 0;
+  for (auto _ : state) {
+    shot.pos = start;
+    shot.straight->hit.clear();
+    st->dmg.hits.clear();
+    benchmark::DoNotOptimize(step_projectile(ctx, shot));
+    hits += static_cast<std::int64_t>(st->dmg.hits.size());
+    ++steps;
+  }
+  state.counters["units_hit"] = static_cast<double>(hits) / static_cast<double>(steps);
+}
+BENCHMARK(BM_LineShotThrough20);
+
 }  // namespace

@@ -104,8 +104,9 @@ bool straight_hits(CombatCtx& ctx, Projectile& shot, Vec2 at) {
     }
     if (s.stop_on_hit && killed_this_tick(ctx, c)) continue;
     const EntityId id = e.id_of(c);
-    if (spell::holds_id(s.hit, id)) continue;
-    spell::add_id(s.hit, id);
+    const auto place = std::lower_bound(s.hit.begin(), s.hit.end(), id, spell::id_before);
+    if (place != s.hit.end() && *place == id) continue;
+    s.hit.insert(place, id);
     any = true;
     const std::int32_t amount = is_crown_tower(e.kind[c])
                                     ? checked_add(crown_share(cal.crown_rounding, shot.damage, shot.crown_pct),
