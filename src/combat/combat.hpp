@@ -106,6 +106,9 @@ struct AttackLoad {
   std::optional<BuffApply> buff;
   std::int32_t pulse = 0;
 };
+// A shot of the attacker at the target with the fields every launch sets alike: side, target,
+// firer, level, the attack's damage, crown percent and buff.
+Projectile shot_of(const CombatCtx& ctx, std::uint32_t attacker, EntityId target, const AttackLoad& load);
 // A volley of n line shots (a range shot, a fan, an out-and-back throw) at the target.
 void launch_volley(CombatCtx& ctx, Rng& rng, std::optional<std::uint32_t>& client, std::uint32_t attacker,
                    EntityId target, const RangeShotDef& shot, std::int32_t n, std::int32_t speed,

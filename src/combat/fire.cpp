@@ -248,10 +248,8 @@ class Fire {
     // with hero forms.
     const LaunchPoint lp = launch_point(e_, c_, def_.projectile_start_radius, def_.projectile_y_offset, false,
                                         def_.projectile_homing, a_, t);
-    Projectile p;
-    p.team = e_.team[a_];
+    Projectile p = shot_of(ctx_, a_, target, at);
     p.pos = lp.pos;
-    p.target = target;
     p.aim = e_.pos[t];
     p.speed = checked_mul(speed, c_.projectile_speed_to_subtiles_per_tick);
     p.damage = damage;
@@ -260,12 +258,6 @@ class Fire {
     p.hits_air = air;
     p.hits_ground = ground;
     p.fresh = lp.fresh;
-    p.buff = at.buff;
-    p.pulse = at.pulse;
-    p.firer_card = e_.card[a_];
-    p.firer = e_.id_of(a_);
-    p.buff_first = def_.attack_buff_first;
-    p.src_level = e_.level[a_];
     // A spark carrier deals nothing itself: the enchant's share rides on the sparks it releases.
     if (c_.spawn_projectile == SpawnProjectile::ClientSparkFan && def_.spark && !custom) {
       p.carrier = Carrier{lp.pos, e_.card[a_], level_scaled(def_.spark->damage), at.carrier_bonus,

@@ -74,6 +74,22 @@ std::uint32_t client_draw(std::optional<std::uint32_t>& client, Rng& rng) {
   return y;
 }
 
+Projectile shot_of(const CombatCtx& ctx, std::uint32_t attacker, EntityId target, const AttackLoad& load) {
+  const Entities& e = ctx.ents;
+  Projectile p;
+  p.team = e.team[attacker];
+  p.target = target;
+  p.damage = load.damage;
+  p.crown_pct = load.crown_pct;
+  p.buff = load.buff;
+  p.pulse = load.pulse;
+  p.firer_card = e.card[attacker];
+  p.firer = e.id_of(attacker);
+  p.buff_first = ctx.db.card(e.card[attacker]).attack_buff_first;
+  p.src_level = e.level[attacker];
+  return p;
+}
+
 bool straight_hits(CombatCtx& ctx, Projectile& shot, Vec2 at) {
   if (!shot.straight) return false;
   const Entities& e = ctx.ents;
@@ -142,23 +158,13 @@ void launch_volley(CombatCtx& ctx, Rng& rng, std::optional<std::uint32_t>& clien
     // 0, +7, -7, +14, -14, ... degrees; the last of an even fan is unpaired and turns positive.
     const std::int32_t turn = 7 * ((k + 1) / 2);
     const std::int32_t angle = k % 2 == 1 ? turn : -turn;
-    Projectile p;
-    p.team = side;
+    Projectile p = shot_of(ctx, attacker, target, load);
     p.pos = birth;
-    p.target = target;
     p.aim = bearing_point(from, to, shot.range, angle, side);
     p.speed = checked_mul(speed, cal.projectile_speed_to_subtiles_per_tick);
-    p.damage = load.damage;
-    p.crown_pct = load.crown_pct;
     p.hits_air = shot.hits_air;
     p.hits_ground = shot.hits_ground;
     p.fresh = !same_tick;
-    p.buff = load.buff;
-    p.pulse = load.pulse;
-    p.firer_card = e.card[attacker];
-    p.firer = e.id_of(attacker);
-    p.buff_first = def.attack_buff_first;
-    p.src_level = e.level[attacker];
     p.bonus = load.bonus;
     p.bonus_crown = load.bonus_crown;
     Straight& s = p.straight.emplace();
