@@ -465,24 +465,29 @@ TEST(CombatStraightHits, BuildingsUnderTheRoundedSquare) {
   }
 }
 
-TEST(CombatLineShot, OneWayFlight) {
-  // Three tiles to the end of the line at a tile a tick; a unit at the second stop.
-  Volley v({}, {}, {90000, 90000 + 2 * kTile});
-  Projectile p = line_shot(kFrom, {90000, 90000 + 3 * kTile}, false);
-  p.straight->hold = 1;
-  EXPECT_TRUE(v.step(p));  // stands and is tested where it stands
-  EXPECT_EQ(p.pos, kFrom);
-  EXPECT_EQ(p.straight->hold, 0);
-  EXPECT_TRUE(v.step(p));
-  EXPECT_TRUE(v.b.st->dmg.hits.empty());
-  EXPECT_TRUE(v.step(p));
-  EXPECT_EQ(v.b.st->dmg.hits.size(), 1u);
-  EXPECT_EQ(p.pos, (Vec2{90000, 90000 + 2 * kTile}));
-  // The step that would reach the aim ends it unmoved, and nothing there is tested.
-  v.b.put(Team::Red, "Knight", p.aim);
-  EXPECT_FALSE(v.step(p));
-  EXPECT_EQ(p.pos, (Vec2{90000, 90000 + 2 * kTile}));
-  EXPECT_EQ(v.b.st->dmg.hits.size(), 1u);
+TEST(CombatLineShot, OneWayFlightUnderEitherStepLaw) {
+  // Three tiles to the end of the line at a tile a tick; a unit at the second stop. Along an axis
+  // both laws stop on the same points.
+  const CalibEdit arms[] = {{}, [](Calib& c) { c.projectile_step = ProjectileStep::FractionCarry; }};
+  for (const CalibEdit& arm : arms) {
+    Volley v({}, arm, {90000, 90000 + 2 * kTile});
+    Projectile p = line_shot(kFrom, {90000, 90000 + 3 * kTile}, false);
+    p.straight->hold = 1;
+    EXPECT_TRUE(v.step(p));  // stands and is tested where it stands
+    EXPECT_EQ(p.pos, kFrom);
+    EXPECT_EQ(p.straight->hold, 0);
+    EXPECT_TRUE(v.step(p));
+    EXPECT_TRUE(v.b.st->dmg.hits.empty());
+    EXPECT_TRUE(v.step(p));
+    EXPECT_EQ(v.b.st->dmg.hits.size(), 1u);
+    EXPECT_EQ(p.pos, (Vec2{90000, 90000 + 2 * kTile}));
+    EXPECT_EQ(p.frac, Vec2{});
+    // The step that would reach the aim ends it unmoved, and nothing there is tested.
+    v.b.put(Team::Red, "Knight", p.aim);
+    EXPECT_FALSE(v.step(p));
+    EXPECT_EQ(p.pos, (Vec2{90000, 90000 + 2 * kTile}));
+    EXPECT_EQ(v.b.st->dmg.hits.size(), 1u);
+  }
 }
 
 TEST(CombatLineShot, StopOnHitAndHeldPellets) {
@@ -542,7 +547,8 @@ TEST(CombatFire, ComboStagePushes) {
     std::size_t knocks;
   };
   const auto not_read = [](Calib& c) { c.combo_pushback = ComboPushback::NotRead; };
-  const Case cases[] = {{{}, 0, 0}, {{}, 1, 1}, {not_read, 1, 0}};
+  const auto armed = [](Calib& c) { c.combo_pushback = ComboPushback::Client15535LadderArmedAtHit; };
+  const Case cases[] = {{{}, 0, 0}, {{}, 1, 1}, {armed, 1, 1}, {not_read, 1, 0}};
   for (const Case& c : cases) {
     Volley v(
         [](CardDb& db) {
