@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "card/card_db.hpp"
+#include "card/level.hpp"
 #include "combat/combat.hpp"
 #include "fixed/geometry.hpp"
 #include "spell/push.hpp"
@@ -62,6 +63,28 @@ std::int32_t release_hold(CombatCtx& ctx, Rng& rng, std::optional<std::uint32_t>
   return hold_ticks(cal, mag % bound);
 }
 
+// An evolved throw's near zone: around its live thrower (else its origin) a unit takes the
+// strong hit, and is pushed while the throw is on its way out.
+struct NearZone {
+  Vec2 centre;
+  std::int32_t reach = 0;
+  const AxeDef* axe = nullptr;
+};
+
+std::optional<NearZone> near_zone(const CombatCtx& ctx, const Projectile& shot) {
+  if (!shot.firer_card) return std::nullopt;
+  const CardDef& firer = ctx.db.card(*shot.firer_card);
+  if (!firer.evo || !firer.evo->axe) return std::nullopt;
+  const Straight& s = *shot.straight;
+  NearZone z{s.origin, firer.collision_radius, &*firer.evo->axe};
+  if (s.thrower && ctx.ents.is_live(*s.thrower)) {
+    z.centre = ctx.ents.pos[s.thrower->index];
+    z.reach = ctx.ents.radius[s.thrower->index];
+  }
+  z.reach = checked_add(z.reach, z.axe->strong_range);
+  return z;
+}
+
 }  // namespace
 
 std::uint32_t client_draw(std::optional<std::uint32_t>& client, Rng& rng) {
@@ -95,7 +118,7 @@ bool straight_hits(CombatCtx& ctx, Projectile& shot, Vec2 at) {
   const Entities& e = ctx.ents;
   const Calib& cal = ctx.calib;
   Straight& s = *shot.straight;
-  // The near zone of evolved throws comes with evolved forms.
+  const std::optional<NearZone> near = near_zone(ctx, shot);
   const bool square = cal.straight_shot_building_reach == StraightShotBuildingReach::Client15535RoundedSquare &&
                       s.stop_on_hit;
   std::int32_t widest = ctx.grid.max_radius();
@@ -124,10 +147,18 @@ bool straight_hits(CombatCtx& ctx, Projectile& shot, Vec2 at) {
     if (place != s.hit.end() && *place == id) continue;
     s.hit.insert(place, id);
     any = true;
+    std::int32_t damage = shot.damage;
+    if (near && dist2(p, near->centre) <= square64(std::int64_t{e.radius[c]} + near->reach)) {
+      const auto pct = level_multiplier(ctx.db, *shot.firer_card, shot.src_level);
+      damage = pct ? checked_cast<std::int32_t>(checked_mul(std::int64_t{near->axe->strong_damage}, std::int64_t{*pct}) / 100)
+                   : near->axe->strong_damage;
+      if (s.period >= checked_mul(s.t, 2))
+        spell::push_from(e, &ctx.db, cal, shot.team, c, near->centre, near->axe->push, 0, false, ctx.effects.knocks);
+    }
     const std::int32_t amount = is_crown_tower(e.kind[c])
-                                    ? checked_add(crown_share(cal.crown_rounding, shot.damage, shot.crown_pct),
+                                    ? checked_add(crown_share(cal.crown_rounding, damage, shot.crown_pct),
                                                   shot.bonus_crown)
-                                    : checked_add(shot.damage, shot.bonus);
+                                    : checked_add(damage, shot.bonus);
     ctx.dmg.hits.push_back(Hit{id, amount, false, false});
     if (shot.buff)
       ctx.effects.buffs.push_back(BuffHit{id, shot.buff->buff, shot.buff->time_ms, shot.pulse, std::nullopt,

@@ -540,6 +540,47 @@ TEST(CombatLineShot, OutAndBackThrow) {
   while (v.step(still)) EXPECT_EQ(still.pos, kFrom);
 }
 
+TEST(CombatStraightHits, TheNearZoneOfAnEvolvedThrow) {
+  // Around the live thrower (else the origin) the hit is the strong one, scaled by level, and it
+  // pushes while the throw is on its way out.
+  struct Case {
+    const char* what;
+    bool thrower_lives;
+    std::int32_t t;
+    Vec2 unit_at;
+    bool strong, pushed;
+  };
+  const Vec2 origin{kFrom.x + 3 * kTile, kFrom.y};
+  const Case cases[] = {
+      {"near the thrower, on the way out", true, 2, {kFrom.x, kFrom.y + 12000}, true, true},
+      {"near the thrower, on the way back", true, 3, {kFrom.x, kFrom.y + 12000}, true, false},
+      {"beyond the near reach", true, 2, {kFrom.x, kFrom.y + 2 * kTile}, false, false},
+      {"a dead thrower's zone is at the origin", false, 2, {origin.x, origin.y + 12000}, true, true},
+  };
+  for (const Case& c : cases) {
+    Volley v(
+        [](CardDb& db) {
+          EvoDef evo;
+          evo.axe = AxeDef{300, 2000, 1800};
+          card(db, "Musketeer").evo = evo;
+        },
+        {}, c.unit_at);
+    Projectile p = line_shot(c.unit_at, c.unit_at, false);
+    p.firer_card = v.b.row("Musketeer");
+    p.src_level = 11;
+    p.straight->origin = origin;
+    p.straight->thrower = v.a;
+    p.straight->period = 4;
+    p.straight->t = c.t;
+    if (!c.thrower_lives) v.b.st->ents.remove(v.a);
+    CombatCtx ctx = v.ctx(v.fresh);
+    ASSERT_TRUE(straight_hits(ctx, p, c.unit_at)) << c.what;
+    const std::int32_t strong = scaled_by_level(*v.b.db, v.b.row("Musketeer"), 11, 300);
+    EXPECT_EQ(v.b.st->dmg.hits.at(0).amount, c.strong ? strong : 100) << c.what;
+    EXPECT_EQ(v.b.st->effects.knocks.size(), c.pushed ? 1u : 0u) << c.what;
+  }
+}
+
 TEST(CombatFire, ComboStagePushes) {
   struct Case {
     CalibEdit calib;
