@@ -34,27 +34,36 @@ std::shared_ptr<const CardDb> sturdy_db() {
   return db;
 }
 
-// n units a side in interleaved rows, each unit with enemies within its reach.
-std::unique_ptr<BattleState> fight(int n) {
+std::int64_t card_id(const char* name) { return static_cast<std::int64_t>(*sturdy_db()->find(name)); }
+
+// A battle of Knight decks with the units put down at the start.
+std::unique_ptr<BattleState> battle(std::vector<SetupSpawnArg> spawns) {
   ResetObject o;
   o.cards = core_cards_of(sturdy_db());
   for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
   ResetArgs a;
   a.seed = 3;
-  const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
-  a.decks = {{knight}, {knight}};
+  a.decks = {{card_id("Knight")}, {card_id("Knight")}};
+  a.spawns = std::move(spawns);
+  auto st = try_new(o, a);
+  if (!st) internal_failure("bench reset: " + st.error());
+  return std::move(*st);
+}
+
+// n units a side in interleaved rows, each unit with enemies within its reach.
+std::unique_ptr<BattleState> fight(int n) {
+  std::vector<SetupSpawnArg> spawns;
   for (int i = 0; i < n; ++i) {
     const std::int32_t x = 100000 + 27000 * (i % 5);
     const std::int32_t y = 180000 + 22000 * (i / 5);
-    const auto card = static_cast<std::int64_t>(*sturdy_db()->find(kFighters[i % 5]));
-    a.spawns.push_back(SetupSpawnArg{0, card, x, y, -1});
-    a.spawns.push_back(SetupSpawnArg{1, card, x + 9000, y + 11000, -1});
+    const std::int64_t card = card_id(kFighters[i % 5]);
+    spawns.push_back(SetupSpawnArg{0, card, x, y, -1});
+    spawns.push_back(SetupSpawnArg{1, card, x + 9000, y + 11000, -1});
   }
-  auto st = try_new(o, a);
-  if (!st) internal_failure("bench reset: " + st.error());
+  auto st = battle(std::move(spawns));
   // Past the first swings, with shots in flight.
-  for (int t = 0; t < 60; ++t) (*st)->tick_once();
-  return std::move(*st);
+  for (int t = 0; t < 60; ++t) st->tick_once();
+  return st;
 }
 
 void BM_FightInPlace(benchmark::State& state) {
@@ -143,5 +152,46 @@ void BM_DoomedSet20Shots(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DoomedSet20Shots);
+
+// One step of a line shot into a swarm of 20 enemies packed within its reach: their hits go to
+// the buffer and they join its sorted hit list. The buffer and the list are emptied between steps.
+void BM_LineShotThrough20(benchmark::State& state) {
+  const Vec2 centre{150000, 340000};
+  std::vector<SetupSpawnArg> swarm;
+  for (int i = 0; i < 20; ++i)
+    swarm.push_back(
+        SetupSpawnArg{1, card_id("Knight"), centre.x + 3000 * (i % 5) - 6000, centre.y + 3000 * (i / 5) - 4500, -1});
+  auto st = battle(std::move(swarm));
+  st->rebuild_grid();
+  Projectile shot;
+  shot.team = Team::Blue;
+  shot.pos = Vec2{centre.x, centre.y - 18000};
+  shot.aim = Vec2{centre.x, 500000};
+  shot.speed = 18 * 1000;  // a tile a tick: the step stops on the swarm's centre
+  shot.damage = 1;
+  shot.crown_pct = 100;
+  shot.hits_air = true;
+  shot.hits_ground = true;
+  Straight& line = shot.straight.emplace();
+  line.origin = shot.pos;
+  line.reach = 900;
+  line.only_enemies = true;
+  const Vec2 start = shot.pos;
+  std::vector<Projectile> made_shots;
+  CombatCtx ctx{st->ents, st->grid, *st->cards->db, st->calib, st->dmg, st->effects, st->scratch.splash_victims,
+                st->tick, made_shots};
+  std::int64_t hits = 0;
+  std::int64_t steps = 0;
+  for (auto _ : state) {
+    shot.pos = start;
+    shot.straight->hit.clear();
+    st->dmg.hits.clear();
+    benchmark::DoNotOptimize(step_projectile(ctx, shot));
+    hits += static_cast<std::int64_t>(st->dmg.hits.size());
+    ++steps;
+  }
+  state.counters["units_hit"] = static_cast<double>(hits) / static_cast<double>(steps);
+}
+BENCHMARK(BM_LineShotThrough20);
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace kobrant {
 
 struct CardDb;
 struct CardDef;
+struct RangeShotDef;
 
 // v x pct / 100 rounded by the crown-tower rounding.
 std::int32_t crown_share(CrownRounding rounding, std::int32_t v, std::int32_t pct);
@@ -83,8 +84,40 @@ struct CombatCtx {
 // Advances one shot by one tick; false when it landed or ended.
 bool step_projectile(CombatCtx& ctx, Projectile& shot);
 
+// --- line shots ---
+// Tests a line shot at a point: the units it reaches there take its hit, buff and push and join
+// its hit list. True when it hit any.
+bool straight_hits(CombatCtx& ctx, Projectile& shot, Vec2 at);
+// One tick of a shot with a straight part; false when it ended.
+bool step_line_shot(CombatCtx& ctx, Projectile& shot);
+
+// The client generator's next value; its first use seeds it from one battle draw.
+std::uint32_t client_draw(std::optional<std::uint32_t>& client, Rng& rng);
+
+// What an attack hands the shots it launches.
+struct AttackLoad {
+  std::int32_t damage = 0;
+  std::int32_t crown_pct = 100;
+  std::int32_t splash = 0;
+  std::int32_t bonus = 0;
+  std::int32_t bonus_crown = 0;
+  std::int32_t carrier_bonus = 0;
+  std::int32_t carrier_bonus_crown = 0;
+  std::optional<BuffApply> buff;
+  std::int32_t pulse = 0;
+};
+// A shot of the attacker at the target with the fields every launch sets alike: side, target,
+// firer, level, the attack's damage, crown percent and buff.
+Projectile shot_of(const CombatCtx& ctx, std::uint32_t attacker, EntityId target, const AttackLoad& load);
+// A volley of n line shots (a range shot, a fan, an out-and-back throw) at the target.
+void launch_volley(CombatCtx& ctx, Rng& rng, std::optional<std::uint32_t>& client, std::uint32_t attacker,
+                   EntityId target, const RangeShotDef& shot, std::int32_t n, std::int32_t speed,
+                   const AttackLoad& load);
+
 // --- the attack ---
-// One unit's attack on the tick it lands: damage into the buffer, shots into the list.
-void fire(CombatCtx& ctx, std::uint32_t attacker, EntityId target, std::span<const EntityId> extra);
+// One unit's attack on the tick it lands: damage into the buffer, shots into the list. The
+// launch of a line volley draws its holds from the battle's generators.
+void fire(CombatCtx& ctx, std::uint32_t attacker, EntityId target, std::span<const EntityId> extra, Rng& rng,
+          std::optional<std::uint32_t>& client_rng);
 
 }  // namespace kobrant

@@ -7,6 +7,7 @@
 #include "card/card_db.hpp"
 #include "card/level.hpp"
 #include "combat/combat.hpp"
+#include "spell/push.hpp"
 #include "target/target_ctx.hpp"
 
 namespace kobrant {
@@ -33,19 +34,12 @@ std::int32_t enchant_bonus(const CardDb& db, EnchantMultiplier arm, std::optiona
   return checked_cast<std::int32_t>(x);
 }
 
-struct Attack {
-  std::int32_t damage = 0;
-  std::int32_t crown_pct = 100;
-  std::int32_t splash = 0;
-  std::int32_t bonus = 0;
-  std::int32_t bonus_crown = 0;
-  std::optional<BuffApply> buff;
-  std::int32_t pulse = 0;
-};
+using Attack = AttackLoad;
 
 class Fire {
  public:
-  Fire(CombatCtx& ctx, std::uint32_t a) : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), a_(a), def_(ctx.db.card(e_.card[a])) {}
+  Fire(CombatCtx& ctx, std::uint32_t a, Rng& rng, std::optional<std::uint32_t>& client)
+      : ctx_(ctx), e_(ctx.ents), c_(ctx.calib), a_(a), def_(ctx.db.card(e_.card[a])), rng_(rng), client_(client) {}
 
   void run(EntityId target, std::span<const EntityId> extra) {
     const std::uint32_t t = target.index;
@@ -72,8 +66,10 @@ class Fire {
     }
     if (at.splash < 1) {
       const bool reach = c_.hit_beyond_cancel_range != HitBeyondCancelRange::NoDamage || within_cancel(t);
-      if (reach) strike(at, target, at.damage);
-      // A combo stage's push comes with the knockback of attacks; such cards are refused.
+      if (reach) {
+        strike(at, target, at.damage);
+        combo_push(t);
+      }
       for (const EntityId x : extra) {
         if (!reach && x == target) continue;
         strike(at, x, at.damage);
@@ -121,11 +117,16 @@ class Fire {
     const auto it = std::lower_bound(ench.per_attacker.begin(), ench.per_attacker.end(), row,
                                      [](const auto& entry, std::uint16_t r) { return std::get<0>(entry) < r; });
     if (it != ench.per_attacker.end() && std::get<0>(*it) == row) own = std::get<1>(*it);
-    // The carrier's share (the second per mille) rides on spark carriers, which are refused.
-    at.bonus = enchant_bonus(ctx_.db, c_.enchant_multiplier, level, slot->card, ench.added, own);
-    at.bonus_crown = c_.enchant_crown_bonus == EnchantCrownBonus::AddedWithAttackerPercent
-                         ? crown_share(c_.crown_rounding, at.bonus, def_.crown_tower_damage_percent)
-                         : enchant_bonus(ctx_.db, c_.enchant_multiplier, level, slot->card, ench.added_crown, own);
+    std::int32_t sparks = 1000;
+    if (it != ench.per_attacker.end() && std::get<0>(*it) == row) sparks = std::get<2>(*it);
+    const auto pair = [&](std::int32_t per_mille, std::int32_t& bonus, std::int32_t& crown) {
+      bonus = enchant_bonus(ctx_.db, c_.enchant_multiplier, level, slot->card, ench.added, per_mille);
+      crown = c_.enchant_crown_bonus == EnchantCrownBonus::AddedWithAttackerPercent
+                  ? crown_share(c_.crown_rounding, bonus, def_.crown_tower_damage_percent)
+                  : enchant_bonus(ctx_.db, c_.enchant_multiplier, level, slot->card, ench.added_crown, per_mille);
+    };
+    pair(own, at.bonus, at.bonus_crown);
+    pair(sparks, at.carrier_bonus, at.carrier_bonus_crown);
   }
 
   void attack_buff(Attack& at) const {
@@ -163,11 +164,9 @@ class Fire {
                                         std::max(def_.damage, 1));
     }
     if (def_.combo && c_.attack_combo == AttackCombo::SequenceAcrossTargets) {
-      const ComboDef& combo = *def_.combo;
-      const std::size_t i = e_.combo_ix[a_] % std::max<std::uint8_t>(combo.len, 1);
-      const std::uint8_t stage = i < combo.order.size() ? combo.order[i] : 0;
-      if (stage == 0 || stage >= combo.stages.size()) return e_.damage[a_];
-      return level_scaled(combo.stages[stage].damage);
+      const std::uint8_t stage = combo_stage();
+      if (stage == 0 || stage >= def_.combo->stages.size()) return e_.damage[a_];
+      return level_scaled(def_.combo->stages[stage].damage);
     }
     // The damage stages and the far shot of evolved forms come with those forms.
     if (def_.variable_damage && c_.variable_damage == VariableDamage::AttackProgressStages) {
@@ -178,6 +177,25 @@ class Fire {
       return level_scaled(v.damage3);
     }
     return e_.damage[a_];
+  }
+
+  // The stage this hit of a combo card is, by the counter not yet advanced for it.
+  std::uint8_t combo_stage() const {
+    const ComboDef& combo = *def_.combo;
+    const std::size_t i = e_.combo_ix[a_] % std::max<std::uint8_t>(combo.len, 1);
+    return i < combo.order.size() ? combo.order[i] : 0;
+  }
+
+  // The same stage as the hit's damage pushes the target away from the attacker, its ladder's
+  // first step taken on this tick.
+  void combo_push(std::uint32_t t) {
+    if (c_.combo_pushback == ComboPushback::NotRead || !def_.combo) return;
+    const std::uint8_t stage = combo_stage();
+    if (stage >= def_.combo->stages.size()) return;
+    const ComboStage& push = def_.combo->stages[stage];
+    if (push.pushback < 1) return;
+    spell::push_from(e_, &ctx_.db, c_, e_.team[a_], t, e_.pos[a_], push.pushback, push.pushback_all ? 1 : 0, true,
+                     ctx_.effects.knocks);
   }
 
   void strike(const Attack& at, EntityId target, std::int32_t damage) {
@@ -191,8 +209,25 @@ class Fire {
                                            std::nullopt, e_.level[a_], def_.attack_buff_first, 0, false});
   }
 
-  // The plain shot: homing or fixed at the point fired at, landing on its target or its aim.
+  // The shot's shape: a custom first shot, a straight volley of a range-shot card, or a plain
+  // shot. The power shot of decoy-warp abilities comes with hero abilities.
   void launch(const Attack& at, EntityId target) {
+    const bool custom =
+        c_.custom_first_projectile == CustomFirstProjectile::ClientFirstOfVolley && def_.custom_first_projectile;
+    if (!custom && def_.range_shot) {
+      const std::int32_t n = c_.multiple_projectiles == MultipleProjectiles::ClientFan && def_.multiple_projectiles >= 2
+                                 ? def_.multiple_projectiles
+                                 : 1;
+      if (n > 1 || c_.range_projectile == RangeProjectile::StraightToRange) {
+        launch_volley(ctx_, rng_, client_, a_, target, *def_.range_shot, n, def_.projectile->speed, at);
+        return;
+      }
+    }
+    plain(at, target, custom);
+  }
+
+  // The plain shot: homing or fixed at the point fired at, landing on its target or its aim.
+  void plain(const Attack& at, EntityId target, bool custom) {
     const std::uint32_t t = target.index;
     std::int32_t speed = def_.projectile->speed;
     std::int32_t damage = at.damage;
@@ -200,24 +235,21 @@ class Fire {
     std::int32_t area = at.splash;
     bool air = def_.attacks_air;
     bool ground = def_.attacks_ground;
-    if (c_.custom_first_projectile == CustomFirstProjectile::ClientFirstOfVolley && def_.custom_first_projectile) {
-      const CustomShotDef& custom = *def_.custom_first_projectile;
-      speed = custom.speed;
-      damage = level_scaled(custom.damage);
-      crown = custom.crown_pct;
-      area = custom.radius;
-      air = custom.hits_air;
-      ground = custom.hits_ground;
+    if (custom) {
+      const CustomShotDef& first = *def_.custom_first_projectile;
+      speed = first.speed;
+      damage = level_scaled(first.damage);
+      crown = first.crown_pct;
+      area = first.radius;
+      air = first.hits_air;
+      ground = first.hits_ground;
     }
     // Hero forms past the form boundary force their y offset and may start nearer: they come
-    // with hero forms. Straight volleys, spark carriers, released areas, chains and bounces
-    // come with their cards, which are refused before they reach the board.
+    // with hero forms.
     const LaunchPoint lp = launch_point(e_, c_, def_.projectile_start_radius, def_.projectile_y_offset, false,
                                         def_.projectile_homing, a_, t);
-    Projectile p;
-    p.team = e_.team[a_];
+    Projectile p = shot_of(ctx_, a_, target, at);
     p.pos = lp.pos;
-    p.target = target;
     p.aim = e_.pos[t];
     p.speed = checked_mul(speed, c_.projectile_speed_to_subtiles_per_tick);
     p.damage = damage;
@@ -226,15 +258,29 @@ class Fire {
     p.hits_air = air;
     p.hits_ground = ground;
     p.fresh = lp.fresh;
-    p.buff = at.buff;
-    p.pulse = at.pulse;
-    p.firer_card = e_.card[a_];
-    p.firer = e_.id_of(a_);
-    p.fixed = c_.non_homing_aim == NonHomingAim::FixedAtFire && !def_.projectile_homing && area > 0;
-    p.buff_first = def_.attack_buff_first;
-    p.src_level = e_.level[a_];
-    p.bonus = at.bonus;
-    p.bonus_crown = at.bonus_crown;
+    // A spark carrier deals nothing itself: the enchant's share rides on the sparks it releases.
+    if (c_.spawn_projectile == SpawnProjectile::ClientSparkFan && def_.spark && !custom) {
+      p.carrier = Carrier{lp.pos, e_.card[a_], level_scaled(def_.spark->damage), at.carrier_bonus,
+                          at.carrier_bonus_crown};
+    } else {
+      p.bonus = at.bonus;
+      p.bonus_crown = at.bonus_crown;
+    }
+    p.fixed = c_.non_homing_aim == NonHomingAim::FixedAtFire && !def_.projectile_homing && area > 0 && !p.carrier;
+    if (def_.projectile_area || (def_.evo && def_.evo->shot_spawn))
+      p.release = std::pair<std::uint16_t, std::int32_t>{e_.card[a_], e_.level[a_]};
+    if (def_.chain_hit) {
+      ChainHop& chain = p.chain.emplace();
+      chain.left = static_cast<std::uint8_t>(std::clamp(checked_sub(def_.chain_hit->count, 1), 0, 255));
+      chain.radius = def_.chain_hit->radius;
+      chain.hit.push_back(target);
+    }
+    if (def_.evo && def_.evo->bounce) {
+      BounceHop& bounce = p.bounce.emplace();
+      bounce.left = def_.evo->bounce->count;
+      bounce.range = def_.evo->bounce->range;
+      bounce.from = lp.pos;
+    }
     ctx_.shots.push_back(std::move(p));
   }
 
@@ -243,12 +289,15 @@ class Fire {
   const Calib& c_;
   std::uint32_t a_;
   const CardDef& def_;
+  Rng& rng_;
+  std::optional<std::uint32_t>& client_;
 };
 
 }  // namespace
 
-void fire(CombatCtx& ctx, std::uint32_t attacker, EntityId target, std::span<const EntityId> extra) {
-  Fire(ctx, attacker).run(target, extra);
+void fire(CombatCtx& ctx, std::uint32_t attacker, EntityId target, std::span<const EntityId> extra, Rng& rng,
+          std::optional<std::uint32_t>& client_rng) {
+  Fire(ctx, attacker, rng, client_rng).run(target, extra);
 }
 
 }  // namespace kobrant

@@ -25,6 +25,8 @@ std::int32_t millitile_of(std::int32_t v, bool up) {
 
 namespace path {
 
+std::int32_t to_millitile(std::int32_t v, bool up) { return millitile_of(v, up); }
+
 std::pair<Vec2, std::int32_t> advance(Vec2 from, Vec2 to, std::int32_t budget, Vec2& carry) {
   const std::int64_t dx = checked_sub(to.x, from.x);
   const std::int64_t dy = checked_sub(to.y, from.y);

@@ -27,6 +27,9 @@ inline std::int64_t isqrt_exact(std::int64_t n) {
 
 namespace path {
 
+// v / 18 rounded up (Red's own frame) or down (Blue's).
+std::int32_t to_millitile(std::int32_t v, bool up);
+
 // Moves from toward to by budget subtiles, carrying the fraction (1/65536 subtile per axis);
 // returns the point and the unspent budget.
 std::pair<Vec2, std::int32_t> advance(Vec2 from, Vec2 to, std::int32_t budget, Vec2& carry);

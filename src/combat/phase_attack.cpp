@@ -307,7 +307,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     const std::size_t first_hit = dmg.hits.size();
     if (ents.enchant[s]) ents.enchant[s]->count = checked_add(ents.enchant[s]->count, 1u);
     CombatCtx fc{ents, grid, db, calib, dmg, effects, scratch.splash_victims, tick, projectiles};
-    fire(fc, s, tid, extra);
+    fire(fc, s, tid, extra, rng, client_rng);
     // The hero and evolution books of a hit (quests, duplicates, warp strikes, ramps) come with
     // those forms.
     if ((calib.attack_combo != AttackCombo::NotRead || calib.combo_pushback != ComboPushback::NotRead) && def.combo) {

@@ -19,9 +19,7 @@ bool step_projectile(CombatCtx& ctx, Projectile& shot) {
     shot.fresh = false;
     return true;
   }
-  // Line shots come with their cards, which are refused before they reach the board; one that
-  // arrives in a snapshot ends here.
-  if (shot.straight) return false;
+  if (shot.straight) return step_line_shot(ctx, shot);
   if (shot.chain && shot.chain->wait > 0) {
     --shot.chain->wait;
     return true;

@@ -9,12 +9,14 @@
 namespace kobrant::spell {
 
 bool pushable(const BattleState& st, std::uint32_t slot, std::uint8_t kind) {
-  const Entities& e = st.ents;
+  return pushable(st.ents, st.combat_db(), st.calib, slot, kind);
+}
+
+bool pushable(const Entities& e, const CardDb* db, const Calib& calib, std::uint32_t slot, std::uint8_t kind) {
   if (e.kind[slot] != EntityKind::Troop) return false;
   if (e.attached_to[slot] && e.is_live(*e.attached_to[slot])) return false;
-  const CardDb* db = st.combat_db();
   if ((kind & 1) == 0 && db != nullptr && db->card(e.card[slot]).ignore_pushback) return false;
-  return e.deploy_ms[slot] < 1 || st.calib.knock_affects_deploying;
+  return e.deploy_ms[slot] < 1 || calib.knock_affects_deploying;
 }
 
 Vec2 displacement_along(std::int64_t dx, std::int64_t dy, std::int32_t strength) {
@@ -29,10 +31,14 @@ Vec2 displacement_along(std::int64_t dx, std::int64_t dy, std::int32_t strength)
 
 void push_from(const BattleState& st, Team caster, std::uint32_t slot, Vec2 source, std::int32_t strength,
                std::uint8_t kind, bool now, std::vector<Knock>& knocks) {
-  if (!pushable(st, slot, kind)) return;
-  const Entities& e = st.ents;
+  push_from(st.ents, st.combat_db(), st.calib, caster, slot, source, strength, kind, now, knocks);
+}
+
+void push_from(const Entities& e, const CardDb* db, const Calib& calib, Team caster, std::uint32_t slot, Vec2 source,
+               std::int32_t strength, std::uint8_t kind, bool now, std::vector<Knock>& knocks) {
+  if (!pushable(e, db, calib, slot, kind)) return;
   const EntityId id{slot, e.generation[slot]};
-  if (st.calib.knock_law == KnockLaw::Client16402) {
+  if (calib.knock_law == KnockLaw::Client16402) {
     knocks.push_back(KnockPush{id, Vec2{source.x / 18, source.y / 18}, strength / 18, caster, now});
     return;
   }
@@ -42,7 +48,7 @@ void push_from(const BattleState& st, Team caster, std::uint32_t slot, Vec2 sour
   if (s > 0) {
     by = displacement_along(dx, dy, strength);
   } else {
-    switch (st.calib.knock_zero_vector) {
+    switch (calib.knock_zero_vector) {
       case KnockZeroVector::Client16402XByIdParity:
         by = Vec2{e.team_seq[slot] % 2 == 0 ? strength : checked_neg(strength), 0};
         break;

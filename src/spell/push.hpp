@@ -12,6 +12,7 @@ namespace kobrant::spell {
 
 // A kind with the low bit set pushes even a unit whose card ignores pushback.
 bool pushable(const BattleState& st, std::uint32_t slot, std::uint8_t kind);
+bool pushable(const Entities& e, const CardDb* db, const Calib& calib, std::uint32_t slot, std::uint8_t kind);
 
 // The vector of length `strength` along (dx, dy); (dx, dy) must not be zero.
 Vec2 displacement_along(std::int64_t dx, std::int64_t dy, std::int32_t strength);
@@ -19,6 +20,9 @@ Vec2 displacement_along(std::int64_t dx, std::int64_t dy, std::int32_t strength)
 // Appends at most one knock away from the source point (subtiles).
 void push_from(const BattleState& st, Team caster, std::uint32_t slot, Vec2 source, std::int32_t strength,
                std::uint8_t kind, bool now, std::vector<Knock>& knocks);
+// The same for a caller that holds the pieces rather than the battle (the combat passes).
+void push_from(const Entities& e, const CardDb* db, const Calib& calib, Team caster, std::uint32_t slot, Vec2 source,
+               std::int32_t strength, std::uint8_t kind, bool now, std::vector<Knock>& knocks);
 
 // Where a unit displaced from old_point to new_point rests: clamped to the arena, and for a ground
 // unit pushed out of the buildings and off water; old_point when no such place is found.

@@ -261,7 +261,7 @@ struct Strike {
   }
   void fire_now(std::span<const EntityId> extra = {}) {
     CombatCtx ctx{b.st->ents, b.st->grid, *b.db, b.st->calib, b.st->dmg, b.st->effects, victims, b.st->tick, b.st->projectiles};
-    fire(ctx, a.index, t, extra);
+    fire(ctx, a.index, t, extra, b.st->rng, b.st->client_rng);
   }
 };
 

@@ -1,0 +1,663 @@
+// Line shots: the launch of a straight volley (fans, holds, throws, the collision columns), the
+// parts a plain shot carries at launch, the hit test of a line shot, and its flight.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "card/card_db.hpp"
+#include "combat/combat.hpp"
+#include "combat_support.hpp"
+#include "arena/shipped_arena.hpp"
+#include "fixed/geometry.hpp"
+
+namespace kobrant {
+namespace combat_line_test {
+
+using combat_test::board;
+using combat_test::card;
+using combat_test::CalibEdit;
+using combat_test::CardEdit;
+
+// A tile is 18000 subtiles; a Knight's radius half of one.
+constexpr std::int32_t kTile = 18000;
+constexpr Vec2 kFrom{90000, 90000};
+constexpr Vec2 kAt{90000, 90000 + 5 * kTile};
+constexpr std::int32_t kRange = 7 * kTile;
+
+RangeShotDef range_shot(std::int32_t range = kRange) {
+  RangeShotDef s;
+  s.range = range;
+  s.reach = 900;
+  s.hits_air = true;
+  s.hits_ground = true;
+  s.only_enemies = true;
+  return s;
+}
+
+// A Musketeer at a Knight five tiles ahead. The card edit comes after they are put down, so
+// that a mechanic the battle still refuses can be fired at will.
+struct Volley {
+  combat_test::Board b;
+  EntityId a, t;
+  std::vector<std::uint32_t> victims;
+  std::vector<Projectile> fresh;
+  Volley(const CardEdit& cards, const CalibEdit& calib = {}, Vec2 target_at = kAt) : b(board({}, calib)) {
+    b.clear_towers();
+    a = b.put(Team::Blue, "Musketeer", kFrom);
+    t = b.put(Team::Red, "Knight", target_at);
+    if (!cards) return;
+    CardDb copy = *b.db;
+    cards(copy);
+    b.db = std::make_shared<const CardDb>(std::move(copy));
+  }
+  CombatCtx ctx(std::vector<Projectile>& out) {
+    return CombatCtx{b.st->ents, b.st->grid, *b.db, b.st->calib, b.st->dmg, b.st->effects, victims, b.st->tick, out};
+  }
+  void fire_now() {
+    CombatCtx c = ctx(b.st->projectiles);
+    fire(c, a.index, t, {}, b.st->rng, b.st->client_rng);
+  }
+  bool step(Projectile& p) {
+    CombatCtx c = ctx(fresh);
+    return step_projectile(c, p);
+  }
+  const std::vector<Projectile>& shots() const { return b.st->projectiles; }
+};
+
+CardEdit line_card(std::int32_t fan, const std::function<void(RangeShotDef&)>& edit = {}) {
+  return [fan, edit](CardDb& db) {
+    CardDef& c = card(db, "Musketeer");
+    c.range_shot = range_shot();
+    if (edit) edit(*c.range_shot);
+    c.multiple_projectiles = fan;
+  };
+}
+
+TEST(CombatVolley, FansTurnBySevenDegreesAlternately) {
+  struct Case {
+    std::int32_t n;
+    std::vector<std::int32_t> angles;
+  };
+  const Case cases[] = {{5, {0, 7, -7, 14, -14}}, {4, {0, 7, -7, 14}}, {1, {0}}};
+  for (const Case& c : cases) {
+    Volley v(line_card(c.n));
+    v.fire_now();
+    ASSERT_EQ(v.shots().size(), c.angles.size()) << c.n;
+    const CardDef& def = v.b.db->card(v.b.row("Musketeer"));
+    const Vec2 birth = bearing_point(kFrom, kAt, def.projectile_start_radius, 0, Team::Blue);
+    for (std::size_t k = 0; k < c.angles.size(); ++k) {
+      const Projectile& p = v.shots()[k];
+      EXPECT_EQ(p.aim, bearing_point(kFrom, kAt, kRange, c.angles[k], Team::Blue)) << c.n << " pellet " << k;
+      EXPECT_EQ(p.pos, birth);
+      EXPECT_TRUE(p.fresh);
+      EXPECT_FALSE(p.fixed);
+      EXPECT_EQ(p.splash, 0);
+      EXPECT_EQ(p.speed, def.projectile->speed * 18);
+      ASSERT_TRUE(p.straight);
+      EXPECT_EQ(p.straight->origin, kFrom);
+      EXPECT_EQ(p.straight->reach, 900);
+      EXPECT_EQ(p.straight->start, def.projectile_start_radius);
+      EXPECT_EQ(p.straight->period, 0);
+      EXPECT_FALSE(p.straight->thrower);
+    }
+  }
+}
+
+TEST(CombatVolley, ClientGeneratorDraws) {
+  // Reference values of the 32-bit generator: 0 counts as all bits set, the shift right keeps
+  // the sign.
+  struct Case {
+    std::uint32_t state, drawn;
+  };
+  const Case cases[] = {{1, 270369}, {0, 253983}, {0xFFFFFFFFu, 253983}, {0x80000001u, 2147737633u},
+                        {0xDEADBEEFu, 1199382711}};
+  for (const Case& c : cases) {
+    std::optional<std::uint32_t> client = c.state;
+    Rng rng = Rng::from_seed(9);
+    const Rng before = rng;
+    EXPECT_EQ(client_draw(client, rng), c.drawn) << c.state;
+    EXPECT_EQ(client, c.drawn);
+    EXPECT_EQ(rng.state, before.state);  // a seeded generator leaves the battle's alone
+  }
+  std::optional<std::uint32_t> client;
+  Rng rng = Rng::from_seed(9);
+  Rng seed = rng;
+  const std::uint32_t first = seed.next_u32() | 1u;
+  std::optional<std::uint32_t> manual = first;
+  Rng unused = seed;
+  EXPECT_EQ(client_draw(client, rng), client_draw(manual, unused));
+  EXPECT_EQ(rng.state, seed.state);  // one battle step seeds it
+}
+
+TEST(CombatVolley, TheBattleStreamSeedsOnceAndDrawsTwiceButForTheLastPellet) {
+  Volley v(line_card(3, [](RangeShotDef& s) { s.random_delay_ms = 1000; }));
+  Rng rng = v.b.st->rng;
+  std::optional<std::uint32_t> client;
+  std::vector<std::int32_t> holds;
+  for (int k = 0; k < 3; ++k) {
+    const auto y = static_cast<std::int32_t>(client_draw(client, rng));
+    const std::uint32_t mag = y < 0 ? 0u - static_cast<std::uint32_t>(y) : static_cast<std::uint32_t>(y);
+    holds.push_back(static_cast<std::int32_t>((mag % 1000 + 49) / 50));
+    if (k < 2) client_draw(client, rng);
+  }
+  v.fire_now();
+  ASSERT_EQ(v.shots().size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(v.shots()[k].straight->hold, holds[k]) << k;
+  EXPECT_EQ(v.b.st->client_rng, client);
+  EXPECT_EQ(v.b.st->rng.state, rng.state);
+  // A later volley draws on without the battle's generator.
+  const Rng battle = v.b.st->rng;
+  v.fire_now();
+  EXPECT_EQ(v.b.st->rng.state, battle.state);
+  EXPECT_NE(v.b.st->client_rng, client);
+}
+
+TEST(CombatVolley, HoldsByArm) {
+  struct Case {
+    const char* what;
+    CalibEdit calib;
+    std::int32_t n, delay;
+    // The holds from the battle generator as it stood before the volley.
+    std::function<std::vector<std::int32_t>(Rng&)> want;
+  };
+  const Case cases[] = {
+      {"no delay", {}, 3, 0, [](Rng&) { return std::vector<std::int32_t>{0, 0, 0}; }},
+      {"engine's own stream", [](Calib& c) { c.random_delay_stream = RandomDelayStream::EngineOwn; }, 3, 1000,
+       [](Rng& r) {
+         std::vector<std::int32_t> out;
+         for (int k = 0; k < 3; ++k) out.push_back(static_cast<std::int32_t>((r.below(1000) + 49) / 50));
+         return out;
+       }},
+      {"collisions not read, one shot", [](Calib& c) { c.projectile_collisions = ProjectileCollisions::NotRead; }, 1,
+       1000, [](Rng&) { return std::vector<std::int32_t>{0}; }},
+      {"collisions not read, a fan", [](Calib& c) { c.projectile_collisions = ProjectileCollisions::NotRead; }, 2, 0,
+       [](Rng& r) {
+         const std::int32_t a = static_cast<std::int32_t>(r.next_u32() % 4) + 1;
+         const std::int32_t b = static_cast<std::int32_t>(r.next_u32() % 4) + 1;
+         return std::vector<std::int32_t>{a, b};
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::int32_t delay = c.delay;
+    Volley v(line_card(c.n, [delay](RangeShotDef& s) { s.random_delay_ms = delay; }), c.calib);
+    Rng r = v.b.st->rng;
+    const std::vector<std::int32_t> want = c.want(r);
+    v.fire_now();
+    ASSERT_EQ(v.shots().size(), want.size()) << c.what;
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(v.shots()[k].straight->hold, want[k]) << c.what << " " << k;
+    EXPECT_EQ(v.b.st->rng.state, r.state) << c.what;
+    EXPECT_FALSE(v.b.st->client_rng) << c.what;
+  }
+}
+
+TEST(CombatVolley, ShapeByArm) {
+  struct Case {
+    const char* what;
+    CalibEdit calib;
+    std::int32_t n;
+    std::size_t shots;
+    bool straight;
+  };
+  const Case cases[] = {
+      {"a range shot stays straight", {}, 1, 1, true},
+      {"to target makes it a plain shot", [](Calib& c) { c.range_projectile = RangeProjectile::ToTarget; }, 1, 1, false},
+      {"to target keeps a fan straight", [](Calib& c) { c.range_projectile = RangeProjectile::ToTarget; }, 3, 3, true},
+      {"one shot per volley", [](Calib& c) { c.multiple_projectiles = MultipleProjectiles::One; }, 3, 1, true},
+      {"one shot to target", [](Calib& c) {
+         c.multiple_projectiles = MultipleProjectiles::One;
+         c.range_projectile = RangeProjectile::ToTarget;
+       }, 3, 1, false},
+  };
+  for (const Case& c : cases) {
+    Volley v(line_card(c.n), c.calib);
+    v.fire_now();
+    ASSERT_EQ(v.shots().size(), c.shots) << c.what;
+    const Projectile& p = v.shots()[0];
+    EXPECT_EQ(p.straight.has_value(), c.straight) << c.what;
+    if (!c.straight) EXPECT_EQ(p.aim, kAt) << c.what;
+  }
+  // A custom first shot goes before the range shot, as a plain shot.
+  Volley custom(
+      [](CardDb& db) {
+        line_card(3)(db);
+        CustomShotDef first;
+        first.speed = 500;
+        first.damage = 10;
+        card(db, "Musketeer").custom_first_projectile = first;
+      });
+  custom.fire_now();
+  ASSERT_EQ(custom.shots().size(), 1u);
+  EXPECT_FALSE(custom.shots()[0].straight);
+  EXPECT_EQ(custom.shots()[0].speed, 500 * 18);
+}
+
+TEST(CombatVolley, BirthAndTheCreationTickTest) {
+  // The Knight stands at the birth point: the creation-tick test reaches it with start_extra.
+  struct Case {
+    const char* what;
+    CalibEdit calib;
+    bool check_collisions;
+    std::int32_t extra;
+    std::optional<std::int32_t> pingpong;
+    std::size_t shots, hits;
+    bool fresh, stop;
+  };
+  const auto same_tick = [](Calib& c) { c.projectile_launch = ProjectileLaunch::AttackerCentreSameTick; };
+  const auto not_read = [](Calib& c) { c.projectile_collisions = ProjectileCollisions::NotRead; };
+  const Case cases[] = {
+      {"a pellet that hits at birth is gone", {}, true, 0, {}, 0, 1, true, true},
+      {"without collisions it flies on", {}, false, 0, {}, 1, 1, true, false},
+      {"collisions not read: kept, and no extra reach", not_read, true, 40000, {}, 1, 1, true, false},
+      {"the extra reach of the birth tick", {}, false, 40000, {}, 1, 2, true, false},
+      {"same tick: born on the attacker, untested", same_tick, true, 0, {}, 1, 0, false, true},
+      {"a throw is never tested at birth", {}, true, 0, 400, 1, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    const CardEdit edit = line_card(1, [&c](RangeShotDef& s) {
+      s.check_collisions = c.check_collisions;
+      s.start_extra = c.extra;
+      s.pingpong_ms = c.pingpong;
+    });
+    auto b0 = board(edit);
+    const std::int32_t start = b0.db->card(b0.row("Musketeer")).projectile_start_radius;
+    const Vec2 near = bearing_point(kFrom, kAt, start, 0, Team::Blue);
+    Volley v(edit, c.calib, near);
+    const Vec2 birth = bearing_point(kFrom, near, start, 0, Team::Blue);
+    // A second unit out of the plain reach but inside the extra reach.
+    v.b.put(Team::Red, "Knight", {birth.x + 30000, birth.y});
+    v.fire_now();
+    ASSERT_EQ(v.shots().size(), c.shots) << c.what;
+    EXPECT_EQ(v.b.st->dmg.hits.size(), c.hits) << c.what;
+    if (c.shots == 0) continue;
+    const Projectile& p = v.shots()[0];
+    EXPECT_EQ(p.fresh, c.fresh) << c.what;
+    EXPECT_EQ(p.pos, c.fresh ? birth : kFrom) << c.what;
+    EXPECT_EQ(p.straight->stop_on_hit, c.stop) << c.what;
+    EXPECT_EQ(p.straight->reach, 900) << c.what;  // restored after the birth test
+    EXPECT_EQ(p.straight->hit.size(), c.hits) << c.what;
+    if (c.pingpong) {
+      EXPECT_EQ(p.straight->period, 8) << c.what;
+      EXPECT_EQ(p.straight->thrower, v.a) << c.what;
+    }
+  }
+}
+
+TEST(CombatLaunch, PlainShotParts) {
+  struct Case {
+    const char* what;
+    CardEdit cards;
+    CalibEdit calib;
+    std::optional<std::uint8_t> left;
+    bool carrier, fixed, release;
+  };
+  const auto chain = [](std::int32_t n) {
+    return [n](CardDb& db) { card(db, "Musketeer").chain_hit = ChainHitDef{n, 4000}; };
+  };
+  const auto splash = [](CardDb& db) {
+    CardDef& c = card(db, "Musketeer");
+    c.area_damage_radius = 1500;
+    c.projectile_homing = false;
+  };
+  const auto sparks = [splash](CardDb& db) {
+    splash(db);
+    SparkDef s;
+    s.damage = 100;
+    card(db, "Musketeer").spark = s;
+  };
+  const Case cases[] = {
+      {"one hop", chain(1), {}, 0, false, false, false},
+      {"two hops", chain(2), {}, 1, false, false, false},
+      {"300 hops clamp to 255", chain(300), {}, 255, false, false, false},
+      {"a non-homing splash shot is fixed", splash, {}, {}, false, true, false},
+      {"a carrier is not", sparks, {}, {}, true, false, false},
+      {"sparks not read", sparks, [](Calib& c) { c.spawn_projectile = SpawnProjectile::NotRead; }, {}, false, true,
+       false},
+      {"an area released where it lands", [](CardDb& db) { card(db, "Musketeer").projectile_area = SpellDef{}; }, {},
+       {}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    Volley v(c.cards, c.calib);
+    v.fire_now();
+    ASSERT_EQ(v.shots().size(), 1u) << c.what;
+    const Projectile& p = v.shots()[0];
+    EXPECT_EQ(p.chain.has_value(), c.left.has_value()) << c.what;
+    if (c.left) {
+      EXPECT_EQ(p.chain->left, *c.left) << c.what;
+      EXPECT_EQ(p.chain->radius, 4000) << c.what;
+      EXPECT_EQ(p.chain->hit, std::vector<EntityId>{v.t}) << c.what;
+      EXPECT_EQ(p.chain->wait, 0) << c.what;
+    }
+    EXPECT_EQ(p.carrier.has_value(), c.carrier) << c.what;
+    if (c.carrier) {
+      EXPECT_EQ(p.carrier->from, p.pos) << c.what;
+      EXPECT_EQ(p.carrier->card, v.b.row("Musketeer")) << c.what;
+      EXPECT_EQ(p.carrier->damage, scaled_by_level(*v.b.db, v.b.row("Musketeer"), 11, 100)) << c.what;
+    }
+    EXPECT_EQ(p.fixed, c.fixed) << c.what;
+    EXPECT_EQ(p.release.has_value(), c.release) << c.what;
+    if (c.release) EXPECT_EQ(*p.release, (std::pair<std::uint16_t, std::int32_t>{v.b.row("Musketeer"), 11})) << c.what;
+  }
+}
+
+TEST(CombatLaunch, TheEnchantShareRidesOnTheSparks) {
+  Volley v([](CardDb& db) {
+    SparkDef s;
+    s.damage = 100;
+    card(db, "Musketeer").spark = s;
+    EnchantDef e;
+    e.period = 1;
+    e.added = 40;
+    e.added_crown = 20;
+    e.per_attacker = {{*db.find("Musketeer"), 500, 250}};
+    card(db, "Archer").enchant = e;
+  }, [](Calib& c) { c.enchant_bonus_level = EnchantBonusLevel::Flat; });
+  v.b.st->ents.enchant[v.a.index] = EnchantSlot{v.t, v.b.row("Archer"), 11, 1, 0};
+  v.fire_now();
+  ASSERT_EQ(v.shots().size(), 1u);
+  const Projectile& p = v.shots()[0];
+  ASSERT_TRUE(p.carrier);
+  EXPECT_EQ(p.bonus, 0);
+  EXPECT_EQ(p.bonus_crown, 0);
+  EXPECT_EQ(p.carrier->bonus, 10);
+  EXPECT_EQ(p.carrier->bonus_crown, 5);
+}
+
+// A line shot fired at will: team Blue, at `pos`, toward `aim`.
+Projectile line_shot(Vec2 pos, Vec2 aim, bool stop_on_hit) {
+  Projectile p;
+  p.team = Team::Blue;
+  p.pos = pos;
+  p.aim = aim;
+  p.speed = 18 * 1000;  // a tile a tick
+  p.damage = 100;
+  p.crown_pct = 35;
+  p.hits_air = true;
+  p.hits_ground = true;
+  Straight& s = p.straight.emplace();
+  s.origin = pos;
+  s.reach = 900;
+  s.only_enemies = true;
+  s.stop_on_hit = stop_on_hit;
+  return p;
+}
+
+TEST(CombatStraightHits, TwoPelletsOfOneVolley) {
+  // The first pellet's hit covers the front unit's hitpoints: the second passes it and hits the
+  // unit behind, unless a shield still stands.
+  struct Case {
+    std::int32_t shield;
+    bool stop_on_hit;
+    std::int32_t reduction;  // of the front unit's buff
+    bool second_hits_front;
+  };
+  const Case cases[] = {{0, true, 0, false}, {10, true, 0, true}, {0, false, 0, true}, {0, true, 50, true}};
+  for (const Case& c : cases) {
+    Volley v([&c](CardDb& db) {
+      BuffDef d;
+      d.damage_reduction = c.reduction;
+      db.buffs.push_back(d);
+    });
+    const EntityId front = v.t;
+    const EntityId behind = v.b.put(Team::Red, "Knight", {kAt.x, kAt.y + 12000});
+    v.b.st->ents.hp[front.index] = 100;
+    v.b.st->ents.shield[front.index] = c.shield;
+    if (c.reduction > 0) v.b.st->ents.buff(front.index, 0).id = static_cast<std::uint16_t>(v.b.db->buffs.size());
+    Projectile one = line_shot(kAt, {kAt.x, kAt.y + 18000}, c.stop_on_hit);
+    Projectile two = one;
+    one.straight->reach = 100;  // reaches only the front unit
+    two.straight->reach = 5000;
+    CombatCtx ctx = v.ctx(v.fresh);
+    EXPECT_TRUE(straight_hits(ctx, one, kAt));
+    ASSERT_EQ(v.b.st->dmg.hits.size(), 1u);
+    EXPECT_TRUE(straight_hits(ctx, two, kAt));
+    const bool front_again = std::find(two.straight->hit.begin(), two.straight->hit.end(), front) != two.straight->hit.end();
+    EXPECT_EQ(front_again, c.second_hits_front) << c.shield << c.stop_on_hit << c.reduction;
+    EXPECT_NE(std::find(two.straight->hit.begin(), two.straight->hit.end(), behind), two.straight->hit.end());
+  }
+}
+
+TEST(CombatStraightHits, WhoIsHitAndWhatItTakes) {
+  Volley v({});
+  const EntityId friend_ = v.b.put(Team::Blue, "Knight", {kAt.x + 200, kAt.y});
+  Projectile p = line_shot(kAt, {kAt.x, kAt.y + 18000}, false);
+  p.bonus = 7;
+  p.buff = BuffApply{0, 1000};
+  p.pulse = 3;
+  p.straight->push = 900;
+  CombatCtx ctx = v.ctx(v.fresh);
+  EXPECT_TRUE(straight_hits(ctx, p, kAt));
+  ASSERT_EQ(v.b.st->dmg.hits.size(), 1u);  // the friend is spared: only enemies
+  EXPECT_EQ(v.b.st->dmg.hits[0], (Hit{v.t, 107, false, false}));
+  EXPECT_EQ(v.b.st->effects.buffs.size(), 1u);
+  EXPECT_EQ(v.b.st->effects.knocks.size(), 1u);
+  // Once hit, never again by this shot.
+  EXPECT_FALSE(straight_hits(ctx, p, kAt));
+  // A shot that hits both sides takes the friend too; its hit list stays sorted.
+  p.straight->only_enemies = false;
+  p.straight->hit.clear();
+  EXPECT_TRUE(straight_hits(ctx, p, kAt));
+  ASSERT_EQ(p.straight->hit.size(), 2u);
+  EXPECT_LT(p.straight->hit[0].index, p.straight->hit[1].index);
+  (void)friend_;
+}
+
+TEST(CombatStraightHits, BuildingsUnderTheRoundedSquare) {
+  // Reach against a building's square edge is strict for a stopping shot; a troop's circle is not.
+  struct Case {
+    bool stop_on_hit;
+    CalibEdit calib;
+    std::int32_t gap;  // from the building's edge
+    bool hit;
+  };
+  const auto circle = [](Calib& c) { c.straight_shot_building_reach = StraightShotBuildingReach::Circle; };
+  const Case cases[] = {{true, {}, 900, false}, {true, {}, 899, true}, {false, {}, 900, true},
+                        {true, circle, 900, true}, {true, circle, 901, false}};
+  for (const Case& c : cases) {
+    Volley v({}, c.calib);
+    v.b.st->ents.remove(v.t);
+    const EntityId tower = v.b.put(Team::Red, "BombTower", {90000, 150000});
+    const std::int32_t r = v.b.st->ents.radius[tower.index];
+    const Vec2 at{90000, 150000 - r - c.gap};
+    Projectile p = line_shot(at, {90000, 200000}, c.stop_on_hit);
+    CombatCtx ctx = v.ctx(v.fresh);
+    EXPECT_EQ(straight_hits(ctx, p, at), c.hit) << c.stop_on_hit << " " << c.gap;
+  }
+}
+
+TEST(CombatLineShot, OneWayFlightUnderEitherStepLaw) {
+  // Three tiles to the end of the line at a tile a tick; a unit at the second stop. Along an axis
+  // both laws stop on the same points.
+  const CalibEdit arms[] = {{}, [](Calib& c) { c.projectile_step = ProjectileStep::FractionCarry; }};
+  for (const CalibEdit& arm : arms) {
+    Volley v({}, arm, {90000, 90000 + 2 * kTile});
+    Projectile p = line_shot(kFrom, {90000, 90000 + 3 * kTile}, false);
+    p.straight->hold = 1;
+    EXPECT_TRUE(v.step(p));  // stands and is tested where it stands
+    EXPECT_EQ(p.pos, kFrom);
+    EXPECT_EQ(p.straight->hold, 0);
+    EXPECT_TRUE(v.step(p));
+    EXPECT_TRUE(v.b.st->dmg.hits.empty());
+    EXPECT_TRUE(v.step(p));
+    EXPECT_EQ(v.b.st->dmg.hits.size(), 1u);
+    EXPECT_EQ(p.pos, (Vec2{90000, 90000 + 2 * kTile}));
+    EXPECT_EQ(p.frac, Vec2{});
+    // The step that would reach the aim ends it unmoved, and nothing there is tested.
+    v.b.put(Team::Red, "Knight", p.aim);
+    EXPECT_FALSE(v.step(p));
+    EXPECT_EQ(p.pos, (Vec2{90000, 90000 + 2 * kTile}));
+    EXPECT_EQ(v.b.st->dmg.hits.size(), 1u);
+  }
+}
+
+TEST(CombatLineShot, StopOnHitAndHeldPellets) {
+  struct Case {
+    const char* what;
+    CalibEdit calib;
+    std::int32_t hold;
+    bool kept;
+    std::size_t hits;
+  };
+  const auto untested = [](Calib& c) { c.held_shot_test = HeldShotTest::Client15535Untested; };
+  const Case cases[] = {
+      {"a standing pellet is consumed where it stands", {}, 2, false, 1},
+      {"untested while it stands", untested, 2, true, 0},
+      {"a flying pellet ends on its hit", {}, 0, false, 1},
+      {"untested only while it stands", untested, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    Volley v({}, c.calib, c.hold > 0 ? Vec2{kFrom.x, kFrom.y + 100} : Vec2{90000, 90000 + kTile});
+    Projectile p = line_shot(kFrom, {90000, 90000 + 5 * kTile}, true);
+    p.straight->hold = c.hold;
+    EXPECT_EQ(v.step(p), c.kept) << c.what;
+    EXPECT_EQ(v.b.st->dmg.hits.size(), c.hits) << c.what;
+  }
+}
+
+TEST(CombatLineShot, OutAndBackThrow) {
+  // Out 5000 millitiles from a start of 500 and back over an even period of 8: the distance
+  // holds around the turn (ticks 3 to 5), and a unit at 4500 hit on the way out is hit again on
+  // the way back, once the turn has emptied the hit list.
+  Volley v({}, {}, {90000, 90000 + 18 * 4500});
+  Projectile p = line_shot(kFrom, {90000, 90000 + 18 * 5000}, false);
+  p.straight->period = 8;
+  p.straight->start = 18 * 500;
+  p.straight->thrower = v.a;
+  std::vector<std::int32_t> dist;
+  while (v.step(p)) dist.push_back((p.pos.y - kFrom.y) / 18);
+  EXPECT_EQ(p.straight->t, 9);
+  const auto r = [](std::int64_t k) { return static_cast<std::int32_t>(500 + 4500 * sin_fixed(k, 8) / kSinOne); };
+  const std::vector<std::int32_t> want{r(1), r(2), r(3), r(3), r(5), r(6), r(7), r(8)};
+  EXPECT_EQ(dist, want);
+  EXPECT_EQ(r(3), r(5));
+  EXPECT_EQ(r(8), 500);
+  ASSERT_EQ(v.b.st->dmg.hits.size(), 2u);
+  EXPECT_EQ(v.b.st->dmg.hits[0].target, v.t);
+  EXPECT_EQ(v.b.st->dmg.hits[1].target, v.t);
+  // A throw at its own origin stays there.
+  Projectile still = line_shot(kFrom, kFrom, false);
+  still.straight->period = 4;
+  while (v.step(still)) EXPECT_EQ(still.pos, kFrom);
+}
+
+TEST(CombatStraightHits, TheNearZoneOfAnEvolvedThrow) {
+  // Around the live thrower (else the origin) the hit is the strong one, scaled by level, and it
+  // pushes while the throw is on its way out.
+  struct Case {
+    const char* what;
+    bool thrower_lives;
+    std::int32_t t;
+    Vec2 unit_at;
+    bool strong, pushed;
+  };
+  const Vec2 origin{kFrom.x + 3 * kTile, kFrom.y};
+  const Case cases[] = {
+      {"near the thrower, on the way out", true, 2, {kFrom.x, kFrom.y + 12000}, true, true},
+      {"near the thrower, on the way back", true, 3, {kFrom.x, kFrom.y + 12000}, true, false},
+      {"beyond the near reach", true, 2, {kFrom.x, kFrom.y + 2 * kTile}, false, false},
+      {"a dead thrower's zone is at the origin", false, 2, {origin.x, origin.y + 12000}, true, true},
+  };
+  for (const Case& c : cases) {
+    Volley v(
+        [](CardDb& db) {
+          EvoDef evo;
+          evo.axe = AxeDef{300, 2000, 1800};
+          card(db, "Musketeer").evo = evo;
+        },
+        {}, c.unit_at);
+    Projectile p = line_shot(c.unit_at, c.unit_at, false);
+    p.firer_card = v.b.row("Musketeer");
+    p.src_level = 11;
+    p.straight->origin = origin;
+    p.straight->thrower = v.a;
+    p.straight->period = 4;
+    p.straight->t = c.t;
+    if (!c.thrower_lives) v.b.st->ents.remove(v.a);
+    CombatCtx ctx = v.ctx(v.fresh);
+    ASSERT_TRUE(straight_hits(ctx, p, c.unit_at)) << c.what;
+    const std::int32_t strong = scaled_by_level(*v.b.db, v.b.row("Musketeer"), 11, 300);
+    EXPECT_EQ(v.b.st->dmg.hits.at(0).amount, c.strong ? strong : 100) << c.what;
+    EXPECT_EQ(v.b.st->effects.knocks.size(), c.pushed ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(CombatFire, ComboStagePushes) {
+  struct Case {
+    CalibEdit calib;
+    std::uint8_t ix;
+    std::size_t knocks;
+  };
+  const auto not_read = [](Calib& c) { c.combo_pushback = ComboPushback::NotRead; };
+  const auto armed = [](Calib& c) { c.combo_pushback = ComboPushback::Client15535LadderArmedAtHit; };
+  const Case cases[] = {{{}, 0, 0}, {{}, 1, 1}, {armed, 1, 1}, {not_read, 1, 0}};
+  for (const Case& c : cases) {
+    Volley v(
+        [](CardDb& db) {
+          ComboDef combo;
+          combo.len = 2;
+          combo.order = {0, 1};
+          combo.stages[1] = ComboStage{50, 1800, false};
+          card(db, "Knight").combo = combo;
+        },
+        c.calib);
+    const EntityId k = v.b.put(Team::Blue, "Knight", {kAt.x, kAt.y - 1000});
+    v.b.st->ents.combo_ix[k.index] = c.ix;
+    CombatCtx ctx = v.ctx(v.b.st->projectiles);
+    fire(ctx, k.index, v.t, {}, v.b.st->rng, v.b.st->client_rng);
+    ASSERT_EQ(v.b.st->effects.knocks.size(), c.knocks) << int{c.ix};
+    if (c.knocks == 1) {
+      const auto* push = std::get_if<KnockPush>(&v.b.st->effects.knocks[0]);
+      ASSERT_NE(push, nullptr);
+      EXPECT_TRUE(push->now);
+      EXPECT_EQ(push->id, v.t);
+    }
+  }
+}
+
+// Fans with random holds that stop on their first hit, and out-and-back throws that push, on
+// both sides: a battle saved and loaded at a random tick continues with the same hashes.
+TEST(CombatLineBattle, SavedAndLoadedMidFlightContinueAlike) {
+  const CardEdit cards = [](CardDb& db) {
+    CardDef& fan = card(db, "Musketeer");
+    fan.range_shot = range_shot();
+    fan.range_shot->random_delay_ms = 300;
+    fan.range_shot->check_collisions = true;
+    fan.range_shot->start_extra = 900;
+    fan.multiple_projectiles = 3;
+    CardDef& thrower = card(db, "Archer");
+    thrower.range_shot = range_shot(5 * kTile);
+    thrower.range_shot->pingpong_ms = 800;
+    thrower.range_shot->knockback = KnockbackDef{1800, false};
+    thrower.multiple_projectiles = 1;
+  };
+  for (const std::uint64_t seed : {1u, 2u, 3u}) {
+    auto b = board(cards);
+    const char* const shooters[] = {"Musketeer", "Archer"};
+    for (int i = 0; i < 4; ++i) {
+      const std::int32_t x = 60000 + 50000 * i;
+      b.put(Team::Blue, shooters[i % 2], {x, 200000});
+      b.put(Team::Red, shooters[(i + 1) % 2], {x + 9000, 376000});
+      b.put(Team::Blue, "Knight", {x + 20000, 240000});
+      b.put(Team::Red, "Knight", {x - 20000, 336000});
+    }
+    std::mt19937_64 pick(seed);
+    const int at = 40 + static_cast<int>(pick() % 160);
+    bool straight_seen = false;
+    for (int t = 0; t < at; ++t) {
+      b.st->tick_once();
+      for (const Projectile& p : b.st->projectiles) straight_seen = straight_seen || p.straight.has_value();
+    }
+    EXPECT_TRUE(straight_seen) << seed;
+    auto loaded = BattleState::load(b.st->save(), b.db, shipped_arena().clone());
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_EQ(loaded->state_hash(false), b.st->state_hash(false)) << seed;
+    for (int t = 0; t < 80; ++t) {
+      b.st->tick_once();
+      loaded->tick_once();
+      ASSERT_EQ(loaded->state_hash(false), b.st->state_hash(false)) << seed << " tick " << at + t;
+    }
+  }
+}
+
+}  // namespace combat_line_test
+}  // namespace kobrant
