@@ -56,14 +56,17 @@ TEST(BattleCardDb, IdleBattleRunsToTheExactDraw) {
   EXPECT_EQ(b.tick, 6148u);
 }
 
+// Whichever table cards need a mechanic the battle does not run yet, each is refused at the deck
+// with the first such mechanic of its own or of a unit it puts down.
 TEST(BattleCardDb, CardsWithMechanicsNotYetRunAreRefused) {
   const auto& e = embedded_battle();
-  for (const char* name : {"IceWizard"}) {
-    ASSERT_TRUE(e.cards->row_of(name)) << name;
-    auto r = try_new(e.obj, deck_args({"Knight", name}));
-    ASSERT_FALSE(r) << name;
-    EXPECT_NE(r.error().find(" is not simulated"), std::string::npos) << r.error();
-    EXPECT_EQ(r.error().rfind(name, 0), 0u) << r.error();
+  for (std::uint16_t r = 0; r < e.cards->cards.size(); ++r) {
+    const CoreCard& card = e.cards->card(r);
+    const std::string why = e.cards->unbuilt_within(r);
+    if (why.empty() || card.summon_only) continue;
+    auto st = try_new(e.obj, deck_args({"Knight", card.name.c_str()}));
+    ASSERT_FALSE(st) << card.name;
+    EXPECT_EQ(st.error(), card.name + ": " + why + " is not simulated");
   }
 }
 

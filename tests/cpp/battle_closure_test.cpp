@@ -1,5 +1,6 @@
 // A card plays whole: every unit it can put down, however deep, is judged with it at the deck,
-// at a setup spawn and at the play, on made-up cards that reach a unit the battle cannot run.
+// at a setup spawn and at the play, on made-up cards that reach a unit the battle cannot run. That
+// unit is made up too and marked unrun, whatever mechanics the battle runs today.
 #include <gtest/gtest.h>
 
 #include "card/unit_links.hpp"
@@ -13,8 +14,8 @@ namespace battle_closure_test {
 using card_table_support::copy_named;
 using card_table_support::push;
 
-// IceWizard's shot buff is a mechanic the battle does not run.
-constexpr const char* kIce = "its IceWizard: an attack or shot buff";
+constexpr const char* kUnrunWhy = "a mechanic under test";
+constexpr const char* kUnrun = "its TestUnrun: a mechanic under test";
 
 struct Links {
   std::shared_ptr<const CardDb> db;
@@ -27,7 +28,7 @@ const Links& links() {
     auto loaded = CardDb::load();
     if (!loaded) internal_failure(loaded.error());
     CardDb db = std::move(*loaded);
-    const CardRow ice = *db.find("IceWizard");
+    const CardRow unrun = push(db, copy_named(db, "Musketeer", "TestUnrun"));
     const auto next = [&] { return static_cast<CardRow>(db.cards.size()); };
     // A Knight that leaves `unit` at death; a Cannon that also spawns `spawns` every 5 s.
     const auto dies_into = [&](const char* name, CardRow unit, std::optional<CardRow> spawns = std::nullopt) {
@@ -40,12 +41,12 @@ const Links& links() {
       return push(db, c);
     };
     CardDef hut = copy_named(db, "Cannon", "TestHut");
-    hut.spawner = SpawnerDef{ice};
+    hut.spawner = SpawnerDef{unrun};
     hut.spawner->interval_ms = 5000;
     const CardRow hut_row = push(db, hut);
-    dies_into("TestDies", ice);
+    dies_into("TestDies", unrun);
     CardDef turns = copy_named(db, "Knight", "TestTurns");
-    turns.transform_at_hp = TransformDef{50, ice};
+    turns.transform_at_hp = TransformDef{50, unrun};
     push(db, turns);
     // Two links down: a death spawn of the hut that spawns the refused unit.
     dies_into("TestDeep", hut_row);
@@ -54,12 +55,12 @@ const Links& links() {
     const CardRow a_row = dies_into("TestCycleA", static_cast<CardRow>(next() + 1));
     dies_into("TestCycleB", a_row);
     const CardRow c_row = dies_into("TestLoopC", static_cast<CardRow>(next() + 1));
-    dies_into("TestLoopD", c_row, ice);
+    dies_into("TestLoopD", c_row, unrun);
     dies_into("TestPlain", *db.find("Skeleton"));
 
     Links out;
     out.db = std::make_shared<const CardDb>(std::move(db));
-    out.cards = card_table_support::summary_running(out.db, {});
+    out.cards = card_table_support::summary_unrun(out.db, {unrun}, kUnrunWhy);
     return out;
   }();
   return t;
@@ -71,9 +72,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"TestHut", kIce},    {"TestDies", kIce},   {"TestTurns", kIce},  {"TestDeep", kIce},
-    {"TestCycleA", ""},   {"TestLoopC", kIce},  {"TestLoopD", kIce},  {"TestPlain", ""},
-    {"TriWizards", "its ElectroWizard: an attack or shot buff"},
+    {"TestHut", kUnrun},  {"TestDies", kUnrun},  {"TestTurns", kUnrun}, {"TestDeep", kUnrun},
+    {"TestCycleA", ""},   {"TestLoopC", kUnrun}, {"TestLoopD", kUnrun}, {"TestPlain", ""},
 };
 
 ResetArgs deck_with(const std::string& card) {
@@ -139,9 +139,9 @@ TEST(BattleClosure, APlayIsJudgedWithEveryUnitItPutsDown) {
 TEST(BattleClosure, RowsPutDownWalkDepthFirstAndEndCycles) {
   const Links& t = links();
   const CardDb& db = *t.db;
-  EXPECT_EQ(rows_put_down(db, t.row("TestDeep")), (std::vector<CardRow>{t.row("TestHut"), t.row("IceWizard")}));
+  EXPECT_EQ(rows_put_down(db, t.row("TestDeep")), (std::vector<CardRow>{t.row("TestHut"), t.row("TestUnrun")}));
   EXPECT_EQ(rows_put_down(db, t.row("TestCycleA")), (std::vector<CardRow>{t.row("TestCycleB")}));
-  EXPECT_EQ(rows_put_down(db, t.row("TestLoopC")), (std::vector<CardRow>{t.row("TestLoopD"), t.row("IceWizard")}));
+  EXPECT_EQ(rows_put_down(db, t.row("TestLoopC")), (std::vector<CardRow>{t.row("TestLoopD"), t.row("TestUnrun")}));
   // The trio lays itself through its own area: the walk does not come back to it.
   const auto trio = rows_put_down(db, t.row("TriWizards"));
   EXPECT_EQ(std::count(trio.begin(), trio.end(), t.row("TriWizards")), 0);

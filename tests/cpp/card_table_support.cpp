@@ -26,6 +26,13 @@ std::shared_ptr<const CoreCards> summary_running(std::shared_ptr<const CardDb> d
   return facts;
 }
 
+std::shared_ptr<const CoreCards> summary_unrun(std::shared_ptr<const CardDb> db, const std::vector<CardRow>& rows,
+                                               const std::string& why) {
+  auto facts = std::make_shared<CoreCards>(*core_cards_of(std::move(db)));
+  for (const CardRow r : rows) facts->cards[r].unbuilt = why;
+  return facts;
+}
+
 ResetObject every_row(std::shared_ptr<const CoreCards> cards) {
   ResetObject o;
   for (std::uint16_t r = 0; r < cards->cards.size(); ++r) o.catalogue.push_back(r);

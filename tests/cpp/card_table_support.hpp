@@ -24,6 +24,10 @@ struct Table {
 // The battle's card summary of the table, the listed rows set down though mechanics of theirs
 // are not run.
 std::shared_ptr<const CoreCards> summary_running(std::shared_ptr<const CardDb> db, const std::vector<CardRow>& rows);
+// The battle's card summary of the table, the listed rows marked as needing a mechanic it does not
+// run (`why`), so that a test of a refusal does not hang on which mechanics the battle runs today.
+std::shared_ptr<const CoreCards> summary_unrun(std::shared_ptr<const CardDb> db, const std::vector<CardRow>& rows,
+                                               const std::string& why);
 
 // Every row in the catalogue, cards and towers at level 11.
 ResetObject every_row(std::shared_ptr<const CoreCards> cards);

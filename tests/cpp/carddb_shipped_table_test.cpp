@@ -146,5 +146,43 @@ TEST(CarddbShippedTable, Figures) {
   EXPECT_TRUE(ice.deploy_area_effect->shape.get<shape::AreaEffect>());
 }
 
+// The attack blocks of the cards whose rows name them: a block the loader passed over (a spark
+// its reader does not take, a volley column under another unit's name) would leave the card
+// fighting with plain shots, refused for nothing and played wrongly once the mechanic runs.
+TEST(CarddbShippedTable, CardsCarryTheAttackBlocksTheirRowsName) {
+  auto db = CardDb::load();
+  ASSERT_TRUE(db) << db.error();
+  struct Case {
+    const char* name;
+    bool (*has)(const CardDef&);
+  };
+  const Case cases[] = {
+      {"Hunter", [](const CardDef& c) { return c.multiple_projectiles == 10 && c.range_shot.has_value(); }},
+      {"Bowler", [](const CardDef& c) { return c.range_shot && c.range_shot->knockback; }},
+      {"AxeMan", [](const CardDef& c) { return c.range_shot && c.range_shot->pingpong_ms; }},
+      {"EliteArcher", [](const CardDef& c) { return c.range_shot && !c.range_shot->pingpong_ms; }},
+      {"MiniSparkys", [](const CardDef& c) { return c.spark && c.spark->count == 5; }},
+      {"Firecracker", [](const CardDef& c) { return c.spark && c.attack_pushback >= 18; }},
+      {"ElectroDragon", [](const CardDef& c) { return c.chain_hit && c.chain_hit->count == 3 && c.attack_buff; }},
+      {"ElectroSpirit", [](const CardDef& c) { return c.chain_hit && c.attack_buff && c.kamikaze; }},
+      {"IceSpirits", [](const CardDef& c) { return c.attack_buff && c.kamikaze; }},
+      {"WitchMother", [](const CardDef& c) { return c.attack_buff.has_value(); }},
+      {"Fisherman", [](const CardDef& c) { return c.special.has_value(); }},
+      {"ElectroGiant", [](const CardDef& c) { return c.reflect && c.reflect->buff; }},
+      {"BattleHealer", [](const CardDef& c) { return c.projectile_area.has_value(); }},
+      {"IceGolemite", [](const CardDef& c) { return c.death_pushback > 0 && c.death_area_effect; }},
+      {"Ghost", [](const CardDef& c) { return c.invisible_when_idle.has_value(); }},
+      {"InfernoDragon", [](const CardDef& c) { return c.variable_damage.has_value(); }},
+      {"Rascals", [](const CardDef& c) { return c.summon_members && c.summon_members->size() == 3; }},
+      {"GoblinGang", [](const CardDef& c) { return c.formation.second_summon.has_value(); }},
+      {"Phoenix", [](const CardDef& c) { return c.death_spawn.has_value(); }},
+  };
+  for (const Case& c : cases) {
+    const auto row = db->find(c.name);
+    ASSERT_TRUE(row) << c.name;
+    EXPECT_TRUE(c.has(db->card(*row))) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kobrant

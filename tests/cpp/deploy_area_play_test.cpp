@@ -54,14 +54,15 @@ const Trio& trio() {
     const CardRow o = static_cast<CardRow>(db.cards.size());
     own.deploy_spawn_area = trio_area(o, r, l);
     push(db, own);
-    // The same trio with a companion whose attack the battle does not run.
+    // The same trio with a companion that needs a mechanic the battle does not run.
+    const CardRow unrun = push(db, copy_named(db, "Knight", "TestUnrun"));
     CardDef lame = copy_named(db, "Wizard", "TestLameTrio");
     lame.elixir = 9;
-    lame.deploy_spawn_area = trio_area(static_cast<CardRow>(db.cards.size()), r, *db.find("IceWizard"));
+    lame.deploy_spawn_area = trio_area(static_cast<CardRow>(db.cards.size()), r, unrun);
     push(db, lame);
     Trio out;
     out.db = std::make_shared<const CardDb>(std::move(db));
-    out.cards = card_table_support::summary_running(out.db, {});
+    out.cards = card_table_support::summary_unrun(out.db, {unrun}, "a mechanic under test");
     return out;
   }();
   return t;
@@ -189,14 +190,14 @@ TEST(DeployAreaPlay, AnAreaLayingAUnitTheBattleCannotRunIsRefused) {
   const auto r = st->deploy_slot(Team::Blue, 0, {120000, 200000});
   ASSERT_FALSE(r);
   EXPECT_EQ(debug_text(r.error()),
-            "UnsupportedCard(\"TestLameTrio\", \"its IceWizard: an attack or shot buff is not simulated yet\")");
+            "UnsupportedCard(\"TestLameTrio\", \"its TestUnrun: a mechanic under test is not simulated yet\")");
   EXPECT_TRUE(st->spells.empty());
   EXPECT_EQ(st->players[0].mana, mana);
   EXPECT_EQ(st->players[0].hand[0], trio().row("TestLameTrio"));
 }
 
 // The table's trio: its own unit and two companions, each dropped through the companion's own
-// area; it stays refused while the companions' shot buffs are not run.
+// area; it plays when the battle runs all three, and is refused with the first that it does not.
 TEST(DeployAreaPlay, TheTablesTrio) {
   const Trio& t = trio();
   const CardDef& trio = t.db->card(t.row("TriWizards"));
@@ -212,10 +213,15 @@ TEST(DeployAreaPlay, TheTablesTrio) {
   EXPECT_EQ(t.db->card(t.row("ElectroWizard")).multiple_targets, 2);
 
   auto st = battle(Team::Blue, "TriWizards");
+  const std::string why = t.cards->unbuilt_within(t.row("TriWizards"));
   const auto r = st->deploy_slot(Team::Blue, 0, {120000, 200000});
-  ASSERT_FALSE(r);
-  EXPECT_EQ(debug_text(r.error()),
-            "UnsupportedCard(\"TriWizards\", \"its ElectroWizard: an attack or shot buff is not simulated yet\")");
+  if (why.empty()) {
+    EXPECT_TRUE(r) << debug_text(r.error());
+    EXPECT_EQ(st->spells.size(), 1u);
+  } else {
+    ASSERT_FALSE(r);
+    EXPECT_EQ(debug_text(r.error()), "UnsupportedCard(\"TriWizards\", \"" + why + " is not simulated yet\")");
+  }
 }
 
 }  // namespace deploy_area_play_test

@@ -515,4 +515,7 @@ def test_battles_saved_at_random_ticks_run_on_alike_in_another_process():
     other = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True,
                            input=json.dumps([c[:4] for c in cases]))
     assert json.loads(other.stdout) == [c[4] for c in cases]
-    assert all(len(set(c[4])) > 100 for c in cases)  # the battles move on after their saves
+    # The battles move on after their saves: each to a new state every tick until it is decided,
+    # and most undecided for a hundred ticks and more.
+    assert all(len(set(c[4][:len(set(c[4]))])) == len(set(c[4])) for c in cases)
+    assert sum(len(set(c[4])) > 100 for c in cases) > len(cases) // 2

@@ -1,6 +1,10 @@
 """A snapshot is refused where it names what reset refuses: a card that does not play whole,
 wherever the battle holds it, or a path arm the battle does not run. Loaded, such a battle would
-answer a play as legal and then fail inside the next tick."""
+answer a play as legal and then fail inside the next tick.
+
+The refused cards are whichever the table holds today, one refused for a mechanic of its own and
+one for a unit it puts down; with none such left, the C++ snapshot_unbuilt test keeps the same
+walk over made-up cards."""
 
 import json
 import re
@@ -12,8 +16,30 @@ from test_snapshot import rehashed
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 NAMES = ["Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons"]
-ICE = "IceWizard: an attack or shot buff is not simulated"
-TRIO = "TriWizards: its ElectroWizard: an attack or shot buff is not simulated"
+
+
+def reset_refusals():
+    """Each default-catalogue card that reset refuses alone, with its reason."""
+    b = kobrant.Battle(None, SLOTS)
+    out = {}
+    for i, row in enumerate(json.loads(b.catalogue_json())):
+        try:
+            b.reset(1, [[i], [i]], 0, 0, None, None, [])
+        except ValueError as e:
+            if str(e).endswith(" is not simulated"):
+                out[row[0]] = str(e)
+    return out
+
+
+def picked(refusals):
+    """One card refused for its own mechanic and one for a unit it puts down, those there are."""
+    own = [n for n, why in refusals.items() if not why.startswith(n + ": its ")]
+    through = [n for n, why in refusals.items() if why.startswith(n + ": its ")]
+    return {n: refusals[n] for n in own[:1] + through[:1]}
+
+
+REFUSED = picked(reset_refusals())
+NONE_LEFT = pytest.mark.skipif(not REFUSED, reason="no table card is refused; the C++ snapshot_unbuilt test covers it")
 
 
 @pytest.fixture(scope="module")
@@ -44,7 +70,7 @@ def row_of(doc, name):
 @pytest.fixture(scope="module")
 def rows(blob):
     doc = json.loads(blob)
-    return {name: row_of(doc, name) for name in ("IceWizard", "TriWizards")}
+    return {name: row_of(doc, name) for name in REFUSED}
 
 
 def spoil_hand(doc, row):
@@ -76,8 +102,10 @@ def spoil_command(doc, row):
     (spoil_pending, "spawn_queue.card"),
     (spoil_command, "commands.kind.card"),
 ])
-@pytest.mark.parametrize("name, why", [("IceWizard", ICE), ("TriWizards", TRIO)])
-def test_a_card_reset_refuses_is_refused_wherever_the_snapshot_holds_it(blob, rows, spoil, field, name, why):
+@NONE_LEFT
+@pytest.mark.parametrize("name", sorted(REFUSED))
+def test_a_card_reset_refuses_is_refused_wherever_the_snapshot_holds_it(blob, rows, spoil, field, name):
+    why = REFUSED[name]
     doc = json.loads(blob)
     assert doc["commands"], "the delayed play still waits"
     spoil(doc, rows[name])
@@ -90,13 +118,15 @@ def test_a_card_reset_refuses_is_refused_wherever_the_snapshot_holds_it(blob, ro
     assert b.state_hash() == before
 
 
-def test_a_deck_card_reset_refuses_is_refused_by_name(blob):
+@NONE_LEFT
+@pytest.mark.parametrize("name", sorted(REFUSED))
+def test_a_deck_card_reset_refuses_is_refused_by_name(blob, name):
     doc = json.loads(blob)
-    doc["decks"][1][2] = "TriWizards"
+    doc["decks"][1][2] = name
     b = kobrant.Battle(None, SLOTS)
     with pytest.raises(ValueError) as e:
         b.load(rehashed(b, doc))
-    assert str(e.value) == "snapshot: decks[1]: " + TRIO
+    assert str(e.value) == "snapshot: decks[1]: " + REFUSED[name]
 
 
 @pytest.mark.parametrize("edit, refusal", [

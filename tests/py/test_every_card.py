@@ -1,0 +1,221 @@
+"""Every card of the table, whole: each newer card loads and either plays or is refused with the
+attack mechanic it waits for; and random battles that together deal every playable card run to
+their end alike in two processes, and alike again when saved and loaded at random ticks."""
+
+import json
+import random
+import re
+import subprocess
+import sys
+
+import pytest
+
+import kobrant
+
+SLOTS = [[0, 1, 2], [0, 1, 2]]
+
+# The attack mechanics a card may still wait for, as the refusal names them.
+ATTACK_MECHANICS = {
+    "an attack or shot buff", "a combo push", "an attack pushback", "a hook", "reflection", "a parry",
+    "a line shot", "a fan of shots", "sparks", "chain hits", "a shot-released area", "an idle buff",
+    "a death push", "enchanting",
+}
+
+# The newer cards, each with the attack mechanics it uses (none: it plays as it is).
+NEW_CARDS = {
+    "SkeletonWarriors": set(),
+    "IceSpirits": {"an attack or shot buff"},
+    "Bowler": {"a line shot"},
+    "InfernoDragon": set(),
+    "IceGolemite": {"a death push"},
+    "BlowdartGoblin": set(),
+    "GoblinGang": set(),
+    "AngryBarbarians": set(),
+    "Hunter": {"a line shot", "a fan of shots"},
+    "AxeMan": {"a line shot"},
+    "Ghost": set(),
+    "MiniSparkys": {"sparks"},
+    "Rascals": set(),
+    "DartBarrell": set(),
+    "Wallbreakers": set(),
+    "RoyalHogs": set(),
+    "Fisherman": {"a hook"},
+    "EliteArcher": {"a line shot"},
+    "ElectroDragon": {"an attack or shot buff", "chain hits"},
+    "Firecracker": {"an attack pushback", "sparks"},
+    "BattleHealer": {"a shot-released area"},
+    "WitchMother": {"an attack or shot buff"},
+    "ElectroSpirit": {"an attack or shot buff", "chain hits"},
+    "ElectroGiant": {"reflection"},
+    "Phoenix": set(),
+}
+
+
+def refusal_of(name):
+    """None when the card plays alone in both decks, else the reason reset gives."""
+    b = kobrant.Battle([name], SLOTS)
+    try:
+        b.reset(1, [[0], [0]], 0, 0, None, None, [])
+        return None
+    except ValueError as e:
+        return str(e)
+
+
+@pytest.mark.parametrize("name", sorted(NEW_CARDS))
+def test_a_newer_card_plays_or_waits_only_for_an_attack_mechanic_it_uses(name):
+    uses = NEW_CARDS[name]
+    why = refusal_of(name)
+    if why is None:
+        return
+    m = re.fullmatch(re.escape(name) + r": (?:its \w+: )?(.+) is not simulated", why)
+    assert m, why
+    assert m.group(1) in uses and uses <= ATTACK_MECHANICS, why
+
+
+def test_the_newer_cards_are_in_the_default_catalogue():
+    names = [row[0] for row in json.loads(kobrant.Battle(None, SLOTS).catalogue_json())]
+    assert set(NEW_CARDS) <= set(names)
+
+
+# --- whole battles over every playable card ----------------------------------------------------
+
+# Short battles with elixir to spare, so that every card of a deck comes round and is played.
+OVERRIDES = {
+    "match.REGULAR_TIME_S": "60", "match.OVERTIME_S": "30", "match.MANA_REGEN_MS_1X": "1000",
+    "match.MANA_REGEN_MS_2X": "1000", "match.MANA_REGEN_MS_OVERTIME": "1000",
+}
+OK = kobrant.DEPLOY_REASONS.index("OK")
+LAST_TICK = 4000  # past the end of regular time and overtime, at 20 ticks a second
+
+
+def battle():
+    return kobrant.Battle(None, SLOTS, calibration_overrides=OVERRIDES)
+
+
+def playable():
+    """The catalogue ids a reset accepts alone in both decks."""
+    b = battle()
+    out = []
+    for i in range(len(json.loads(b.catalogue_json()))):
+        try:
+            b.reset(1, [[i], [i]], 0, 0, None, None, [])
+            out.append(i)
+        except ValueError:
+            pass
+    return out
+
+
+def own_half(team):
+    """The y range a side plays in: its own half, short of the river."""
+    king_y = kobrant.Battle.tower_positions()[team][0][1]
+    return (30000, 250000) if king_y < 288000 else (326000, 546000)
+
+
+def plans(seed=29):
+    """Battles whose decks, dealt from every playable card, cover them all; each with its seed,
+    its plays and the ticks it is saved at."""
+    rnd = random.Random(seed)
+    cards = playable()
+    rnd.shuffle(cards)
+    decks = [cards[i:i + 8] for i in range(0, len(cards), 8)]
+    decks[-1] += rnd.sample(cards[:len(cards) - len(decks[-1])], 8 - len(decks[-1]))
+    if len(decks) % 2:
+        decks.append(rnd.sample(cards, 8))
+    out = []
+    for k in range(0, len(decks), 2):
+        commands = {}
+        for t in range(10, LAST_TICK, 5):
+            team = t // 5 % 2
+            lo, hi = own_half(team)
+            commands[t] = [(team, rnd.randrange(4), rnd.randrange(20000, 304000), rnd.randrange(lo, hi))]
+        saves = sorted(rnd.sample(range(100, 1200), 2))
+        out.append({"seed": rnd.randrange(2**63), "decks": [decks[k], decks[k + 1]], "commands": commands,
+                    "saves": saves})
+    return out
+
+
+def started(plan):
+    b = battle()
+    b.reset(plan["seed"], plan["decks"], 1, 0, None, None, [])
+    return b
+
+
+def winner(b):
+    return json.loads(b.state_json())["winner"]
+
+
+def run(plan):
+    """The battle to its end: the hash after every tick, the snapshots at its save ticks, the
+    cards each side got down."""
+    b = started(plan)
+    hashes, snapshots, played = [], {}, set()
+    for t in range(LAST_TICK):
+        if t in plan["saves"]:
+            snapshots[t] = b.save()
+        for card, reason, *_ in b.step(plan["commands"].get(t, []), 1):
+            if reason == OK:
+                played.add(card)
+        hashes.append(b.state_hash())
+        if t % 20 == 19 and winner(b) != -1:
+            break
+    return hashes, snapshots, played
+
+
+def continued(snapshot, plan, start, end):
+    """The hashes of a loaded battle stepped from its save tick to `end`."""
+    b = battle()
+    b.load(snapshot)
+    out = []
+    for t in range(start, end):
+        b.step(plan["commands"].get(t, []), 1)
+        out.append(b.state_hash())
+    return out
+
+
+def replayed(plans_in, snapshots):
+    """In this process: each battle from its start, and from each of its snapshots."""
+    out = []
+    for plan, snaps in zip(plans_in, snapshots):
+        out.append({"whole": run(plan)[0],
+                    "loaded": {str(t): continued(s.encode("latin-1"), plan, t, plan["end"]) for t, s in snaps.items()}})
+    return out
+
+
+@pytest.fixture(scope="module")
+def battles():
+    out = []
+    for plan in plans():
+        hashes, snapshots, played = run(plan)
+        plan["end"] = len(hashes)
+        out.append((plan, hashes, snapshots, played))
+    return out
+
+
+def test_the_battles_deal_and_play_every_playable_card_and_end(battles):
+    cards = set(playable())
+    dealt = {c for plan, *_ in battles for deck in plan["decks"] for c in deck}
+    assert dealt == cards
+    assert set().union(*(played for *_, played in battles)) == cards
+    assert all(len(hashes) < LAST_TICK for _, hashes, _, _ in battles)  # each ended
+
+
+def test_the_battles_run_alike_in_another_process_and_from_their_snapshots(battles):
+    plans_out = [{**plan, "commands": {str(t): c for t, c in plan["commands"].items()}} for plan, *_ in battles]
+    snaps = [{t: s.decode("latin-1") for t, s in snapshots.items()} for _, _, snapshots, _ in battles]
+    script = (
+        "import sys, json\n"
+        f"sys.path.insert(0, {repr(__file__.rsplit('/', 1)[0])})\n"
+        "import test_every_card as t\n"
+        "plans, snaps = json.load(sys.stdin)\n"
+        "for p in plans:\n"
+        "    p['commands'] = {int(k): [tuple(c) for c in v] for k, v in p['commands'].items()}\n"
+        "snaps = [{int(k): v for k, v in s.items()} for s in snaps]\n"
+        "print(json.dumps(t.replayed(plans, snaps)))\n"
+    )
+    other = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True,
+                           input=json.dumps([plans_out, snaps]))
+    got = json.loads(other.stdout)
+    for (plan, hashes, snapshots, _), theirs in zip(battles, got):
+        assert theirs["whole"] == hashes
+        for t in snapshots:
+            assert theirs["loaded"][str(t)] == hashes[t:], t
