@@ -48,7 +48,9 @@ void BattleState::step_hook_drags() {
       const std::int64_t len = isqrt(len2(d));
       const std::int64_t margin = std::int64_t{db->card(ents.card[u]).special->drag_margin} + ents.radius[u] +
                                   ents.radius[h.index];
-      if (len - margin < 1) {
+      // A saved state may hold bodies of negative radius: standing on the building's centre
+      // ends the pull too, where there is no direction left to pull in.
+      if (len - margin < 1 || len < 1) {
         ents.hooked_by[u].reset();
         release_hook(u);
         prime_after_release(u);

@@ -343,6 +343,18 @@ TEST(HookDrag, AThrowerIsPulledToAHookedBuilding) {
   EXPECT_EQ(st.ents.attack_ms[a], 1150);
 }
 
+TEST(HookDrag, AThrowerOnTheBuildingsCentreIsReleasedWhateverItsMargin) {
+  // Bodies of negative radius come only from a saved state; the pull has no direction left.
+  Drag d = hooked(0, 1000, "Cannon");  // a drag margin of 0
+  auto& e = d.b.st->ents;
+  e.radius[d.thrower.index] = -5000;
+  e.radius[d.victim.index] = -5000;
+  d.b.st->step_hook_drags();
+  EXPECT_EQ(e.pos[d.thrower.index], kAt);
+  EXPECT_FALSE(e.hooked_by[d.thrower.index].has_value());
+  EXPECT_FALSE(e.special_on[d.thrower.index].has_value());
+}
+
 TEST(HookDrag, KnockbacksPauseTheDragAndDeathsEndIt) {
   struct Case {
     const char* what;
