@@ -400,6 +400,79 @@ TEST(HookDrag, TheMovePhaseDragsAfterTheKnockSlides) {
   EXPECT_EQ(d.b.st->ents.pos[d.victim.index], (Vec2{kAt.x + 2820, kAt.y}));
 }
 
+// --- landings in the effect drain ---
+
+TEST(HookLanding, TheDrainLinksTheVictimOrReleasesTheThrower) {
+  enum class Then { Dragged, Pulls, Released, Untouched };
+  struct Case {
+    const char* what;
+    const char* victim;
+    HookBuildings buildings;
+    HookLanding landing;
+    Vec2 point;
+    std::function<void(Pair&)> edit;
+    Then then;
+  };
+  const Vec2 start{kAt.x + 60000, kAt.y};
+  const Vec2 mid{kAt.x + 30000, kAt.y + 7};
+  const auto pull = HookBuildings::ClientPullSelf;
+  const auto at_point = HookLanding::ClientHookPoint;
+  const Case cases[] = {
+      {"a troop, placed at the hook (shipped)", "Giant", pull, at_point, mid, {}, Then::Dragged},
+      {"a troop, left where it stands", "Giant", pull, HookLanding::OnVictim, mid, {}, Then::Dragged},
+      {"a hook point off the arena is clamped", "Giant", pull, at_point, Vec2{-900, 9'000'000}, {}, Then::Dragged},
+      {"a flying troop", "Minions", pull, at_point, mid, {}, Then::Released},
+      {"a troop another hook holds", "Giant", pull, at_point, mid,
+       [](Pair& p) { p.b.st->ents.hooked_by[p.victim.index] = EntityId{9999, 1}; }, Then::Released},
+      {"a building pulls its thrower", "Cannon", pull, at_point, mid, {}, Then::Pulls},
+      {"a building under troops only", "Cannon", HookBuildings::TroopsOnly, at_point, mid, {}, Then::Released},
+      {"a thrower aimed elsewhere", "Giant", pull, at_point, mid,
+       [](Pair& p) { p.b.st->ents.special_on[p.thrower.index] = p.thrower; }, Then::Untouched},
+      {"a dead thrower", "Giant", pull, at_point, mid, [](Pair& p) { p.b.st->ents.remove(p.thrower); },
+       Then::Untouched},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pair p = aimed(60000, c.victim, [&](Calib& k) {
+      k.hook_buildings = c.buildings;
+      k.hook_landing = c.landing;
+    });
+    auto& st = *p.b.st;
+    auto& e = st.ents;
+    const std::uint32_t a = p.thrower.index, v = p.victim.index;
+    e.special_on[a] = p.victim;
+    if (c.edit) c.edit(p);
+    const Vec2 landed = c.landing == at_point ? Vec2{std::clamp(c.point.x, 0, st.arena.width),
+                                                     std::clamp(c.point.y, 0, st.arena.height)}
+                                              : start;
+    const std::optional<EntityId> hooked_before = e.hooked_by[v];
+    st.effects.hooks.emplace_back(p.victim, p.thrower, c.point);
+    st.apply_effects();
+    EXPECT_TRUE(st.effects.hooks.empty());
+    switch (c.then) {
+      case Then::Dragged:
+        EXPECT_EQ(e.hooked_by[v], p.thrower);
+        EXPECT_EQ(e.pos[v], landed);
+        EXPECT_EQ(e.special_on[a], p.victim);
+        break;
+      case Then::Pulls:
+        EXPECT_EQ(e.hooked_by[a], p.victim);
+        EXPECT_FALSE(e.hooked_by[v].has_value());
+        EXPECT_EQ(e.pos[v], start);
+        break;
+      case Then::Released:
+        EXPECT_FALSE(e.special_on[a].has_value());
+        EXPECT_EQ(e.attack_phase[a], AttackPhase::Idle);
+        EXPECT_EQ(e.hooked_by[v], hooked_before);
+        break;
+      case Then::Untouched:
+        EXPECT_EQ(e.hooked_by[v], hooked_before);
+        EXPECT_EQ(e.pos[v], start);
+        break;
+    }
+  }
+}
+
 // --- whole battles ---
 
 // Until the shot's landing is run by the projectile code, a thrown hook whose shot is gone lands
