@@ -75,6 +75,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
   const bool preserve_target = calib.preserve_target_if_hit_started;
   const bool preserve_all = calib.preserve_target_scope == PreserveTargetScope::AllAttackers;
   const bool hide_since_shot = calib.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot;
+  const bool hook_on = calib.special_hook == SpecialHook::ClientHookDrag;
   const CardDb::Rows defs = db.rows();
   const std::span<const std::uint8_t> shot_mask = scratch.shot_mask;
   // The cycle reads and writes these columns at every slot: their lengths are checked once.
@@ -131,10 +132,12 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
                          hooked_by[s] || retarget_wait[s] > 0 || death_slide_radius[s] > 0 ||
                          (s < shot_mask.size() && shot_mask[s]);
     // Dash chains, spin chains, ground-to-air lifts and warps hold their units out of the cycle
-    // once hero abilities run; hooks come with their cards.
+    // once hero abilities run.
     bool may_attack = !(deploy_ms[s] != 0 || blocked || jumping[s] || dash_state[s] == DashState::Dashing ||
                         hide[s] == HideState::Hidden || (hide[s] == HideState::Rising && !surface));
     if (may_attack && kind[s] == EntityKind::KingTower) may_attack = king_active[side_index(team[s])];
+    // A unit busy with its hook does nothing else this tick.
+    if (hook_on && def.special && launch_hook(s, may_attack)) continue;
 
     const auto& target = targets[s];
     const bool has_target = live(target);

@@ -388,6 +388,13 @@ class BattleState {
   bool effect_reaches(std::uint32_t slot, std::uint32_t generation, bool hidden_too) const;
   bool may_affect(bool buildings_too, std::uint32_t thrower, std::uint32_t victim) const;
   void release_hook(std::uint32_t slot);
+  // The hook thrower's Attack-phase step: aims, loads and throws; true while the hook keeps it busy.
+  bool launch_hook(std::uint32_t slot, bool may_start);
+  void throw_hook(const CardDb& db, std::uint32_t slot, EntityId victim);
+  // Drags hooked victims to their throwers and pulls throwers to hooked buildings (the Move phase).
+  void step_hook_drags();
+  // A thrower let go by its drag: its first hit lands on the next tick.
+  void prime_after_release(std::uint32_t slot);
   void ladder_step_now(std::uint32_t slot, bool turn);
   // Carries every running knock slide one tick further (the Move phase's second step).
   void step_knock_slides();

@@ -187,8 +187,9 @@ void BattleState::phase_path() {
 }
 
 void BattleState::phase_move() {
-  // Riders come with their mechanic; the 16.402 pass ran the ladders; hook drags come with hooks.
+  // Riders come with their mechanic; the 16.402 pass ran the ladders.
   step_knock_slides();
+  step_hook_drags();
   // The planned walk, applied as planned (the pass already stopped units at water).
   const std::size_t n = ents.slot_count();
   scratch.pre.assign(ents.pos.begin(), ents.pos.end());

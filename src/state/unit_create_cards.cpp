@@ -86,9 +86,8 @@ std::string unbuilt_mechanic(const CardDef& c) {
                              [](const ComboStage& s) { return s.pushback >= 1; }))
     return "a combo push";
   if (c.attack_pushback >= 18) return "an attack pushback";
-  // The move pass runs no charge or hook yet.
+  // The move pass runs no charge yet.
   if (c.charge) return "a charge";
-  if (c.special) return "a hook";
   if (c.reflect) return "reflection";
   if (c.parry) return "a parry";
   if (c.spark) return "sparks";
