@@ -57,10 +57,13 @@ TEST(BattleCardDb, IdleBattleRunsToTheExactDraw) {
 }
 
 TEST(BattleCardDb, CardsWithMechanicsNotYetRunAreRefused) {
+  // Every card of the table the battle cannot run whole is refused at the deck, by its name.
   const auto& e = embedded_battle();
-  for (const char* name : {"IceWizard"}) {
-    ASSERT_TRUE(e.cards->row_of(name)) << name;
-    auto r = try_new(e.obj, deck_args({"Knight", name}));
+  for (std::uint16_t row = 0; row < e.cards->cards.size(); ++row) {
+    const std::string why = e.cards->unbuilt_within(row);
+    if (why.empty()) continue;
+    const std::string name = e.cards->card(row).name;
+    auto r = try_new(e.obj, deck_args({"Knight", name.c_str()}));
     ASSERT_FALSE(r) << name;
     EXPECT_NE(r.error().find(" is not simulated"), std::string::npos) << r.error();
     EXPECT_EQ(r.error().rfind(name, 0), 0u) << r.error();

@@ -13,8 +13,8 @@ namespace battle_closure_test {
 using card_table_support::copy_named;
 using card_table_support::push;
 
-// IceWizard's shot buff is a mechanic the battle does not run.
-constexpr const char* kIce = "its IceWizard: an attack or shot buff";
+// A charging knight: a mechanic the battle does not run.
+constexpr const char* kIce = "its TestCharger: a charge";
 
 struct Links {
   std::shared_ptr<const CardDb> db;
@@ -27,7 +27,9 @@ const Links& links() {
     auto loaded = CardDb::load();
     if (!loaded) internal_failure(loaded.error());
     CardDb db = std::move(*loaded);
-    const CardRow ice = *db.find("IceWizard");
+    CardDef charger = copy_named(db, "Knight", "TestCharger");
+    charger.charge = ChargeDef{};
+    const CardRow ice = push(db, charger);
     const auto next = [&] { return static_cast<CardRow>(db.cards.size()); };
     // A Knight that leaves `unit` at death; a Cannon that also spawns `spawns` every 5 s.
     const auto dies_into = [&](const char* name, CardRow unit, std::optional<CardRow> spawns = std::nullopt) {
@@ -73,7 +75,7 @@ struct Case {
 const Case kCases[] = {
     {"TestHut", kIce},    {"TestDies", kIce},   {"TestTurns", kIce},  {"TestDeep", kIce},
     {"TestCycleA", ""},   {"TestLoopC", kIce},  {"TestLoopD", kIce},  {"TestPlain", ""},
-    {"TriWizards", "its ElectroWizard: an attack or shot buff"},
+    {"TriWizards", ""},
 };
 
 ResetArgs deck_with(const std::string& card) {
@@ -139,9 +141,9 @@ TEST(BattleClosure, APlayIsJudgedWithEveryUnitItPutsDown) {
 TEST(BattleClosure, RowsPutDownWalkDepthFirstAndEndCycles) {
   const Links& t = links();
   const CardDb& db = *t.db;
-  EXPECT_EQ(rows_put_down(db, t.row("TestDeep")), (std::vector<CardRow>{t.row("TestHut"), t.row("IceWizard")}));
+  EXPECT_EQ(rows_put_down(db, t.row("TestDeep")), (std::vector<CardRow>{t.row("TestHut"), t.row("TestCharger")}));
   EXPECT_EQ(rows_put_down(db, t.row("TestCycleA")), (std::vector<CardRow>{t.row("TestCycleB")}));
-  EXPECT_EQ(rows_put_down(db, t.row("TestLoopC")), (std::vector<CardRow>{t.row("TestLoopD"), t.row("IceWizard")}));
+  EXPECT_EQ(rows_put_down(db, t.row("TestLoopC")), (std::vector<CardRow>{t.row("TestLoopD"), t.row("TestCharger")}));
   // The trio lays itself through its own area: the walk does not come back to it.
   const auto trio = rows_put_down(db, t.row("TriWizards"));
   EXPECT_EQ(std::count(trio.begin(), trio.end(), t.row("TriWizards")), 0);

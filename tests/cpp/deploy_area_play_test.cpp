@@ -54,10 +54,13 @@ const Trio& trio() {
     const CardRow o = static_cast<CardRow>(db.cards.size());
     own.deploy_spawn_area = trio_area(o, r, l);
     push(db, own);
-    // The same trio with a companion whose attack the battle does not run.
+    // The same trio with a companion whose charge the battle does not run.
+    CardDef charger = copy_named(db, "Knight", "TestCharger");
+    charger.charge = ChargeDef{};
+    const CardRow c = push(db, charger);
     CardDef lame = copy_named(db, "Wizard", "TestLameTrio");
     lame.elixir = 9;
-    lame.deploy_spawn_area = trio_area(static_cast<CardRow>(db.cards.size()), r, *db.find("IceWizard"));
+    lame.deploy_spawn_area = trio_area(static_cast<CardRow>(db.cards.size()), r, c);
     push(db, lame);
     Trio out;
     out.db = std::make_shared<const CardDb>(std::move(db));
@@ -189,14 +192,14 @@ TEST(DeployAreaPlay, AnAreaLayingAUnitTheBattleCannotRunIsRefused) {
   const auto r = st->deploy_slot(Team::Blue, 0, {120000, 200000});
   ASSERT_FALSE(r);
   EXPECT_EQ(debug_text(r.error()),
-            "UnsupportedCard(\"TestLameTrio\", \"its IceWizard: an attack or shot buff is not simulated yet\")");
+            "UnsupportedCard(\"TestLameTrio\", \"its TestCharger: a charge is not simulated yet\")");
   EXPECT_TRUE(st->spells.empty());
   EXPECT_EQ(st->players[0].mana, mana);
   EXPECT_EQ(st->players[0].hand[0], trio().row("TestLameTrio"));
 }
 
 // The table's trio: its own unit and two companions, each dropped through the companion's own
-// area; it stays refused while the companions' shot buffs are not run.
+// area; it plays now that the companions' shot buffs are run.
 TEST(DeployAreaPlay, TheTablesTrio) {
   const Trio& t = trio();
   const CardDef& trio = t.db->card(t.row("TriWizards"));
@@ -213,9 +216,8 @@ TEST(DeployAreaPlay, TheTablesTrio) {
 
   auto st = battle(Team::Blue, "TriWizards");
   const auto r = st->deploy_slot(Team::Blue, 0, {120000, 200000});
-  ASSERT_FALSE(r);
-  EXPECT_EQ(debug_text(r.error()),
-            "UnsupportedCard(\"TriWizards\", \"its ElectroWizard: an attack or shot buff is not simulated yet\")");
+  ASSERT_TRUE(r) << debug_text(r.error());
+  EXPECT_EQ(st->spells.size(), 1u);
 }
 
 }  // namespace deploy_area_play_test
