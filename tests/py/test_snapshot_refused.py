@@ -12,8 +12,21 @@ from test_snapshot import rehashed
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 NAMES = ["Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons"]
-ICE = "IceWizard: an attack or shot buff is not simulated"
-TRIO = "TriWizards: its ElectroWizard: an attack or shot buff is not simulated"
+
+
+def refused_cards():
+    """The table's cards that reset refuses, with the refusal; none once every card plays."""
+    b = kobrant.Battle(None, SLOTS)
+    out = []
+    for i, card in enumerate(json.loads(b.catalogue_json())):
+        try:
+            b.reset(1, [[i], [i]], 1, 0, None, None, [])
+        except ValueError as e:
+            out.append((card[0], str(e)))
+    return out
+
+
+REFUSED = refused_cards()
 
 
 @pytest.fixture(scope="module")
@@ -44,7 +57,7 @@ def row_of(doc, name):
 @pytest.fixture(scope="module")
 def rows(blob):
     doc = json.loads(blob)
-    return {name: row_of(doc, name) for name in ("IceWizard", "TriWizards")}
+    return {name: row_of(doc, name) for name, _ in REFUSED}
 
 
 def spoil_hand(doc, row):
@@ -76,7 +89,7 @@ def spoil_command(doc, row):
     (spoil_pending, "spawn_queue.card"),
     (spoil_command, "commands.kind.card"),
 ])
-@pytest.mark.parametrize("name, why", [("IceWizard", ICE), ("TriWizards", TRIO)])
+@pytest.mark.parametrize("name, why", REFUSED)
 def test_a_card_reset_refuses_is_refused_wherever_the_snapshot_holds_it(blob, rows, spoil, field, name, why):
     doc = json.loads(blob)
     assert doc["commands"], "the delayed play still waits"
@@ -90,13 +103,14 @@ def test_a_card_reset_refuses_is_refused_wherever_the_snapshot_holds_it(blob, ro
     assert b.state_hash() == before
 
 
-def test_a_deck_card_reset_refuses_is_refused_by_name(blob):
+@pytest.mark.parametrize("name, why", REFUSED[:1])
+def test_a_deck_card_reset_refuses_is_refused_by_name(blob, name, why):
     doc = json.loads(blob)
-    doc["decks"][1][2] = "TriWizards"
+    doc["decks"][1][2] = name
     b = kobrant.Battle(None, SLOTS)
     with pytest.raises(ValueError) as e:
         b.load(rehashed(b, doc))
-    assert str(e.value) == "snapshot: decks[1]: " + TRIO
+    assert str(e.value) == "snapshot: decks[1]: " + why
 
 
 @pytest.mark.parametrize("edit, refusal", [
