@@ -424,5 +424,65 @@ TEST(Recoil, AnEvolvedRamsRecoilDropsAndReplansItsRouteUnderTheReplannedArm) {
   }
 }
 
+
+// --- whole battles -------------------------------------------------------------------------
+
+// Recoiling knights and a reflecting Valkyrie against a parrying Pekka and knights, saved at
+// several ticks: each loaded battle continues with the same hashes as the one it came from.
+TEST(AttackerBattle, SavedAndLoadedMidFightItRunsOnAlike) {
+  const CalibEdit arms[] = {
+      {},
+      [](Calib& k) {
+        k.ladder_path_request = LadderPathRequest::Client15535OnRelease;
+        k.tick_order = TickOrder::ClientSequentialStrike;
+        k.sub_actions_delay = SubActionsDelay::Cumulative;
+      },
+  };
+  for (std::size_t arm = 0; arm < std::size(arms); ++arm) {
+    SCOPED_TRACE(arm);
+    Board b = board(
+        [](CardDb& db) {
+          const BuffRow stun = card(db, "ElectroWizard").attack_buff->buff;
+          ParryDef p = parry_def(stun);
+          p.delays_ms = {100, 100, 0, 0};
+          card(db, "Pekka").parry = p;
+          card(db, "Valkyrie").reflect = ReflectDef{40, std::nullopt, 36000, BuffApply{stun, 300}};
+          card(db, "Knight").attack_pushback = 900;
+          for (const char* n : {"Pekka", "Valkyrie", "Knight"}) card(db, n).hitpoints = 100000;
+        },
+        arms[arm]);
+    b.clear_towers();
+    b.put(Team::Blue, "Knight", {140000, 400000});
+    b.put(Team::Blue, "Knight", {150000, 420000});
+    b.put(Team::Blue, "Valkyrie", {160000, 380000});
+    const EntityId pekka = b.put(Team::Red, "Pekka", {150000, 405000});
+    b.put(Team::Red, "Knight", {165000, 395000});
+    b.put(Team::Red, "Knight", {135000, 415000});
+    BattleState& st = *b.st;
+    bool parried = false, recoiled = false, reflected = false;
+    for (const std::uint32_t gap : {7u, 16u, 3u, 25u, 11u}) {
+      for (std::uint32_t i = 0; i < gap; ++i) st.tick_once();
+      const std::uint32_t save_at = st.tick;
+      auto loaded = BattleState::load(st.save(), b.db, st.arena.clone());
+      ASSERT_TRUE(loaded.has_value()) << loaded.error();
+      for (int i = 0; i < 40; ++i) {
+        st.tick_once();
+        loaded->tick_once();
+        ASSERT_EQ(loaded->state_hash(false), st.state_hash(false)) << "saved at " << save_at << ", tick " << i;
+        parried = parried || st.ents.parry_ms[pekka.index] > 0;
+        for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s) {
+          if (!st.ents.alive[s]) continue;
+          recoiled = recoiled || st.ents.push_active[s];
+          // Only the Valkyrie's reflection stuns a Red unit.
+          reflected = reflected || (st.ents.team[s] == Team::Red && st.ents.stun_ms[s] > 0);
+        }
+      }
+    }
+    EXPECT_TRUE(parried);
+    EXPECT_TRUE(recoiled);
+    EXPECT_TRUE(reflected);
+  }
+}
+
 }  // namespace combat_attacker_test
 }  // namespace kobrant
