@@ -1,4 +1,5 @@
-// Units fighting in place: ticks per second of 2 x 5 and 2 x 20 units with shots in flight,
+// Units fighting in place: ticks per second of 2 x 5 and 2 x 20 units with shots in flight, of
+// 2 x 10 units whose shots slow and stun and whose blows recoil,
 // each phase's share of a tick, one sight scan among 40 units, the doomed set over 20 shots, and
 // the heap allocations a steady-state tick makes (counted by the allocator of allocation_count.hpp).
 #include <benchmark/benchmark.h>
@@ -21,29 +22,37 @@ namespace {
 
 using namespace kobrant;
 
-const char* const kFighters[] = {"Knight", "Musketeer", "Valkyrie", "Archer", "MiniPekka"};
+using Fighters = std::array<const char*, 5>;
+constexpr Fighters kFighters = {"Knight", "Musketeer", "Valkyrie", "Archer", "MiniPekka"};
+// Shots that slow and stun, and a Knight whose blows push it back (20 millitiles).
+constexpr Fighters kBuffers = {"IceWizard", "ElectroWizard", "Knight", "Valkyrie", "Musketeer"};
 
-std::shared_ptr<const CardDb> sturdy_db() {
-  static const auto db = [] {
+std::shared_ptr<const CardDb> sturdy_db(const Fighters& fighters) {
+  const auto make = [](const Fighters& names, std::int32_t knight_recoil) {
     auto d = CardDb::load();
     if (!d) internal_failure("embedded card table: " + d.error());
     // Nobody falls: the fight goes on in steady state.
-    for (const char* n : kFighters) d->card_mut(*d->find(n)).hitpoints = 100000000;
+    for (const char* n : names) d->card_mut(*d->find(n)).hitpoints = 100000000;
+    d->card_mut(*d->find("Knight")).attack_pushback = knight_recoil;
     return std::make_shared<const CardDb>(std::move(*d));
-  }();
-  return db;
+  };
+  static const auto plain = make(kFighters, 0);
+  static const auto buffing = make(kBuffers, 360);
+  return fighters == kBuffers ? buffing : plain;
 }
 
-std::int64_t card_id(const char* name) { return static_cast<std::int64_t>(*sturdy_db()->find(name)); }
+std::int64_t card_id(const char* name, const Fighters& fighters = kFighters) {
+  return static_cast<std::int64_t>(*sturdy_db(fighters)->find(name));
+}
 
 // A battle of Knight decks with the units put down at the start.
-std::unique_ptr<BattleState> battle(std::vector<SetupSpawnArg> spawns) {
+std::unique_ptr<BattleState> battle(std::vector<SetupSpawnArg> spawns, const Fighters& fighters = kFighters) {
   ResetObject o;
-  o.cards = core_cards_of(sturdy_db());
+  o.cards = core_cards_of(sturdy_db(fighters));
   for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
   ResetArgs a;
   a.seed = 3;
-  a.decks = {{card_id("Knight")}, {card_id("Knight")}};
+  a.decks = {{card_id("Knight", fighters)}, {card_id("Knight", fighters)}};
   a.spawns = std::move(spawns);
   auto st = try_new(o, a);
   if (!st) internal_failure("bench reset: " + st.error());
@@ -51,31 +60,31 @@ std::unique_ptr<BattleState> battle(std::vector<SetupSpawnArg> spawns) {
 }
 
 // n units a side in interleaved rows, each unit with enemies within its reach.
-std::unique_ptr<BattleState> fight(int n) {
+std::unique_ptr<BattleState> fight(int n, const Fighters& fighters = kFighters) {
   std::vector<SetupSpawnArg> spawns;
   for (int i = 0; i < n; ++i) {
     const std::int32_t x = 100000 + 27000 * (i % 5);
     const std::int32_t y = 180000 + 22000 * (i / 5);
-    const std::int64_t card = card_id(kFighters[i % 5]);
+    const std::int64_t card = card_id(fighters[static_cast<std::size_t>(i % 5)], fighters);
     spawns.push_back(SetupSpawnArg{0, card, x, y, -1});
     spawns.push_back(SetupSpawnArg{1, card, x + 9000, y + 11000, -1});
   }
-  auto st = battle(std::move(spawns));
+  auto st = battle(std::move(spawns), fighters);
   // Past the first swings, with shots in flight.
   for (int t = 0; t < 60; ++t) st->tick_once();
   return st;
 }
 
-void BM_FightInPlace(benchmark::State& state) {
+void fight_in_place(benchmark::State& state, const Fighters& fighters) {
   const int n = static_cast<int>(state.range(0));
-  auto st = fight(n);
+  auto st = fight(n, fighters);
   std::int64_t ticks = 0;
   std::int64_t shots = 0;
   std::int64_t allocations = 0;
   for (auto _ : state) {
     if (decided(st->outcome)) {
       state.PauseTiming();
-      st = fight(n);
+      st = fight(n, fighters);
       state.ResumeTiming();
     }
     const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
@@ -88,7 +97,11 @@ void BM_FightInPlace(benchmark::State& state) {
   state.counters["shots_in_flight"] = static_cast<double>(shots) / static_cast<double>(ticks);
   state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
 }
+void BM_FightInPlace(benchmark::State& state) { fight_in_place(state, kFighters); }
 BENCHMARK(BM_FightInPlace)->Arg(5)->Arg(20);
+
+void BM_FightWithBuffsAndPushes(benchmark::State& state) { fight_in_place(state, kBuffers); }
+BENCHMARK(BM_FightWithBuffsAndPushes)->Arg(10);
 
 // Each phase's share of the tick, timed phase by phase over the 2 x 20 fight.
 void BM_PhaseShares(benchmark::State& state) {

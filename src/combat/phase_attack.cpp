@@ -309,6 +309,8 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     const bool shot = def.projectile.has_value() && !melee_alt;
     const std::size_t first_hit = dmg.hits.size();
     if (ents.enchant[s]) ents.enchant[s]->count = checked_add(ents.enchant[s]->count, 1u);
+    // The victims list names this attack's splash alone: a cancelled splash leaves it empty.
+    scratch.splash_victims.clear();
     CombatCtx fc{ents, grid, db, calib, dmg, effects, scratch.splash_victims, tick, projectiles};
     fire(fc, s, tid, extra, rng, client_rng);
     // The hero and evolution books of a hit (quests, duplicates, warp strikes, ramps) come with
@@ -323,6 +325,8 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
       const std::uint32_t count = ents.enchant[s]->count;
       if (by.enchant ? count >= by.enchant->period : count != 0) ents.enchant[s] = std::nullopt;
     }
+    if (!shot) note_parry(s, first_hit);
+    if (sequential) parry_pass();
     if (sequential && !shot) {
       // Direct strikes land at once; troops they leave below 1 hitpoint are noted for the
       // death pushes of the Reap phase.
@@ -353,6 +357,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
         ents.launched_beyond[s] = !in_reach(calib, ents.pos[s], def.range, ents.radius[s], ents.pos[t], ents.radius[t]);
       }
     }
+    if (!def.projectile) reflect_melee_hit(s, tid);
     if ((swing.charge_used || calib.charge_reset_on_attack) && ents.charged[s]) {
       ents.charged[s] = false;
       ents.charge_progress[s] = 0;
@@ -371,10 +376,36 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
       const std::int64_t drain = checked_mul(std::int64_t{ents.max_hp[s]}, std::int64_t{t_ms}) / std::max(def.kamikaze_time_ms, 1);
       dmg.hits.push_back(Hit{ents.id_of(s), checked_cast<std::int32_t>(std::max<std::int64_t>(drain, 1)), true, true});
     }
-    // The attacker's own recoil comes with the knockback of attacks; such cards are refused.
+    if (calib.attack_pushback == AttackPushback::LadderAwayFromTarget) recoil(s, tid, def);
     if (selects && select_at_start) ents.attack_seq[s] = select_attack(ents, calib, def, s);
   }
-  // The parry pass comes with parrying cards.
+  parry_pass();
+}
+
+// The attacker's own push away from what it struck: a ladder that ends its swing.
+void BattleState::recoil(std::uint32_t s, EntityId target, const CardDef& def) {
+  if (ents.is_live(target) && def.attack_pushback >= 18) {
+    const Vec2 at = ents.pos[target.index];
+    if (arm_ladder(s, Vec2{at.x / 18, at.y / 18}, def.attack_pushback / 18, ents.team[target.index], false)) {
+      if (calib.ladder_path_request == LadderPathRequest::Client15535OnRelease && !ents.flying[s]) {
+        const EntityId me = ents.id_of(s);
+        std::erase_if(ladder_asks, [&](const LadderAsk& a) { return std::get<0>(a) == me; });
+        ladder_asks.emplace_back(me, ents.route[s].empty(), target);
+      }
+      ents.attack_phase[s] = AttackPhase::Idle;
+      ents.attack_ms[s] = 0;
+      ents.target_locked[s] = false;
+      ents.attack_load_ms[s] = std::max(def.load_time_ms, 0);
+    }
+  }
+  // An evolved ram remembers whether its own recoil carries it, and under the replanned route
+  // drops the route it charged along.
+  const EntityId me = ents.id_of(s);
+  for (RamState& ram : evo.rams) {
+    if (ram.id != me) continue;
+    ram.recoil = ents.push_active[s];
+    if (calib.recoil_route == RecoilRoute::Client15535Replanned && ram.recoil) ents.route[s].clear();
+  }
 }
 
 void BattleState::land_hits_from(std::size_t first) {

@@ -67,4 +67,17 @@ void ladder_path_request(const PassView& v, std::uint32_t u) {
   }
 }
 
+void recoil_route(const PassView& v, std::uint32_t u, Vec2 at) {
+  BattleState& st = v.st;
+  Entities& e = st.ents;
+  if (st.calib.recoil_route != RecoilRoute::Client15535Replanned || e.flying[u] || !e.route[u].empty() ||
+      !e.route_goal[u])
+    return;
+  const EntityId id = e.id_of(u);
+  const bool recoiled = std::any_of(st.evo.rams.begin(), st.evo.rams.end(),
+                                    [&](const RamState& r) { return r.id == id && r.recoil; });
+  const Vec2 goal = *e.route_goal[u];
+  if (recoiled && Vec2{at.x / path16402::kCell, at.y / path16402::kCell} != goal) v.plan_from(u, at, goal.x, goal.y);
+}
+
 }  // namespace kobrant::move16402

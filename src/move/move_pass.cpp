@@ -312,6 +312,7 @@ void Pass::ladder(std::uint32_t u) {
   col_.push_speed[u] = t.remaining;
   col_.push_active[u] = t.active;
   finish(u, t.pos);
+  move16402::recoil_route(view(), u, t.pos);
   if (!t.active && c_.ladder_end_route == LadderEndRoute::Client16402Dropped) {
     col_.route[u].clear();
     col_.route_goal[u].reset();

@@ -116,6 +116,8 @@ void stop_dash(const PassView& v, std::uint32_t u);
 bool leap_trigger(const PassView& v, std::uint32_t u);
 // The path requests a unit makes on its knockback ladder, before the ladder's step.
 void ladder_path_request(const PassView& v, std::uint32_t u);
+// A ground unit its own recoil carries plans again from where the ladder step left it.
+void recoil_route(const PassView& v, std::uint32_t u, Vec2 at);
 // One tick of a running leap toward its landing waypoint.
 void leap_tick(const PassView& v, std::uint32_t u, std::optional<EntityId> goal);
 // One tick of a death-spawn member's slide out from its parent's death point.

@@ -415,6 +415,13 @@ class BattleState {
   // The nearest enemy ground troop within radius of the source, skipping the excluded units.
   std::optional<EntityId> nearest_enemy_within(std::uint32_t source, std::int32_t radius,
                                                std::span<const EntityId> excluded) const;
+  // Parry and reflection: the attacker's direct hits on parrying units are noted, and the
+  // pass answers one per parrying unit; a reflecting unit hurts the melee attacker in reach.
+  void note_parry(std::uint32_t attacker, std::size_t first_hit);
+  void parry_pass();
+  void reflect_melee_hit(std::uint32_t attacker, EntityId target);
+  // The attacker's recoil away from its target after a hit.
+  void recoil(std::uint32_t attacker, EntityId target, const CardDef& def);
   // Lands at once the buffered hits from index first on, taking them out of the buffer.
   void land_hits_from(std::size_t first);
   // Resolve's landing of the damage buffer: summed per unit, reduced, then off shield or hp;

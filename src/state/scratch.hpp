@@ -46,6 +46,16 @@ struct StrikeLethal {
   std::uint32_t killer_seq = 0;
 };
 
+// A troop's direct hit on a parrying unit, waiting for the parry pass.
+struct ParryNote {
+  std::uint32_t victim = 0;
+  std::size_t hit = 0;  // index in the damage buffer
+  EntityId attacker;
+  std::uint32_t attacker_seq = 0;
+  std::int32_t amount = 0;
+  std::size_t order = 0;  // place among the pass's notes
+};
+
 struct HideDecision {
   std::uint32_t slot = 0;
   std::uint8_t state = 0;
@@ -140,6 +150,8 @@ struct Scratch {
   std::vector<EntityId> extra_targets;
   std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> in_range;
   std::vector<std::uint32_t> splash_victims;
+  // Direct hits on parrying units, answered by the parry pass.
+  std::vector<ParryNote> parry_notes;
   // Shots launched while the projectile list is stepped; the borrow guards the one writer.
   std::vector<Projectile> new_shots;
   bool new_shots_borrowed = false;

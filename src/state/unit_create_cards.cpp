@@ -81,15 +81,11 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.ramp) return "a ramp";
   if (c.enchant) return "enchanting";
   // Combat mechanics that come with later work.
-  if (c.attack_buff) return "an attack or shot buff";
   if (c.combo && std::any_of(c.combo->stages.begin(), c.combo->stages.end(),
                              [](const ComboStage& s) { return s.pushback >= 1; }))
     return "a combo push";
-  if (c.attack_pushback >= 18) return "an attack pushback";
   // The move pass runs no charge yet.
   if (c.charge) return "a charge";
-  if (c.reflect) return "reflection";
-  if (c.parry) return "a parry";
   if (c.spark) return "sparks";
   if (c.chain_hit) return "chain hits";
   if (c.projectile_area) return "a shot-released area";
