@@ -1,6 +1,10 @@
 // Enchanters: their clocks and looks in the Spawn phase, the launch of their bolts in the
-// Projectile phase, and a whole enchant from the look to the friend carrying it.
+// Projectile phase, a whole enchant from the look to the friend carrying it, and battles with
+// enchanters, idle-buffed units and troops whose death blow pushes, saved and loaded at random
+// ticks: the loaded battle runs on with the same hashes as the one that went on.
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "card_table_support.hpp"
 #include "combat/enchant_launch.hpp"
@@ -365,6 +369,85 @@ TEST(EnchantWhole, AFriendCarriesTheEnchantAfterTheBoltLands) {
   EXPECT_GT(*carried, *launched);
   EXPECT_EQ(ents.enchant[f.index]->source, e);
   EXPECT_EQ(ents.enchant_state[e.index], 1);
+}
+
+// A Musketeer that enchants, an Archer with an idle buff pulsing a Zap, a Knight whose death blow
+// pushes.
+Board mixed_board(EnchantCooldownOrigin origin) {
+  return combat_test::board(
+      [](CardDb& db) {
+        CardDef e = card_table_support::copy_named(db, "Musketeer", "TestEnchanter");
+        e.enchant = enchant_block();
+        e.enchant->first_ms = 500;
+        e.enchant->cooldown_ms = 2000;
+        e.enchant->max_targets = 2;
+        e.enchant->period = 2;
+        e.enchant->added_crown = 40;
+        e.enchant->finish_ms = 1500;
+        card_table_support::push(db, std::move(e));
+        CardDef idler = card_table_support::copy_named(db, "Archer", "TestIdler");
+        idler.idle_buff = IdleBuffDef{std::nullopt, 700, 400};
+        idler.idle_area = combat_test::card(db, "Zap").spell;
+        card_table_support::push(db, std::move(idler));
+        CardDef blaster = card_table_support::copy_named(db, "Knight", "TestBlaster");
+        blaster.death_damage = 60;
+        blaster.death_damage_radius = 2 * 18000;
+        blaster.death_pushback = 1800;
+        card_table_support::push(db, std::move(blaster));
+      },
+      [&](Calib& c) {
+        c.troop_death_pushback = TroopDeathPushback::Client15535Ladder;
+        c.enchant_cooldown_origin = origin;
+      });
+}
+
+void saved_and_loaded(unsigned seed, EnchantCooldownOrigin origin) {
+  Board b = mixed_board(origin);
+  BattleState& a = *b.st;
+  for (const Team side : {Team::Blue, Team::Red}) {
+    const std::int32_t y = side == Team::Blue ? 230000 : 350000;
+    b.put(side, "TestEnchanter", {100000, y});
+    b.put(side, "Knight", {110000, y});
+    b.put(side, "TestBlaster", {90000, y});
+    b.put(side, "TestBlaster", {120000, y});
+    b.put(side, "TestIdler", {220000, y});
+  }
+  std::mt19937 rnd(seed);
+  const std::uint32_t end = a.tick + 500;
+  const std::uint32_t save_at = a.tick + 20 + static_cast<std::uint32_t>(rnd() % 400);
+  // Whether a friend carried an enchant, and a troop that pushes on its death fell.
+  bool enchanted = false;
+  bool blasted = false;
+  const std::uint16_t blaster = b.row("TestBlaster");
+  const auto note = [&](const BattleState& st) {
+    std::size_t standing = 0;
+    for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s) {
+      if (!st.ents.alive[s]) continue;
+      enchanted = enchanted || st.ents.enchant[s];
+      if (st.ents.card[s] == blaster) ++standing;
+    }
+    blasted = blasted || standing < 4;
+  };
+  while (a.tick < save_at) {
+    a.tick_once();
+    note(a);
+  }
+  auto loaded = BattleState::load(a.save(), b.db, a.arena.clone());
+  ASSERT_TRUE(loaded) << loaded.error();
+  BattleState& c = *loaded;
+  while (a.tick < end) {
+    a.tick_once();
+    c.tick_once();
+    note(a);
+    ASSERT_EQ(c.state_hash(false), a.state_hash(false)) << "seed " << seed << ", tick " << a.tick;
+  }
+  EXPECT_TRUE(enchanted && blasted) << "seed " << seed;
+}
+
+TEST(EnchantSnapshot, LoadedAtRandomTicksRunsOnAlike) {
+  for (const unsigned seed : {3u, 17u, 29u, 41u})
+    for (const auto origin : {EnchantCooldownOrigin::FromLaunch, EnchantCooldownOrigin::FromPick})
+      saved_and_loaded(seed, origin);
 }
 
 }  // namespace enchant_test
