@@ -7,7 +7,8 @@
 namespace kobrant {
 
 void BattleState::phase_projectile() {
-  // Enchant launches come with enchanting cards.
+  // Bolts leave first, so the shot pass below spends their first visit clearing `fresh`.
+  launch_due_enchants();
   std::erase_if(deflects, [&](const auto& d) { return d.second <= tick || !ents.is_live(d.first); });
   // The cage pass comes with evolved forms.
   const CardDb* cdb = combat_db();

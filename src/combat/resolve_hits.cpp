@@ -4,6 +4,7 @@
 
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
+#include "spell/push.hpp"
 
 namespace kobrant {
 
@@ -68,7 +69,14 @@ void BattleState::land_death_blow(EntityId dying) {
     dmg.hits.erase(std::remove_if(dmg.hits.begin() + static_cast<std::ptrdiff_t>(first), dmg.hits.end(), thrown),
                    dmg.hits.end());
   }
-  // Death pushes come with the knockback of deaths; such cards are refused.
+  if (calib.troop_death_pushback == TroopDeathPushback::Client15535Ladder && def.death_pushback > 0 &&
+      ents.kind[s] == EntityKind::Troop) {
+    // A unit struck down in the sequential pass pushes on this tick, any other on the next.
+    const bool now = std::find(scratch.pass_struck.begin(), scratch.pass_struck.end(), dying) != scratch.pass_struck.end();
+    for (std::size_t i = first; i < dmg.hits.size(); ++i)
+      spell::push_from(*this, ents.team[s], dmg.hits[i].target.index, ents.pos[s], def.death_pushback, 0, now,
+                       scratch.death_pushes.knocks);
+  }
   if (calib.death_damage_tick != DeathDamageTick::Client15535DeathTick) return;
   auto& landing = scratch.strike_hits;
   landing.assign(dmg.hits.begin() + static_cast<std::ptrdiff_t>(first), dmg.hits.end());

@@ -34,6 +34,7 @@ namespace kobrant {
 
 struct CardDb;
 struct CardDef;
+struct EnchantDef;
 struct SpawnerDef;
 struct LifeStateDef;
 struct DeathSpawnShape;
@@ -430,6 +431,15 @@ class BattleState {
   std::array<bool, 2> land_buffered_hits(std::vector<EntityId>& dead);
   // The death blow of a dying unit (the Reap phase's wave step).
   void land_death_blow(EntityId dying);
+  // Enchanters: their clocks and looks (the Spawn phase's last step), one look, and the bolts of
+  // the picks whose launch delay ran out (the Projectile phase's first step).
+  void enchant_pass();
+  void enchant_look(std::uint32_t slot, const EnchantDef& block);
+  void launch_due_enchants();
+  // Ticks from a pick to its launch.
+  static std::int32_t enchant_launch_ticks(EnchantLaunchDelay arm, std::int32_t buff_delay_ms, std::int32_t tick_ms);
+  // Units whose card has an idle buff: when it comes back, and its area's pulses (Resolve's last step).
+  void idle_buff_pass();
   // The card database when the battle runs on one; a summary assembled by hand has none, and
   // then no unit fights.
   // Read by every pass and, in the move pass, once per unit: inline.

@@ -81,6 +81,13 @@ void BattleState::phase_reap() {
       }
     }
 
+    // The wave's pushes land on their own, leaving the battle's buffered effects untouched.
+    if (!scratch.death_pushes.empty()) {
+      std::swap(scratch.death_pushes, effects);
+      apply_effects();
+      std::swap(scratch.death_pushes, effects);
+    }
+
     for (const EntityId id : scratch.surfaced) ents.remove(id);
     scratch.surfaced.clear();
 

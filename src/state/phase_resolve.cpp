@@ -46,8 +46,8 @@ void BattleState::phase_resolve() {
   // The evolution stage runs come here.
   if (calib.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
   apply_effects();
-  // The idle buffs are stepped with their mechanics.
   if (calib.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound) release_source_bound_buffs();
+  idle_buff_pass();
 }
 
 }  // namespace kobrant

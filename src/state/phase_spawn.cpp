@@ -46,6 +46,7 @@ void BattleState::phase_spawn() {
   if (spawn_queue.empty()) {
     rebuild_grid();
     spawner_passes(SpawnerEmissionTiming::SpawnPhaseNextTick);
+    enchant_pass();
     return;
   }
   std::vector<PendingSpawn> taken;
@@ -74,7 +75,7 @@ void BattleState::phase_spawn() {
   if (spawn_queue.empty()) spawn_queue.swap(taken);
   rebuild_grid();
   spawner_passes(SpawnerEmissionTiming::SpawnPhaseNextTick);
-  // The enchant pass comes with enchants; no card on the board has one.
+  enchant_pass();
 }
 
 }  // namespace kobrant

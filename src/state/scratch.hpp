@@ -119,6 +119,12 @@ struct Scratch {
   std::vector<EntityId> wave;
   std::vector<std::uint32_t> tower_slots;
   std::vector<std::pair<EntityId, std::int32_t>> soul_collectors;  // with their caps
+  // The pushes of a wave's death blows, applied apart from the battle's own effects.
+  EffectBuffer death_pushes;
+  // An enchanter's look: (squared distance, team_seq, slot) of each friend in reach.
+  std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> enchant_candidates;
+  // The enchanters whose bolts leave this tick, in launch order.
+  std::vector<std::uint32_t> enchanters;
 
   // Targeting and combat. The Target phase's decisions and the scans' query buffer; the doomed
   // set it leaves for the Path phase; the per-slot masks and sums the phases build.
@@ -204,6 +210,9 @@ struct Scratch {
     wave.clear();
     tower_slots.clear();
     soul_collectors.clear();
+    death_pushes.clear();
+    enchant_candidates.clear();
+    enchanters.clear();
     switched.clear();
     late_casts.clear();
     buff_heals.clear();

@@ -79,7 +79,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";
   if (c.ramp) return "a ramp";
-  if (c.enchant) return "enchanting";
   // Combat mechanics that come with later work.
   if (c.combo && std::any_of(c.combo->stages.begin(), c.combo->stages.end(),
                              [](const ComboStage& s) { return s.pushback >= 1; }))
@@ -89,8 +88,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.spark) return "sparks";
   if (c.chain_hit) return "chain hits";
   if (c.projectile_area) return "a shot-released area";
-  if (c.idle_buff) return "an idle buff";
-  if (c.death_pushback > 0) return "a death push";
   return {};
 }
 
