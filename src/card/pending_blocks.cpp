@@ -18,19 +18,9 @@ std::expected<AttackSelectDef, std::string> attack_select_of(const std::optional
                                                              const RawAttackSelect&) {
   return std::unexpected(pending("the attack selector"));
 }
-std::expected<EnchantDef, std::string> enchant_of(const std::optional<RawActionGraph>&, const RawEnchantFriends&) {
-  return std::unexpected(pending("the enchant"));
-}
 std::expected<std::pair<TransformDef, std::string>, std::string> transform_of(const std::optional<RawActionGraph>&,
                                                                               const RawTransform&) {
   return std::unexpected(pending("the transformation"));
-}
-std::expected<ParryDef, std::string> counter_of(const std::optional<RawActionGraph>&, BuffTable&, const RawParry&) {
-  return std::unexpected(pending("the counter"));
-}
-std::expected<std::pair<IdleBuffDef, std::optional<std::string>>, std::string> idle_buff_of(BuffTable&,
-                                                                                             const RawIdleBuff&) {
-  return std::unexpected(pending("the idle buff"));
 }
 
 std::expected<void, std::string> CardDb::load_hero_forms(CardDb&, json::Value&&, BuffTable&, const LoadTables&) {
