@@ -237,10 +237,8 @@ struct PointBox {
   Range y;
   std::int64_t ladder = 0;  // how far past the box in millitiles a ladder may end
 
-  static PointBox around(const Arena& arena, const Calib& calib) {
-    return PointBox{{-kMarginSubtiles, arena.width + kMarginSubtiles},
-                    {-kMarginSubtiles, arena.height + kMarginSubtiles},
-                    calib.max_pushback_length};
+  static PointBox around(const Arena& arena, const Calib& calib, std::int64_t margin = kMarginSubtiles) {
+    return PointBox{{-margin, arena.width + margin}, {-margin, arena.height + margin}, calib.max_pushback_length};
   }
   Range axis(bool vertical, PairKind kind) const {
     const Range r = vertical ? y : x;
@@ -267,8 +265,23 @@ struct PointBox {
   }
 };
 
+// A line shot flies to the end of its line, which lies a shot's length beyond where it was fired,
+// and a spark a spark's length beyond where its carrier landed: the points of a shot in flight
+// are held to the box widened by the longest of them.
+std::int64_t shot_margin(const CardDb& db) {
+  std::int64_t longest = 0;
+  for (const CardDef& c : db.cards) {
+    std::int64_t line = 0;
+    if (c.range_shot) line = std::max<std::int64_t>(line, c.range_shot->range);
+    if (c.spark) line = std::max<std::int64_t>(line, c.spark->range);
+    longest = std::max(longest, line + std::max<std::int64_t>(c.projectile_start_radius, 0));
+  }
+  return 2 * kMarginSubtiles + longest;
+}
+
 struct NumberWalk {
   const PointBox& box;
+  const PointBox& shot_box;
   std::int64_t stamp_limit;
   std::vector<std::string_view> keys;
   std::vector<std::string_view> records;
@@ -310,7 +323,9 @@ struct NumberWalk {
       const auto x = static_cast<std::int64_t>(v);
       if (records.back() == "Vec2") {
         const std::string_view field = keys.size() > 1 ? keys[keys.size() - 2] : key;
-        const Range r = box.axis(key == "y", pair_kind(field));
+        const PairKind kind = pair_kind(field);
+        const bool shot = keys.front() == "projectiles" && kind == PairKind::Point;
+        const Range r = (shot ? shot_box : box).axis(key == "y", kind);
         within(x, r.lo, r.hi);
       } else if (key == "lifetime_acc") {
         // The lifetime drain's carry is a remainder of 100.
@@ -410,7 +425,8 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     waves_as_cards_give(snap, db);
     const PointBox box = PointBox::around(arena, snap.calib);
     if (!box.squares_fit()) internal_failure("an arena too large for the move law's 32-bit squares");
-    NumberWalk numbers{box, stamp_limit(snap), {}, {}, db};
+    const PointBox shot_box = PointBox::around(arena, snap.calib, shot_margin(db));
+    NumberWalk numbers{box, shot_box, stamp_limit(snap), {}, {}, db};
     saved_walk::walk_state(numbers, snap);
   } catch (const OutOfBounds& r) {
     return std::unexpected(r.message);

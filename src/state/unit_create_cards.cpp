@@ -79,10 +79,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";
   if (c.ramp) return "a ramp";
-  // Combat mechanics that come with later work.
-  if (c.combo && std::any_of(c.combo->stages.begin(), c.combo->stages.end(),
-                             [](const ComboStage& s) { return s.pushback >= 1; }))
-    return "a combo push";
   // The move pass runs no charge yet.
   if (c.charge) return "a charge";
   if (c.spark) return "sparks";

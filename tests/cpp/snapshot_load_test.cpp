@@ -522,8 +522,9 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
        "snapshot: ents.pos.x -54001 is outside -54000 to 378000"},
       {"point past the top", [unit](Snapshot& s) { s.ents.pos[unit].y = 630001; },
        "snapshot: ents.pos.y 630001 is outside -54000 to 630000"},
-      {"shot aim", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().aim.x = 378001; },
-       "snapshot: projectiles.aim.x 378001 is outside -54000 to 378000"},
+      // A shot's points reach a line's length farther, as far as the card table's lines go.
+      {"shot aim", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().aim.x = 2147483647; },
+       "snapshot: projectiles.aim.x 2147483647 is outside -"},
       {"push source", [unit, &s_ = fight()](Snapshot& s) {
          s.effects.knocks.push_back(KnockPush{EntityId{unit, s_.ents.generation[unit]}, Vec2{21001, 0}, 100});
        }, "snapshot: effects.knocks.src.x 21001 is outside -3000 to 21000"},
