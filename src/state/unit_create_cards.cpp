@@ -93,9 +93,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.parry) return "a parry";
   if (c.range_shot) return "a line shot";
   if (c.multiple_projectiles >= 2) return "a fan of shots";
-  if (c.spark) return "sparks";
-  if (c.chain_hit) return "chain hits";
-  if (c.projectile_area) return "a shot-released area";
   if (c.idle_buff) return "an idle buff";
   if (c.death_pushback > 0) return "a death push";
   return {};
