@@ -227,6 +227,76 @@ TEST(CombatChain, EvolvedReachAndWaitByArm) {
   }
 }
 
+TEST(CombatChain, AnEvolvedHopMovesOnItsCreationTickOnlyUnderThatArm) {
+  for (const bool at_once : {false, true}) {
+    EvoChain f(1, [&](Calib& c) {
+      if (at_once) c.evo_chain_hop_first_step = EvoChainHopFirstStep::Client15535CreationTick;
+    });
+    const EntityId a = f.b.put(Team::Red, "Knight", {90000, 93240});
+    f.b.put(Team::Red, "Knight", {93000, 93240});
+    Projectile plain = f.hop_from(a);
+    plain.chain->evo.reset();
+    plain.chain->left = 2;
+    f.b.st->projectiles = {f.hop_from(a), plain};
+    f.b.st->phase_projectile();
+    // The stepped shots that stay, the evolved hops stepped at once, then the other new shots.
+    const auto& list = f.b.st->projectiles;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].chain->evo.has_value(), true);
+    EXPECT_EQ(list[1].chain->evo.has_value(), false);
+    EXPECT_EQ(list[0].pos != f.b.st->ents.pos[a.index], at_once);
+    EXPECT_EQ(list[1].pos, f.b.st->ents.pos[a.index]);
+  }
+}
+
+TEST(CombatDeflect, ThePhaseDeflectsOnlyWhileTheBoardEntryRuns) {
+  for (const std::uint32_t left : {0u, 1u, 5u}) {
+    Field f;
+    const EntityId firer = f.b.put(Team::Blue, "Musketeer", {90000, 80000});
+    const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
+    Projectile p = f.shot_at(t);
+    p.pos = p.aim;
+    p.firer = firer;
+    BattleState& st = *f.b.st;
+    st.deflects.emplace_back(t, st.tick + left);
+    st.projectiles = {p};
+    st.phase_projectile();
+    EXPECT_EQ(st.projectiles.size(), left > 0 ? 1u : 0u) << left;
+    EXPECT_EQ(st.deflects.size(), left > 0 ? 1u : 0u) << left;
+  }
+}
+
+TEST(CombatTrail, DropsFallBehindTheShotAsTheirTimesComeDue) {
+  // Ticks of 50 ms; drops due at 100, 130, 160, 190, 220, 250 and 280 ms, in whole ticks:
+  // two fall in each of the second, third and fifth ticks.
+  Field f([](CardDb& db) {
+    EvoDef evo;
+    SpearDef spear;
+    spear.trail_first_ms = 100;
+    spear.trail_every_ms = 30;
+    evo.spear = spear;
+    card(db, "Musketeer").evo = evo;
+  });
+  const EntityId t = f.b.put(Team::Red, "Knight", {90000, 120000});
+  Projectile p = f.shot_at(t);
+  p.trail = SpearTrail{f.b.row("Musketeer"), 9, 0, 0};
+  f.shots.push_back(p);
+  const auto& areas = f.b.st->scratch.outcomes.released_areas;
+  const std::size_t per_tick[] = {0, 2, 4, 5, 7};  // drops so far after each tick
+  for (const std::size_t want : per_tick) {
+    const Vec2 before = f.shots.at(0).pos;
+    const std::size_t had = areas.size();
+    f.pass();
+    ASSERT_EQ(areas.size(), want);
+    for (std::size_t k = had; k < want; ++k) {
+      EXPECT_EQ(areas[k].at, before);
+      EXPECT_EQ(areas[k].level, 9);
+      EXPECT_FALSE(areas[k].code.has_value());
+      EXPECT_FALSE(areas[k].source.has_value());
+    }
+  }
+}
+
 TEST(CombatSparks, FiveSparksFanAroundTheLineOfFlight) {
   Field f([](CardDb& db) { card(db, "Musketeer").spark = SparkDef{5, 20, 0, 40, 5400, 900, false, true, true}; });
   const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
