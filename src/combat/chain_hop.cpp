@@ -35,6 +35,17 @@ Key key_of(const Entities& e, std::uint32_t from, std::uint32_t s) {
 
 bool listed(std::span<const EntityId> ids, EntityId id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
+// A copy of the landed shot leaving the unit it just hit for the next one.
+Projectile hop_of(const Entities& e, const Projectile& shot, std::uint32_t from, EntityId next) {
+  Projectile hop = shot;
+  hop.pos = e.pos[from];
+  hop.target = next;
+  hop.aim = e.pos[next.index];
+  hop.frac = Vec2{};
+  hop.fresh = false;
+  return hop;
+}
+
 }  // namespace
 
 std::optional<EntityId> chain_next(const CombatCtx& ctx, Team team, std::uint32_t from, const ChainHop& chain,
@@ -88,12 +99,7 @@ void chain_hop(CombatCtx& ctx, const Projectile& shot) {
   if (evo == nullptr) {
     const auto next = chain_next(ctx, shot.team, from, chain, shot.hits_air, shot.hits_ground);
     if (!next) return;
-    Projectile hop = shot;
-    hop.pos = e.pos[from];
-    hop.target = *next;
-    hop.aim = e.pos[next->index];
-    hop.frac = Vec2{};
-    hop.fresh = false;
+    Projectile hop = hop_of(e, shot, from, *next);
     ChainHop& c = *hop.chain;
     c.hit.push_back(*next);
     c.left = static_cast<std::uint8_t>(chain.left - 1);
@@ -107,12 +113,7 @@ void chain_hop(CombatCtx& ctx, const Projectile& shot) {
   const auto next = chain_next_remember(ctx, shot.team, from, chain, evo->remember, n < evo->towers_until,
                                         evo->invisible, shot.hits_air, shot.hits_ground);
   if (!next || !shot.firer || !e.is_live(*shot.firer)) return;
-  Projectile hop = shot;
-  hop.pos = e.pos[from];
-  hop.target = *next;
-  hop.aim = e.pos[next->index];
-  hop.frac = Vec2{};
-  hop.fresh = false;
+  Projectile hop = hop_of(e, shot, from, *next);
   ChainHop& c = *hop.chain;
   const std::size_t keep = evo->remember > 1 ? std::min<std::size_t>(evo->remember - 1u, chain.hit.size()) : 0;
   c.hit.assign(chain.hit.end() - static_cast<std::ptrdiff_t>(keep), chain.hit.end());
