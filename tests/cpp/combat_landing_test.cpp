@@ -297,6 +297,22 @@ TEST(CombatTrail, DropsFallBehindTheShotAsTheirTimesComeDue) {
   }
 }
 
+TEST(CombatTrail, AnIntervalOfNothingStopsAtTheHeldCount) {
+  Field f([](CardDb& db) {
+    EvoDef evo;
+    evo.spear = SpearDef{};
+    card(db, "Musketeer").evo = evo;
+  });
+  const EntityId t = f.b.put(Team::Red, "Knight", {90000, 120000});
+  Projectile p = f.shot_at(t);
+  p.trail = SpearTrail{f.b.row("Musketeer"), 9, 0, 0};
+  f.shots.push_back(p);
+  f.pass();
+  f.pass();
+  EXPECT_EQ(f.b.st->scratch.outcomes.released_areas.size(), 0xFFFFu);
+  EXPECT_EQ(f.shots.at(0).trail->next, 0xFFFF);
+}
+
 TEST(CombatSparks, FiveSparksFanAroundTheLineOfFlight) {
   Field f([](CardDb& db) { card(db, "Musketeer").spark = SparkDef{5, 20, 0, 40, 5400, 900, false, true, true}; });
   const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
