@@ -80,6 +80,10 @@ struct CombatCtx {
   std::vector<std::uint32_t>& victims;
   std::uint32_t now = 0;
   std::vector<Projectile>& shots;
+  // What the landings ask the Projectile phase to cast and put down after the pass, and the
+  // units deflecting shots this tick; none while an attack fires.
+  PhaseOutcomes* outcomes = nullptr;
+  std::span<const EntityI32> deflectors{};  // unit, reach
 };
 // Advances one shot by one tick; false when it landed or ended.
 bool step_projectile(CombatCtx& ctx, Projectile& shot);
@@ -113,6 +117,21 @@ Projectile shot_of(const CombatCtx& ctx, std::uint32_t attacker, EntityId target
 void launch_volley(CombatCtx& ctx, Rng& rng, std::optional<std::uint32_t>& client, std::uint32_t attacker,
                    EntityId target, const RangeShotDef& shot, std::int32_t n, std::int32_t speed,
                    const AttackLoad& load);
+
+// --- landings ---
+// The plain chain's next unit from the unit just hit, or none.
+std::optional<EntityId> chain_next(const CombatCtx& ctx, Team team, std::uint32_t from, const ChainHop& chain,
+                                   bool hits_air, bool hits_ground);
+// The evolved chain's next unit; candidates the chain remembers are taken only when no other is.
+std::optional<EntityId> chain_next_remember(const CombatCtx& ctx, Team team, std::uint32_t from,
+                                            const ChainHop& chain, std::uint8_t remember, bool towers_allowed,
+                                            bool see_invisible, bool hits_air, bool hits_ground);
+// The next hop of a chaining shot that landed on its live target, into the new shots.
+void chain_hop(CombatCtx& ctx, const Projectile& shot);
+// The sparks a carrier shot fans out where it lands, into the new shots.
+void release_sparks(CombatCtx& ctx, const Projectile& shot);
+// The areas landings asked for, cast in order after the pass.
+void apply_released_areas(BattleState& st, std::span<const ReleasedArea> records);
 
 // --- the attack ---
 // One unit's attack on the tick it lands: damage into the buffer, shots into the list. The

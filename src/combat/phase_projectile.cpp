@@ -1,10 +1,32 @@
 // The Projectile phase's shots: every shot in flight steps once, in list order; the ones that
 // landed leave the list, and the shots launched meanwhile join its end for the next tick.
+#include <variant>
+
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
 #include "spell/step.hpp"
 
 namespace kobrant {
+
+namespace {
+
+// Evolved hops that move on the tick they are made: each round steps the hops the round before
+// made, keeps the ones still in flight at the end of the list and leaves the other new shots in
+// the buffer, in order.
+void step_new_evolved_hops(CombatCtx& ctx, std::vector<Projectile>& projectiles) {
+  std::vector<Projectile> hops, rest;
+  for (;;) {
+    hops.clear();
+    rest.clear();
+    for (Projectile& p : ctx.shots) (p.chain && p.chain->evo ? hops : rest).push_back(std::move(p));
+    ctx.shots.swap(rest);
+    if (hops.empty()) return;
+    for (Projectile& p : hops)
+      if (step_projectile(ctx, p)) projectiles.push_back(std::move(p));
+  }
+}
+
+}  // namespace
 
 void BattleState::phase_projectile() {
   // Bolts leave first, so the shot pass below spends their first visit clearing `fresh`.
@@ -15,7 +37,14 @@ void BattleState::phase_projectile() {
   if (cdb && !projectiles.empty()) {
     if (scratch.new_shots_borrowed) internal_failure("the new-shot list is already borrowed");
     scratch.new_shots_borrowed = true;
-    CombatCtx ctx{ents, grid, *cdb, calib, dmg, effects, scratch.splash_victims, tick, scratch.new_shots};
+    scratch.deflectors.clear();
+    for (const auto& [unit, until] : deflects) {
+      const auto& ability = cdb->card(ents.card[unit.index]).ability;
+      const auto* deflect = ability ? std::get_if<effect::Deflect>(&ability->effect) : nullptr;
+      scratch.deflectors.emplace_back(unit, deflect ? deflect->radius : 0);
+    }
+    CombatCtx ctx{ents,  grid, *cdb, calib, dmg, effects, scratch.splash_victims, tick, scratch.new_shots,
+                  &scratch.outcomes, scratch.deflectors};
     std::size_t kept = 0;
     for (std::size_t i = 0; i < projectiles.size(); ++i) {
       if (!step_projectile(ctx, projectiles[i])) continue;
@@ -23,6 +52,7 @@ void BattleState::phase_projectile() {
       ++kept;
     }
     projectiles.erase(projectiles.begin() + static_cast<std::ptrdiff_t>(kept), projectiles.end());
+    if (calib.evo_chain_hop_first_step == EvoChainHopFirstStep::Client15535CreationTick) step_new_evolved_hops(ctx, projectiles);
     for (Projectile& p : scratch.new_shots) projectiles.push_back(std::move(p));
     scratch.new_shots.clear();
     scratch.new_shots_borrowed = false;

@@ -50,6 +50,17 @@ struct FuseRelease {
   Team team = Team::Blue;
 };
 
+// An area a landing casts at its point; with a code, the card's evolved area that code names
+// (a buff area), bound to the source unit.
+struct ReleasedArea {
+  std::optional<EntityId> source;
+  std::int32_t level = 0;
+  Vec2 at;
+  std::optional<std::uint8_t> code;
+  std::uint16_t card = 0;
+  Team team = Team::Blue;
+};
+
 struct Relocation {
   EntityId unit;
   Vec2 pos;
@@ -62,6 +73,7 @@ struct PhaseOutcomes {
   std::vector<CloneMark> clone_marks;
   std::vector<FuseRelease> fuse_releases;
   std::vector<Relocation> relocations;
+  std::vector<ReleasedArea> released_areas;
   void clear() {
     landing_spawns.clear();
     point_spawns.clear();
@@ -69,6 +81,7 @@ struct PhaseOutcomes {
     clone_marks.clear();
     fuse_releases.clear();
     relocations.clear();
+    released_areas.clear();
   }
 };
 

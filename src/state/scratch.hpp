@@ -161,6 +161,8 @@ struct Scratch {
   // Shots launched while the projectile list is stepped; the borrow guards the one writer.
   std::vector<Projectile> new_shots;
   bool new_shots_borrowed = false;
+  // The units deflecting shots this tick, with the reach they catch them at.
+  std::vector<EntityI32> deflectors;
   // Movement. The Path arm's start values (stomp clock and step count, avoidance offset); what
   // the move pass leaves for the Move phase: the asked step, the ladder and leap flags, the
   // doomed mask; the positions before the walk is applied.

@@ -81,9 +81,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.ramp) return "a ramp";
   // The move pass runs no charge yet.
   if (c.charge) return "a charge";
-  if (c.spark) return "sparks";
-  if (c.chain_hit) return "chain hits";
-  if (c.projectile_area) return "a shot-released area";
   return {};
 }
 

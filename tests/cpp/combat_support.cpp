@@ -18,6 +18,12 @@ const CardDb& embedded() {
 
 CardDef& card(CardDb& db, const char* name) { return db.card_mut(*db.find(name)); }
 
+std::shared_ptr<const CoreCards> let_through(const BattleState& st, std::uint16_t row) {
+  auto cards = std::make_shared<CoreCards>(*st.cards);
+  cards->cards[row].unbuilt.clear();
+  return cards;
+}
+
 std::uint16_t Board::row(const char* name) const { return *db->find(name); }
 
 EntityId Board::put(Team team, const char* name, Vec2 pos, std::int32_t level) {

@@ -31,6 +31,10 @@ Board board(const CardEdit& cards = {}, const CalibEdit& calib = {});
 // A card of the copy, by name.
 CardDef& card(CardDb& db, const char* name);
 
+// The battle's card judge with the row's own refusal lifted, for a test that puts down a card
+// whose other mechanics the battle does not run.
+std::shared_ptr<const CoreCards> let_through(const BattleState& st, std::uint16_t row);
+
 // Pieces of the replayed battles' per-tick digests.
 inline void feed_point(Fnv64& f, Vec2 p) {
   f.i32(p.x);

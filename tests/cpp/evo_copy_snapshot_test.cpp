@@ -16,14 +16,7 @@ namespace evo_copy_snapshot_test {
 using combat_test::board;
 using combat_test::Board;
 using combat_test::card;
-
-// The battle refuses to create an evolved form, whose other mechanics it does not run; these
-// battles let the copying Knight through.
-std::shared_ptr<const CoreCards> let_through(const BattleState& st, std::uint16_t row) {
-  auto cards = std::make_shared<CoreCards>(*st.cards);
-  cards->cards[row].unbuilt.clear();
-  return cards;
-}
+using combat_test::let_through;
 
 constexpr std::int32_t kGroupMax = 4;
 
@@ -78,6 +71,7 @@ void saved_and_loaded(unsigned seed, EvoCopyCount count) {
   const std::uint16_t knight = b.row("Knight");
   const std::uint16_t skeleton = b.row("Skeleton");
   BattleState& a = *b.st;
+  // The battle refuses to create an evolved form; these battles let the copying Knight through.
   a.cards = let_through(a, knight);
   // Two groups of each side, walking into each other.
   const std::uint32_t groups[2][2] = {{1, 2}, {3, 4}};
