@@ -6,17 +6,13 @@
 #include <string>
 
 #include "card/convert_unit.hpp"
+#include "carddb_block_support.hpp"
 #include "json/value.hpp"
 
 namespace kobrant {
 namespace carddb_action_blocks_test {
 
-struct Tables {
-  std::map<std::string, RawAreaEffect> areas;
-  std::map<std::string, json::Value> units;
-  std::map<std::string, json::Value> projectiles;
-  LoadTables tables{&areas, &units, &projectiles, CardGlobals{}};
-};
+using Tables = testing::LoaderTables;
 
 struct Converted {
   std::expected<UnitConversion, std::string> result;

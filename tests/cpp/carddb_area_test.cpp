@@ -5,16 +5,13 @@
 
 #include "card/area_convert.hpp"
 #include "card/block_builders.hpp"
+#include "carddb_block_support.hpp"
 #include "json/value.hpp"
 
 namespace kobrant {
 namespace carddb_area_test {
 
-struct Tables {
-  std::map<std::string, RawAreaEffect> areas;
-  std::map<std::string, json::Value> units;
-  std::map<std::string, json::Value> projectiles;
-  LoadTables tables{&areas, &units, &projectiles, CardGlobals{}};
+struct Tables : testing::LoaderTables {
   BuffTable buffs;
 
   void add(const std::string& json) {

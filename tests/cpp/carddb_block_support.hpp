@@ -2,9 +2,12 @@
 // Reading one block of a card row from JSON text for the block converter tests.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "card/load_tables.hpp"
 #include "json/value.hpp"
 
 namespace kobrant::testing {
@@ -26,5 +29,13 @@ template <class E>
 std::string refusal(const E& result) {
   return result ? std::string("<accepted>") : result.error();
 }
+
+// The loader's side tables a row's conversion reads, empty until a test fills them.
+struct LoaderTables {
+  std::map<std::string, RawAreaEffect> areas;
+  std::map<std::string, json::Value> units;
+  std::map<std::string, json::Value> projectiles;
+  LoadTables tables{&areas, &units, &projectiles, CardGlobals{}};
+};
 
 }  // namespace kobrant::testing

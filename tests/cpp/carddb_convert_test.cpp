@@ -5,17 +5,13 @@
 
 #include "card/convert_unit.hpp"
 #include "card/convert_unit_helpers.hpp"
+#include "carddb_block_support.hpp"
 #include "json/value.hpp"
 
 namespace kobrant {
 namespace carddb_convert_test {
 
-struct Tables {
-  std::map<std::string, RawAreaEffect> areas;
-  std::map<std::string, json::Value> units;
-  std::map<std::string, json::Value> projectiles;
-  LoadTables tables{&areas, &units, &projectiles, CardGlobals{}};
-};
+using Tables = testing::LoaderTables;
 
 RawCard row(const std::string& json) {
   auto v = json::parse(json);

@@ -176,6 +176,7 @@ TEST(CarddbShippedTable, CardsCarryTheAttackBlocksTheirRowsName) {
       {"Rascals", [](const CardDef& c) { return c.summon_members && c.summon_members->size() == 3; }},
       {"GoblinGang", [](const CardDef& c) { return c.formation.second_summon.has_value(); }},
       {"Phoenix", [](const CardDef& c) { return c.death_spawn.has_value(); }},
+      {"GiantBuffer", [](const CardDef& c) { return c.enchant && c.enchant->period == 3 && c.enchant->max_targets == 2; }},
   };
   for (const Case& c : cases) {
     const auto row = db->find(c.name);

@@ -6,16 +6,13 @@
 #include "card/block_builders.hpp"
 #include "card/card_db.hpp"
 #include "card/convert_unit.hpp"
+#include "carddb_block_support.hpp"
 #include "json/value.hpp"
 
 namespace kobrant {
 namespace carddb_spell_test {
 
-struct Tables {
-  std::map<std::string, RawAreaEffect> areas;
-  std::map<std::string, json::Value> units;
-  std::map<std::string, json::Value> projectiles;
-  LoadTables tables{&areas, &units, &projectiles, CardGlobals{}};
+struct Tables : testing::LoaderTables {
   BuffTable buffs;
 };
 

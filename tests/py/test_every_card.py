@@ -4,7 +4,6 @@ their end alike in two processes, and alike again when saved and loaded at rando
 
 import json
 import random
-import re
 import subprocess
 import sys
 
@@ -14,41 +13,13 @@ import kobrant
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 
-# The attack mechanics a card may still wait for, as the refusal names them.
-ATTACK_MECHANICS = {
-    "an attack or shot buff", "a combo push", "an attack pushback", "a hook", "reflection", "a parry",
-    "a line shot", "a fan of shots", "sparks", "chain hits", "a shot-released area", "an idle buff",
-    "a death push", "enchanting",
-}
-
-# The newer cards, each with the attack mechanics it uses (none: it plays as it is).
-NEW_CARDS = {
-    "SkeletonWarriors": set(),
-    "IceSpirits": {"an attack or shot buff"},
-    "Bowler": {"a line shot"},
-    "InfernoDragon": set(),
-    "IceGolemite": {"a death push"},
-    "BlowdartGoblin": set(),
-    "GoblinGang": set(),
-    "AngryBarbarians": set(),
-    "Hunter": {"a line shot", "a fan of shots"},
-    "AxeMan": {"a line shot"},
-    "Ghost": set(),
-    "MiniSparkys": {"sparks"},
-    "Rascals": set(),
-    "DartBarrell": set(),
-    "Wallbreakers": set(),
-    "RoyalHogs": set(),
-    "Fisherman": {"a hook"},
-    "EliteArcher": {"a line shot"},
-    "ElectroDragon": {"an attack or shot buff", "chain hits"},
-    "Firecracker": {"an attack pushback", "sparks"},
-    "BattleHealer": {"a shot-released area"},
-    "WitchMother": {"an attack or shot buff"},
-    "ElectroSpirit": {"an attack or shot buff", "chain hits"},
-    "ElectroGiant": {"reflection"},
-    "Phoenix": set(),
-}
+# The cards that came with the attack mechanics: each plays, with every unit it puts down.
+NEW_CARDS = (
+    "SkeletonWarriors", "IceSpirits", "Bowler", "InfernoDragon", "IceGolemite", "BlowdartGoblin", "GoblinGang",
+    "AngryBarbarians", "Hunter", "AxeMan", "Ghost", "MiniSparkys", "Rascals", "DartBarrell", "Wallbreakers",
+    "RoyalHogs", "Fisherman", "EliteArcher", "ElectroDragon", "Firecracker", "BattleHealer", "WitchMother",
+    "ElectroSpirit", "ElectroGiant", "Phoenix", "GiantBuffer",
+)
 
 
 def refusal_of(name):
@@ -62,14 +33,8 @@ def refusal_of(name):
 
 
 @pytest.mark.parametrize("name", sorted(NEW_CARDS))
-def test_a_newer_card_plays_or_waits_only_for_an_attack_mechanic_it_uses(name):
-    uses = NEW_CARDS[name]
-    why = refusal_of(name)
-    if why is None:
-        return
-    m = re.fullmatch(re.escape(name) + r": (?:its \w+: )?(.+) is not simulated", why)
-    assert m, why
-    assert m.group(1) in uses and uses <= ATTACK_MECHANICS, why
+def test_a_newer_card_plays(name):
+    assert refusal_of(name) is None
 
 
 def test_the_newer_cards_are_in_the_default_catalogue():
