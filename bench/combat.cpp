@@ -1,5 +1,5 @@
 // Units fighting in place: ticks per second of 2 x 5 and 2 x 20 units with shots in flight, of
-// 2 x 10 units whose shots slow and stun and whose blows recoil,
+// 2 x 10 units whose shots slow, stun and fly in lines and whose blows recoil,
 // each phase's share of a tick, one sight scan among 40 units, the doomed set over 20 shots, and
 // the heap allocations a steady-state tick makes (counted by the allocator of allocation_count.hpp).
 #include <benchmark/benchmark.h>
@@ -24,8 +24,9 @@ using namespace kobrant;
 
 using Fighters = std::array<const char*, 5>;
 constexpr Fighters kFighters = {"Knight", "Musketeer", "Valkyrie", "Archer", "MiniPekka"};
-// Shots that slow and stun, and a Knight whose blows push it back (20 millitiles).
-constexpr Fighters kBuffers = {"IceWizard", "ElectroWizard", "Knight", "Valkyrie", "Musketeer"};
+// Shots that slow and stun, line shots (one that pushes), and a Knight whose blows push it back
+// (20 millitiles).
+constexpr Fighters kBuffers = {"IceWizard", "ElectroWizard", "Knight", "Bowler", "EliteArcher"};
 
 std::shared_ptr<const CardDb> sturdy_db(const Fighters& fighters) {
   const auto make = [](const Fighters& names, std::int32_t knight_recoil) {

@@ -215,7 +215,9 @@ TEST(CombatVolley, ShapeByArm) {
     ASSERT_EQ(v.shots().size(), c.shots) << c.what;
     const Projectile& p = v.shots()[0];
     EXPECT_EQ(p.straight.has_value(), c.straight) << c.what;
-    if (!c.straight) EXPECT_EQ(p.aim, kAt) << c.what;
+    if (!c.straight) {
+      EXPECT_EQ(p.aim, kAt) << c.what;
+    }
   }
   // A custom first shot goes before the range shot, as a plain shot.
   Volley custom(
@@ -336,7 +338,9 @@ TEST(CombatLaunch, PlainShotParts) {
     }
     EXPECT_EQ(p.fixed, c.fixed) << c.what;
     EXPECT_EQ(p.release.has_value(), c.release) << c.what;
-    if (c.release) EXPECT_EQ(*p.release, (std::pair<std::uint16_t, std::int32_t>{v.b.row("Musketeer"), 11})) << c.what;
+    if (c.release) {
+      EXPECT_EQ(*p.release, (std::pair<std::uint16_t, std::int32_t>{v.b.row("Musketeer"), 11})) << c.what;
+    }
   }
 }
 
