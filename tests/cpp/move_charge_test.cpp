@@ -320,5 +320,110 @@ TEST(ChargePass, AWalkingPrinceChargesInTheMovePhaseAndItsFirstHitIsTheSpecial) 
   EXPECT_EQ(st.ents.charge_progress[p.index], 0);
 }
 
+// A charged unit placed in reach of a sturdy Knight: the tick of its first hit, the damage of
+// its first two hits, and whether it is still charged after the first.
+struct Struck {
+  std::uint32_t first = 0;
+  std::int32_t damage = 0;
+  std::int32_t second = 0;
+  bool charged_after = false;
+};
+
+Struck strike(const char* name, const combat_test::CardEdit& cards, const combat_test::CalibEdit& calib,
+              Vec2 at = {150000, 322000}) {
+  auto b = board(
+      [&](CardDb& db) {
+        card(db, "Knight").hitpoints = 100000;
+        card(db, "Knight").damage = 0;
+        if (cards) cards(db);
+      },
+      calib);
+  b.clear_towers();
+  b.st->cards = combat_test::let_through(*b.st, b.row(name));
+  const EntityId u = b.put(Team::Blue, name, {150000, 300000});
+  const EntityId k = b.put(Team::Red, "Knight", at);
+  BattleState& st = *b.st;
+  st.ents.charged[u.index] = true;
+  Struck out;
+  std::int32_t hp = st.ents.hp[k.index];
+  for (std::uint32_t t = 0; t < 80 && out.second == 0; ++t) {
+    st.tick_once();
+    const std::int32_t lost = hp - st.ents.hp[k.index];
+    hp = st.ents.hp[k.index];
+    if (lost == 0) continue;
+    if (out.damage == 0) {
+      out.first = t;
+      out.damage = lost;
+      out.charged_after = st.ents.charged[u.index];
+    } else {
+      out.second = lost;
+    }
+  }
+  return out;
+}
+
+TEST(ChargedHit, TheTimingAndResetLawsDecideWhenTheSpecialLandsAndWhetherItStays) {
+  const std::int32_t special = [] {
+    auto b = board();
+    return scaled_by_level(*b.db, b.row("Prince"), 11, 440);
+  }();
+  const std::int32_t plain = [] {
+    auto b = board();
+    return scaled_by_level(*b.db, b.row("Prince"), 11, 220);
+  }();
+  const struct {
+    ChargedHitTiming timing;
+    bool reset_on_attack;
+    bool at_once;
+    bool kept;
+  } cases[] = {
+      {ChargedHitTiming::FirstAttackPassNoWindup, true, true, false},
+      {ChargedHitTiming::FirstAttackPassNoWindup, false, true, false},  // spent by the no-windup hit
+      {ChargedHitTiming::AfterLoadTimeWindup, true, false, false},
+      {ChargedHitTiming::AfterLoadTimeWindup, false, false, true},
+  };
+  for (const auto& c : cases) {
+    const Struck s = strike("Prince", {}, [&](Calib& k) {
+      k.charged_hit_timing = c.timing;
+      k.charge_reset_on_attack = c.reset_on_attack;
+    });
+    EXPECT_EQ(s.first == 0, c.at_once) << s.first;
+    EXPECT_EQ(s.damage, special);
+    EXPECT_EQ(s.charged_after, c.kept);
+    EXPECT_EQ(s.second, c.kept ? special : plain);
+  }
+}
+
+TEST(ChargedHit, TwiceScaledSpecialDamageFollowsTheUnitsDamage) {
+  const Struck s = strike("Prince", {}, [](Calib& k) {
+    k.charge_special_level_scaling = ChargeSpecialLevelScaling::TwiceScaledDamage;
+  });
+  auto b = board();
+  const std::int32_t damage = scaled_by_level(*b.db, b.row("Prince"), 11, 220);
+  EXPECT_EQ(s.damage, std::int64_t{440} * damage / 220);
+}
+
+TEST(ChargedHit, ADarkPrincesChargedHitSplashes) {
+  auto b = board([](CardDb& db) { card(db, "Knight").hitpoints = 100000; });
+  b.clear_towers();
+  const EntityId u = b.put(Team::Blue, "DarkPrince", {150000, 300000});
+  const EntityId k1 = b.put(Team::Red, "Knight", {150000, 322000});
+  const EntityId k2 = b.put(Team::Red, "Knight", {162000, 326000});
+  BattleState& st = *b.st;
+  st.ents.charged[u.index] = true;
+  const std::int32_t full = st.ents.hp[k1.index];
+  st.tick_once();
+  const std::int32_t special = scaled_by_level(*b.db, b.row("DarkPrince"), 11, 280);
+  EXPECT_EQ(full - st.ents.hp[k1.index], special);
+  EXPECT_EQ(full - st.ents.hp[k2.index], special);
+  EXPECT_FALSE(st.ents.charged[u.index]);
+}
+
+TEST(ChargedHit, AnEvolvedRamKeepsItsChargeThroughItsHits) {
+  const Struck s = strike("Prince", [](CardDb& db) { card(db, "Prince").evo.emplace().ram.emplace(); }, {});
+  EXPECT_EQ(s.first, 0u);
+  EXPECT_TRUE(s.charged_after);
+}
+
 }  // namespace move_charge_test
 }  // namespace kobrant
