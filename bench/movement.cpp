@@ -1,5 +1,6 @@
 // The 16.402 move pass: 100 troops crowding one bridge (time a pass, allocations of a warm pass),
-// one search the length of the arena, and 2 x 8 troops fighting at a bridge, whole ticks.
+// one search the length of the arena, and 2 x 8 troops fighting at a bridge, whole ticks; troops
+// that move on their own terms against the towers, whole ticks.
 #include <benchmark/benchmark.h>
 
 #include "allocation_count.hpp"
@@ -103,5 +104,30 @@ void BM_FightAtABridge(benchmark::State& state) {
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FightAtABridge)->Unit(benchmark::kMicrosecond);
+
+// Troops that move on their own terms, against the towers: for now four chargers, two down each
+// lane, made again every 300 ticks so that the time spent building up, charging and striking is
+// measured, not an empty board.
+void BM_ChargersRidersTunnellers(benchmark::State& state) {
+  std::vector<SetupSpawnArg> spawns;
+  const char* chargers[] = {"Prince", "DarkPrince", "Prince", "DarkPrince"};
+  for (int i = 0; i < 4; ++i) {
+    const auto card = static_cast<std::int64_t>(*sturdy_db()->find(chargers[i]));
+    spawns.push_back(SetupSpawnArg{0, card, i < 2 ? 63000 : 261000, 150000 + 20000 * (i % 2), -1});
+  }
+  auto st = battle(spawns);
+  std::int64_t ticks = 0;
+  for (auto _ : state) {
+    if (st->tick >= 300 || decided(st->outcome)) {
+      state.PauseTiming();
+      st = battle(spawns);
+      state.ResumeTiming();
+    }
+    st->tick_once();
+    ++ticks;
+  }
+  state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ChargersRidersTunnellers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
