@@ -133,6 +133,32 @@ TEST(ChargePass, LadderTicksGainFromTheStepAndTheirDeadTicksCostTheCharge) {
   }
 }
 
+TEST(ChargePass, AKnockbackLadderGainsStepByStepAndItsLastTickCostsTheCharge) {
+  // Whole ticks: a charged Prince pushed back by a ladder keeps its charge while the ladder's
+  // steps are positive and loses it, run-up and all, on the ladder tick that asks no step.
+  auto b = board([](CardDb& db) { card(db, "Prince").charge->range_raw = 250; });
+  b.clear_towers();
+  const std::uint32_t u = b.put(Team::Blue, "Prince", {150000, 200000}).index;
+  BattleState& st = *b.st;
+  st.ents.charged[u] = true;
+  ASSERT_TRUE(st.arm_ladder(u, {150000 / 18, 190000 / 18}, 200, Team::Red, false));
+  bool stepped = false, lost = false;
+  for (int t = 0; t < 40 && !lost; ++t) {
+    st.tick_once();
+    if (!st.scratch.pushed[u]) continue;
+    if (st.scratch.walk_step[u] >= 1) {
+      stepped = true;
+      EXPECT_TRUE(st.ents.charged[u]) << t;
+    } else {
+      lost = true;
+      EXPECT_FALSE(st.ents.charged[u]);
+      EXPECT_EQ(st.ents.charge_progress[u], 0);
+    }
+  }
+  EXPECT_TRUE(stepped);
+  EXPECT_TRUE(lost);
+}
+
 TEST(ChargePass, ALeapTickNeitherGainsNorLoses) {
   Field f = field(250);
   for (int i = 0; i < 5; ++i) run(f, {60});

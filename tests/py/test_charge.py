@@ -57,6 +57,15 @@ def test_a_charger_shows_its_run_up_and_charge_in_the_state_view(card):
     assert climb == sorted(climb) and len(set(climb)) > 30
 
 
+def test_a_battle_ram_spends_itself_on_its_charged_hit_and_leaves_two_barbarians():
+    frames = played("BattleRam", 300)
+    blue = [[e for e in state["entities"] if e[E["team"]] == 0 and e[E["kind"]] == 0] for state, _ in frames]
+    [ram] = blue[0]
+    gone = next(t for t, rows in enumerate(blue) if all(e[E["uid"]] != ram[E["uid"]] for e in rows))
+    assert frames[gone - 1][0]["entities"] and blue[gone - 1][0][E["charge"]] == 1000
+    assert len(blue[gone]) == 2 and all(e[E["uid"]] > ram[E["uid"]] for e in blue[gone])
+
+
 def test_a_charged_prince_walks_faster_than_it_builds_up():
     frames = played("Prince", 150)
     ys, charged = [], []
