@@ -303,6 +303,27 @@ TEST(ChargePass, FramePlannedArmsMeasureThePlannedWalk) {
   EXPECT_EQ(f.st().ents.charge_progress[f.u], 0);
 }
 
+TEST(ChargePass, AnEvolvedFormThatChargesAfterItsShieldGainsNothingWhileItHolds) {
+  auto b = board([](CardDb& db) {
+    card(db, "Prince").charge->range_raw = 250;
+    card(db, "Prince").evo.emplace().charge_after_shield = true;
+  });
+  b.clear_towers();
+  b.st->cards = combat_test::let_through(*b.st, b.row("Prince"));
+  Field f{std::move(b), 0};
+  f.u = f.b.put(Team::Blue, "Prince", {150000, 200000}).index;
+  BattleState& st = f.st();
+  st.ents.shield[f.u] = 100;
+  st.ents.charge_progress[f.u] = 500;
+  run(f, {60});
+  EXPECT_EQ(st.ents.charge_progress[f.u], 0);
+  run(f, {60});
+  EXPECT_EQ(st.ents.charge_progress[f.u], 0);
+  st.ents.shield[f.u] = 0;
+  run(f, {60});
+  EXPECT_EQ(st.ents.charge_progress[f.u], 240);
+}
+
 TEST(ChargePass, UnitsWithoutAChargeAreNeverTouched) {
   Field f = field();
   const std::uint32_t k = f.b.put(Team::Blue, "Knight", {160000, 200000}).index;
