@@ -1,11 +1,13 @@
 // The 16.402 move pass: 100 troops crowding one bridge (time a pass, allocations of a warm pass),
-// one search the length of the arena, and 2 x 8 troops fighting at a bridge, whole ticks.
+// one search the length of the arena, and 2 x 8 troops fighting at a bridge, whole ticks; troops
+// that move on their own terms against the towers, whole ticks.
 #include <benchmark/benchmark.h>
 
 #include "allocation_count.hpp"
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -78,6 +80,24 @@ void BM_FullLengthSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_FullLengthSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Whole ticks of the battle laid with `spawns`, after `warm` ticks unmeasured; the battle is made
+// again once decided or at tick `remake_at`.
+void tick_rate(benchmark::State& state, const std::vector<SetupSpawnArg>& spawns, int warm, std::uint32_t remake_at) {
+  auto st = battle(spawns);
+  for (int t = 0; t < warm; ++t) st->tick_once();
+  std::int64_t ticks = 0;
+  for (auto _ : state) {
+    if (st->tick >= remake_at || decided(st->outcome)) {
+      state.PauseTiming();
+      st = battle(spawns);
+      state.ResumeTiming();
+    }
+    st->tick_once();
+    ++ticks;
+  }
+  state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+}
+
 // 8 troops a side meeting at the left bridge: whole ticks per second.
 void BM_FightAtABridge(benchmark::State& state) {
   const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
@@ -88,20 +108,22 @@ void BM_FightAtABridge(benchmark::State& state) {
     spawns.push_back(SetupSpawnArg{0, card, 50000 + 8000 * (i % 4), 230000 + 9000 * (i / 4), -1});
     spawns.push_back(SetupSpawnArg{1, card, 50000 + 8000 * (i % 4), 346000 - 9000 * (i / 4), -1});
   }
-  auto st = battle(spawns);
-  for (int t = 0; t < 60; ++t) st->tick_once();
-  std::int64_t ticks = 0;
-  for (auto _ : state) {
-    if (decided(st->outcome)) {
-      state.PauseTiming();
-      st = battle(spawns);
-      state.ResumeTiming();
-    }
-    st->tick_once();
-    ++ticks;
-  }
-  state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  tick_rate(state, spawns, 60, std::numeric_limits<std::uint32_t>::max());
 }
 BENCHMARK(BM_FightAtABridge)->Unit(benchmark::kMicrosecond);
+
+// Troops that move on their own terms, against the towers: for now four chargers, two down each
+// lane, made again every 300 ticks so that the time spent building up, charging and striking is
+// measured, not an empty board.
+void BM_ChargersRidersTunnellers(benchmark::State& state) {
+  std::vector<SetupSpawnArg> spawns;
+  const char* chargers[] = {"Prince", "DarkPrince", "Prince", "DarkPrince"};
+  for (int i = 0; i < 4; ++i) {
+    const auto card = static_cast<std::int64_t>(*sturdy_db()->find(chargers[i]));
+    spawns.push_back(SetupSpawnArg{0, card, i < 2 ? 63000 : 261000, 150000 + 20000 * (i % 2), -1});
+  }
+  tick_rate(state, spawns, 0, 300);
+}
+BENCHMARK(BM_ChargersRidersTunnellers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

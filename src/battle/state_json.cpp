@@ -20,17 +20,6 @@ bool is_live(const Entities& e, const EntityId& id) {
 
 std::int64_t ceil_ticks(std::int64_t ms, std::int64_t tick_ms) { return (ms + tick_ms - 1) / tick_ms; }
 
-std::int32_t charge_need(const Calib& calib, const ChargeDef& charge, std::int32_t speed) {
-  std::int64_t need = 10000;
-  if (calib.charge_accumulator != ChargeAccumulator::Client16402ProgressPermille)
-    need = std::int64_t{charge.range_raw} * (calib.charge_range_unit == ChargeRangeUnit::Millitiles ? 18 : 180);
-  if (calib.charge_multiplier_meaning == ChargeMultiplierMeaning::AccumulationRate)
-    need = need * 100 / std::max(charge.speed_multiplier_percent, 1);
-  if (calib.charge_accumulator == ChargeAccumulator::TimeMoving)
-    need = need * calib.tick_ms / std::max(speed, 1);
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(need, 1, INT32_MAX));
-}
-
 std::int32_t permille(std::int64_t part, std::int64_t whole) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(part, 0) * 1000 / whole, 1000));
 }
@@ -191,7 +180,7 @@ EntityState EntityState::of(const BattleState& st, std::uint32_t s) {
   v.status_flags = flags;
 
   if (def.charge)
-    v.charge = v.charged ? 1000 : permille(v.charge_progress, charge_need(st.calib, *def.charge, v.speed));
+    v.charge = v.charged ? 1000 : permille(v.charge_progress, st.charge_need(s));
   else if (def.load_first_hit && def.load_time_ms > 0)
     v.charge = permille(v.attack_load_ms, def.load_time_ms);
   else if (def.variable_damage && v.target)

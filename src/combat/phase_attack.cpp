@@ -358,7 +358,8 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
       }
     }
     if (!def.projectile) reflect_melee_hit(s, tid);
-    if ((swing.charge_used || calib.charge_reset_on_attack) && ents.charged[s]) {
+    // An evolved ram keeps its charge through its hits: it rams on while charged.
+    if ((swing.charge_used || calib.charge_reset_on_attack) && ents.charged[s] && !(def.evo && def.evo->ram)) {
       ents.charged[s] = false;
       ents.charge_progress[s] = 0;
     }

@@ -401,6 +401,10 @@ class BattleState {
   void step_knock_slides();
   // Elixir producers pay their owners (the Move phase's last step).
   void mana_pass();
+  // Chargers gain or lose run-up from this tick's walk or ladder step; the run-up a charging
+  // unit needs to be charged, at least 1.
+  void charge_pass();
+  std::int32_t charge_need(std::uint32_t slot) const;
   // Arms a knockback ladder away from src (native units); false when refused or nothing to arm.
   bool arm_ladder(std::uint32_t slot, Vec2 src, std::int32_t strength, Team caster, bool refused);
 

@@ -201,7 +201,8 @@ void BattleState::phase_move() {
     const Vec2 p = Vec2::checked_add(pos[s], d);
     pos[s] = Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
   }
-  // Charge, the evolution passes and late casts: with their mechanics.
+  charge_pass();
+  // The evolution passes and late casts: with their mechanics.
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
   spawner_passes(SpawnerEmissionTiming::MovePhaseImmediate);
   mana_pass();

@@ -79,8 +79,6 @@ std::string unbuilt_mechanic(const CardDef& c) {
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";
   if (c.ramp) return "a ramp";
-  // The move pass runs no charge yet.
-  if (c.charge) return "a charge";
   return {};
 }
 
