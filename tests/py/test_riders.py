@@ -9,19 +9,11 @@ import sys
 import pytest
 
 import kobrant
+from test_every_card import refusal_of
+from test_snapshot import continue_from
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
-F = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
 OK = kobrant.DEPLOY_REASONS.index("OK")
-
-
-def refusal_of(name):
-    b = kobrant.Battle([name], SLOTS)
-    try:
-        b.reset(1, [[0], [0]], 0, 0, None, None, [])
-        return None
-    except ValueError as e:
-        return str(e)
 
 
 @pytest.mark.parametrize("name, refusal", [
@@ -90,16 +82,6 @@ def commands_for(rnd):
     return out
 
 
-def continue_from(snapshot, commands, start, end):
-    b = kobrant.Battle(NAMES, SLOTS, calibration_overrides=OVERRIDES)
-    b.load(snapshot)
-    out = []
-    for t in range(start, end):
-        b.step(commands.get(t, []), 1)
-        out.append(b.state_hash())
-    return out
-
-
 def test_battles_with_riders_saved_at_random_ticks_run_on_alike_in_another_process():
     cases, rode = [], 0
     for seed in range(6):
@@ -117,7 +99,7 @@ def test_battles_with_riders_saved_at_random_ticks_run_on_alike_in_another_proce
             rode = max(rode, len(a.rider_states()))
         for t, snap in snapshots.items():
             # In this process as well: the loaded battle continues with the same hashes.
-            assert continue_from(snap, commands, t, END) == hashes[t:]
+            assert continue_from(snap, commands, t, END, NAMES, OVERRIDES) == hashes[t:]
             cases.append((snap.decode("latin-1"), {str(k): v for k, v in commands.items()}, t, hashes[t:]))
     assert rode >= 3  # riders of several mounts were on the board together
     script = (
@@ -127,9 +109,20 @@ def test_battles_with_riders_saved_at_random_ticks_run_on_alike_in_another_proce
         "out = []\n"
         "for snap, cmds, start in json.load(sys.stdin):\n"
         "    cmds = {int(k): [tuple(c) for c in v] for k, v in cmds.items()}\n"
-        "    out.append(t.continue_from(snap.encode('latin-1'), cmds, start, t.END))\n"
+        "    out.append(t.continue_from(snap.encode('latin-1'), cmds, start, t.END, t.NAMES, t.OVERRIDES))\n"
         "print(json.dumps(out))\n"
     )
     other = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True,
                            input=json.dumps([c[:3] for c in cases]))
     assert json.loads(other.stdout) == [c[3] for c in cases]
+
+
+@pytest.mark.parametrize("arm, rider_deploy_ticks", [("mirror_mount", 0), ("own_deploy_time", 20)])
+def test_a_setup_spawn_mount_stands_deployed_with_its_riders_under_each_arm(arm, rider_deploy_ticks):
+    b = kobrant.Battle(["GoblinGiant"], SLOTS, calibration_overrides={"rider.DEPLOY": json.dumps(arm)})
+    b.reset(1, [[0], [0]], 0, 0, None, None, [(0, 0, 90000, 150000, -1)])
+    units = [u for u in entities(b) if u["tower_slot"] == -1]
+    mount = next(u for u in units if u["mount_uid"] == -1)
+    riders = [u for u in units if u["mount_uid"] == mount["uid"]]
+    assert mount["deploy_ticks"] == 0
+    assert [u["deploy_ticks"] for u in riders] == [rider_deploy_ticks] * 2
