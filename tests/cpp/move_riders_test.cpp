@@ -183,5 +183,20 @@ TEST(Riders, ARiderWithoutItsMountGoesOnAlone) {
   EXPECT_NE(st->ents.pos[r], stood);  // it walks on its own
 }
 
+TEST(Riders, TargetedOnlyOnceTheirMountIsGone) {
+  for (const bool gone : {false, true}) {
+    auto st = battle({"Knight"});
+    const Mounted m = mounted(*st, "GoblinMachine", {100000, 150000});
+    const std::uint32_t r = m.riders[0];
+    const EntityId knight = *st->spawn_now(Team::Red, fixture().row("Knight"), 11, 100000, 175000, EntityKind::Troop, true);
+    for (const std::uint32_t s : {m.mount, r, knight.index}) st->ents.deploy_ms[s] = 0;
+    if (gone) ASSERT_TRUE(st->ents.remove(st->ents.id_of(m.mount)));
+    for (int t = 0; t < 10; ++t) st->tick_once();
+    const auto& target = st->ents.target[knight.index];
+    ASSERT_TRUE(target) << gone;
+    EXPECT_EQ(target->index, gone ? r : m.mount) << gone;
+  }
+}
+
 }  // namespace move_riders_test
 }  // namespace kobrant
