@@ -90,7 +90,7 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   lifetime_ms[s] = tower ? std::nullopt : card.lifetime_ms;
   lifetime_acc[s] = 0;
 
-  // Drills, ramps, abilities and evolved forms are refused above through
+  // Drills, riders, ramps, abilities and evolved forms are refused above through
   // the card's unbuilt mechanic; what remains is the lane and the visibility.
   if (kind == EntityKind::Troop && calib.first_tower_pick != FirstTowerPick::CurrentX) {
     const std::uint8_t b = arena.bits_in_team_frame(static_cast<int>(team_index(team)), {x, y});
