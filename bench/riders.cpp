@@ -8,6 +8,7 @@
 
 #include "card/card_db.hpp"
 #include "state/reset.hpp"
+#include "sturdy_table.hpp"
 
 namespace {
 
@@ -15,12 +16,7 @@ using namespace kobrant;
 
 // Mounts that outlast the run, so that every tick carries its riders.
 std::shared_ptr<const CardDb> sturdy_db() {
-  static const auto db = [] {
-    auto d = CardDb::load();
-    if (!d) internal_failure("embedded card table: " + d.error());
-    for (const char* n : {"GoblinGiant", "GoblinMachine"}) d->card_mut(*d->find(n)).hitpoints = 100000000;
-    return std::make_shared<const CardDb>(std::move(*d));
-  }();
+  static const auto db = sturdy_table({"GoblinGiant", "GoblinMachine"});
   return db;
 }
 
