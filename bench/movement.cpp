@@ -14,6 +14,7 @@
 #include "card/card_db.hpp"
 #include "path/grid16402.hpp"
 #include "state/reset.hpp"
+#include "sturdy_table.hpp"
 
 
 namespace {
@@ -21,12 +22,7 @@ namespace {
 using namespace kobrant;
 
 std::shared_ptr<const CardDb> sturdy_db() {
-  static const auto db = [] {
-    auto d = CardDb::load();
-    if (!d) internal_failure("embedded card table: " + d.error());
-    for (const char* n : {"Knight", "Valkyrie"}) d->card_mut(*d->find(n)).hitpoints = 100000000;
-    return std::make_shared<const CardDb>(std::move(*d));
-  }();
+  static const auto db = sturdy_table({"Knight", "Valkyrie"});
   return db;
 }
 

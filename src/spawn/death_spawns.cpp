@@ -12,6 +12,7 @@
 #include "formation/spawn_points.hpp"
 #include "move/contact.hpp"
 #include "move/primitives.hpp"
+#include "move/riders.hpp"
 #include "spawn/reap_lists.hpp"
 #include "spell/battle_casts.hpp"
 #include "state/battle_state.hpp"
@@ -69,11 +70,7 @@ std::optional<Vec2> BattleState::offset_on_mount(std::uint32_t rider, std::uint3
   const std::int32_t n = mount_card.attach->number;
   const std::uint32_t gap = ents.team_seq[rider] - ents.team_seq[mount] - 1u;  // unsigned on purpose
   const std::int64_t k = std::min<std::int64_t>(std::max(n - 1, 0), std::int64_t{gap});
-  const CardDef& rider_card = def_of(ents.card[rider]);
-  std::optional<RiderArc> arc;
-  if (mount_card.attach->radius) arc = RiderArc{std::max(n, 1) < 2 ? 1 : n, *mount_card.attach->radius};
-  return rider_arc_offset(calib.rider_offset_law, arc, rider_card.formation.spawn_angle_shift_deg,
-                          rider_card.formation.spawn_max_angle_deg, static_cast<std::int32_t>(k), facing);
+  return rider_arc_offset(mount, ents.card[rider], static_cast<std::int32_t>(k), facing);
 }
 
 std::optional<Vec2> BattleState::dismount_point(std::uint32_t rider, bool flying) const {
@@ -82,15 +79,8 @@ std::optional<Vec2> BattleState::dismount_point(std::uint32_t rider, bool flying
   if (!mount_id || !ents.is_live(*mount_id)) return std::nullopt;
   const std::uint32_t mount = mount_id->index;
   const Vec2 f = ents.facing[mount];
-  Vec2 off;
-  if (const auto arc = offset_on_mount(rider, mount, f)) {
-    off = *arc;
-  } else {
-    const Vec2 o = ents.attach_offset[rider];
-    const std::int64_t x = checked_add(checked_mul<std::int64_t>(o.x, f.y), checked_mul<std::int64_t>(o.y, f.x)) / 256;
-    const std::int64_t y = checked_sub(checked_mul<std::int64_t>(o.y, f.y), checked_mul<std::int64_t>(o.x, f.x)) / 256;
-    off = Vec2{checked_cast<std::int32_t>(x), checked_cast<std::int32_t>(y)};
-  }
+  const auto arc = offset_on_mount(rider, mount, f);
+  const Vec2 off = arc ? *arc : offset_in_mount_frame(ents.attach_offset[rider], f);
   const Vec2 p = Vec2::checked_add(ents.pos[mount], off);
   return flying ? p : onto_ground(arena, p, ents.team[rider]);
 }

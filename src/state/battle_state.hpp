@@ -229,6 +229,12 @@ class BattleState {
   void delay_acquisition(std::uint32_t slot, bool action_made);
   void on_deployed(std::uint32_t slot);
   void rider_deploy_lockstep();
+  // Creates the mount's riders at the point and attaches them to it.
+  std::expected<void, std::string> spawn_riders(EntityId mount, std::int32_t count, std::uint16_t rider_card, Team team,
+                                                std::int32_t level, std::int32_t x, std::int32_t y);
+  // Rider k's offset on the arc behind its mount; none on the mount's centre.
+  std::optional<Vec2> rider_arc_offset(std::uint32_t mount, std::uint16_t rider_card, std::int32_t k,
+                                       Vec2 facing) const;
   // Sets a side's elixir from thousandths; a negative value empties it.
   void set_elixir(Team team, std::int64_t milli);
 
@@ -399,6 +405,8 @@ class BattleState {
   void ladder_step_now(std::uint32_t slot, bool turn);
   // Carries every running knock slide one tick further (the Move phase's second step).
   void step_knock_slides();
+  // Puts every attached rider on its mount (the Move phase's first step).
+  void carry_riders();
   // Elixir producers pay their owners (the Move phase's last step).
   void mana_pass();
   // Chargers gain or lose run-up from this tick's walk or ladder step; the run-up a charging

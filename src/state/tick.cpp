@@ -187,7 +187,8 @@ void BattleState::phase_path() {
 }
 
 void BattleState::phase_move() {
-  // Riders come with their mechanic; the 16.402 pass ran the ladders.
+  // The 16.402 pass ran the ladders.
+  carry_riders();
   step_knock_slides();
   step_hook_drags();
   // The planned walk, applied as planned (the pass already stopped units at water).

@@ -90,7 +90,7 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   lifetime_ms[s] = tower ? std::nullopt : card.lifetime_ms;
   lifetime_acc[s] = 0;
 
-  // Drills, riders, ramps, abilities and evolved forms are refused above through
+  // Drills, ramps, abilities and evolved forms are refused above through
   // the card's unbuilt mechanic; what remains is the lane and the visibility.
   if (kind == EntityKind::Troop && calib.first_tower_pick != FirstTowerPick::CurrentX) {
     const std::uint8_t b = arena.bits_in_team_frame(static_cast<int>(team_index(team)), {x, y});
@@ -100,6 +100,10 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   }
   if (card.starts_visible) ents.reveal_from[s] = tick;
   if (auto cast = spell::cast_spawn_area(*this, s, fresh); !cast) return std::unexpected(std::move(cast.error()));
+  if (card.rider) {
+    if (auto r = spawn_riders(id, card.rider->count, card.rider->card, team, level, x, y); !r)
+      return std::unexpected(std::move(r.error()));
+  }
   if (ents.deploy_ms[s] == 0) on_deployed(s);
   return id;
 }

@@ -75,7 +75,6 @@ namespace {
 // The first mechanic of the card that the battle core would have to run and does not yet.
 std::string unbuilt_mechanic(const CardDef& c) {
   if (c.spawn_pathfind) return "travelling underground";
-  if (c.attach) return "riders";
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";
   if (c.ramp) return "a ramp";
@@ -141,6 +140,10 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
       k.spawner = CoreSpawner{c.spawner->start_time_ms, c.spawner->pause_time_ms,
                               c.spawner->source == SpawnSource::ActionInterval};
     k.attach = c.attach.has_value();
+    if (c.attach) {
+      k.attach_on_arc = c.attach->radius.has_value();
+      k.rider = CoreCard::Rider{c.attach->unit, c.attach->number};
+    }
     if (c.life_state) k.life_state_action_delay_ms = c.life_state->action_delay_ms;
     k.champion = gives_champion_button(c);
     if (c.ability) {

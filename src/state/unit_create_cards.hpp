@@ -68,6 +68,11 @@ struct CoreCard {
   std::optional<CoreSpawner> spawner;
   bool attach = false;          // carries riders
   bool attach_on_arc = false;   // lays its riders on an arc behind it
+  struct Rider {
+    std::uint16_t card = 0;
+    std::int32_t count = 0;
+  };
+  std::optional<Rider> rider;   // the riders it is created with
   std::optional<std::int32_t> life_state_action_delay_ms;
 
   // Forms: whether this row is itself an evolved or hero form, and the forms of a base card

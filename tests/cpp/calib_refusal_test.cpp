@@ -177,6 +177,9 @@ TEST(CalibRefusal, SingleLawAndEarlyStatus) {
       {{{"spells.LAUNCH_POINT.value", "\"offscreen_behind_king\""}},
        "spells.LAUNCH_POINT.value = offscreen_behind_king has no engine implementation (only "
        "caster_king_tower_centre)"},
+      {{{"rider.POSITION.value", "\"mount_current_position\""}},
+       "rider.POSITION.value = mount_current_position has no engine implementation (only "
+       "mount_previous_tick_position)"},
       {{{"lifetime.DRAIN_BASE_AFTER_TRANSFORM.value", "\"hp_at_transform\""}},
        "lifetime.DRAIN_BASE_AFTER_TRANSFORM.value = hp_at_transform has no engine implementation "
        "(only max_hp)"},

@@ -470,9 +470,9 @@ def test_battles_under_low_calibration_values_load_mid_flight_and_run_on_alike(r
     runs_on_alike_after_load(a, NAMES, random_commands(rnd, range(0, 600, 5), 5), save_at, 600)
 
 
-def continue_from(snapshot, commands, start, end):
+def continue_from(snapshot, commands, start, end, names=None, overrides=None):
     """Loads a snapshot and steps it on, giving the hash after each tick."""
-    b = kobrant.Battle(None, SLOTS)
+    b = kobrant.Battle(names, SLOTS, calibration_overrides=overrides)
     b.load(snapshot)
     out = []
     for t in range(start, end):
