@@ -88,10 +88,7 @@ void dash_step(const PassView& v, std::uint32_t u, const CardDef& d, const DashD
     if (st.tick == blow_tick) {
       const auto t = live_dash_target(e, u);
       blow(t.has_value(), e.dash_target[u].value_or(EntityId{}));
-      if (c.timed_jump_blow_stop == TimedJumpBlowStop::Client15535StopsAtBlow) {
-        e.dash_goal[u] = subtiles_of(to);
-        stops = true;
-      }
+      stops = c.timed_jump_blow_stop == TimedJumpBlowStop::Client15535StopsAtBlow;
     }
     ends = st.tick >= checked_add(blow_tick, 4u);
   } else if (const auto t = live_dash_target(e, u); !t) {
@@ -117,6 +114,9 @@ void dash_step(const PassView& v, std::uint32_t u, const CardDef& d, const DashD
       if (const auto land = nearest_land_grid(st.arena, at)) to = native_of(*land);
     }
   }
+  // A jump that stops at its blow holds where it stands, on land when it struck over water, to
+  // its end: a goal left in the water would walk it back in.
+  if (stops) e.dash_goal[u] = subtiles_of(to);
   if (const Vec2 h = heading_to(from, to); h != Vec2{}) {
     e.facing[u] = h;
     v.bodies[u].facing = h;

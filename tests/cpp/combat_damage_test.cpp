@@ -122,6 +122,23 @@ TEST_F(Landing, HiddenAndUnderGroundUnitsAreOutOfReach) {
   EXPECT_EQ(b.st->ents.hp[u.index], 80);
 }
 
+TEST_F(Landing, ADashersImmunityDropsEveryHitUntilItsTick) {
+  b.clear_towers();
+  const EntityId u = unit(100);
+  const std::uint32_t now = b.st->tick;
+  const struct {
+    std::uint32_t until;
+    std::int32_t hp_after;
+  } cases[] = {{now + 1, 100}, {UINT32_MAX, 100}, {now, 70}, {0, 70}};
+  for (const auto& c : cases) {
+    b.st->ents.hp[u.index] = 100;
+    b.st->ents.dash_immune_until[u.index] = c.until;
+    b.st->dmg.hits = {{u, 10, false, false}, {u, 20, true, true}};
+    b.st->phase_resolve();
+    EXPECT_EQ(b.st->ents.hp[u.index], c.hp_after) << c.until;
+  }
+}
+
 TEST_F(Landing, AStruckKingStartsItsWakeOnce) {
   const EntityId king = *b.st->towers[1][0];
   b.st->dmg.hits = {{king, 10, false, false}};

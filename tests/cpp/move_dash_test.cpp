@@ -180,6 +180,215 @@ TEST(MoveDash, AHoldOrALadderStopsTheDashAndResetsTheAttack) {
   }
 }
 
+// A dasher already dashing at a Red Knight, the Knight created first so that it moves in the
+// pass before the dasher does, walking straight at the dasher toward a decoy far behind it.
+struct MidDash {
+  combat_test::Board b;
+  EntityId knight;
+  EntityId dasher;
+};
+
+MidDash mid_dash(std::int32_t gap, const combat_test::CalibEdit& calib) {
+  MidDash m{combat_test::board({}, calib), {}, {}};
+  m.b.clear_towers();
+  const Vec2 at{166500, 20000 * 18};
+  m.knight = m.b.put(Team::Red, "Knight", {at.x, at.y + gap * 18});
+  m.dasher = m.b.put(Team::Blue, "Bandit", at);
+  const EntityId decoy = m.b.put(Team::Blue, "Knight", {at.x, 6000 * 18});
+  Entities& e = m.b.st->ents;
+  e.stun_ms[decoy.index] = 100000;
+  e.target[m.knight.index] = decoy;
+  const std::uint32_t u = m.dasher.index;
+  e.target[u] = m.knight;
+  e.dash_target[u] = m.knight;
+  e.dash_state[u] = DashState::Dashing;
+  const Vec2 me{at.x / 18, at.y / 18};
+  const Vec2 goal = move16402::dash_goal_native(me, {me.x, me.y + gap}, 1100);
+  e.dash_goal[u] = Vec2{goal.x * 18, goal.y * 18};
+  return m;
+}
+
+TEST(MoveDash, RangeDashTestsItsRangeAgainstTheTargetPointOfTheArm) {
+  // 2110 apart: the first half-step leaves 1860 to the Knight's start-of-tick point, outside the
+  // 750 + 600 + 500 of range and radii, but some 1826 to where the Knight walked this pass (34
+  // nearer, 48 aside, bound for the first waypoint of its route).
+  const struct {
+    DashRangeTargetPoint arm;
+    std::int32_t moved;
+  } cases[] = {{DashRangeTargetPoint::StartOfTick, 500}, {DashRangeTargetPoint::Client15535PassPoint, 250}};
+  for (const auto& c : cases) {
+    MidDash m = mid_dash(2110, [&](Calib& cal) { cal.dash_range_target_point = c.arm; });
+    BattleState& st = *m.b.st;
+    const Vec2 knight_was = st.ents.pos[m.knight.index];
+    const Vec2 was = st.ents.pos[m.dasher.index];
+    tick(st);
+    ASSERT_EQ(st.ents.pos[m.knight.index], (Vec2{knight_was.x + 48 * 18, knight_was.y - 34 * 18})) << "it walks first";
+    EXPECT_EQ(st.ents.pos[m.dasher.index], (Vec2{was.x, was.y + c.moved * 18})) << static_cast<int>(c.arm);
+    EXPECT_EQ(st.ents.dash_state[m.dasher.index], DashState::None);
+    EXPECT_EQ(hits_on(st, m.knight).size(), 1u);
+  }
+}
+
+TEST(MoveDash, DashAttackNoneLeavesTheDashBlockUnread) {
+  const struct {
+    DashAttack arm;
+    DashState after;
+    bool walked;
+  } cases[] = {{DashAttack::ClientDash, DashState::Standing, false}, {DashAttack::None, DashState::None, true}};
+  for (const auto& c : cases) {
+    Duel d = duel("Bandit", 5000, [&](Calib& cal) { cal.dash_attack = c.arm; });
+    BattleState& st = *d.b.st;
+    const std::uint32_t u = d.dasher.index;
+    tick(st);
+    EXPECT_EQ(st.ents.dash_state[u], c.after) << static_cast<int>(c.arm);
+    EXPECT_EQ(st.ents.dash_target[u].has_value(), !c.walked);
+    EXPECT_EQ(st.ents.pos[u].y > 150012, c.walked);
+  }
+}
+
+TEST(MoveDash, ATimedJumpFliesOnAfterItsBlowOrHoldsWhereItStruck) {
+  // A slow jump is far short of its goal cell on its blow tick.
+  const struct {
+    TimedJumpBlowStop arm;
+    std::int32_t after_blow;
+  } cases[] = {{TimedJumpBlowStop::FliesToGoal, 4 * 100}, {TimedJumpBlowStop::Client15535StopsAtBlow, 0}};
+  for (const auto& c : cases) {
+    Duel d{combat_test::board([](CardDb& db) { combat_test::card(db, "MegaKnight").dash->speed = 100; },
+                              [&](Calib& cal) { cal.timed_jump_blow_stop = c.arm; }),
+           {}, {}};
+    d.b.clear_towers();
+    d.dasher = d.b.put(Team::Blue, "MegaKnight", {166500, 150012});
+    d.knight = d.b.put(Team::Red, "Knight", {166500, 150012 + 5200 * 18});
+    BattleState& st = *d.b.st;
+    const std::uint32_t u = d.dasher.index;
+    st.ents.target[u] = d.knight;
+    // The blow lands far short of the Knight, out of its splash: the tick tells it.
+    while (st.ents.dash_state[u] != DashState::Dashing) tick(st);
+    while (st.tick <= st.ents.dash_mark[u] + 800 / 50) tick(st);
+    const std::int32_t at_blow = st.ents.pos[u].y;
+    EXPECT_EQ(at_blow, 150012 + 17 * 100 * 18) << "seventeen steps, the entry's first";
+    while (st.ents.dash_state[u] == DashState::Dashing) tick(st);
+    EXPECT_EQ(st.ents.pos[u].y - at_blow, c.after_blow * 18) << static_cast<int>(c.arm);
+  }
+}
+
+TEST(MoveDash, AJumpThatStopsAtItsBlowOverWaterHoldsOnLand) {
+  // The goal cell, 1250 short of the Knight, is a river cell; the jump reaches it before its blow.
+  const struct {
+    TimedJumpBlowStop arm;
+    bool wet_after_blow;
+  } cases[] = {{TimedJumpBlowStop::FliesToGoal, true}, {TimedJumpBlowStop::Client15535StopsAtBlow, false}};
+  for (const auto& c : cases) {
+    Duel d{combat_test::board({}, [&](Calib& cal) { cal.timed_jump_blow_stop = c.arm; }), {}, {}};
+    d.b.clear_towers();
+    d.dasher = d.b.put(Team::Blue, "MegaKnight", {166500, 13000 * 18});
+    d.knight = d.b.put(Team::Red, "Knight", {166500, 18200 * 18});
+    BattleState& st = *d.b.st;
+    const std::uint32_t u = d.dasher.index;
+    st.ents.target[u] = d.knight;
+    const auto wet = [&] { return (st.arena.bits_at(st.ents.pos[u]) & st.arena.bit_water) != 0; };
+    while (hits_on(st, d.knight).empty()) tick(st);
+    const Vec2 struck = st.ents.pos[u];
+    EXPECT_EQ(wet(), c.wet_after_blow) << static_cast<int>(c.arm);
+    while (st.ents.dash_state[u] == DashState::Dashing) {
+      tick(st);
+      if (st.ents.dash_state[u] == DashState::Dashing) {
+        EXPECT_EQ(wet(), c.wet_after_blow) << static_cast<int>(c.arm);
+        if (!c.wet_after_blow) EXPECT_EQ(st.ents.pos[u], struck);
+      }
+    }
+    EXPECT_FALSE(wet()) << "every jump ends on land";
+  }
+}
+
+TEST(MoveDash, EveryStopOfARunningDashResetsTheAttackAsABlowWould) {
+  struct Case {
+    const char* why;
+    void (*stop)(BattleState&, std::uint32_t, EntityId);
+  };
+  const Case cases[] = {
+      {"stun", [](BattleState& st, std::uint32_t u, EntityId) { st.ents.stun_ms[u] = 500; }},
+      {"knock", [](BattleState& st, std::uint32_t u, EntityId) { st.ents.knock_ms[u] = 300; }},
+      {"hook", [](BattleState& st, std::uint32_t u, EntityId by) { st.ents.hooked_by[u] = by; }},
+      {"ladder", [](BattleState& st, std::uint32_t u, EntityId) {
+         ASSERT_TRUE(st.arm_ladder(u, {9000, 9000}, 200, Team::Red, false));
+       }},
+  };
+  for (const bool dashing : {true, false}) {
+    for (const Case& c : cases) {
+      Duel d = duel("Bandit", 5000);
+      BattleState& st = *d.b.st;
+      const std::uint32_t u = d.dasher.index;
+      const DashState running = dashing ? DashState::Dashing : DashState::Standing;
+      while (st.ents.dash_state[u] != running) tick(st);
+      st.ents.attack_phase[u] = AttackPhase::Windup;
+      st.ents.attack_ms[u] = 300;
+      st.ents.target_locked[u] = true;
+      const std::uint32_t immune_before = st.ents.dash_immune_until[u];
+      c.stop(st, u, d.knight);
+      tick(st);
+      const std::string why = std::string(c.why) + (dashing ? " dashing" : " standing");
+      EXPECT_EQ(st.ents.dash_state[u], DashState::None) << why;
+      EXPECT_TRUE(hits_on(st, d.knight).empty()) << why;
+      if (dashing) {
+        EXPECT_EQ(st.ents.attack_phase[u], AttackPhase::Idle) << why;
+        EXPECT_EQ(st.ents.attack_ms[u], 0) << why;
+        EXPECT_EQ(st.ents.attack_load_ms[u], std::max(st.db().card(st.ents.card[u]).load_time_ms, 0)) << why;
+        EXPECT_FALSE(st.ents.target_locked[u]) << why;
+        EXPECT_EQ(st.ents.dash_immune_until[u], st.tick - 1 + 100 / 50) << why;
+      } else {
+        // A stand that never moved ends nothing: the attack is left as it was.
+        EXPECT_EQ(st.ents.attack_phase[u], AttackPhase::Windup) << why;
+        EXPECT_TRUE(st.ents.target_locked[u]) << why;
+        EXPECT_EQ(st.ents.dash_immune_until[u], immune_before) << why;
+      }
+    }
+  }
+}
+
+TEST(MoveDash, BlowsPushOnlyUnderTheLadderArm) {
+  const struct {
+    DashPushback arm;
+    std::size_t knocks;
+  } cases[] = {{DashPushback::ClientLadderFromLanding, 1}, {DashPushback::NotRead, 0}};
+  for (const auto& c : cases) {
+    Duel m = duel("MegaKnight", 5200, [&](Calib& cal) { cal.dash_pushback = c.arm; });
+    move16402::PassLists lists;
+    lists.blows = {{m.dasher.index, true, m.knight, m.b.st->ents.pos[m.knight.index]}};
+    move16402::after_sweep(*m.b.st, lists);
+    EXPECT_EQ(hits_on(*m.b.st, m.knight).size(), 1u);
+    EXPECT_EQ(m.b.st->effects.knocks.size(), c.knocks) << static_cast<int>(c.arm);
+  }
+}
+
+TEST(MoveDash, ABlowOnACrownTowerTakesTheCrownShareWithItsRounding) {
+  // A share of 32 per cent leaves a remainder under one half: each rounding lands its own amount.
+  const struct {
+    const char* card;
+    CrownRounding arm;
+    std::int32_t add;
+  } cases[] = {
+      {"Bandit", CrownRounding::CeilKeptShare, 99}, {"Bandit", CrownRounding::Floor, 0},
+      {"Bandit", CrownRounding::RoundHalfUp, 50},   {"MegaKnight", CrownRounding::CeilKeptShare, 99},
+      {"MegaKnight", CrownRounding::Floor, 0},      {"MegaKnight", CrownRounding::RoundHalfUp, 50},
+  };
+  for (const auto& c : cases) {
+    Duel d{combat_test::board([&](CardDb& db) { combat_test::card(db, c.card).crown_tower_damage_percent = 32; },
+                              [&](Calib& cal) { cal.crown_rounding = c.arm; }),
+           {}, {}};
+    d.dasher = d.b.put(Team::Blue, c.card, {166500, 150012});
+    BattleState& st = *d.b.st;
+    const EntityId tower = *st.towers[1][1];
+    move16402::PassLists lists;
+    lists.blows = {{d.dasher.index, true, tower, st.ents.pos[tower.index]}};
+    move16402::after_sweep(st, lists);
+    const auto hits = hits_on(st, tower);
+    ASSERT_EQ(hits.size(), 1u) << c.card;
+    EXPECT_EQ(hits[0].amount, (scaled(d, st.db().card(st.ents.card[d.dasher.index]).dash->damage) * 32 + c.add) / 100)
+        << c.card << " " << static_cast<int>(c.arm);
+  }
+}
+
 TEST(MoveDash, BlowsLandInTheirOrderAndASplashNeedsNoLiveTarget) {
   Duel d = duel("Bandit", 5000);
   BattleState& st = *d.b.st;

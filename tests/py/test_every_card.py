@@ -18,7 +18,8 @@ NEW_CARDS = (
     "SkeletonWarriors", "IceSpirits", "Bowler", "InfernoDragon", "IceGolemite", "BlowdartGoblin", "GoblinGang",
     "AngryBarbarians", "Hunter", "AxeMan", "Ghost", "MiniSparkys", "Rascals", "DartBarrell", "Wallbreakers",
     "RoyalHogs", "Fisherman", "EliteArcher", "ElectroDragon", "Firecracker", "BattleHealer", "WitchMother",
-    "ElectroSpirit", "ElectroGiant", "Phoenix", "GiantBuffer",
+    "ElectroSpirit", "ElectroGiant", "Phoenix", "GiantBuffer", "Prince", "DarkPrince", "BattleRam", "GoblinGiant",
+    "RamRider", "GoblinMachine", "Assassin",
 )
 
 

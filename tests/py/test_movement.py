@@ -173,17 +173,44 @@ def test_a_jumper_leaps_the_river_beside_the_bridges():
     assert path[-1][1] // CELL > rows[-1]
 
 
-def test_a_dasher_dashes_at_the_tower_faster_than_it_walks():
-    _, seen = walk(200, card="Bandit")
+@pytest.mark.parametrize("card, speed", [("Bandit", 500), ("Assassin", 600)])
+def test_a_dasher_dashes_at_the_tower_faster_than_it_walks(card, speed):
+    _, seen = walk(200, card=card)
     path = path_of(seen)
     steps = [((x1 - x0) ** 2 + (y1 - y0) ** 2) ** 0.5 for (x0, y0), (x1, y1) in zip(path[1:], path[2:])]
     dash = [t for t, d in enumerate(steps) if d > 2000]
-    # Two half-steps of 250 a tick, the last one cut short where the tower came in range.
+    # Two half-steps of speed / 2 a tick, the last one cut short where the tower came in range.
     assert len(dash) >= 3 and dash == list(range(dash[0], dash[-1] + 1))
-    assert all(abs(steps[t] - 500 * 18) < 1 for t in dash[:-1])
+    assert all(abs(steps[t] - speed * 18) < 1 for t in dash[:-1])
     assert all(d < 2000 for d in steps[:dash[0]])
     tower = [row(s, 5) for s in seen]
     assert tower[-1] is None or tower[-1][HP] < tower[0][HP]
+
+
+def test_an_assassin_played_from_hand_dashes_splashes_and_pushes():
+    b = kobrant.Battle(["Assassin", "Knight"], [[0, 1, 2], [0, 1, 2]])
+    b.reset(1, [[0], [1]], 0, 0, None, None, [])
+    b.step([], 100)
+    # A Red Knight waits past the bridge; the Assassin is played into the left lane behind it.
+    assert [r[1] for r in b.step([(1, 0, 63000, 330000), (0, 0, 63000, 240000)], 1)] == [0, 0]
+    seen = [json.loads(b.state_json())]
+    for _ in range(150):
+        b.step([], 1)
+        seen.append(json.loads(b.state_json()))
+    mine = [next((e for e in s["entities"] if e[1] == 0 and e[2] == 0), None) for s in seen]
+    path = [(e[X], e[Y]) for e in mine if e]
+    steps = [((x1 - x0) ** 2 + (y1 - y0) ** 2) ** 0.5 for (x0, y0), (x1, y1) in zip(path, path[1:])]
+    dash = [t for t, d in enumerate(steps) if d > 2000]
+    # Half-steps of 300 a tick at the Knight (each a little short where it runs aslant), the last
+    # one cut short where it came in range.
+    assert len(dash) >= 2 and dash == list(range(dash[0], dash[-1] + 1))
+    assert all(abs(steps[t] - 600 * 18) <= 4 * 18 for t in dash[:-1])
+    # Its blow splashes the Knight and knocks it back along the dash.
+    knight = [next((e for e in s["entities"] if e[1] == 1 and e[2] == 0), None) for s in seen]
+    before, struck = knight[dash[0]], knight[dash[-1] + 1]
+    assert struck[HP] < before[HP]
+    assert struck[kobrant.ENTITY_FIELDS.index("knockback_ticks")] > 0
+    assert knight[dash[-1] + 3][Y] > struck[Y]
 
 
 SCRIPT = """

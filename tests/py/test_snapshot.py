@@ -90,9 +90,9 @@ def accepted(card_id):
 
 CATALOGUE = json.loads(ALL.catalogue_json())
 PLAYABLE = [i for i in range(len(CATALOGUE)) if accepted(i)]
-# Cards whose mechanics keep state across ticks in the move pass: a dash and a timed jump with a
-# river leap.
-MOVERS = [next(i for i, c in enumerate(CATALOGUE) if c[0] == n) for n in ("Bandit", "MegaKnight")]
+# Cards whose mechanics keep state across ticks in the move pass: dashes (one that splashes and
+# pushes) and a timed jump with a river leap.
+MOVERS = [next(i for i, c in enumerate(CATALOGUE) if c[0] == n) for n in ("Bandit", "Assassin", "MegaKnight")]
 # Spells in flight are saved mid-way too: every deck below carries three.
 SPELLS = [i for i in PLAYABLE if CATALOGUE[i][kobrant.CATALOGUE_FIELDS.index("card_kind")] == "SPELL"]
 # Cards that put units down as the battle runs: spawners, units that leave others at death,
