@@ -121,6 +121,13 @@ struct Grid16402 {
   std::array<std::uint32_t, 2> epochs{0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
+// The under-ground traveller's grid: terrain only (lanes and buildings play no part), its search
+// arrays reused by every plan. The same whenever it is built, so it is never saved.
+struct TunnelGrid {
+  TerrainField terrain;
+  OpenHeap search;
+};
+
 }  // namespace path16402
 
 // The per-battle runtime of the planner: never saved (the grid's saved form is the state's
@@ -134,6 +141,8 @@ struct PathRuntime {
   Vec2 made_far;
   // Built from the saved form on first use; the saved form is written back when it changes.
   std::optional<path16402::Grid16402> grid;
+  // Built on the first tunnel step of the battle.
+  std::optional<path16402::TunnelGrid> tunnel_grid;
 };
 
 }  // namespace kobrant
