@@ -1,6 +1,7 @@
-// One tunnel plan: a Miner made at Blue's king block plans its way under ground to the far
-// corner of Red's side (the search over the terrain, the route laid as cell centres, one tick's
-// walk), and the allocations of a warm plan.
+// One tunnel plan: a Miner made at Blue's king block plans its way under ground (the search over
+// the terrain, the route laid as cell centres, one tick's walk) to the far corner of Red's side
+// (0), where the search spreads over most of the grid, or to the front of Red's left tower (1),
+// and the allocations of a warm plan.
 #include <benchmark/benchmark.h>
 
 #include "allocation_count.hpp"
@@ -32,7 +33,8 @@ void BM_TunnelPlan(benchmark::State& state) {
   const auto id = st.spawn_now(Team::Blue, static_cast<std::uint16_t>(miner), 11, home.x, home.y, EntityKind::Troop, true);
   if (!id) internal_failure("bench spawn: " + id.error());
   const std::uint32_t s = id->index;
-  const Vec2 far{st.arena.width - 20000, st.arena.height - 40000};
+  const Vec2 far = state.range(0) == 0 ? Vec2{st.arena.width - 20000, st.arena.height - 40000}
+                                        : Vec2{63000, st.arena.height - 130000};
   st.ents.tunnel_dest[s] = far;
   st.tunnel_step(s);  // the grid is built once per battle, not per plan
   std::int64_t allocations = 0, plans = 0;
@@ -49,6 +51,6 @@ void BM_TunnelPlan(benchmark::State& state) {
   state.counters["route_nodes"] = static_cast<double>(nodes);
   state.counters["allocs_per_plan"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(plans));
 }
-BENCHMARK(BM_TunnelPlan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TunnelPlan)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

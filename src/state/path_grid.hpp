@@ -96,7 +96,7 @@ struct OpenHeap {
   std::vector<std::int32_t> filled_cost;
   std::vector<std::int32_t> filled_occ;
   std::vector<std::uint8_t> filled_water;
-  std::int32_t filled_mode = -1;  // -1 nothing kept, 0 a walker, 1 a jumper
+  std::int32_t filled_mode = -1;  // -1 nothing kept, 0 a walker, 1 a jumper, 2 a tunneller
   std::int32_t filled_water_cost = 0;
   std::int64_t filled_most = 0;
   std::vector<std::int32_t> route;  // goal first
