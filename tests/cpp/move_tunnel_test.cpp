@@ -250,8 +250,14 @@ TEST(Tunnel, TravelsUntouchedAndComesUpOnThePointToDeploy) {
   const std::int32_t hp = st->ents.hp[*s];
   const std::int32_t deploy = st->card_of(miner).deploy_time_ms;
   int ticks = 1;
+  bool in_tower_range = false;
   while (st->ents.tunnel_dest[*s]) {
     ASSERT_LT(ticks, 400);
+    // Red's princess towers reach 7500 millitiles; the trip passes within that of one.
+    for (std::size_t k = 1; k < 3; ++k) {
+      const Vec2 d = Vec2::checked_sub(st->ents.pos[st->towers[1][k]->index], st->ents.pos[*s]);
+      in_tower_range |= std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y <= std::int64_t{135000} * 135000;
+    }
     // Nobody, tower or troop, takes it as a target while it is under ground.
     for (std::uint32_t o = 0; o < st->ents.slot_count(); ++o)
       if (st->ents.alive[o] && st->ents.target[o]) EXPECT_NE(st->ents.target[o]->index, *s);
@@ -260,6 +266,7 @@ TEST(Tunnel, TravelsUntouchedAndComesUpOnThePointToDeploy) {
     st->tick_once();
     ++ticks;
   }
+  EXPECT_TRUE(in_tower_range);
   EXPECT_EQ(st->ents.pos[*s], *at);
   EXPECT_TRUE(st->ents.route[*s].empty());
   EXPECT_FALSE(st->ents.route_goal[*s]);
@@ -274,12 +281,16 @@ TEST(Tunnel, BuildingTunnellerComesUpAsItsMorphAndLeavesSilently) {
   const auto def = fixture().db->card(drill).spawn_pathfind;
   ASSERT_TRUE(def && def->morph);
   const CardRow morph = *def->morph;
+  // The building sends goblins out while it stands and lays its death spawn on the fixed ring.
+  EXPECT_TRUE(fixture().db->card(morph).spawner);
+  EXPECT_TRUE(fixture().db->card(morph).spawn_area_effect);
+  const auto& ring = st->calib.death_ring_units;
+  EXPECT_NE(std::find(ring.begin(), ring.end(), fixture().db->card(morph).unit_name), ring.end());
   const auto at = st->deploy_slot(Team::Blue, 0, {160000, 200000});
   ASSERT_TRUE(at);
   st->tick_once();
   const auto s = slot_of(*st, drill);
   ASSERT_TRUE(s);
-  const std::size_t spells_before = st->spells.size();
   const std::uint32_t made = st->ents.creation_seq[*s];
   int ticks = 1;
   while (st->ents.alive[*s] && st->ents.card[*s] == drill) {
@@ -287,8 +298,7 @@ TEST(Tunnel, BuildingTunnellerComesUpAsItsMorphAndLeavesSilently) {
     st->tick_once();
     ++ticks;
   }
-  // The tunneller went in the Reap of its arrival tick; the building waits in the spawn queue,
-  // and the spawn area landed in that tick's Projectile and Resolve phases.
+  // The tunneller went in the Reap of its arrival tick; the building waits in the spawn queue.
   ASSERT_EQ(st->spawn_queue.size(), 1u);
   const PendingSpawn& e = st->spawn_queue[0];
   EXPECT_EQ(e.card, morph);
@@ -296,7 +306,6 @@ TEST(Tunnel, BuildingTunnellerComesUpAsItsMorphAndLeavesSilently) {
   EXPECT_TRUE(e.morph_birth);
   EXPECT_EQ(e.source, drill);
   EXPECT_TRUE(st->death_queue.empty());
-  EXPECT_GE(st->spells.size(), spells_before);
   st->tick_once();
   const auto b = slot_of(*st, morph);
   ASSERT_TRUE(b);
@@ -320,6 +329,10 @@ TEST(Tunnel, SurfacedBuildingIsNotSteppedAgain) {
   ASSERT_EQ(st->scratch.surfaced.size(), 1u);
   ASSERT_EQ(st->spawn_queue.size(), 1u);
   const EntityId up = st->scratch.surfaced[0];
+  // The building's spawn area is cast at once, to land in this tick's later phases.
+  const CardRow morph = *fixture().db->card(drill).spawn_pathfind->morph;
+  ASSERT_EQ(st->spells.size(), 1u);
+  EXPECT_EQ(st->spells[0].card, morph);
   st->phase_tunnel();
   EXPECT_EQ(st->spawn_queue.size(), 1u);
   st->phase_reap();
