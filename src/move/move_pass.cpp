@@ -170,16 +170,6 @@ class Pass {
       if (id.index == u && id.generation == col_.generation[u] && end > st_.tick) return true;
     return false;
   }
-  // An evolved drill's building is no body while it hides under ground after a wave.
-  bool drilling(std::uint32_t u) const {
-    const CardDef& d = def(u);
-    if (!d.evo || !d.evo->drill) return false;
-    const auto ticks = static_cast<std::uint32_t>(std::max(d.evo->drill->hide_ms, 0) / std::max(c_.tick_ms, 1));
-    for (const DrillRun& r : st_.evo.drills)
-      if (r.id.index == u && r.id.generation == col_.generation[u] && r.under_at > 0)
-        return st_.tick < checked_add(r.under_at, ticks);
-    return false;
-  }
   const CardDef& def(std::uint32_t u) const { return db_.card(col_.card[u]); }
   bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
 
@@ -230,7 +220,7 @@ void Pass::fill_body(std::uint32_t s, Body& b) const {
   b.collidable = !(dying_building || held_out || col_.jumping[s] || col_.dash_state[s] == DashState::Dashing ||
                    riding || clone_deploying || landing);
   // A mechanic board's no-body window: an evolved drill hiding after a wave.
-  if (!st_.evo.drills.empty() && drilling(s)) b.collidable = false;
+  if (!st_.evo.drills.empty() && move16402::drill_hides_body(st_, s)) b.collidable = false;
   const bool stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402 && col_.stagger_ms[s] >= 1;
   b.heading_counts = !(col_.attack_phase[s] != AttackPhase::Idle || col_.retarget_wait[s] != 0 ||
                        (col_.deploy_ms[s] != 0 && c_.deploying_heading != DeployingHeading::Kept) ||

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "deploy_support.hpp"
+#include "move/contact.hpp"
 #include "path/grid16402.hpp"
 
 namespace kobrant {
@@ -356,6 +357,45 @@ TEST(Tunnel, SetupSpawnStandsAsWhatComesUp) {
   EXPECT_EQ(st->ents.kind[*hut], EntityKind::Building);
   EXPECT_EQ(st->ents.pos[*hut], (Vec2{200000, 100000}));
   EXPECT_FALSE(slot_of(*st, f.row("GoblinDrill")));
+}
+
+}  // namespace
+}  // namespace kobrant
+
+namespace kobrant {
+namespace {
+
+using namespace deploy_test;
+
+// A building whose evolution drills keeps a drill run from its creation, and is no body while it
+// hides after a wave: from the run's `under_at` for the drill's hide time.
+TEST(Tunnel, DrillingBuildingKeepsARunAndHidesItsBody) {
+  auto db = std::make_shared<CardDb>(*fixture().db);
+  const CardRow hut = *db->find("Cannon");
+  db->card_mut(hut).evo = EvoDef{};
+  db->card_mut(hut).evo->drill = DrillDef{};
+  db->card_mut(hut).evo->drill->hide_ms = 1000;
+  const ResetObject o = card_table_support::every_row(card_table_support::summary_running(db, {hut}));
+  auto made = try_new(o, card_table_support::same_decks(*db, card_table_support::plain_deck()));
+  ASSERT_TRUE(made) << made.error();
+  BattleState& st = **made;
+  const auto id = st.spawn_now(Team::Blue, hut, 11, 100000, 150000, EntityKind::Building, true);
+  ASSERT_TRUE(id);
+  ASSERT_EQ(st.evo.drills.size(), 1u);
+  EXPECT_EQ(st.evo.drills[0], DrillRun{*id});
+  // Not under ground yet: a body as any building.
+  EXPECT_TRUE(move16402::Body::of_entity(st, id->index).collidable);
+  st.evo.drills[0].under_at = st.tick;
+  for (const auto& [after, body] : {std::pair{0u, false}, std::pair{19u, false}, std::pair{20u, true}}) {
+    SCOPED_TRACE(after);
+    const std::uint32_t start = st.evo.drills[0].under_at;
+    st.tick = start + after;
+    EXPECT_EQ(move16402::Body::of_entity(st, id->index).collidable, body);
+    st.tick = start;
+  }
+  // A troop of the same card makes no run.
+  ASSERT_TRUE(st.spawn_now(Team::Blue, hut, 11, 200000, 150000, EntityKind::Troop, true));
+  EXPECT_EQ(st.evo.drills.size(), 1u);
 }
 
 }  // namespace
