@@ -247,7 +247,6 @@ std::string unbuilt_deploy(const BattleState& st, std::uint16_t row, const CardD
   // The units the card puts down come later, in the middle of a tick, where a unit the battle
   // cannot make would be an internal failure.
   if (std::string why = st.cards->unbuilt_within(row); !why.empty()) return why;
-  if (c.spawn_pathfind) return "travelling underground";
   if (c.evo && c.evo->army) return "an evolved army";
   return {};
 }

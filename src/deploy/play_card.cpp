@@ -73,7 +73,19 @@ std::expected<Vec2, DeployError> BattleState::deploy_slot(Team team, std::size_t
     // The card's own unit and its companions come down from the area while it lives.
     if (!spell::cast(db(), calib, arena, team, res->card, res->level, point, tick, spells))
       internal_failure("level validated at enqueue");
-  } else if (card.spawn_pathfind || (card.evo && card.evo->army)) {
+  } else if (card.spawn_pathfind) {
+    // One traveller, made at its king block in the Spawn phase, bound for the point.
+    PendingSpawn e;
+    e.team = team;
+    e.card = res->card;
+    e.level = res->level;
+    e.pos = point;
+    if (calib.spawn_pathfind_destination == SpawnPathfindDestination::OrdinaryGroundDeployPoint) {
+      const auto members = formation_members(team, res->card, res->level, point);
+      if (!members.empty()) e.pos = members.front().pos;
+    }
+    spawn_queue.push_back(e);
+  } else if (card.evo && card.evo->army) {
     // The check refuses these plays until their mechanics are simulated.
     internal_failure("a play the deploy check refuses reached the deploy");
   } else {

@@ -32,12 +32,26 @@ Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
   const auto& mount = e.attached_to[slot];
   const bool riding = mount && e.is_live(*mount);
   b.collidable = !out && !e.jumping[slot] && e.dash_state[slot] != DashState::Dashing && !riding;
+  if (!st.evo.drills.empty() && drill_hides_body(st, slot)) b.collidable = false;
   const bool waiting = c.formation_stagger_wait == FormationStaggerWait::Client16402;
   b.heading_counts = e.attack_phase[slot] == AttackPhase::Idle && e.retarget_wait[slot] == 0 &&
                      (e.deploy_ms[slot] == 0 || c.deploying_heading == DeployingHeading::Kept) &&
                      !(c.waiting_heading == WaitingHeading::Zeroed && waiting && e.stagger_ms[slot] > 0);
   b.avoid_static = c.waiting_heading == WaitingHeading::StaticObstacle && waiting && e.stagger_ms[slot] > 0;
   return b;
+}
+
+bool drill_hides_body(const BattleState& st, std::uint32_t slot) {
+  const CardDb* db = st.combat_db();
+  if (db == nullptr) return false;
+  const CardDef& d = db->card(st.ents.card[slot]);
+  if (!d.evo || !d.evo->drill) return false;
+  const auto ticks = static_cast<std::uint32_t>(std::max(d.evo->drill->hide_ms, 0) / std::max(st.calib.tick_ms, 1));
+  const std::uint32_t generation = st.ents.generation[slot];
+  for (const DrillRun& r : st.evo.drills)
+    if (r.id.index == slot && r.id.generation == generation && r.under_at > 0)
+      return st.tick < checked_add(r.under_at, ticks);
+  return false;
 }
 
 namespace {

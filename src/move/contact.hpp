@@ -50,6 +50,10 @@ struct Body {
   static void measure_from(Body& b, const Cols& c, std::uint32_t slot);
 };
 
+// A mechanic board's no-body window: the building of a drilling evolution while it hides under
+// ground after a wave (its drill run's `under_at` plus the drill's hide time).
+bool drill_hides_body(const BattleState& st, std::uint32_t slot);
+
 // The mass of a body of radius r (native) without its own: r x floor(r x r / 250) / 62500.
 inline std::int32_t radius_mass(std::int32_t r) {
   const std::int64_t rr = r;

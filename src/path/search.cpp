@@ -153,6 +153,30 @@ std::int64_t fill_costs(OpenHeap& h, const WalkerCost& cost) {
   return h.filled_most;
 }
 
+// The under-ground costs read the terrain alone, which a battle never changes: a plan on the
+// terrain last filled only puts back the cells the last search opened.
+std::int64_t fill_costs(OpenHeap& h, const TunnelCost& cost) {
+  const TerrainField& t = *cost.terrain;
+  const std::size_t n = static_cast<std::size_t>(h.cols) * static_cast<std::size_t>(h.rows);
+  const auto same = [n](const auto& kept, const auto& now) {
+    return kept.size() == n && now.size() >= n && std::equal(kept.begin(), kept.end(), now.begin());
+  };
+  constexpr std::int32_t kTunnel = 2;
+  if (h.filled_mode == kTunnel && h.filled_water_cost == cost.default_cost && t.cols == h.cols && t.rows == h.rows &&
+      same(h.filled_cost, t.cost) && same(h.filled_water, t.water)) {
+    reset_opened(h);
+    return h.filled_most;
+  }
+  const std::int64_t most = fill_costs<TunnelCost>(h, cost);
+  if (t.cols != h.cols || t.rows != h.rows) return most;
+  h.filled_cost.assign(t.cost.begin(), t.cost.begin() + static_cast<std::ptrdiff_t>(n));
+  h.filled_water.assign(t.water.begin(), t.water.begin() + static_cast<std::ptrdiff_t>(n));
+  h.filled_mode = kTunnel;
+  h.filled_water_cost = cost.default_cost;
+  h.filled_most = most;
+  return most;
+}
+
 // The eight neighbours in the order they are relaxed: up, down, left, right, then the corners.
 constexpr std::int32_t kDc[8] = {0, 0, -1, 1, -1, -1, 1, 1};
 constexpr std::int32_t kDr[8] = {-1, 1, 0, 0, -1, 1, 1, -1};

@@ -186,6 +186,12 @@ class BattleState {
   void phase_spawn();
   void phase_target();
   void phase_path();
+  // Under-ground travel: the Path-phase pass in creation order, one traveller's tick (true once
+  // it has arrived), and its coming up at its destination.
+  void phase_tunnel();
+  bool tunnel_step(std::uint32_t slot);
+  void surface(std::uint32_t slot);
+  void spawn_tunneller(const PendingSpawn& e);
   void phase_move();
   void phase_attack();
   void phase_projectile();
@@ -227,6 +233,8 @@ class BattleState {
   std::int32_t row_speed(const CoreCard& card) const;
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
   void delay_acquisition(std::uint32_t slot, bool action_made);
+  // The lane bits (1 left, 2 right) of the lane nearest the point in the side's own frame.
+  std::uint8_t spawn_lane_at(Team team, Vec2 p) const;
   void on_deployed(std::uint32_t slot);
   void rider_deploy_lockstep();
   // Creates the mount's riders at the point and attaches them to it.

@@ -96,7 +96,7 @@ struct OpenHeap {
   std::vector<std::int32_t> filled_cost;
   std::vector<std::int32_t> filled_occ;
   std::vector<std::uint8_t> filled_water;
-  std::int32_t filled_mode = -1;  // -1 nothing kept, 0 a walker, 1 a jumper
+  std::int32_t filled_mode = -1;  // -1 nothing kept, 0 a walker, 1 a jumper, 2 a tunneller
   std::int32_t filled_water_cost = 0;
   std::int64_t filled_most = 0;
   std::vector<std::int32_t> route;  // goal first
@@ -121,6 +121,13 @@ struct Grid16402 {
   std::array<std::uint32_t, 2> epochs{0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
+// The under-ground traveller's grid: terrain only (lanes and buildings play no part), its search
+// arrays reused by every plan. The same whenever it is built, so it is never saved.
+struct TunnelGrid {
+  TerrainField terrain;
+  OpenHeap search;
+};
+
 }  // namespace path16402
 
 // The per-battle runtime of the planner: never saved (the grid's saved form is the state's
@@ -134,6 +141,8 @@ struct PathRuntime {
   Vec2 made_far;
   // Built from the saved form on first use; the saved form is written back when it changes.
   std::optional<path16402::Grid16402> grid;
+  // Built on the first tunnel step of the battle.
+  std::optional<path16402::TunnelGrid> tunnel_grid;
 };
 
 }  // namespace kobrant

@@ -42,6 +42,18 @@ void BattleState::correct_lane(std::uint32_t s, std::int32_t summon_x) {
   if (at == lane) ents.spawn_lane[s] = swap_lanes(ents.spawn_lane[s]);
 }
 
+// A tunnelling card's unit starts under ground at its side's king block, bound for the entry's
+// point.
+void BattleState::spawn_tunneller(const PendingSpawn& e) {
+  spawn_source = e.source;
+  const Vec2 at = arena.king_centre(team_index(e.team));
+  auto made = spawn_now(e.team, e.card, e.level, at.x, at.y, EntityKind::Troop, true);
+  if (!made) internal_failure("level validated at enqueue");
+  const std::uint32_t s = made->index;
+  ents.tunnel_dest[s] = e.pos;
+  if (calib.spawn_pathfind_start == SpawnPathfindStart::KingCentreStepAtCreation && tunnel_step(s)) surface(s);
+}
+
 void BattleState::phase_spawn() {
   if (spawn_queue.empty()) {
     rebuild_grid();
@@ -53,8 +65,10 @@ void BattleState::phase_spawn() {
   taken.swap(spawn_queue);
   for (const PendingSpawn& e : taken) {
     const CoreCard& card = card_of(e.card);
-    // Tunnelling cards are refused before they are queued until their mechanics exist.
-    if (card.spawn_pathfind) internal_failure("a tunnelling unit reached the spawn queue");
+    if (card.spawn_pathfind) {
+      spawn_tunneller(e);
+      continue;
+    }
     if (card.kind == CoreCardKind::Spell) {
       spell::cast_queued(*this, e);
       continue;

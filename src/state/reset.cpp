@@ -8,6 +8,7 @@
 #include "arena/shipped_arena.hpp"
 #include "calib/calib_unrun.hpp"
 #include "card/card_db.hpp"
+#include "card/level.hpp"
 #include "state/records_text.hpp"
 #include "deploy/setup_spawn.hpp"
 #include "entity/enums_text.hpp"
@@ -113,11 +114,17 @@ std::expected<void, std::pair<std::size_t, std::string>> scenario_spawn_batch(Ba
     if (auto c = st.cards->check_levels_in(*row, level); !c) return fail(fmt("InvalidLevel(\"{}\")", c.error()));
     if (std::string why = st.cards->unbuilt_within(*row); !why.empty())
       return fail(fmt("UnsupportedCard(\"{}\", \"{} is not simulated\")", s.name, why));
-    if (card.spawn_pathfind)
-      return fail(fmt("UnsupportedCard(\"{}\", \"travelling underground is not simulated\")", s.name));
-    const auto pct = st.cards->level_multiplier(*row, level);
+    // A tunnelling card stands as what comes up: its building, or itself.
+    std::uint16_t stands = *row;
+    if (card.morph) {
+      const auto l = unit_level(st.db(), *row, *card.morph, std::nullopt, level);
+      if (!l) return fail(fmt("InvalidLevel(\"{}\")", l.error()));
+      stands = *card.morph;
+      level = *l;
+    }
+    const auto pct = st.cards->level_multiplier(stands, level);
     if (!pct) return fail(fmt("InvalidLevel(\"{}\")", pct.error()));
-    ok.push_back(Checked{i, *row, level});
+    ok.push_back(Checked{i, stands, level});
   }
   std::stable_sort(ok.begin(), ok.end(), [&](const Checked& a, const Checked& b) {
     return setup_spawn_order(spawns[a.index], spawns[b.index], st.arena.width, st.arena.height);

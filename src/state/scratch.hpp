@@ -115,6 +115,7 @@ struct Scratch {
   // death blow left at 0 hitpoints, and the wave being reaped.
   std::vector<EntityId> death_spawn_skip;
   std::vector<EntityId> surfaced;
+  std::vector<std::uint32_t> tunnellers;  // the Path phase's travellers in creation order
   std::vector<EntityId> blow_victims;
   std::vector<EntityId> wave;
   std::vector<std::uint32_t> tower_slots;
@@ -208,6 +209,7 @@ struct Scratch {
     pass_struck.clear();
     death_spawn_skip.clear();
     surfaced.clear();
+    tunnellers.clear();
     blow_victims.clear();
     wave.clear();
     tower_slots.clear();

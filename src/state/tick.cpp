@@ -183,6 +183,7 @@ void BattleState::phase_path() {
   // Dash chains, spins, warps and late falls run here with their mechanics; reset keeps every
   // other path model out, so the 16.402 pass is the whole move.
   spell::path_phase_evolved_step(*this);
+  phase_tunnel();
   phase_path16402_for(std::nullopt, {}, {}, {});
 }
 

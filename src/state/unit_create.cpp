@@ -90,12 +90,10 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   lifetime_ms[s] = tower ? std::nullopt : card.lifetime_ms;
   lifetime_acc[s] = 0;
 
-  // Drills, ramps, abilities and evolved forms are refused above through
-  // the card's unbuilt mechanic; what remains is the lane and the visibility.
+  if (kind == EntityKind::Building && card.drill) evo.drills.push_back(DrillRun{id});
+  // Ramps, abilities and evolved forms are refused above through the card's unbuilt mechanic.
   if (kind == EntityKind::Troop && calib.first_tower_pick != FirstTowerPick::CurrentX) {
-    const std::uint8_t b = arena.bits_in_team_frame(static_cast<int>(team_index(team)), {x, y});
-    ents.spawn_lane[s] = static_cast<std::uint8_t>(((b & arena.bit_lane_left) != 0 ? 1 : 0) |
-                                                   ((b & arena.bit_lane_right) != 0 ? 2 : 0));
+    ents.spawn_lane[s] = spawn_lane_at(team, {x, y});
     ents.lane_window_end[s] = std::numeric_limits<std::uint32_t>::max();
   }
   if (card.starts_visible) ents.reveal_from[s] = tick;
@@ -106,6 +104,11 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   }
   if (ents.deploy_ms[s] == 0) on_deployed(s);
   return id;
+}
+
+std::uint8_t BattleState::spawn_lane_at(Team team, Vec2 p) const {
+  const std::uint8_t b = arena.bits_in_team_frame(static_cast<int>(team_index(team)), p);
+  return static_cast<std::uint8_t>(((b & arena.bit_lane_left) != 0 ? 1 : 0) | ((b & arena.bit_lane_right) != 0 ? 2 : 0));
 }
 
 void write_spawn_record(BattleState& st, std::uint32_t s, const PendingSpawn& p) {

@@ -74,7 +74,6 @@ namespace {
 
 // The first mechanic of the card that the battle core would have to run and does not yet.
 std::string unbuilt_mechanic(const CardDef& c) {
-  if (c.spawn_pathfind) return "travelling underground";
   if (c.evo) return "an evolved form";
   if (c.ability) return "an ability";
   if (c.ramp) return "a ramp";
@@ -132,6 +131,11 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
       if (c.mana->collect) k.mana->generate_time_ms = c.mana->collect->second;
     }
     k.spawn_pathfind = c.spawn_pathfind.has_value();
+    if (c.spawn_pathfind) {
+      k.tunnel_speed = c.spawn_pathfind->speed;
+      k.morph = c.spawn_pathfind->morph;
+    }
+    k.drill = c.evo && c.evo->drill;
     if (c.hide) {
       k.hide_up_time_ms = c.hide->up_time_ms;
       k.hide_time_ms = c.hide->hide_time_ms;

@@ -150,13 +150,19 @@ TEST(DeployPlay, DeployCountdown) {
   EXPECT_EQ(st->ents.deploy_ms[s], 500);
 }
 
-TEST(DeployPlay, UnbuiltPlaysAreRefusedNotRun) {
+TEST(DeployPlay, ATunnellerWithoutSpeedComesUpOnItsPointAtOnce) {
   auto st = battle({"TestDigger"});
-  EXPECT_EQ(st->check_deploy(0, 0, 120000, 200000), 12);
+  EXPECT_EQ(st->check_deploy(0, 0, 120000, 200000), 0);
   const auto r = st->deploy_slot(Team::Blue, 0, {120000, 200000});
-  ASSERT_FALSE(r);
-  EXPECT_EQ(debug_text(r.error()), "UnsupportedCard(\"TestDigger\", \"travelling underground is not simulated yet\")");
-  EXPECT_TRUE(st->spawn_queue.empty());
+  ASSERT_TRUE(r);
+  ASSERT_EQ(st->spawn_queue.size(), 1u);
+  EXPECT_EQ(st->spawn_queue[0].pos, *r);
+  st->tick_once();
+  const std::uint32_t s = static_cast<std::uint32_t>(st->ents.slot_count() - 1);
+  EXPECT_EQ(st->ents.card[s], fixture().row("TestDigger"));
+  EXPECT_EQ(st->ents.pos[s], *r);
+  EXPECT_FALSE(st->ents.tunnel_dest[s]);
+  EXPECT_EQ(st->ents.deploy_ms[s], st->card_of(st->ents.card[s]).deploy_time_ms - st->calib.tick_ms);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ Fixture build() {
   barrel.speed = 400;
   barrel.spawn = SpawnDef{*db.find("Knight"), 3, {}, {}};
   push(db, spell_named(db, "TestBarrel", 3, barrel));
-  // A troop that comes up from underground, which the deploy path does not run yet.
+  // A troop that tunnels with no speed of its own: it comes up at once.
   CardDef digger = copy_named(db, "Knight", "TestDigger");
   digger.spawn_pathfind = SpawnPathfindDef{};
   push(db, digger);
