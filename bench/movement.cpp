@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -78,14 +79,21 @@ BENCHMARK(BM_FullLengthSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Whole ticks of the battle laid with `spawns`, after `warm` ticks unmeasured; the battle is made
 // again once decided or at tick `remake_at`.
-void tick_rate(benchmark::State& state, const std::vector<SetupSpawnArg>& spawns, int warm, std::uint32_t remake_at) {
-  auto st = battle(spawns);
+// `then` sets up what setup spawns cannot (plays on their way) in every new battle.
+void tick_rate(benchmark::State& state, const std::vector<SetupSpawnArg>& spawns, int warm, std::uint32_t remake_at,
+               const std::function<void(BattleState&)>& then = {}) {
+  const auto made = [&] {
+    auto st = battle(spawns);
+    if (then) then(*st);
+    return st;
+  };
+  auto st = made();
   for (int t = 0; t < warm; ++t) st->tick_once();
   std::int64_t ticks = 0;
   for (auto _ : state) {
     if (st->tick >= remake_at || decided(st->outcome)) {
       state.PauseTiming();
-      st = battle(spawns);
+      st = made();
       state.ResumeTiming();
     }
     st->tick_once();
@@ -108,17 +116,26 @@ void BM_FightAtABridge(benchmark::State& state) {
 }
 BENCHMARK(BM_FightAtABridge)->Unit(benchmark::kMicrosecond);
 
-// Troops that move on their own terms, against the towers: for now four chargers, two down each
-// lane, made again every 300 ticks so that the time spent building up, charging and striking is
-// measured, not an empty board.
+// Troops that move on their own terms, against the towers: four chargers, four riders (on two
+// RamRiders and a GoblinGiant) and four Miners travelling under ground, made again every 300
+// ticks so that the time spent building up, charging, carrying and tunnelling is measured, not
+// an empty board.
 void BM_ChargersRidersTunnellers(benchmark::State& state) {
+  const auto row = [](const char* name) { return static_cast<std::int64_t>(*sturdy_db()->find(name)); };
   std::vector<SetupSpawnArg> spawns;
-  const char* chargers[] = {"Prince", "DarkPrince", "Prince", "DarkPrince"};
-  for (int i = 0; i < 4; ++i) {
-    const auto card = static_cast<std::int64_t>(*sturdy_db()->find(chargers[i]));
-    spawns.push_back(SetupSpawnArg{0, card, i < 2 ? 63000 : 261000, 150000 + 20000 * (i % 2), -1});
-  }
-  tick_rate(state, spawns, 0, 300);
+  const char* movers[] = {"Prince", "DarkPrince", "Prince", "DarkPrince", "RamRider", "RamRider", "GoblinGiant"};
+  for (int i = 0; i < 7; ++i) spawns.push_back(SetupSpawnArg{0, row(movers[i]), i % 2 == 0 ? 63000 : 261000, 130000 + 12000 * (i / 2), -1});
+  const auto miner = static_cast<std::uint16_t>(row("Miner"));
+  tick_rate(state, spawns, 0, 300, [miner](BattleState& st) {
+    for (int k = 0; k < 4; ++k) {
+      PendingSpawn e;
+      e.team = Team::Blue;
+      e.card = miner;
+      e.level = 11;
+      e.pos = Vec2{40000 + 80000 * k, 420000};
+      st.spawn_queue.push_back(e);
+    }
+  });
 }
 BENCHMARK(BM_ChargersRidersTunnellers)->Unit(benchmark::kMicrosecond);
 
