@@ -3,14 +3,13 @@ mille of the state view and in `charge_states`, turns charged and spends the cha
 hit; battles with chargers run alike in two processes and when saved and loaded mid-way."""
 
 import json
-import subprocess
-import sys
 
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import kobrant
+from elsewhere import in_another_process
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 E = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
@@ -122,20 +121,12 @@ def test_a_charger_battle_loaded_at_any_tick_runs_on_alike(rnd):
         assert b.state_hash() == whole[t], t
 
 
-SCRIPT = """
-import json, random, sys
-sys.path.insert(0, {here!r})
-import test_charge as t
-print(json.dumps(t.hashes_of(t.plan_of(random.Random({seed})))[0]))
-"""
+def hashes_of_seed(seed):
+    import random
+
+    return hashes_of(plan_of(random.Random(seed)))[0]
 
 
 def test_a_charger_battle_runs_alike_in_another_process():
-    import random
-
-    here = __file__.rsplit("/", 1)[0]
     for seed in (3, 4):
-        mine = hashes_of(plan_of(random.Random(seed)))[0]
-        other = subprocess.run([sys.executable, "-c", SCRIPT.format(here=here, seed=seed)], capture_output=True,
-                               text=True, check=True).stdout
-        assert json.loads(other) == mine
+        assert in_another_process("test_charge", "hashes_of_seed", seed) == hashes_of_seed(seed)

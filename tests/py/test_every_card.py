@@ -4,12 +4,11 @@ their end alike in two processes, and alike again when saved and loaded at rando
 
 import json
 import random
-import subprocess
-import sys
 
 import pytest
 
 import kobrant
+from elsewhere import commands_from_json, commands_to_json, in_another_process
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 
@@ -147,6 +146,12 @@ def replayed(plans_in, snapshots):
     return out
 
 
+def replayed_from_json(plans_in, snapshots):
+    """`replayed` of plans and snapshots that came as JSON."""
+    plans_in = [{**plan, "commands": commands_from_json(plan["commands"])} for plan in plans_in]
+    return replayed(plans_in, [{int(t): s for t, s in snaps.items()} for snaps in snapshots])
+
+
 @pytest.fixture(scope="module")
 def battles():
     out = []
@@ -166,21 +171,9 @@ def test_the_battles_deal_and_play_every_playable_card_and_end(battles):
 
 
 def test_the_battles_run_alike_in_another_process_and_from_their_snapshots(battles):
-    plans_out = [{**plan, "commands": {str(t): c for t, c in plan["commands"].items()}} for plan, *_ in battles]
+    plans_out = [{**plan, "commands": commands_to_json(plan["commands"])} for plan, *_ in battles]
     snaps = [{t: s.decode("latin-1") for t, s in snapshots.items()} for _, _, snapshots, _ in battles]
-    script = (
-        "import sys, json\n"
-        f"sys.path.insert(0, {repr(__file__.rsplit('/', 1)[0])})\n"
-        "import test_every_card as t\n"
-        "plans, snaps = json.load(sys.stdin)\n"
-        "for p in plans:\n"
-        "    p['commands'] = {int(k): [tuple(c) for c in v] for k, v in p['commands'].items()}\n"
-        "snaps = [{int(k): v for k, v in s.items()} for s in snaps]\n"
-        "print(json.dumps(t.replayed(plans, snaps)))\n"
-    )
-    other = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True,
-                           input=json.dumps([plans_out, snaps]))
-    got = json.loads(other.stdout)
+    got = in_another_process("test_every_card", "replayed_from_json", plans_out, snaps)
     for (plan, hashes, snapshots, _), theirs in zip(battles, got):
         assert theirs["whole"] == hashes
         for t in snapshots:

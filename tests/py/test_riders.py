@@ -3,14 +3,13 @@ battles full of them continue alike when saved and loaded at random ticks, in an
 
 import json
 import random
-import subprocess
-import sys
 
 import pytest
 
 import kobrant
 from test_every_card import refusal_of
 from test_snapshot import continue_from
+from elsewhere import commands_to_json, in_another_process
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 OK = kobrant.DEPLOY_REASONS.index("OK")
@@ -100,21 +99,9 @@ def test_battles_with_riders_saved_at_random_ticks_run_on_alike_in_another_proce
         for t, snap in snapshots.items():
             # In this process as well: the loaded battle continues with the same hashes.
             assert continue_from(snap, commands, t, END, NAMES, OVERRIDES) == hashes[t:]
-            cases.append((snap.decode("latin-1"), {str(k): v for k, v in commands.items()}, t, hashes[t:]))
+            cases.append((snap.decode("latin-1"), commands_to_json(commands), t, END, hashes[t:]))
     assert rode >= 3  # riders of several mounts were on the board together
-    script = (
-        "import sys, json\n"
-        f"sys.path.insert(0, {repr(__file__.rsplit('/', 1)[0])})\n"
-        "import test_riders as t\n"
-        "out = []\n"
-        "for snap, cmds, start in json.load(sys.stdin):\n"
-        "    cmds = {int(k): [tuple(c) for c in v] for k, v in cmds.items()}\n"
-        "    out.append(t.continue_from(snap.encode('latin-1'), cmds, start, t.END, t.NAMES, t.OVERRIDES))\n"
-        "print(json.dumps(out))\n"
-    )
-    other = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True,
-                           input=json.dumps([c[:3] for c in cases]))
-    assert json.loads(other.stdout) == [c[3] for c in cases]
+    assert in_another_process("test_snapshot", "continued_cases", [c[:4] for c in cases], NAMES, OVERRIDES) == [c[4] for c in cases]
 
 
 @pytest.mark.parametrize("arm, rider_deploy_ticks", [("mirror_mount", 0), ("own_deploy_time", 20)])

@@ -9,6 +9,7 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 import kobrant
+from elsewhere import commands_from_json, commands_to_json, in_another_process
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 NAMES = ["Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Barbarians", "Skeletons"]
@@ -481,6 +482,12 @@ def continue_from(snapshot, commands, start, end, names=None, overrides=None):
     return out
 
 
+def continued_cases(cases, names=None, overrides=None):
+    """Each (snapshot as latin-1 text, commands as JSON, start, end): the hashes of its run on."""
+    return [continue_from(snap.encode("latin-1"), commands_from_json(cmds), start, end, names, overrides)
+            for snap, cmds, start, end in cases]
+
+
 def test_battles_saved_at_random_ticks_run_on_alike_in_another_process():
     # Fixed seeds: each battle walks, fights and spends its elixir before and after its save.
     import random
@@ -501,20 +508,8 @@ def test_battles_saved_at_random_ticks_run_on_alike_in_another_process():
         for t in range(save_at, end):
             a.step(commands.get(t, []), 1)
             here.append(a.state_hash())
-        cases.append((snapshot.decode("latin-1"), {str(k): v for k, v in commands.items()}, save_at, end, here))
-    script = (
-        "import sys, json\n"
-        f"sys.path.insert(0, {repr(__file__.rsplit('/', 1)[0])})\n"
-        "import test_snapshot as t\n"
-        "out = []\n"
-        "for snap, cmds, start, end in json.load(sys.stdin):\n"
-        "    cmds = {int(k): [tuple(c) for c in v] for k, v in cmds.items()}\n"
-        "    out.append(t.continue_from(snap.encode('latin-1'), cmds, start, end))\n"
-        "print(json.dumps(out))\n"
-    )
-    other = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True,
-                           input=json.dumps([c[:4] for c in cases]))
-    assert json.loads(other.stdout) == [c[4] for c in cases]
+        cases.append((snapshot.decode("latin-1"), commands_to_json(commands), save_at, end, here))
+    assert in_another_process("test_snapshot", "continued_cases", [c[:4] for c in cases]) == [c[4] for c in cases]
     # The battles move on after their saves: each to a new state every tick until it is decided,
     # and most undecided for a hundred ticks and more.
     assert all(len(set(c[4][:len(set(c[4]))])) == len(set(c[4])) for c in cases)

@@ -3,12 +3,11 @@ come up on their point, and battles full of them save, load and run on alike in 
 
 import json
 import random
-import subprocess
-import sys
 
 import pytest
 
 import kobrant
+from elsewhere import commands_to_json, in_another_process
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 ENTITY = list(kobrant.ENTITY_FIELDS)
@@ -123,19 +122,7 @@ def test_tunnelling_battles_saved_at_random_ticks_run_on_alike_in_another_proces
         here = run_from(b, p, p["save"])
         # A battle loaded here runs on alike in this process too.
         assert continued(snapshot, p) == here
-        cases.append((snapshot.decode("latin-1"), {str(k): v for k, v in p["commands"].items()}, p["save"], here))
+        cases.append((snapshot.decode("latin-1"), commands_to_json(p["commands"]), p["save"], p["end"], here))
     assert tunnelled == ids
     assert under_at_save >= 4  # most battles are saved with a tunneller on its way
-    script = (
-        "import sys, json\n"
-        f"sys.path.insert(0, {repr(__file__.rsplit('/', 1)[0])})\n"
-        "import test_tunnel as t\n"
-        "out = []\n"
-        "for snap, cmds, start, theirs in json.load(sys.stdin):\n"
-        "    cmds = {int(k): [tuple(c) for c in v] for k, v in cmds.items()}\n"
-        "    out.append(t.continued(snap.encode('latin-1'), {'commands': cmds, 'save': start, 'end': 900}))\n"
-        "print(json.dumps(out))\n"
-    )
-    other = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True,
-                           input=json.dumps(cases))
-    assert json.loads(other.stdout) == [c[3] for c in cases]
+    assert in_another_process("test_snapshot", "continued_cases", [c[:4] for c in cases]) == [c[4] for c in cases]

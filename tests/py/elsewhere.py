@@ -1,0 +1,29 @@
+"""Runs a function of a test module in a second Python process: a battle must give there exactly
+what it gives here."""
+
+import json
+import subprocess
+import sys
+
+HERE = __file__.rsplit("/", 1)[0]
+
+
+def in_another_process(module, function, *args):
+    """`module.function(*args)` in a fresh interpreter; the arguments and the result travel as JSON."""
+    script = (
+        "import json, sys\n"
+        f"sys.path.insert(0, {HERE!r})\n"
+        f"import {module} as m\n"
+        f"print(json.dumps(m.{function}(*json.load(sys.stdin))))\n"
+    )
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True,
+                          input=json.dumps(args))
+    return json.loads(done.stdout)
+
+
+def commands_to_json(commands):
+    return {str(t): c for t, c in commands.items()}
+
+
+def commands_from_json(commands):
+    return {int(t): [tuple(c) for c in cs] for t, cs in commands.items()}
