@@ -31,11 +31,12 @@ Fixture build(bool run_abilities) {
   Fixture out;
   std::vector<CardRow> running;
   // A hero form per case, on a base card of its own; the form is a knight with the ability.
-  auto hero = [&](const std::string& name, AbilityDef a) {
+  auto hero = [&](const std::string& name, AbilityDef a, std::optional<DashDef> dash = std::nullopt) {
     const CardRow b = push(db, copy_named(db, "Knight", name));
     CardDef form = copy_named(db, "Knight", name + "Form");
     form.form_of = b;
     form.ability = std::move(a);
+    form.dash = dash;
     const CardRow f = push(db, form);
     db.hero_form_index.emplace_back(b, f);
     out.base[name + "Form"] = b;
@@ -55,6 +56,12 @@ Fixture build(bool run_abilities) {
   hero("Deflect", ability(effect::Deflect{{}, 120, 0, 0}, 2, 100, 0));
   hero("Late", ability(effect::SelfBuff{}, 2, 0, 5000));
   hero("Level", ability(effect::LevelUp{{1}, 0, {}}));
+  DashDef timed;
+  timed.constant_time_ms = 500;
+  hero("Timed", ability(effect::SelfBuff{}, 2, 0, 5000), timed);
+  DashDef fast;
+  fast.speed = 1000;
+  hero("Fast", ability(effect::SelfBuff{}, 2, 0, 5000), fast);
   effect::Warp warp;
   warp.available_after_ms = 1000;
   hero("Warp", ability(warp));
@@ -521,12 +528,46 @@ TEST(PressStatus, AHeroGoneBeforeTheFireGivesTheCostBack) {
 }
 
 TEST(PressStatus, ADashCountsAsEndedNearItsGoal) {
-  Pressed p = pressed("LateForm");
-  BattleState& st = *p.st;
-  const std::uint32_t s = p.hero.index;
-  st.ents.dash_state[s] = DashState::Dashing;
-  // Without a dash block the dash never counts as ended.
-  EXPECT_TRUE(st.scheduled_ability_filter().empty());
+  {
+    // Without a dash block a dash never counts as ended.
+    Pressed p = pressed("LateForm");
+    p.st->ents.dash_state[p.hero.index] = DashState::Dashing;
+    EXPECT_TRUE(p.st->scheduled_ability_filter().empty());
+  }
+  {
+    // A dash of constant time: over 500 ms (10 ticks) and 4 ticks after its mark.
+    Pressed p = pressed("TimedForm");
+    BattleState& st = *p.st;
+    st.ents.dash_state[p.hero.index] = DashState::Dashing;
+    st.ents.dash_mark[p.hero.index] = st.tick - 13;
+    EXPECT_TRUE(st.scheduled_ability_filter().empty());
+    st.ents.dash_mark[p.hero.index] = st.tick - 14;
+    EXPECT_EQ(st.scheduled_ability_filter(), std::vector<EntityId>{p.hero});
+    st.phase_status();
+    EXPECT_TRUE(std::get<AbilityAction>(st.scheduled[0].action).started);
+  }
+  // Otherwise: ended without a live target, or with its goal or its target within two steps of
+  // half its speed (500 native units each).
+  struct Case {
+    const char* name;
+    std::int32_t goal_native;  // ahead of the hero along y
+    std::int32_t target_native;
+    bool target;
+    bool ended;
+  };
+  for (const Case c : {Case{"no target", 5000, 5000, false, true}, Case{"goal in one step", 400, 9000, true, true},
+                       Case{"goal in two steps", 1000, 9000, true, true}, Case{"goal past two steps", 1001, 9000, true, false},
+                       Case{"target in reach after a step", 3000, 1200, true, true},
+                       Case{"target out of reach", 3000, 9000, true, false}}) {
+    Pressed p = pressed("FastForm");
+    BattleState& st = *p.st;
+    const std::uint32_t s = p.hero.index;
+    const Vec2 at = st.ents.pos[s];
+    st.ents.dash_state[s] = DashState::Dashing;
+    st.ents.dash_goal[s] = Vec2{at.x, at.y + c.goal_native * 18};
+    if (c.target) st.ents.dash_target[s] = put(st, fixture().row("Knight"), Team::Red, {at.x, at.y + c.target_native * 18});
+    EXPECT_EQ(st.scheduled_ability_filter().size(), c.ended ? 1u : 0u) << c.name;
+  }
 }
 
 // Presses whenever a button is ready, for the ticks from..to, noting the hash after each tick.
