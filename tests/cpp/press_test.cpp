@@ -70,7 +70,9 @@ Fixture build(bool run_abilities) {
   effect::FlagSpawns flag;
   flag.flag = flag_row;
   flag.window_ms = 2000;
+  flag.hide = BuffApply{0, 1000};
   CardDef flag_card = copy_named(db, "Knight", "TestFlag");
+  flag_card.lifetime_ms = 30000;
   flag_card.ability = ability(flag);
   push(db, flag_card);
   running.push_back(flag_row);
@@ -82,6 +84,7 @@ Fixture build(bool run_abilities) {
   tomb.passive = passive;
   tomb.active = active;
   tomb.window_ms = 1000;
+  tomb.hide = BuffApply{0, 2000};
   for (const char* n : {"TestMonster", "TestMonsterAwake"}) {
     CardDef m = copy_named(db, "Knight", n);
     m.ability = ability(tomb);
@@ -314,6 +317,13 @@ TEST(Press, CreationStartsTheAbilitysRecords) {
   ASSERT_EQ(st->warps.flags.size(), 1u);
   EXPECT_EQ(st->warps.flags[0], (FlagRun{flag, fixture().row("FlagForm"), st->tick, std::nullopt}));
   EXPECT_EQ(st->hero_units.back().id, flag);
+  // It wears its hide buff and has taken its first tick of drain.
+  const std::uint32_t f = flag.index;
+  EXPECT_EQ(st->ents.buff(f, 0).id, 1);
+  const std::int32_t drain = *st->lifetime_drain_per_tick(f);
+  ASSERT_GT(drain, 100);
+  EXPECT_EQ(st->ents.hp[f], st->ents.max_hp[f] - drain / 100);
+  EXPECT_EQ(st->lifetime_acc[f], drain % 100);
 
   // The tomb itself carries no button; its monster does.
   const EntityId tomb = put(*st, "TombForm");
@@ -323,6 +333,8 @@ TEST(Press, CreationStartsTheAbilitysRecords) {
   EXPECT_EQ(run.form, fixture().row("TombForm"));
   EXPECT_EQ(st->ents.card[run.monster.index], fixture().row("TestMonster"));
   EXPECT_EQ(st->ents.source[run.monster.index], st->ents.source[tomb.index]);
+  EXPECT_EQ(st->ents.buff(run.monster.index, 0).id, 1);
+  EXPECT_EQ(st->ents.buff(tomb.index, 0).id, 0);
   EXPECT_EQ(st->hero_units.back().id, run.monster);
   EXPECT_EQ(st->hero_for_button(Team::Blue, fixture().row("TombForm")), st->hero_units.size() - 1);
 }
