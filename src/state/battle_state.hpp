@@ -362,12 +362,36 @@ class BattleState {
   std::expected<Vec2, DeployError> deploy_slot(Team team, std::size_t slot, Vec2 tap);
   std::vector<PendingCommand> pending_of_team(Team team) const;
 
+  // Ability buttons. A press is kept by its button (0 to 2); a slot counts the hand first, so
+  // button b is slot b + the hand's length.
+  // The side's buttons as (card, form): heroes by their hero form, then champions.
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> button_list(Team team) const;
   std::optional<std::uint16_t> button_form(Team team, std::size_t button) const;
+  std::optional<std::uint16_t> button_card(Team team, std::size_t slot) const;
   std::optional<std::size_t> hero_for_button(Team team, std::uint16_t form) const;
-  std::expected<void, DeployError> button_card(Team team, std::size_t button) const;
+  // Whether the battle runs the button card's ability; a press of one it does not is refused last.
+  bool ability_simulated(std::uint16_t form) const;
+  // The hero entry a press of the form would use, or why its button is not ready.
+  std::expected<std::size_t, DeployError> press_ready(Team team, std::uint16_t form) const;
   std::expected<void, DeployError> check_press(Team team, std::size_t button) const;
   std::expected<EntityId, DeployError> press_button(Team team, std::size_t button);
   std::vector<AbilityButton> ability_buttons(Team team) const;
+  // The hero's hold, route and recharge as its ability starts; the starts the Status phase left
+  // for after the move.
+  void start_ability(std::uint32_t slot, std::uint32_t generation);
+  void start_late_casts();
+  // The effect of a hero's ability as its scheduled action comes due.
+  void fire_ability(std::uint32_t slot, std::uint32_t generation);
+  // The enemy troop a warping hero goes for.
+  std::optional<EntityId> warp_target(std::uint32_t hero) const;
+  // A new unit's ramp run, its ability's set-up records and its hero button entry.
+  std::expected<void, std::string> ability_unit_created(EntityId id, Vec2 at, bool fresh);
+  void register_hero(EntityId id);
+  // The Status phase's pressed abilities: the heroes whose dash counts as ended, and the drain
+  // step of one scheduled entry.
+  std::vector<EntityId> scheduled_ability_filter() const;
+  bool hero_may_start(std::uint32_t slot, std::span<const EntityId> dash_ended) const;
+  bool mid_jump(std::uint32_t slot) const;
 
   // The tick's delayed-command drain calls these; a refusal is its reason code.
   std::expected<Vec2, std::uint8_t> play_card(Team side, std::size_t slot, Vec2 pos);

@@ -205,6 +205,7 @@ void BattleState::phase_move() {
   }
   charge_pass();
   // The evolution passes and late casts: with their mechanics.
+  if (!scratch.late_casts.empty()) start_late_casts();
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
   spawner_passes(SpawnerEmissionTiming::MovePhaseImmediate);
   mana_pass();

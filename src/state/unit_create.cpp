@@ -91,7 +91,7 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   lifetime_acc[s] = 0;
 
   if (kind == EntityKind::Building && card.drill) evo.drills.push_back(DrillRun{id});
-  // Ramps, abilities and evolved forms are refused above through the card's unbuilt mechanic.
+  // Evolved forms are refused above through the card's unbuilt mechanic.
   if (kind == EntityKind::Troop && calib.first_tower_pick != FirstTowerPick::CurrentX) {
     ents.spawn_lane[s] = spawn_lane_at(team, {x, y});
     ents.lane_window_end[s] = std::numeric_limits<std::uint32_t>::max();
@@ -102,6 +102,7 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
     if (auto r = spawn_riders(id, card.rider->count, card.rider->card, team, level, x, y); !r)
       return std::unexpected(std::move(r.error()));
   }
+  if (auto made = ability_unit_created(id, Vec2{x, y}, fresh); !made) return std::unexpected(std::move(made.error()));
   if (ents.deploy_ms[s] == 0) on_deployed(s);
   return id;
 }

@@ -21,24 +21,48 @@ void BattleState::phase_status() {
 }
 
 void BattleState::fire_scheduled() {
-  // A pressed ability waits with its clock stopped until its hero may start; starting, waiting
-  // and giving the cost back come with the abilities.
+  // A pressed ability waits with its clock stopped until its hero may start; a hero gone before
+  // its ability fired gives the cost back.
+  const std::vector<EntityId> dash_ended = scheduled_ability_filter();
+  std::vector<std::pair<EntityId, bool>> starts;
+  std::vector<std::pair<Team, std::int32_t>> refunds;
   auto& due = scratch.due_actions;
   due.clear();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < scheduled.size(); ++i) {
     Scheduled& e = scheduled[i];
-    if (!std::holds_alternative<AbilityAction>(e.action)) {
-      e.ms = checked_sub(e.ms, calib.tick_ms);
-      if (e.ms <= 0) {
-        due.push_back(e.action);
+    if (auto* a = std::get_if<AbilityAction>(&e.action)) {
+      if (!ents.is_live(a->hero)) {
+        refunds.emplace_back(a->team, a->cost);
         continue;
       }
+      if (!a->started) {
+        if (!hero_may_start(a->hero.index, dash_ended)) {
+          if (calib.waited_press_cast == WaitedPressCast::AfterMove) a->waited = true;
+          if (kept != i) scheduled[kept] = std::move(e);
+          ++kept;
+          continue;
+        }
+        a->started = true;
+        starts.emplace_back(a->hero, a->waited);
+      }
+    }
+    e.ms = checked_sub(e.ms, calib.tick_ms);
+    if (e.ms <= 0) {
+      due.push_back(e.action);
+      continue;
     }
     if (kept != i) scheduled[kept] = std::move(e);
     ++kept;
   }
   scheduled.resize(kept);
+  for (const auto& [hero, waited] : starts) {
+    if (waited) {
+      scratch.late_casts.push_back(hero);
+    } else {
+      start_ability(hero.index, hero.generation);
+    }
+  }
   // In list order, so a transform before a hit on the same unit is hit in its new row.
   for (const ScheduledAction& action : due) {
     if (const auto* t = std::get_if<TransformAction>(&action)) {
@@ -56,9 +80,16 @@ void BattleState::fire_scheduled() {
       hit.buff = b->buff;
       hit.time_ms = b->time_ms;
       effects.buffs.push_back(hit);
+    } else if (const auto* a = std::get_if<AbilityAction>(&action)) {
+      if (ents.is_live(a->hero)) fire_ability(a->hero.index, a->hero.generation);
     }
   }
   due.clear();
+  for (const auto& [team, cost] : refunds) {
+    std::int64_t& mana = players[side_index(team)].mana;
+    const std::int64_t cap = checked_mul(std::int64_t{calib.max_mana}, mana_unit);
+    mana = std::min(cap, checked_add(mana, checked_mul(std::int64_t{cost}, mana_unit)));
+  }
 }
 
 void BattleState::hero_button_upkeep() {

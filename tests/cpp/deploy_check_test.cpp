@@ -71,8 +71,7 @@ TEST(DeployCheck, ReasonCodes) {
       {"buff hero spent", [](BattleState& s) { stand_hero(s, "BuffHero", true); }, 0, 4, 0, 0, 17},
       {"warp hero with a charge left", [](BattleState& s) { stand_hero(s, "WarpHero", true, 1); }, 0, 4, 0, 0, 16},
       {"warp hero out of charges", [](BattleState& s) { stand_hero(s, "WarpHero", true, 2); }, 0, 4, 0, 0, 17},
-      {"ready hero: abilities do not run yet", [](BattleState& s) { stand_hero(s, "BuffHero", false); }, 0, 4, 0, 0,
-       12},
+      {"ready hero", [](BattleState& s) { stand_hero(s, "BuffHero", false); }, 0, 4, 0, 0, 0},
       {"dead hero", [](BattleState& s) { s.ents.remove(stand_hero(s, "BuffHero", false).id); }, 0, 4, 0, 0, 15},
       {"press without elixir",
        [](BattleState& s) {
