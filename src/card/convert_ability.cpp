@@ -127,6 +127,8 @@ std::expected<effect::SoulSummon, std::string> soul_summon_of(const RawAbility& 
   if (!non_negative(e.unit_deploy_ms)) return Refused(label + ": a soul summon with no deploy time");
   if (!positive(e.radius_milli)) return Refused(label + ": a soul summon with no area radius");
   if (!positive(e.duration_ms)) return Refused(label + ": a soul summon with no life");
+  // A run keeps each soul's place in the shuffle as one byte.
+  if (*e.max_count > 256) return Refused(label + ": a soul summon of more than 256 souls is not simulated");
   effect::SoulSummon s;
   s.base = *e.count;
   s.limit = *e.max_count;

@@ -380,10 +380,6 @@ class BattleState {
   // for after the move.
   void start_ability(std::uint32_t slot, std::uint32_t generation);
   void start_late_casts();
-  // The effect of a hero's ability as its scheduled action comes due.
-  void fire_ability(std::uint32_t slot, std::uint32_t generation);
-  // The enemy troop a warping hero goes for.
-  std::optional<EntityId> warp_target(std::uint32_t hero) const;
   // A new unit's ramp run, its ability's set-up records and its hero button entry.
   std::expected<void, std::string> ability_unit_created(EntityId id, Vec2 at, bool fresh);
   void register_hero(EntityId id);
@@ -392,6 +388,14 @@ class BattleState {
   std::vector<EntityId> scheduled_ability_filter() const;
   bool hero_may_start(std::uint32_t slot, std::span<const EntityId> dash_ended) const;
   bool mid_jump(std::uint32_t slot) const;
+
+  // --- ability effects (src/status/ability_fire.cpp) -----------------------------------------
+  // The effect of the hero's ability goes off: its buffs, units, spells and run records.
+  void fire_ability(std::uint32_t slot, std::uint32_t generation);
+  // The enemy a warping hero goes for; the point a unit placed as a building is put down at.
+  std::optional<EntityId> warp_target(std::uint32_t hero) const;
+  Vec2 building_point(Team team, std::int32_t x, std::int32_t y, std::int32_t relative_x, std::int32_t relative_y,
+                      std::uint16_t unit) const;
 
   // The tick's delayed-command drain calls these; a refusal is its reason code.
   std::expected<Vec2, std::uint8_t> play_card(Team side, std::size_t slot, Vec2 pos);

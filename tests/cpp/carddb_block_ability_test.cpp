@@ -194,6 +194,8 @@ TEST(CarddbBlockAbility, Refusals) {
       {kOne, with(kSoul, R"("unit_deploy_ms":0,)", ""), "ability B: a soul summon with no deploy time"},
       {kOne, with(kSoul, R"("radius_milli":5000,)", ""), "ability B: a soul summon with no area radius"},
       {kOne, with(kSoul, R"(,"duration_ms":8000)", ""), "ability B: a soul summon with no life"},
+      {kOne, with(kSoul, R"("max_count":2)", R"("max_count":257)"),
+       "ability B: a soul summon of more than 256 souls is not simulated"},
       {two, kChain,
        "ability B: Some(2) charges and cooldown None; one charge, the cooldown from the ledger, is simulated"},
       {cooled, kChain,
