@@ -8,6 +8,7 @@
 #include "card/effect_block.hpp"
 #include "snapshot/saved_walk.hpp"
 #include "snapshot/snapshot.hpp"
+#include "spawn/hero_register.hpp"
 #include "state/row_mark.hpp"
 
 namespace kobrant {
@@ -118,6 +119,15 @@ struct Checks {
 
   bool live(EntityId id) const { return s.ents.is_live(id); }
   const CardDef& card(std::uint16_t row) const { return db.card(row); }
+  bool is_hero_form(std::uint16_t row) const {
+    for (std::size_t r = 0; r < db.cards.size(); ++r) {
+      const auto& a = db.cards[r].ability;
+      if (!a) continue;
+      if (hero_card_covers(db, static_cast<std::uint16_t>(r), row)) return true;
+      if (const auto* siege = std::get_if<effect::Siege>(&a->effect); siege && siege->unit == row) return true;
+    }
+    return false;
+  }
   bool has_enchant(std::uint16_t row) const { return row < db.cards.size() && card(row).enchant.has_value(); }
 
   void run() {
@@ -135,10 +145,14 @@ struct Checks {
         require(sp.card < cards && block_at_depth(card(sp.card), sp.depth) != nullptr);
       }
     }
-    // 4.
+    // 4: a hero turned into its other form (a walker, a siege form, a tomb's monster) keeps its
+    // entry though that row carries no ability: the battle saves such states itself.
     for (const HeroUnit& h : s.hero_units) {
       require(h.id.index < n);
-      if (live(h.id)) require(s.ents.card[h.id.index] < cards && card(s.ents.card[h.id.index]).ability.has_value());
+      if (live(h.id)) {
+        const std::uint16_t c = s.ents.card[h.id.index];
+        require(c < cards && (card(c).ability.has_value() || is_hero_form(c)));
+      }
     }
     // 5.
     for (const PlayerState& p : s.players) {

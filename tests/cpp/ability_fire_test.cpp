@@ -372,6 +372,7 @@ TEST(AbilityFire, ALevelUpTakesTheEarnedLevelOrTheHighestValidBelowIt) {
   for (const Case& c : cases) {
     auto st = battle();
     const EntityId hero = put(*st, "FireLevel", Team::Blue, Vec2{160000, 200000}, c.from);
+    st->quests.clear();  // the quest its creation started: each case puts its own
     if (c.stack) st->quests.push_back(QuestRun{hero, 0, 0, *c.stack, 0, false});
     const std::int32_t old_max = st->ents.max_hp[hero.index];
     st->ents.hp[hero.index] = old_max / 2;
@@ -608,6 +609,7 @@ TEST(AbilityFire, ATombMonsterWakesAndItsTombRunMarksThePress) {
   const EntityId tomb = put(*st, "Knight");
   st->apply_buff(hero.index, BuffHit{hero, fixture().buff(Hide), 5000});
   st->apply_buff(hero.index, BuffHit{hero, fixture().buff(Main), 5000});
+  st->warps.tombs.clear();  // the runs creation started: the test lays its own
   st->warps.tombs.push_back(TombRun{Team::Blue, 0, tomb, tomb, 1});
   st->warps.tombs.push_back(TombRun{Team::Blue, 0, tomb, hero, 2});
   st->warps.tombs.push_back(TombRun{Team::Blue, 0, tomb, hero, 3});
