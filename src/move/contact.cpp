@@ -32,7 +32,7 @@ Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
   const auto& mount = e.attached_to[slot];
   const bool riding = mount && e.is_live(*mount);
   b.collidable = !out && !e.jumping[slot] && e.dash_state[slot] != DashState::Dashing && !riding;
-  if (!st.evo.drills.empty() && drill_hides_body(st, slot)) b.collidable = false;
+  if (boards_hold_bodies(st) && board_hides_body(st, slot)) b.collidable = false;
   const bool waiting = c.formation_stagger_wait == FormationStaggerWait::Client16402;
   b.heading_counts = e.attack_phase[slot] == AttackPhase::Idle && e.retarget_wait[slot] == 0 &&
                      (e.deploy_ms[slot] == 0 || c.deploying_heading == DeployingHeading::Kept) &&
@@ -41,17 +41,70 @@ Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
   return b;
 }
 
-bool drill_hides_body(const BattleState& st, std::uint32_t slot) {
-  const CardDb* db = st.combat_db();
-  if (db == nullptr) return false;
-  const CardDef& d = db->card(st.ents.card[slot]);
+bool boards_hold_bodies(const BattleState& st) {
+  return !st.evo.drills.empty() || !st.warps.dismounts.empty() || !st.warps.tombs.empty() || !st.chains.empty() ||
+         !st.scratch.chain_ended.empty();
+}
+
+namespace {
+
+std::uint32_t ms_ticks(const BattleState& st, std::int32_t ms) {
+  return static_cast<std::uint32_t>(std::max(ms, 0) / std::max(st.calib.tick_ms, 1));
+}
+
+bool drill_hides(const BattleState& st, const CardDb& db, EntityId id) {
+  const CardDef& d = db.card(st.ents.card[id.index]);
   if (!d.evo || !d.evo->drill) return false;
-  const auto ticks = static_cast<std::uint32_t>(std::max(d.evo->drill->hide_ms, 0) / std::max(st.calib.tick_ms, 1));
-  const std::uint32_t generation = st.ents.generation[slot];
   for (const DrillRun& r : st.evo.drills)
-    if (r.id.index == slot && r.id.generation == generation && r.under_at > 0)
-      return st.tick < checked_add(r.under_at, ticks);
+    if (r.id == id && r.under_at > 0) return st.tick < checked_add(r.under_at, ms_ticks(st, d.evo->drill->hide_ms));
   return false;
+}
+
+bool dismount_hides(const BattleState& st, const CardDb& db, EntityId id) {
+  for (const DismountRun& r : st.warps.dismounts) {
+    const auto& ability = st.ents.is_live(r.id) ? db.card(st.ents.card[r.id.index]).ability : std::nullopt;
+    const auto* hop = ability ? std::get_if<effect::Dismount>(&ability->effect) : nullptr;
+    if (!hop) continue;
+    if (r.id == id && std::uint64_t{st.tick} < std::uint64_t{r.made} + ms_ticks(st, hop->no_collide_ms)) return true;
+    if (st.calib.dismount_mount_hold_body == DismountMountHoldBody::Client15535NoBody && r.mount == id &&
+        st.tick >= r.made) {
+      const std::uint64_t since = st.tick - r.made;
+      if (since >= 2 && since <= std::uint64_t{ms_ticks(st, hop->mount_hold_ms)} + 2) return true;
+    }
+  }
+  return false;
+}
+
+bool tomb_hides(const BattleState& st, EntityId id) {
+  for (const TombRun& r : st.warps.tombs) {
+    if (r.monster != id) continue;
+    const bool freed = r.pressed && !st.ents.is_live(r.tomb);
+    if (!freed) return true;
+    if (st.calib.tomb_monster_step_scope == TombMonsterStepScope::Client15535TombStanding && *r.pressed == st.tick)
+      return true;
+  }
+  return false;
+}
+
+bool chain_hides(const BattleState& st, EntityId id) {
+  for (const ChainRun& r : st.chains) {
+    if (r.id != id) continue;
+    return r.phase == ChainPhase::Dash ||
+           (r.phase == ChainPhase::Landed && st.calib.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd);
+  }
+  const auto& ended = st.scratch.chain_ended;
+  return std::find(ended.begin(), ended.end(), id) != ended.end();
+}
+
+}  // namespace
+
+bool board_hides_body(const BattleState& st, std::uint32_t slot) {
+  const CardDb* db = st.combat_db();
+  if (db == nullptr || !st.ents.alive[slot]) return false;
+  const EntityId id = st.ents.id_of(slot);
+  return (!st.evo.drills.empty() && drill_hides(st, *db, id)) ||
+         (!st.warps.dismounts.empty() && dismount_hides(st, *db, id)) ||
+         (!st.warps.tombs.empty() && tomb_hides(st, id)) || chain_hides(st, id);
 }
 
 namespace {

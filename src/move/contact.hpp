@@ -50,9 +50,11 @@ struct Body {
   static void measure_from(Body& b, const Cols& c, std::uint32_t slot);
 };
 
-// A mechanic board's no-body window: the building of a drilling evolution while it hides under
-// ground after a wave (its drill run's `under_at` plus the drill's hide time).
-bool drill_hides_body(const BattleState& st, std::uint32_t slot);
+// A mechanic board holds the unit out of contact this tick: a drilling evolution hiding after a
+// wave, a dismounting rider and its held mount, a tomb's monster, a champion dashing or landing
+// in its chain. The boards are almost always empty, so the caller asks only when one is not.
+bool board_hides_body(const BattleState& st, std::uint32_t slot);
+bool boards_hold_bodies(const BattleState& st);
 
 // The mass of a body of radius r (native) without its own: r x floor(r x r / 250) / 62500.
 inline std::int32_t radius_mass(std::int32_t r) {

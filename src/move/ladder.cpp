@@ -93,22 +93,21 @@ LadderTick pushback_step(std::span<const Body> bodies, std::uint32_t me, Vec2 ta
 
 }  // namespace move16402
 
+std::optional<Vec2> BattleState::knock_zero_dir(std::uint32_t slot, Team caster) const {
+  switch (calib.knock_zero_vector) {
+    case KnockZeroVector::Client16402XByIdParity: return Vec2{ents.team_seq[slot] % 2 == 0 ? 1 : -1, 0};
+    case KnockZeroVector::CasterForward: return Vec2{0, caster == Team::Blue ? 1 : -1};
+    case KnockZeroVector::NoPush: break;
+  }
+  return std::nullopt;
+}
+
 bool BattleState::arm_ladder(std::uint32_t slot, Vec2 src, std::int32_t strength, Team caster, bool refused) {
   // The first push wins while its ladder runs; a displaced unit takes no ladder this drain.
   if (refused || ents.push_active[slot]) return false;
-  std::optional<Vec2> zero_dir;
-  switch (calib.knock_zero_vector) {
-    case KnockZeroVector::Client16402XByIdParity:
-      zero_dir = Vec2{ents.team_seq[slot] % 2 == 0 ? 1 : -1, 0};
-      break;
-    case KnockZeroVector::CasterForward:
-      zero_dir = Vec2{0, caster == Team::Blue ? 1 : -1};
-      break;
-    case KnockZeroVector::NoPush:
-      break;
-  }
   const Vec2 pos{ents.pos[slot].x / 18, ents.pos[slot].y / 18};
-  const auto start = move16402::start_pushback(pos, src, strength, calib.max_pushback_length, zero_dir);
+  const auto start =
+      move16402::start_pushback(pos, src, strength, calib.max_pushback_length, knock_zero_dir(slot, caster));
   if (!start) return false;
   ents.push_target[slot] = start->end;
   ents.push_speed[slot] = start->start_speed;

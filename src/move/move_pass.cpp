@@ -219,8 +219,7 @@ void Pass::fill_body(std::uint32_t s, Body& b) const {
                        col_.landed_at[s] == checked_add(st_.tick, 1u);
   b.collidable = !(dying_building || held_out || col_.jumping[s] || col_.dash_state[s] == DashState::Dashing ||
                    riding || clone_deploying || landing);
-  // A mechanic board's no-body window: an evolved drill hiding after a wave.
-  if (!st_.evo.drills.empty() && move16402::drill_hides_body(st_, s)) b.collidable = false;
+  if (move16402::boards_hold_bodies(st_) && move16402::board_hides_body(st_, s)) b.collidable = false;
   const bool stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402 && col_.stagger_ms[s] >= 1;
   b.heading_counts = !(col_.attack_phase[s] != AttackPhase::Idle || col_.retarget_wait[s] != 0 ||
                        (col_.deploy_ms[s] != 0 && c_.deploying_heading != DeployingHeading::Kept) ||

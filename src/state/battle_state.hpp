@@ -34,6 +34,9 @@ namespace kobrant {
 
 struct CardDb;
 struct CardDef;
+struct AbilityDef;
+struct GuardDef;
+struct DismountDef;
 struct EnchantDef;
 struct SpawnerDef;
 struct LifeStateDef;
@@ -443,6 +446,27 @@ class BattleState {
   void step_knock_slides();
   // Puts every attached rider on its mount (the Move phase's first step).
   void carry_riders();
+  // --- hero runs of the Path and Move arms (src/path/hero_runs.cpp, src/move/hero_moves.cpp) --
+  // Dash chains, spins and warps take their next phase before any unit moves.
+  void chain_pass();
+  void spin_seek();
+  void warp_pass();
+  // The ability effect of a live run owner's card, or null when it is of another kind.
+  template <class Effect>
+  const Effect* run_effect(EntityId id) const;
+  // Puts an ability's buff on a run's unit, landing it as a stun when it is a full stop.
+  void put_run_buff(std::uint32_t slot, const BuffApply& b);
+  // Relocations, guard charges and dismount hops, after the Move phase.
+  void magic_pass();
+  void guard_moves();
+  void dismount_hops();
+  void charge_guard(GuardRun& r, const GuardDef& guard);
+  void release_dismount_mount(DismountRun& r, const DismountDef& hop);
+  const AbilityDef* card_ability(std::uint16_t card) const;
+  // A unit's point the given millitiles ahead on its side's forward, as a scheduled point.
+  Vec2 hero_point_ahead(std::uint32_t slot, std::int32_t millitiles) const;
+  // The direction a knock takes when its source sits on the unit itself.
+  std::optional<Vec2> knock_zero_dir(std::uint32_t slot, Team caster) const;
   // Elixir producers pay their owners (the Move phase's last step).
   void mana_pass();
   // Chargers gain or lose run-up from this tick's walk or ladder step; the run-up a charging

@@ -32,7 +32,11 @@ void BattleState::run_phase(Phase phase) {
     case Phase::Spawn: return phase_spawn();
     case Phase::Target: return phase_target();
     case Phase::Path: return phase_path();
-    case Phase::Move: return phase_move();
+    case Phase::Move:
+      phase_move();
+      magic_pass();
+      guard_moves();
+      return dismount_hops();
     case Phase::Attack: return phase_attack();
     case Phase::Projectile: return phase_projectile();
     case Phase::Resolve: return phase_resolve();
@@ -180,8 +184,11 @@ void BattleState::phase_path() {
     scratch.path_start_offsets[s] = avoid_offset[s];
   }
   scratch.chain_ended.clear();
-  // Dash chains, spins, warps and late falls run here with their mechanics; reset keeps every
-  // other path model out, so the 16.402 pass is the whole move.
+  chain_pass();
+  spin_seek();
+  warp_pass();
+  // Late falls run here with their mechanics; reset keeps every other path model out, so the
+  // 16.402 pass is the whole move.
   spell::path_phase_evolved_step(*this);
   phase_tunnel();
   phase_path16402_for(std::nullopt, {}, {}, {});
