@@ -35,5 +35,9 @@ ResetObject every_row(std::shared_ptr<const CoreCards> cards);
 ResetArgs same_decks(const CardDb& db, const std::vector<std::string>& deck);
 // The plain deck the deploy and status tests share.
 const std::vector<std::string>& plain_deck();
+// A battle on the table with every row, both sides with the plain deck.
+std::unique_ptr<BattleState> plain_battle(const Table& table);
+// Sets a unit of the named card down now at level 11, deployed, and returns its slot.
+std::uint32_t put_deployed(BattleState& st, const Table& table, const std::string& card, Team team, Vec2 at);
 
 }  // namespace kobrant::card_table_support

@@ -145,21 +145,13 @@ const Fixture& fixture() {
 }
 
 std::unique_ptr<BattleState> battle() {
-  const Fixture& f = fixture();
-  const ResetObject o = card_table_support::every_row(f.cards);
-  const ResetArgs a = card_table_support::same_decks(*f.db, card_table_support::plain_deck());
-  auto st = try_new(o, a);
-  if (!st) internal_failure("hero run test battle: " + st.error());
-  if ((*st)->calib.tick_ms != 50) internal_failure("hero run tests assume 50 ms ticks");
-  return std::move(*st);
+  auto st = card_table_support::plain_battle(fixture());
+  if (st->calib.tick_ms != 50) internal_failure("hero run tests assume 50 ms ticks");
+  return st;
 }
 
 std::uint32_t put(BattleState& st, const std::string& card, Team team, Vec2 at) {
-  const CardRow row = fixture().row(card);
-  auto id = st.spawn_now(team, row, 11, at.x, at.y, EntityKind::Troop, true);
-  if (!id) internal_failure("hero run test unit: " + id.error());
-  st.ents.deploy_ms[id->index] = 0;
-  return id->index;
+  return card_table_support::put_deployed(st, fixture(), card, team, at);
 }
 
 }  // namespace kobrant::hero_runs_test
