@@ -26,15 +26,8 @@ BuffDef run_buff(RunBuff b) {
 AbilityDef ability(AbilityEffect e) { return AbilityDef{1, 0, 0, false, std::move(e)}; }
 
 Fixture build() {
-  auto loaded = CardDb::load();
-  if (!loaded) internal_failure(loaded.error());
-  CardDb db = std::move(*loaded);
   Fixture out;
-  out.first_buff = static_cast<std::uint16_t>(db.buffs.size());
-  for (std::uint16_t b = 0; b < static_cast<std::uint16_t>(RunBuff::Count); ++b) {
-    db.buffs.push_back(run_buff(static_cast<RunBuff>(b)));
-    db.buff_names.push_back("RunBuff" + std::to_string(b));
-  }
+  CardDb db = card_table_support::table_with_buffs<RunBuff>("RunBuff", run_buff, out.first_buff);
   const auto buff = [&](RunBuff b) { return static_cast<BuffRow>(out.first_buff + static_cast<std::uint16_t>(b)); };
   std::vector<CardRow> made;
   const auto add = [&](CardDef c) {

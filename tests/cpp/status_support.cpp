@@ -28,15 +28,8 @@ BuffDef test_buff(TestBuff b) {
 }
 
 Fixture build() {
-  auto loaded = CardDb::load();
-  if (!loaded) internal_failure(loaded.error());
-  CardDb db = std::move(*loaded);
   Fixture out;
-  out.first_buff = static_cast<std::uint16_t>(db.buffs.size());
-  for (std::uint16_t b = 0; b < static_cast<std::uint16_t>(TestBuff::Count); ++b) {
-    db.buffs.push_back(test_buff(static_cast<TestBuff>(b)));
-    db.buff_names.push_back("TestBuff" + std::to_string(b));
-  }
+  CardDb db = card_table_support::table_with_buffs<TestBuff>("TestBuff", test_buff, out.first_buff);
   const auto buff = [&](TestBuff b) { return static_cast<BuffRow>(out.first_buff + static_cast<std::uint16_t>(b)); };
 
   std::vector<CardRow> made;
