@@ -323,6 +323,21 @@ class BattleState {
   EffectSource effect_source(std::uint32_t slot) const;
   void fire_scheduled();
   void hero_button_upkeep();
+  // Hero-ability runs: the Status-phase passes, in their phase order, and the Resolve-phase
+  // passes (tethers first; flags and tombs once the death queue is set).
+  void lift_pass();
+  void quest_pass();
+  void magic_pass();
+  void siege_pass();
+  void lane_pass();
+  void ramp_pass();
+  void reroll_pass();
+  void dismount_pass();
+  void tomb_status();
+  void tether_pulses();
+  void flag_pass();
+  void tomb_resolve();
+  void join_death_queue(EntityId id);
   void run_lifetimes();
   void kamikaze_drain();
   void wake_kings();

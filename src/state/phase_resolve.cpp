@@ -8,7 +8,7 @@
 namespace kobrant {
 
 void BattleState::phase_resolve() {
-  // Tether pulses of hero abilities push their hits here, first.
+  tether_pulses();
   if (calib.heal_pulse_landing == HealPulseLanding::Client15535BeforeBufferedHits) land_buff_heals();
   auto& dead = scratch.dead;
   const std::array<bool, 2> king_hit = land_buffered_hits(dead);
@@ -41,7 +41,9 @@ void BattleState::phase_resolve() {
     std::stable_sort(death_queue.begin(), death_queue.end(),
                      [](EntityId a, EntityId b) { return a.index < b.index; });
   }
-  // Hero flag and tomb runs and the timed evolution runs may extend the death queue here.
+  flag_pass();
+  tomb_resolve();
+  // The timed evolution runs may extend the death queue here.
   if (calib.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
   // The evolution stage runs come here.
   if (calib.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();

@@ -10,8 +10,18 @@ namespace kobrant {
 void BattleState::phase_status() {
   scratch.switched.clear();
   if (!scheduled.empty()) fire_scheduled();
-  // Evolution drops, lifts, quests and falls, and the hero-ability runs, come with their
-  // mechanics.
+  // Evolution drops and falls come with their mechanics, in their places around the lifts and
+  // quests.
+  lift_pass();
+  quest_pass();
+  magic_pass();
+  siege_pass();
+  lane_pass();
+  // The soul runs come here, between the lanes and the ramps.
+  ramp_pass();
+  reroll_pass();
+  dismount_pass();
+  if (!warps.tombs.empty()) tomb_status();
   hero_button_upkeep();
   if (calib.buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
   buff_pulse_pass();

@@ -57,4 +57,19 @@ const std::vector<std::string>& plain_deck() {
   return deck;
 }
 
+std::unique_ptr<BattleState> plain_battle(const Table& table) {
+  auto st = try_new(every_row(table.cards), same_decks(*table.db, plain_deck()));
+  if (!st) internal_failure("test battle: " + st.error());
+  return std::move(*st);
+}
+
+std::uint32_t put_deployed(BattleState& st, const Table& table, const std::string& card, Team team, Vec2 at) {
+  const CardRow row = table.row(card);
+  const EntityKind kind = st.card_of(row).kind == CoreCardKind::Building ? EntityKind::Building : EntityKind::Troop;
+  auto id = st.spawn_now(team, row, 11, at.x, at.y, kind, true);
+  if (!id) internal_failure("test unit: " + id.error());
+  st.ents.deploy_ms[id->index] = 0;
+  return id->index;
+}
+
 }  // namespace kobrant::card_table_support

@@ -35,5 +35,23 @@ ResetObject every_row(std::shared_ptr<const CoreCards> cards);
 ResetArgs same_decks(const CardDb& db, const std::vector<std::string>& deck);
 // The plain deck the deploy and status tests share.
 const std::vector<std::string>& plain_deck();
+// The compiled-in table with the buffs appended, named `prefix` and their index; `first` gets
+// the first new buff row.
+template <class Buff, class Make>
+CardDb table_with_buffs(const std::string& prefix, Make make, std::uint16_t& first) {
+  auto loaded = CardDb::load();
+  if (!loaded) internal_failure(loaded.error());
+  CardDb db = std::move(*loaded);
+  first = static_cast<std::uint16_t>(db.buffs.size());
+  for (std::uint16_t b = 0; b < static_cast<std::uint16_t>(Buff::Count); ++b) {
+    db.buffs.push_back(make(static_cast<Buff>(b)));
+    db.buff_names.push_back(prefix + std::to_string(b));
+  }
+  return db;
+}
+// A battle on the table with every row, both sides with the plain deck.
+std::unique_ptr<BattleState> plain_battle(const Table& table);
+// Sets a unit of the named card down now at level 11, deployed, and returns its slot.
+std::uint32_t put_deployed(BattleState& st, const Table& table, const std::string& card, Team team, Vec2 at);
 
 }  // namespace kobrant::card_table_support

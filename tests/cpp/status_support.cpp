@@ -28,15 +28,8 @@ BuffDef test_buff(TestBuff b) {
 }
 
 Fixture build() {
-  auto loaded = CardDb::load();
-  if (!loaded) internal_failure(loaded.error());
-  CardDb db = std::move(*loaded);
   Fixture out;
-  out.first_buff = static_cast<std::uint16_t>(db.buffs.size());
-  for (std::uint16_t b = 0; b < static_cast<std::uint16_t>(TestBuff::Count); ++b) {
-    db.buffs.push_back(test_buff(static_cast<TestBuff>(b)));
-    db.buff_names.push_back("TestBuff" + std::to_string(b));
-  }
+  CardDb db = card_table_support::table_with_buffs<TestBuff>("TestBuff", test_buff, out.first_buff);
   const auto buff = [&](TestBuff b) { return static_cast<BuffRow>(out.first_buff + static_cast<std::uint16_t>(b)); };
 
   std::vector<CardRow> made;
@@ -100,23 +93,10 @@ const Fixture& fixture() {
   return f;
 }
 
-std::unique_ptr<BattleState> battle() {
-  const Fixture& f = fixture();
-  const ResetObject o = card_table_support::every_row(f.cards);
-  const ResetArgs a = card_table_support::same_decks(*f.db, card_table_support::plain_deck());
-  auto st = try_new(o, a);
-  if (!st) internal_failure("status test battle: " + st.error());
-  return std::move(*st);
-}
+std::unique_ptr<BattleState> battle() { return card_table_support::plain_battle(fixture()); }
 
 std::uint32_t put(BattleState& st, const std::string& card, Team team, Vec2 at) {
-  const CardRow row = fixture().row(card);
-  const EntityKind kind =
-      st.card_of(row).kind == CoreCardKind::Building ? EntityKind::Building : EntityKind::Troop;
-  auto id = st.spawn_now(team, row, 11, at.x, at.y, kind, true);
-  if (!id) internal_failure("status test unit: " + id.error());
-  st.ents.deploy_ms[id->index] = 0;
-  return id->index;
+  return card_table_support::put_deployed(st, fixture(), card, team, at);
 }
 
 BuffHit buff_hit(BattleState& st, std::uint32_t slot, TestBuff b, std::int32_t time_ms, std::int32_t pulse) {
