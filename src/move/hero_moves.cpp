@@ -85,7 +85,7 @@ Vec2 BattleState::hero_point_ahead(std::uint32_t slot, std::int32_t millitiles) 
                          ents.flying[slot]);
 }
 
-void BattleState::magic_pass() {
+void BattleState::magic_relocations() {
   if (warps.magic.empty()) return;
   bool moved = false;
   for (const MagicRun& r : warps.magic) {

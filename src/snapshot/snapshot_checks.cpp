@@ -124,7 +124,14 @@ struct Checks {
       const auto& a = db.cards[r].ability;
       if (!a) continue;
       if (hero_card_covers(db, static_cast<std::uint16_t>(r), row)) return true;
-      if (const auto* siege = std::get_if<effect::Siege>(&a->effect); siege && siege->unit == row) return true;
+      // The form its ability turns the hero into (a siege form, an air form).
+      const bool turns_into = std::visit(
+          [&](const auto& e) {
+            if constexpr (requires { e.unit == row; }) return e.unit == row;
+            return false;
+          },
+          a->effect);
+      if (turns_into) return true;
     }
     return false;
   }
@@ -145,7 +152,7 @@ struct Checks {
         require(sp.card < cards && block_at_depth(card(sp.card), sp.depth) != nullptr);
       }
     }
-    // 4: a hero turned into its other form (a walker, a siege form, a tomb's monster) keeps its
+    // 4: a hero turned into its other form (a walker, a siege or air form, a tomb's monster) keeps its
     // entry though that row carries no ability: the battle saves such states itself.
     for (const HeroUnit& h : s.hero_units) {
       require(h.id.index < n);

@@ -472,7 +472,7 @@ class BattleState {
   // Puts an ability's buff on a run's unit, landing it as a stun when it is a full stop.
   void put_run_buff(std::uint32_t slot, const BuffApply& b);
   // Relocations, guard charges and dismount hops, after the Move phase.
-  void magic_pass();
+  void magic_relocations();
   void guard_moves();
   void dismount_hops();
   void charge_guard(GuardRun& r, const GuardDef& guard);

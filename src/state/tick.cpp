@@ -34,7 +34,7 @@ void BattleState::run_phase(Phase phase) {
     case Phase::Path: return phase_path();
     case Phase::Move:
       phase_move();
-      magic_pass();
+      magic_relocations();
       guard_moves();
       return dismount_hops();
     case Phase::Attack: return phase_attack();

@@ -2,6 +2,8 @@
 // hops, saved and loaded at random ticks: the loaded battle runs on with the same hashes.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <random>
 
 #include "card/card_db.hpp"
@@ -93,7 +95,8 @@ void press(BattleState& st, const std::vector<EntityId>& blue, const std::vector
   }
 }
 
-void saved_and_loaded(unsigned seed) {
+// `busy` gathers the run lists seen busy after the save.
+void saved_and_loaded(unsigned seed, unsigned& busy) {
   Board b = combat_test::board([&](CardDb& db) {
     for (const Heroes& h : heroes(db)) {
       AbilityDef a;
@@ -124,22 +127,22 @@ void saved_and_loaded(unsigned seed) {
   BattleState& c = *loaded;
   c.cards = a.cards;
   std::mt19937 rnd_c = rnd;
-  std::size_t kinds = 0;  // run lists seen busy after the save
   for (std::uint32_t t = save_at; t < end; ++t) {
     press(a, blue, red, rnd, b);
     a.tick_once();
-    kinds = std::max<std::size_t>(kinds, !a.chains.empty() + !a.spins.empty() + !a.warps.runs.empty() +
-                                             !a.warps.magic.empty() + !a.warps.guards.empty() +
-                                             !a.warps.dismounts.empty());
+    busy |= (a.chains.empty() ? 0u : 1u) | (a.spins.empty() ? 0u : 2u) | (a.warps.runs.empty() ? 0u : 4u) |
+            (a.warps.magic.empty() ? 0u : 8u) | (a.warps.guards.empty() ? 0u : 16u) |
+            (a.warps.dismounts.empty() ? 0u : 32u);
     press(c, blue, red, rnd_c, b);
     c.tick_once();
     ASSERT_EQ(c.state_hash(false), a.state_hash(false)) << "seed " << seed << ", tick " << t;
   }
-  EXPECT_GE(kinds, 3u) << "seed " << seed;
 }
 
 TEST(HeroRunsSnapshot, LoadedAtRandomTicksRunsOnAlike) {
-  for (const unsigned seed : {4u, 19u, 31u}) saved_and_loaded(seed);
+  unsigned busy = 0;
+  for (const unsigned seed : {4u, 19u, 31u}) saved_and_loaded(seed, busy);
+  EXPECT_EQ(std::popcount(busy), 6) << busy;  // between them the battles run on with every kind of run
 }
 
 }  // namespace hero_runs_snapshot_test

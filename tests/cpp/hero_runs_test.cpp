@@ -448,7 +448,7 @@ TEST(HeroRunsMagic, AHeroIsPutAheadOnlyOnTheExactTick) {
     st.warps.magic.push_back(MagicRun{hero, k.team, b.row(kHero), 100});
     for (std::uint32_t t = 100; t < 115; ++t) {
       st.tick = t;
-      st.magic_pass();
+      st.magic_relocations();
       const bool moved = st.ents.pos[u] != kAt;
       EXPECT_EQ(moved, t >= 110) << t;
     }
@@ -468,7 +468,7 @@ TEST(HeroRunsMagic, ADeadHeroIsNotMoved) {
   st.warps.magic.push_back(MagicRun{hero, Team::Blue, b.row(kHero), 100});
   st.ents.remove(hero);
   st.tick = 100;
-  st.magic_pass();
+  st.magic_relocations();
   EXPECT_EQ(st.ents.pos[hero.index], kAt);
 }
 
