@@ -13,6 +13,7 @@ void BattleState::phase_status() {
   // Evolution drops, lifts, quests and falls, and the hero-ability runs, come with their
   // mechanics.
   hero_button_upkeep();
+  if (calib.soul_point_base == SoulPointBase::PreMove && !warps.soul_runs.empty()) soul_pass();
   if (calib.buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
   buff_pulse_pass();
   run_lifetimes();
