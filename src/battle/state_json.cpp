@@ -165,6 +165,12 @@ EntityState EntityState::of(const BattleState& st, std::uint32_t s) {
       running = true;
       t = std::max<std::int64_t>(std::int64_t{expiry} - st.tick, 0);
     }
+  for (const StrikeRun& r : st.warps.strikes)
+    if (r.id == me) {
+      running = true;
+      t = std::max<std::int64_t>(t, std::max<std::int64_t>(std::int64_t{r.until} - st.tick, 0));
+      break;
+    }
   if (def.ability)
     if (const auto* sb = std::get_if<effect::SelfBuff>(&def.ability->effect))
       for (const BuffSlot& b : v.buffs)
@@ -173,6 +179,18 @@ EntityState EntityState::of(const BattleState& st, std::uint32_t s) {
           t = std::max<std::int64_t>(t, b.ms / std::max(st.calib.tick_ms, 1));
           break;
         }
+  // Failing both, a run list that names the unit as its owner says an ability runs, with no count.
+  if (!running) {
+    const auto owns = [&](const auto& list) {
+      return std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.id == me; });
+    };
+    const WarpBoard& w = st.warps;
+    running = owns(st.chains) || owns(st.spins) || owns(st.lifts) || owns(st.slaps.runs) || owns(w.runs) ||
+              owns(w.magic) || owns(w.sieges) || owns(w.rerolls) || owns(w.dismounts) || owns(w.lanes) ||
+              owns(w.soul_runs) ||
+              std::any_of(st.throws.begin(), st.throws.end(), [&](const ThrowRun& r) { return r.hero == me; }) ||
+              std::any_of(st.taunts.areas.begin(), st.taunts.areas.end(), [&](const TauntRun& r) { return r.by == me; });
+  }
   if (running) flags |= 1 << 7;
   v.ability_ticks = running ? static_cast<std::uint32_t>(t) : 0;
   if (v.charged) flags |= 1 << 8;

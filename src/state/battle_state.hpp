@@ -280,6 +280,16 @@ class BattleState {
   void plant_flags(const std::vector<EntityId>& wave);
   void collect_dying_bodies(const std::vector<EntityId>& wave);
   void release(PendingSpawn spawn);
+  // Hero abilities: soul runs, the unit a slap or throw landing takes, a warp's target and a
+  // unit put down as a building would be.
+  void soul_pass();
+  Vec2 soul_offset(std::int32_t r, std::int32_t angle) const;
+  bool soul_point_refused(Vec2 p, std::int32_t r) const;
+  std::optional<EntityId> pick_nearest(std::uint32_t centre, std::int32_t reach,
+                                       std::span<const EntityId> picked) const;
+  std::optional<EntityId> warp_target(std::uint32_t hero) const;
+  Vec2 building_point(Team team, std::int32_t x, std::int32_t y, std::int32_t relative_x, std::int32_t relative_y,
+                      std::uint16_t unit) const;
   void materialise_released();
   // The ghosts of the wave's evolved dead; the guards and ghosts due this tick, released before
   // the release list is created and claimed by their runs after.
@@ -500,6 +510,8 @@ class BattleState {
   void phase_target_attack_sequential(std::optional<std::span<const std::uint32_t>> slots, std::size_t shot_count);
   void phase_attack_for(std::optional<std::span<const std::uint32_t>> slots);
   void hide_pass(std::vector<std::uint32_t>& list);
+  // Expires taunts and spreads the live taunt areas.
+  void taunt_pass();
   // The nearest enemy ground troop within radius of the source, skipping the excluded units.
   std::optional<EntityId> nearest_enemy_within(std::uint32_t source, std::int32_t radius,
                                                std::span<const EntityId> excluded) const;

@@ -55,7 +55,8 @@ void BattleState::collect_souls(const std::vector<EntityId>& wave) {
 }
 
 void BattleState::phase_reap() {
-  // Soul collection after the move belongs to a mechanic that is not simulated yet.
+  // Souls laid after the move, from where their heroes now stand.
+  if (calib.soul_point_base == SoulPointBase::Client15535PostMove && !warps.soul_runs.empty()) soul_pass();
   reap_begin();
   for (;;) {
     std::vector<EntityId>& wave = scratch.wave;

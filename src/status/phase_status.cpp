@@ -23,6 +23,7 @@ void BattleState::phase_status() {
   dismount_pass();
   if (!warps.tombs.empty()) tomb_status();
   hero_button_upkeep();
+  if (calib.soul_point_base == SoulPointBase::PreMove && !warps.soul_runs.empty()) soul_pass();
   if (calib.buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
   buff_pulse_pass();
   run_lifetimes();

@@ -16,7 +16,8 @@ void BattleState::phase_target_attack_sequential(std::optional<std::span<const s
     scratch.strike_lethal.clear();
     rebuild_grid();
     if (cdb) hide_pass(scratch.candidates);
-    // The ring pass and the taunt pass come with evolved forms and hero abilities.
+    // The ring pass comes with evolved forms.
+    if (!taunts.taunted.empty() || !taunts.areas.empty()) taunt_pass();
   }
   if (!cdb) return;
   auto& visit = scratch.visit;

@@ -4,6 +4,7 @@
 
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
+#include "target/hero_parts.hpp"
 #include "target/targeting.hpp"
 
 namespace kobrant {
@@ -208,9 +209,12 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   auto& list = scratch.candidates;
   if (!slots) {
     hide_pass(list);
-    // The ring pass and the taunt pass come with evolved forms and hero abilities.
+    // The ring pass comes with evolved forms.
+    if (!taunts.taunted.empty() || !taunts.areas.empty()) taunt_pass();
   }
-  // Casting heroes decide as if free and keep their hold: they come with hero abilities.
+  // Casting heroes decide as if free and keep their hold.
+  std::vector<std::pair<std::uint32_t, std::int32_t>> casting;
+  if (!hero_units.empty()) take_casting_holds(*this, casting);
 
   const bool doom = calib.doomed_target_drop != DoomedTargetDrop::Keep ||
                     calib.doomed_lane_tower != DoomedLaneTower::Standing;
@@ -222,9 +226,11 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                               scratch.etas, doomed);
     if (calib.doomed_lane_tower != DoomedLaneTower::Standing) scratch.lane_doomed = doomed;
   }
-  // The slap mask comes with hero abilities.
+  std::vector<std::uint8_t> slap_air;
+  if (!slaps.runs.empty()) slap_air_mask(*this, slap_air);
   TargetCtx ctx = TargetCtx::of(*this, *cdb);
   ctx.doomed.bytes = doomed;
+  ctx.slap_air.bytes = slap_air;
   if (calib.chase_drop_walking_away == ChaseDropWalkingAway::Client15535GrowingAway)
     ctx.chase_walked.bits = &scratch.walking_before;
 
@@ -233,16 +239,19 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   Decider decider(ctx, list);
   // Nothing below changes the list, so its bounds are read once.
   const std::span<const EntityId> switched = scratch.switched;
+  const bool runs = !chains.empty() || !spins.empty() || !warps.runs.empty();
   for (std::uint32_t s = 0; s < ctx.slots; ++s) {
     if (!ctx.alive[s] || (slots && !slot_listed(slots, s))) continue;
     const CardDef& def = ctx.def(s);
     if (def.hit_speed_ms <= 0) continue;
-    // A unit whose target a transform reset this tick makes no decision in it; units in a
-    // sniper, chain, spin or warp run are skipped here once those mechanics run.
+    // A unit whose target a transform reset this tick makes no decision in it, nor one whose
+    // chain, spin or warp run holds its target; sniper runs come with evolved forms.
     if (!switched.empty() && std::find(switched.begin(), switched.end(), ents.id_of(s)) != switched.end()) continue;
+    if (runs && run_decides_target(*this, s)) continue;
     decider.decide(s, def, decisions.emplace_back());
   }
-  // The taunt override comes with hero abilities.
+  if (!taunts.taunted.empty()) taunt_override(*this, ctx, decisions);
+  put_casting_holds(*this, casting);
 
   shot_target_mask(ents, projectiles, scratch.shot_mask);
   const bool sequential = calib.tick_order == TickOrder::ClientSequentialStrike;
