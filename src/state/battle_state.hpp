@@ -420,10 +420,6 @@ class BattleState {
   // --- ability effects (src/status/ability_fire.cpp) -----------------------------------------
   // The effect of the hero's ability goes off: its buffs, units, spells and run records.
   void fire_ability(std::uint32_t slot, std::uint32_t generation);
-  // The enemy a warping hero goes for; the point a unit placed as a building is put down at.
-  std::optional<EntityId> warp_target(std::uint32_t hero) const;
-  Vec2 building_point(Team team, std::int32_t x, std::int32_t y, std::int32_t relative_x, std::int32_t relative_y,
-                      std::uint16_t unit) const;
 
   // The tick's delayed-command drain calls these; a refusal is its reason code.
   std::expected<Vec2, std::uint8_t> play_card(Team side, std::size_t slot, Vec2 pos);

@@ -17,13 +17,12 @@ void BattleState::phase_status() {
   magic_pass();
   siege_pass();
   lane_pass();
-  // The soul runs come here, between the lanes and the ramps.
+  if (calib.soul_point_base == SoulPointBase::PreMove && !warps.soul_runs.empty()) soul_pass();
   ramp_pass();
   reroll_pass();
   dismount_pass();
   if (!warps.tombs.empty()) tomb_status();
   hero_button_upkeep();
-  if (calib.soul_point_base == SoulPointBase::PreMove && !warps.soul_runs.empty()) soul_pass();
   if (calib.buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
   buff_pulse_pass();
   run_lifetimes();
