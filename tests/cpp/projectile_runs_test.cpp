@@ -268,6 +268,18 @@ TEST(ThrowPass, WithoutATargetTheUnitComesOutOnTheHeroAndLandsThere) {
   EXPECT_EQ(t.st().ents.pos[f.made->index], kHero);
 }
 
+TEST(ThrowPass, AUnitTheBattleRefusesLandsAsNothing) {
+  Table t = table();
+  const EntityId hero = t.b.put(Team::Blue, "Thrower", kHero);
+  auto cards = std::make_shared<CoreCards>(*t.st().cards);
+  cards->cards[t.b.row("Knight")].unbuilt = "a test mechanic";
+  t.st().cards = cards;
+  const std::size_t units = t.st().ents.slot_count();
+  const Flight f = fly(t, hero);
+  EXPECT_FALSE(f.made);
+  EXPECT_EQ(t.st().ents.slot_count(), units);
+}
+
 TEST(ThrowPass, ATargetDyingInFlightLeavesTheUnitFlyingToItsLastPoint) {
   Table t = table();
   const EntityId hero = t.b.put(Team::Blue, "Thrower", {162000, 200016});
