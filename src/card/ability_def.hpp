@@ -35,7 +35,7 @@ struct SlapDef {
   std::int32_t radius = 0;  // subtiles
   std::int32_t hold_ms = 0;
   std::int32_t push_delay_ms = 0;
-  std::int32_t push = 0;  // subtiles
+  std::int32_t push = 0;  // native units
   std::int32_t flight_ms = 0;
   BuffApply stun;
   SpellDef landing;

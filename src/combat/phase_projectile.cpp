@@ -1,6 +1,8 @@
-// The Projectile phase's shots: every shot in flight steps once, in list order; the ones that
-// landed leave the list, and the shots launched meanwhile join its end for the next tick.
+// The Projectile phase: every shot in flight steps once, in list order; the ones that landed
+// leave the list, and the shots launched meanwhile join its end for the next tick. Thrown units,
+// slaps and spins follow, then the spells, so the areas they drop land this tick.
 #include <variant>
+#include <vector>
 
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
@@ -9,6 +11,18 @@
 namespace kobrant {
 
 namespace {
+
+// Steps each element once in order, keeping the ones `step` answers true for, in place.
+template <class T, class Step>
+void retain(std::vector<T>& list, Step&& step) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!step(list[i])) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+}
 
 // Evolved hops that move on the tick they are made: each round steps the hops the round before
 // made, keeps the ones still in flight at the end of the list and leaves the other new shots in
@@ -45,20 +59,26 @@ void BattleState::phase_projectile() {
     }
     CombatCtx ctx{ents,  grid, *cdb, calib, dmg, effects, scratch.splash_victims, tick, scratch.new_shots,
                   &scratch.outcomes, scratch.deflectors};
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < projectiles.size(); ++i) {
-      if (!step_projectile(ctx, projectiles[i])) continue;
-      if (kept != i) projectiles[kept] = std::move(projectiles[i]);
-      ++kept;
-    }
-    projectiles.erase(projectiles.begin() + static_cast<std::ptrdiff_t>(kept), projectiles.end());
+    retain(projectiles, [&](Projectile& p) { return step_projectile(ctx, p); });
     if (calib.evo_chain_hop_first_step == EvoChainHopFirstStep::Client15535CreationTick) step_new_evolved_hops(ctx, projectiles);
     for (Projectile& p : scratch.new_shots) projectiles.push_back(std::move(p));
     scratch.new_shots.clear();
     scratch.new_shots_borrowed = false;
   }
   scratch.thrown.clear();
-  // Throws, slaps, uppercuts, nets and spin chains come with hero abilities and evolved forms.
+  // Each pass that moved or made a unit rebuilds the grid once, before the next pass reads it.
+  if (!throws.empty()) {
+    bool created = false;
+    retain(throws, [&](ThrowRun& r) { return throw_pass(r, created); });
+    if (created) rebuild_grid();
+  }
+  if (!slaps.runs.empty()) {
+    bool moved = false;
+    retain(slaps.runs, [&](SlapRun& r) { return slap_pass(r, moved); });
+    if (moved) rebuild_grid();
+  }
+  // Uppercuts, nets and cages come with evolved forms.
+  if (!spins.empty()) spin_pass();
   spell::projectile_phase_spells(*this);
 }
 

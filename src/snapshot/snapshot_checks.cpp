@@ -210,6 +210,9 @@ struct Checks {
         require(b->target.index < n && b->buff < db.buffs.size());
       }
     }
+    // A slap has four phases, and a spin cannot have begun after the saved tick.
+    for (const SlapRun& r : s.slaps.runs) require(r.phase <= 3);
+    for (const SpinRun& r : s.spins) require(!r.began || *r.began <= s.tick);
   }
 };
 

@@ -533,6 +533,13 @@ class BattleState {
   void launch_due_enchants();
   // Ticks from a pick to its launch.
   static std::int32_t enchant_launch_ticks(EnchantLaunchDelay arm, std::int32_t buff_delay_ms, std::int32_t tick_ms);
+  // Hero runs of the Projectile phase (src/combat/throw_pass.cpp, slap_pass.cpp, spin_pass.cpp).
+  // A throw or slap steps one run and answers whether it stays; `created` and `moved` are set
+  // when it put a unit down or moved one, so the phase rebuilds the grid once after the pass.
+  bool throw_pass(ThrowRun& run, bool& created);
+  bool throw_target_filter(Team thrower, std::uint32_t slot) const;
+  bool slap_pass(SlapRun& run, bool& moved);
+  void spin_pass();
   // Units whose card has an idle buff: when it comes back, and its area's pulses (Resolve's last step).
   void idle_buff_pass();
   // The card database when the battle runs on one; a summary assembled by hand has none, and

@@ -30,6 +30,8 @@ std::vector<Heroes> heroes(const CardDb& db) {
   spin.radius = 54000;
   spin.count = 3;
   spin.pending_delay_ms = 200;
+  spin.every_ms = 500;
+  spin.spin_ms = 2000;
   effect::Warp warp;
   warp.speed = 600;
   warp.accel = 120;

@@ -342,6 +342,9 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
       {"scheduled buff", [&db, unit_id](Snapshot& s) {
          s.scheduled.push_back(Scheduled{0, BuffAction{unit_id, static_cast<std::uint16_t>(db.buffs.size())}});
        }},
+      // Runs the passes could not step.
+      {"slap phase", [unit_id](Snapshot& s) { s.slaps.runs.push_back(SlapRun{unit_id, 4}); }},
+      {"spin begun later", [unit_id](Snapshot& s) { s.spins.push_back(SpinRun{unit_id, 0, false, s.tick + 1}); }},
   };
   for (const Spoiled& c : cases) EXPECT_EQ(refusal(c.spoil), "snapshot entity tables are inconsistent") << c.what;
   // Stale handles below the slot count pass the checks; a longer optional column is cut.
