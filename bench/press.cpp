@@ -17,6 +17,23 @@ struct Bench {
   EntityId hero;
 };
 
+// A battle at tick 100 of the table's cards, both decks Knights but for Blue's first card.
+std::unique_ptr<BattleState> started(std::shared_ptr<const CoreCards> cards, CardRow knight, CardRow first) {
+  ResetObject o;
+  o.cards = std::move(cards);
+  for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
+  o.card_level = 11;
+  o.tower_level = 11;
+  ResetArgs a;
+  a.seed = 42;
+  a.decks = {std::vector<std::int64_t>(8, knight), std::vector<std::int64_t>(8, knight)};
+  a.decks[0][0] = first;
+  a.start_tick = 100;
+  auto made = try_new(o, a);
+  if (!made) internal_failure("benchmark reset refused: " + made.error());
+  return std::move(*made);
+}
+
 Bench hero_battle() {
   auto loaded = CardDb::load();
   if (!loaded) internal_failure("embedded card table: " + loaded.error());
@@ -31,18 +48,7 @@ Bench hero_battle() {
   form.ability = AbilityDef{1, 500, 275, false, effect::SelfBuff{}};
   const CardRow f = *CardDb::push_card(db, form, std::nullopt);
   db.hero_form_index.emplace_back(b, f);
-  auto cards = std::make_shared<CoreCards>(*core_cards_of(std::make_shared<const CardDb>(std::move(db))));
-  cards->cards[f].unbuilt.clear();
-  ResetObject o;
-  o.cards = cards;
-  for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
-  o.card_level = 11;
-  o.tower_level = 11;
-  ResetArgs a;
-  a.seed = 42;
-  a.decks = {std::vector<std::int64_t>(8, knight), std::vector<std::int64_t>(8, knight)};
-  a.start_tick = 100;
-  auto st = std::move(*try_new(o, a));
+  auto st = started(core_cards_of(std::make_shared<const CardDb>(std::move(db))), knight, knight);
   st->players[0].heroes.push_back(b);
   const auto id = st->spawn_now(Team::Blue, f, 11, 100000, 150000, EntityKind::Troop, true);
   st->ents.deploy_ms[id->index] = 0;
@@ -64,16 +70,11 @@ void BM_PressAndStart(benchmark::State& state) {
 }
 BENCHMARK(BM_PressAndStart);
 
-}  // namespace
-
-namespace {
-
 // The shipped champions, each pressed and fired in a battle of the shipped table.
 constexpr const char* kChampions[] = {"SkeletonKing", "ArcherQueen", "GoldenKnight", "MightyMiner",
                                       "Monk",         "LittlePrince", "Goblinstein", "BossBandit"};
 
 std::unique_ptr<BattleState> champion_battle(const char* name) {
-  ResetObject o;
   auto loaded = CardDb::load();
   if (!loaded) internal_failure("embedded card table: " + loaded.error());
   const CardDb& db = *loaded;
@@ -82,18 +83,7 @@ std::unique_ptr<BattleState> champion_battle(const char* name) {
   const CardDef& def = db.card(champion);
   std::optional<CardRow> partner;
   if (def.formation.second_summon) partner = def.formation.second_summon->unit;
-  o.cards = core_cards_of(std::make_shared<const CardDb>(std::move(*loaded)));
-  for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
-  o.card_level = 11;
-  o.tower_level = 11;
-  ResetArgs a;
-  a.seed = 42;
-  a.decks = {std::vector<std::int64_t>(8, knight), std::vector<std::int64_t>(8, knight)};
-  a.decks[0][0] = champion;
-  a.start_tick = 100;
-  auto made = try_new(o, a);
-  if (!made) internal_failure(std::string("benchmark reset refused: ") + made.error());
-  auto st = std::move(*made);
+  auto st = started(core_cards_of(std::make_shared<const CardDb>(std::move(*loaded))), knight, champion);
   auto put = [&](Team team, CardRow row, std::int32_t x, std::int32_t y) {
     const auto id = st->spawn_now(team, row, 11, x, y, EntityKind::Troop, true);
     if (!id) internal_failure("benchmark unit refused: " + id.error());
