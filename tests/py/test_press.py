@@ -199,6 +199,9 @@ def test_boss_bandit_vanishes_and_warps_back_with_a_second_charge():
     ("used once", lambda: pressed_once("Monk"), 0, 4, "ABILITY_SPENT"),
     ("a charge recharging", lambda: pressed_once("BossBandit"), 0, 4, "ABILITY_NOT_READY"),
     ("a press waiting its turn", lambda: waiting(), 0, 4, "CARD_PENDING"),
+    ("the battle is over", lambda: over(), 0, 4, "GAME_OVER"),
+    ("no such slot", lambda: played("Monk")[0], 0, 7, "BAD_SLOT"),
+    ("no such team", lambda: played("Monk")[0], 2, 4, "BAD_TEAM"),
 ])
 def test_press_refusals(case, setup, team, slot, reason):
     b = setup()
@@ -233,6 +236,33 @@ def pressed_once(champion):
     b, _ = played(champion)
     assert press(b) == OK
     return b
+
+
+def over():
+    b = kobrant.Battle(["Monk"] + FILLERS, SLOTS,
+                       calibration_overrides={"match.REGULAR_TIME_S": "6", "match.OVERTIME_S": "0"})
+    b.reset(5, [list(range(8))] * 2, 0, 0, None, None, [(0, 0, *AT, -1)])
+    b.step([], 130)
+    assert json.loads(b.state_json())["game_over"]
+    return b
+
+
+def test_a_second_press_in_one_step_is_a_duplicate():
+    b, _ = played("Monk")
+    assert [r[1] for r in b.step([(0, 4, 0, 0), (0, 4, 0, 0)], 1)] == [OK, REASON["DUPLICATE_TEAM"]]
+
+
+def test_a_press_under_a_command_delay_waits_then_pays():
+    b, _ = played("Monk", delay=5)
+    elixir = player(b)["elixir_milli"]
+    assert press(b) == OK
+    waiting = player(b)
+    assert len(waiting["pending"]) == 1 and waiting["pending_cost"] == CHAMPIONS["Monk"]
+    assert waiting["elixir_milli"] >= elixir  # nothing paid yet
+    b.step([], 5)
+    ran = player(b)
+    assert ran["pending"] == [] and ran["abilities"][0][:2] == [0, 1]
+    assert ran["elixir_milli"] < waiting["elixir_milli"]
 
 
 def waiting():
