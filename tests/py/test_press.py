@@ -258,10 +258,11 @@ def test_a_press_under_a_command_delay_waits_then_pays():
     assert press(b) == OK
     waiting = player(b)
     assert len(waiting["pending"]) == 1 and waiting["pending_cost"] == CHAMPIONS["Monk"]
+    assert [c[:2] for c in b.pending_commands(0)] == [("ability", 4)]
     assert waiting["elixir_milli"] >= elixir  # nothing paid yet
     b.step([], 5)
     ran = player(b)
-    assert ran["pending"] == [] and ran["abilities"][0][:2] == [0, 1]
+    assert ran["pending"] == [] and b.pending_commands(0) == [] and ran["abilities"][0][:2] == [0, 1]
     assert ran["elixir_milli"] < waiting["elixir_milli"]
 
 
