@@ -26,6 +26,7 @@
 #include "cardtable/raw_spell.hpp"
 #include "cardtable/raw_spell_projectile.hpp"
 #include "json/value.hpp"
+#include "state/unit_create_cards.hpp"
 
 namespace kobrant {
 namespace carddb_shipped_table_test {
@@ -239,6 +240,20 @@ TEST(CarddbShippedTable, ChampionsCarryTheirButtonsWithTheirUnits) {
     ASSERT_TRUE(card.ability) << c.name;
     EXPECT_TRUE(c.has(card, *r)) << c.name;
   }
+}
+
+// A lane-switching champion travels under ground at its switch's pace; with no pace it would come
+// up in the other lane at once. It is no tunnelling card: it is played where it is tapped.
+TEST(CarddbShippedTable, ALaneSwitchingChampionTunnelsAtItsSwitchsPace) {
+  auto db = CardDb::load();
+  ASSERT_TRUE(db) << db.error();
+  const CardRow miner = *db->find("MightyMiner");
+  const auto* lane = std::get_if<effect::LaneSwitch>(&db->card(miner).ability->effect);
+  ASSERT_TRUE(lane);
+  const std::int32_t pace = lane->speed;
+  const auto cards = core_cards_of(std::make_shared<const CardDb>(std::move(*db)));
+  EXPECT_EQ(cards->cards[miner].tunnel_speed, pace);
+  EXPECT_FALSE(cards->cards[miner].spawn_pathfind);
 }
 
 }  // namespace
