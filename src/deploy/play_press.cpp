@@ -1,7 +1,5 @@
 // A side's ability buttons: which card and which hero stand behind each, whether a press may go
-// now, what a press pays and schedules, and what starting the ability does to its hero. A press
-// whose button card the battle cannot run yet passes every check and is then refused as
-// unsupported, so it never runs half done.
+// now, what a press pays and schedules, and what starting the ability does to its hero.
 #include <algorithm>
 #include <type_traits>
 
@@ -70,8 +68,6 @@ std::optional<std::size_t> BattleState::hero_for_button(Team team, std::uint16_t
   return std::nullopt;
 }
 
-bool BattleState::ability_simulated(std::uint16_t form) const { return card_of(form).unbuilt.empty(); }
-
 std::expected<std::size_t, DeployError> BattleState::press_ready(Team team, std::uint16_t form) const {
   const auto no_hero = std::unexpected(DeployError::of(DeployErrorKind::NoHero));
   const auto not_ready = std::unexpected(DeployError::of(DeployErrorKind::AbilityNotReady));
@@ -122,8 +118,6 @@ std::expected<void, DeployError> BattleState::check_press(Team team, std::size_t
   if (mana < checked_mul(std::int64_t{need}, mana_unit))
     return std::unexpected(DeployError::not_enough_elixir(checked_cast<std::int32_t>(mana / mana_unit), need));
   if (auto ready = press_ready(team, *form); !ready) return std::unexpected(std::move(ready.error()));
-  if (!ability_simulated(*form))
-    return std::unexpected(DeployError::unsupported_card(def_of(*form).name, "its ability is not simulated yet"));
   return {};
 }
 

@@ -53,7 +53,7 @@ void BattleState::phase_tunnel() {
 
 bool BattleState::tunnel_step(std::uint32_t slot) {
   const CoreCard& card = card_of(ents.card[slot]);
-  // The lane switch's own speed drives a champion's tunnel once abilities run.
+  // A tunnelling card's own speed, or a lane-switching champion's.
   const std::int32_t v = card.tunnel_speed;
   if (v <= 0) return true;
   if (!ents.tunnel_dest[slot]) return false;

@@ -397,8 +397,6 @@ class BattleState {
   std::optional<std::uint16_t> button_form(Team team, std::size_t button) const;
   std::optional<std::uint16_t> button_card(Team team, std::size_t slot) const;
   std::optional<std::size_t> hero_for_button(Team team, std::uint16_t form) const;
-  // Whether the battle runs the button card's ability; a press of one it does not is refused last.
-  bool ability_simulated(std::uint16_t form) const;
   // The hero entry a press of the form would use, or why its button is not ready.
   std::expected<std::size_t, DeployError> press_ready(Team team, std::uint16_t form) const;
   std::expected<void, DeployError> check_press(Team team, std::size_t button) const;

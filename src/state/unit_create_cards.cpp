@@ -75,8 +75,6 @@ namespace {
 // The first mechanic of the card that the battle core would have to run and does not yet.
 std::string unbuilt_mechanic(const CardDef& c) {
   if (c.evo) return "an evolved form";
-  if (c.ability) return "an ability";
-  if (c.ramp) return "a ramp";
   return {};
 }
 
@@ -134,6 +132,9 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
     if (c.spawn_pathfind) {
       k.tunnel_speed = c.spawn_pathfind->speed;
       k.morph = c.spawn_pathfind->morph;
+    } else if (const auto* lane = c.ability ? std::get_if<effect::LaneSwitch>(&c.ability->effect) : nullptr) {
+      // A champion that switches lanes travels under ground at its switch's pace.
+      k.tunnel_speed = lane->speed;
     }
     k.drill = c.evo && c.evo->drill;
     if (c.hide) {

@@ -26,6 +26,7 @@
 #include "cardtable/raw_spell.hpp"
 #include "cardtable/raw_spell_projectile.hpp"
 #include "json/value.hpp"
+#include "state/unit_create_cards.hpp"
 
 namespace kobrant {
 namespace carddb_shipped_table_test {
@@ -183,6 +184,76 @@ TEST(CarddbShippedTable, CardsCarryTheAttackBlocksTheirRowsName) {
     ASSERT_TRUE(row) << c.name;
     EXPECT_TRUE(c.has(db->card(*row))) << c.name;
   }
+}
+
+// The champions: each card's button is built, with the units its effect puts down bound to their
+// rows. A row left unbound would be the placeholder, and a press would put down nothing.
+TEST(CarddbShippedTable, ChampionsCarryTheirButtonsWithTheirUnits) {
+  auto db = CardDb::load();
+  ASSERT_TRUE(db) << db.error();
+  const CardDb& d = *db;
+  auto row = [&](const char* name) { return d.find(name).value_or(kUnresolved); };
+  struct Case {
+    const char* name;
+    std::function<bool(const CardDef&, CardRow)> has;
+  };
+  const std::vector<Case> cases = {
+      {"SkeletonKing", [&](const CardDef& c, CardRow) {
+         const auto* e = std::get_if<effect::SoulSummon>(&c.ability->effect);
+         return e && e->unit == row("Skeleton") && e->base <= e->limit;
+       }},
+      {"ArcherQueen", [&](const CardDef& c, CardRow) {
+         const auto* e = std::get_if<effect::SelfBuff>(&c.ability->effect);
+         return e && d.buffs.at(e->buff.buff).invisible && d.buffs.at(e->buff.buff).hit_speed_pct > 100;
+       }},
+      {"GoldenKnight", [&](const CardDef& c, CardRow) {
+         const auto* e = std::get_if<effect::DashChain>(&c.ability->effect);
+         return e && e->pending_speed_pct == 100 && c.ability->cast_ms == 0 && c.ability->trigger_ms == 0;
+       }},
+      {"MightyMiner", [&](const CardDef& c, CardRow) {
+         const auto* e = std::get_if<effect::LaneSwitch>(&c.ability->effect);
+         return e && e->bomb == row("MightyMinerBomb") && d.card(e->bomb).summon_only && d.card(e->bomb).spell &&
+                c.ramp && c.ramp->levels.size() == 2;
+       }},
+      {"Monk", [&](const CardDef& c, CardRow) {
+         const auto* e = std::get_if<effect::Deflect>(&c.ability->effect);
+         return e && d.buffs.at(e->stay).no_pushed_by_enemy && d.buffs.at(e->buff.buff).damage_reduction > 0;
+       }},
+      {"LittlePrince", [&](const CardDef& c, CardRow) {
+         const auto* e = std::get_if<effect::Guard>(&c.ability->effect);
+         return e && e->unit == row("PrinceGuardian") && d.buffs.at(e->hold.buff).speed_pct == -100;
+       }},
+      {"Goblinstein", [&](const CardDef& c, CardRow self) {
+         const auto* e = std::get_if<effect::Tether>(&c.ability->effect);
+         const CardRow doctor = row("GoblinsteinDoctor");
+         return e && e->monster == self && e->unit == doctor && d.card(doctor).ability == c.ability;
+       }},
+      {"BossBandit", [&](const CardDef& c, CardRow) {
+         const auto* e = std::get_if<effect::WarpBack>(&c.ability->effect);
+         return e && e->charges == 2 && e->cooldown_ms > 0 && e->warp_y < 0 && d.buffs.at(e->buff.buff).invisible;
+       }},
+  };
+  for (const Case& c : cases) {
+    const auto r = d.find(c.name);
+    ASSERT_TRUE(r) << c.name;
+    const CardDef& card = d.card(*r);
+    ASSERT_TRUE(card.ability) << c.name;
+    EXPECT_TRUE(c.has(card, *r)) << c.name;
+  }
+}
+
+// A lane-switching champion travels under ground at its switch's pace; with no pace it would come
+// up in the other lane at once. It is no tunnelling card: it is played where it is tapped.
+TEST(CarddbShippedTable, ALaneSwitchingChampionTunnelsAtItsSwitchsPace) {
+  auto db = CardDb::load();
+  ASSERT_TRUE(db) << db.error();
+  const CardRow miner = *db->find("MightyMiner");
+  const auto* lane = std::get_if<effect::LaneSwitch>(&db->card(miner).ability->effect);
+  ASSERT_TRUE(lane);
+  const std::int32_t pace = lane->speed;
+  const auto cards = core_cards_of(std::make_shared<const CardDb>(std::move(*db)));
+  EXPECT_EQ(cards->cards[miner].tunnel_speed, pace);
+  EXPECT_FALSE(cards->cards[miner].spawn_pathfind);
 }
 
 }  // namespace

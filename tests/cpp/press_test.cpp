@@ -97,7 +97,7 @@ Fixture build(bool run_abilities) {
 
   out.db = std::make_shared<const CardDb>(std::move(db));
   out.cards = run_abilities ? card_table_support::summary_running(out.db, running)
-                            : card_table_support::summary_unrun(out.db, running, "an ability");
+                            : card_table_support::summary_unrun(out.db, running, "a mechanic under test");
   return out;
 }
 
@@ -185,13 +185,14 @@ TEST(Press, ChecksRunInTheirOrder) {
   EXPECT_EQ(st->check_press(Team::Blue, 1).error(), DeployError::too_early(89, 90));
 }
 
-TEST(Press, ACardTheBattleDoesNotRunIsRefusedLast) {
+TEST(Press, ACardTheBattleDoesNotRunPutsDownNoHeroToPress) {
   static const Fixture unrun = build(false);
   auto st = battle({"BuffForm"}, unrun);
   EXPECT_EQ(press_reason(*st), kNoHero);
-  // Set down as a loaded battle would hold it: the refusal comes after every other check.
+  // Not even a loaded battle can hold its unit, so its button never finds a hero.
   auto id = st->spawn_now(Team::Blue, unrun.row("BuffForm"), 11, 100000, 150000, EntityKind::Troop, false);
   EXPECT_FALSE(id);
+  EXPECT_EQ(press_reason(*st), kNoHero);
   st->players[0].mana = elixir(*st, 1);
   EXPECT_EQ(press_reason(*st), kNotEnough);
 }

@@ -70,6 +70,10 @@ def playable():
     return out
 
 
+CHAMPIONS = {i for i, row in enumerate(json.loads(battle().catalogue_json()))
+             if row[kobrant.CATALOGUE_FIELDS.index("champion")]}
+
+
 def own_half(team):
     """The y range a side plays in: its own half, short of the river."""
     king_y = kobrant.Battle.tower_positions()[team][0][1]
@@ -77,15 +81,23 @@ def own_half(team):
 
 
 def plans(seed=29):
-    """Battles whose decks, dealt from every playable card, cover them all; each with its seed,
-    its plays and the ticks it is saved at."""
+    """Battles whose decks, dealt from every playable card, cover them all, a champion at most in
+    each (a side has three buttons); each with its seed, its plays and the ticks it is saved at."""
     rnd = random.Random(seed)
     cards = playable()
-    rnd.shuffle(cards)
-    decks = [cards[i:i + 8] for i in range(0, len(cards), 8)]
-    decks[-1] += rnd.sample(cards[:len(cards) - len(decks[-1])], 8 - len(decks[-1]))
+    champions = [c for c in cards if c in CHAMPIONS]
+    rest = [c for c in cards if c not in champions]
+    rnd.shuffle(rest)
+    rnd.shuffle(champions)
+    decks = []
+    i = 0
+    while i < len(rest) or champions:
+        take = 7 if champions else 8
+        decks.append(rest[i:i + take] + ([champions.pop()] if champions else []))
+        i += take
+    decks[-1] += rnd.sample([c for c in rest if c not in decks[-1]], 8 - len(decks[-1]))
     if len(decks) % 2:
-        decks.append(rnd.sample(cards, 8))
+        decks.append(rnd.sample(rest, 8))
     out = []
     for k in range(0, len(decks), 2):
         commands = {}
@@ -111,18 +123,26 @@ def winner(b):
 
 def run(plan):
     """The battle to its end: the hash after every tick, the snapshots at its save ticks, the
-    cards each side got down."""
+    cards each side got down. The first run presses every button that is ready, between the
+    plays, and writes its presses into the plan's commands for the runs after it."""
     b = started(plan)
     hashes, snapshots, played = [], {}, set()
+    pressing = not plan.get("pressed")
     for t in range(LAST_TICK):
         if t in plan["saves"]:
             snapshots[t] = b.save()
-        for card, reason, *_ in b.step(plan["commands"].get(t, []), 1):
+        if pressing and t % 5 == 2:
+            ready = [(team, 4, 0, 0) for team in (0, 1) if b.check_deploy(team, 4, 0, 0) == OK]
+            if ready:
+                plan["commands"][t] = ready
+        for (team, slot, *_), (card, reason, *_) in zip(plan["commands"].get(t, []),
+                                                         b.step(plan["commands"].get(t, []), 1)):
             if reason == OK:
-                played.add(card)
+                played.add(("pressed", team) if slot >= 4 else card)
         hashes.append(b.state_hash())
         if t % 20 == 19 and winner(b) != -1:
             break
+    plan["pressed"] = True
     return hashes, snapshots, played
 
 
@@ -166,7 +186,13 @@ def test_the_battles_deal_and_play_every_playable_card_and_end(battles):
     cards = set(playable())
     dealt = {c for plan, *_ in battles for deck in plan["decks"] for c in deck}
     assert dealt == cards
-    assert set().union(*(played for *_, played in battles)) == cards
+    got = set().union(*(played for *_, played in battles))
+    assert {c for c in got if not isinstance(c, tuple)} == cards
+    # Every battle with a champion on a side pressed its button.
+    for plan, _, _, played in battles:
+        for team, deck in enumerate(plan["decks"]):
+            if any(c in CHAMPIONS for c in deck):
+                assert ("pressed", team) in played, (plan["decks"], team)
     assert all(len(hashes) < LAST_TICK for _, hashes, _, _ in battles)  # each ended
 
 
