@@ -61,32 +61,40 @@ std::unique_ptr<BattleState> battle(const std::vector<SetupSpawnArg>& spawns,
   return std::move(*st);
 }
 
-// 100 Blue Knights packed before the left bridge, all heading over it.
-void BM_PassAtABridge(benchmark::State& state) {
-  const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
+// 100 Blue Knights packed before the left bridge, all heading over it, 40 ticks on: routes
+// planned, the crowd pressing on.
+std::unique_ptr<BattleState> crowd_at_a_bridge(const std::shared_ptr<const CardDb>& db) {
+  const auto knight = static_cast<std::int64_t>(*db->find("Knight"));
   std::vector<SetupSpawnArg> spawns;
   for (int i = 0; i < 100; ++i) spawns.push_back(SetupSpawnArg{0, knight, 30000 + 6000 * (i % 10), 150000 + 6000 * (i / 10), -1});
-  auto st = battle(spawns);
-  for (int t = 0; t < 40; ++t) st->tick_once();  // routes planned, the crowd pressing on
+  auto st = battle(spawns, db);
+  for (int t = 0; t < 40; ++t) st->tick_once();
+  return st;
+}
+
+// Times the whole-board pass, from the same board each time, and counts what it allocates.
+void time_passes(benchmark::State& state, BattleState& st) {
   std::int64_t allocations = 0, passes = 0;
   for (auto _ : state) {
     const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
-    st->phase_path16402_for(std::nullopt, {}, {}, {});
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
     allocations += g_allocations.load(std::memory_order_relaxed) - before;
     ++passes;
   }
   state.counters["allocs_per_pass"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(passes));
+}
+
+void BM_PassAtABridge(benchmark::State& state) {
+  auto st = crowd_at_a_bridge(sturdy_db());
+  time_passes(state, *st);
 }
 BENCHMARK(BM_PassAtABridge)->Unit(benchmark::kMicrosecond);
 
 // The same crowd with a Valkyrie champion dashing its chain at a Red Knight beyond the river:
 // each pass takes the chain's sub-steps from the same point, and none reaches its target.
 void BM_PassAtABridgeWithAChain(benchmark::State& state) {
-  const auto knight = static_cast<std::int64_t>(*chain_db()->find("Knight"));
-  std::vector<SetupSpawnArg> spawns;
-  for (int i = 0; i < 100; ++i) spawns.push_back(SetupSpawnArg{0, knight, 30000 + 6000 * (i % 10), 150000 + 6000 * (i / 10), -1});
-  auto st = battle(spawns, chain_db());
-  for (int t = 0; t < 40; ++t) st->tick_once();
+  auto st = crowd_at_a_bridge(chain_db());
+  const auto knight = *chain_db()->find("Knight");
   const auto valkyrie = *chain_db()->find("Valkyrie");
   auto cards = std::make_shared<CoreCards>(*st->cards);
   cards->cards[valkyrie].unbuilt.clear();
@@ -99,19 +107,12 @@ void BM_PassAtABridgeWithAChain(benchmark::State& state) {
     return *made;
   };
   const EntityId hero = put(Team::Blue, valkyrie, 120006, 130014);
-  const EntityId foe = put(Team::Red, static_cast<std::uint16_t>(knight), 120006, 400014);
+  const EntityId foe = put(Team::Red, knight, 120006, 400014);
   st->ents.target[hero.index] = foe;
   st->chains.push_back(ChainRun{hero, ChainPhase::Dash, st->tick, foe, {}, 3, std::nullopt});
   st->rebuild_grid();
-  std::int64_t allocations = 0, passes = 0;
-  for (auto _ : state) {
-    const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
-    st->phase_path16402_for(std::nullopt, {}, {}, {});
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
-    ++passes;
-  }
+  time_passes(state, *st);
   if (st->scratch.path_steps[hero.index] == Vec2{}) internal_failure("the champion took no dash");
-  state.counters["allocs_per_pass"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(passes));
 }
 BENCHMARK(BM_PassAtABridgeWithAChain)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 #include "card/card_db.hpp"
 #include "card/level.hpp"
 #include "combat_support.hpp"
+#include "move_support.hpp"
 #include "move/contact.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
@@ -15,6 +16,7 @@ namespace move_chain_test {
 
 using combat_test::Board;
 using combat_test::CalibEdit;
+using move_test::hits_on;
 
 // On a column's centre and on multiples of 18, so a straight move runs along y.
 constexpr Vec2 kAt{166500, 150012};
@@ -86,13 +88,6 @@ void pass(BattleState& st) { st.phase_path16402_for(std::nullopt, {}, {}, {}); }
 Vec2 native_step(const BattleState& st, std::uint32_t u) {
   const Vec2 d = st.scratch.path_steps[u];
   return Vec2{d.x / 18, d.y / 18};
-}
-
-std::vector<Hit> hits_on(const BattleState& st, EntityId id) {
-  std::vector<Hit> out;
-  for (const Hit& h : st.dmg.hits)
-    if (h.target == id) out.push_back(h);
-  return out;
 }
 
 // --- dash chains ------------------------------------------------------------------------------
