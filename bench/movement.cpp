@@ -1,6 +1,7 @@
 // The 16.402 move pass: 100 troops crowding one bridge (time a pass, allocations of a warm pass),
-// one search the length of the arena, and 2 x 8 troops fighting at a bridge, whole ticks; troops
-// that move on their own terms against the towers, whole ticks.
+// alone and beside a champion dashing its chain; one search the length of the arena, and 2 x 8
+// troops fighting at a bridge, whole ticks; troops that move on their own terms against the
+// towers, whole ticks.
 #include <benchmark/benchmark.h>
 
 #include "allocation_count.hpp"
@@ -27,9 +28,28 @@ std::shared_ptr<const CardDb> sturdy_db() {
   return db;
 }
 
-std::unique_ptr<BattleState> battle(const std::vector<SetupSpawnArg>& spawns) {
+// The same table with a dash chain on the Valkyrie.
+std::shared_ptr<const CardDb> chain_db() {
+  static const auto db = [] {
+    CardDb d = *sturdy_db();
+    effect::DashChain chain;
+    chain.radius = 90000;
+    chain.second_range = 72000;
+    chain.count = 3;
+    chain.speed = 600;
+    chain.damage = 200;
+    AbilityDef a;
+    a.effect = chain;
+    d.card_mut(*d.find("Valkyrie")).ability = a;
+    return std::make_shared<const CardDb>(std::move(d));
+  }();
+  return db;
+}
+
+std::unique_ptr<BattleState> battle(const std::vector<SetupSpawnArg>& spawns,
+                                    const std::shared_ptr<const CardDb>& db = sturdy_db()) {
   ResetObject o;
-  o.cards = core_cards_of(sturdy_db());
+  o.cards = core_cards_of(db);
   for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
   ResetArgs a;
   a.seed = 3;
@@ -41,23 +61,60 @@ std::unique_ptr<BattleState> battle(const std::vector<SetupSpawnArg>& spawns) {
   return std::move(*st);
 }
 
-// 100 Blue Knights packed before the left bridge, all heading over it.
-void BM_PassAtABridge(benchmark::State& state) {
-  const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
+// 100 Blue Knights packed before the left bridge, all heading over it, 40 ticks on: routes
+// planned, the crowd pressing on.
+std::unique_ptr<BattleState> crowd_at_a_bridge(const std::shared_ptr<const CardDb>& db) {
+  const auto knight = static_cast<std::int64_t>(*db->find("Knight"));
   std::vector<SetupSpawnArg> spawns;
   for (int i = 0; i < 100; ++i) spawns.push_back(SetupSpawnArg{0, knight, 30000 + 6000 * (i % 10), 150000 + 6000 * (i / 10), -1});
-  auto st = battle(spawns);
-  for (int t = 0; t < 40; ++t) st->tick_once();  // routes planned, the crowd pressing on
+  auto st = battle(spawns, db);
+  for (int t = 0; t < 40; ++t) st->tick_once();
+  return st;
+}
+
+// Times the whole-board pass, from the same board each time, and counts what it allocates.
+void time_passes(benchmark::State& state, BattleState& st) {
   std::int64_t allocations = 0, passes = 0;
   for (auto _ : state) {
     const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
-    st->phase_path16402_for(std::nullopt, {}, {}, {});
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
     allocations += g_allocations.load(std::memory_order_relaxed) - before;
     ++passes;
   }
   state.counters["allocs_per_pass"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(passes));
 }
+
+void BM_PassAtABridge(benchmark::State& state) {
+  auto st = crowd_at_a_bridge(sturdy_db());
+  time_passes(state, *st);
+}
 BENCHMARK(BM_PassAtABridge)->Unit(benchmark::kMicrosecond);
+
+// The same crowd with a Valkyrie champion dashing its chain at a Red Knight beyond the river:
+// each pass takes the chain's sub-steps from the same point, and none reaches its target.
+void BM_PassAtABridgeWithAChain(benchmark::State& state) {
+  auto st = crowd_at_a_bridge(chain_db());
+  const auto knight = *chain_db()->find("Knight");
+  const auto valkyrie = *chain_db()->find("Valkyrie");
+  auto cards = std::make_shared<CoreCards>(*st->cards);
+  cards->cards[valkyrie].unbuilt.clear();
+  st->cards = cards;
+  const auto put = [&](Team team, std::uint16_t row, std::int32_t x, std::int32_t y) {
+    auto made = st->spawn_now(team, row, 11, x, y, EntityKind::Troop, true);
+    if (!made) internal_failure("bench unit refused: " + made.error());
+    st->ents.deploy_ms[made->index] = 0;
+    st->on_deployed(made->index);
+    return *made;
+  };
+  const EntityId hero = put(Team::Blue, valkyrie, 120006, 130014);
+  const EntityId foe = put(Team::Red, knight, 120006, 400014);
+  st->ents.target[hero.index] = foe;
+  st->chains.push_back(ChainRun{hero, ChainPhase::Dash, st->tick, foe, {}, 3, std::nullopt});
+  st->rebuild_grid();
+  time_passes(state, *st);
+  if (st->scratch.path_steps[hero.index] == Vec2{}) internal_failure("the champion took no dash");
+}
+BENCHMARK(BM_PassAtABridgeWithAChain)->Unit(benchmark::kMicrosecond);
 
 // Up the left lane from the first row to the last, and corner to corner off the lanes, where the
 // heuristic (5 a step against 8 for a plain cell) lets the search spread over most of the grid.

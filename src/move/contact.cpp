@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "fixed/ticks.hpp"
 #include "move/primitives.hpp"
 #include "move/walk_to.hpp"
 #include "state/battle_state.hpp"
@@ -43,20 +44,17 @@ Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
 
 bool boards_hold_bodies(const BattleState& st) {
   return !st.evo.drills.empty() || !st.warps.dismounts.empty() || !st.warps.tombs.empty() || !st.chains.empty() ||
-         !st.scratch.chain_ended.empty();
+         !st.scratch.chain_ended.empty() || !st.warps.runs.empty();
 }
 
 namespace {
-
-std::uint32_t ms_ticks(const BattleState& st, std::int32_t ms) {
-  return static_cast<std::uint32_t>(std::max(ms, 0) / std::max(st.calib.tick_ms, 1));
-}
 
 bool drill_hides(const BattleState& st, const CardDb& db, EntityId id) {
   const CardDef& d = db.card(st.ents.card[id.index]);
   if (!d.evo || !d.evo->drill) return false;
   for (const DrillRun& r : st.evo.drills)
-    if (r.id == id && r.under_at > 0) return st.tick < checked_add(r.under_at, ms_ticks(st, d.evo->drill->hide_ms));
+    if (r.id == id && r.under_at > 0)
+      return st.tick < checked_add(r.under_at, ms_ticks(d.evo->drill->hide_ms, st.calib.tick_ms));
   return false;
 }
 
@@ -65,11 +63,12 @@ bool dismount_hides(const BattleState& st, const CardDb& db, EntityId id) {
     const auto& ability = st.ents.is_live(r.id) ? db.card(st.ents.card[r.id.index]).ability : std::nullopt;
     const auto* hop = ability ? std::get_if<effect::Dismount>(&ability->effect) : nullptr;
     if (!hop) continue;
-    if (r.id == id && std::uint64_t{st.tick} < std::uint64_t{r.made} + ms_ticks(st, hop->no_collide_ms)) return true;
+    if (r.id == id && std::uint64_t{st.tick} < std::uint64_t{r.made} + ms_ticks(hop->no_collide_ms, st.calib.tick_ms))
+      return true;
     if (st.calib.dismount_mount_hold_body == DismountMountHoldBody::Client15535NoBody && r.mount == id &&
         st.tick >= r.made) {
       const std::uint64_t since = st.tick - r.made;
-      if (since >= 2 && since <= std::uint64_t{ms_ticks(st, hop->mount_hold_ms)} + 2) return true;
+      if (since >= 2 && since <= std::uint64_t{ms_ticks(hop->mount_hold_ms, st.calib.tick_ms)} + 2) return true;
     }
   }
   return false;
@@ -87,11 +86,13 @@ bool tomb_hides(const BattleState& st, EntityId id) {
 }
 
 bool chain_hides(const BattleState& st, EntityId id) {
+  const bool to_end = st.calib.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd;
   for (const ChainRun& r : st.chains) {
     if (r.id != id) continue;
-    return r.phase == ChainPhase::Dash ||
-           (r.phase == ChainPhase::Landed && st.calib.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd);
+    return r.phase == ChainPhase::Dash || (r.phase == ChainPhase::Landed && to_end);
   }
+  // A chain that lands with a body again is one on the tick it ends too.
+  if (!to_end) return false;
   const auto& ended = st.scratch.chain_ended;
   return std::find(ended.begin(), ended.end(), id) != ended.end();
 }
@@ -104,7 +105,8 @@ bool board_hides_body(const BattleState& st, std::uint32_t slot) {
   const EntityId id = st.ents.id_of(slot);
   return (!st.evo.drills.empty() && drill_hides(st, *db, id)) ||
          (!st.warps.dismounts.empty() && dismount_hides(st, *db, id)) ||
-         (!st.warps.tombs.empty() && tomb_hides(st, id)) || chain_hides(st, id);
+         (!st.warps.tombs.empty() && tomb_hides(st, id)) || chain_hides(st, id) ||
+         (!st.warps.runs.empty() && carry_moves(st, id));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arena/arena.hpp"
+#include "entity/entity_id.hpp"
 #include "entity/enums.hpp"
 #include "fixed/checked.hpp"
 #include "fixed/vec2.hpp"
@@ -52,9 +53,11 @@ struct Body {
 
 // A mechanic board holds the unit out of contact this tick: a drilling evolution hiding after a
 // wave, a dismounting rider and its held mount, a tomb's monster, a champion dashing or landing
-// in its chain. The boards are almost always empty, so the caller asks only when one is not.
+// in its chain, a unit carried toward another. The boards are almost always empty, so the caller asks only when one is not.
 bool board_hides_body(const BattleState& st, std::uint32_t slot);
 bool boards_hold_bodies(const BattleState& st);
+// A board carry moves the unit this tick: its run is under way at a step above 0.
+bool carry_moves(const BattleState& st, EntityId id);
 
 // The mass of a body of radius r (native) without its own: r x floor(r x r / 250) / 62500.
 inline std::int32_t radius_mass(std::int32_t r) {

@@ -140,9 +140,12 @@ void stop_dash(const PassView& v, std::uint32_t u) {
 }
 
 DashTurn dash_block(const PassView& v, std::uint32_t u) {
-  // Dash chains run with the champions' chain runs, which no card brings yet.
-  DashTurn out;
   BattleState& st = v.st;
+  // A champion's chain comes first.
+  if (!st.chains.empty()) {
+    if (const auto turn = chain_block(v, u)) return *turn;
+  }
+  DashTurn out;
   Entities& e = st.ents;
   const Calib& c = st.calib;
   const CardDef& d = v.def(u);
@@ -218,7 +221,8 @@ void after_sweep(BattleState& st, PassLists& lists) {
       st.dmg.hits.push_back(Hit{b.target, amount, false, false});
     }
   }
-  // Chain aims, chain hits and carry arrivals come with the champions' runs and warps.
+  land_chain_hits(st, lists);
+  land_carry_arrivals(st, lists);
   for (const std::uint32_t u : lists.ended) {
     const CardDef& d = db.card(e.card[u]);
     e.attack_phase[u] = AttackPhase::Idle;

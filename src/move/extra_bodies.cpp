@@ -1,5 +1,6 @@
 // The bodies a pass meets beside the slots' own: in a first update, the units dying this tick,
-// passed on from the Reap, and the blockers its caller names, which only the avoidance scans
+// passed on from the Reap, the bodies dismounting heroes left for their mounts, and the blockers
+// its caller names, which only the avoidance scans
 // meet; in every pass, as the calibration asks, the death bombs on their fuse.
 #include "card/card_db.hpp"
 #include "move/pass_parts.hpp"
@@ -38,6 +39,7 @@ void add_first_update_bodies(const BattleState& st, std::vector<Body>& bodies, c
       bodies.push_back(b);
     }
   }
+  bodies.insert(bodies.end(), st.scratch.mount_bodies.begin(), st.scratch.mount_bodies.end());
   for (const Blocker& k : x.blockers) {
     Body b = static_blocker(Vec2{k.x, k.y}, k.radius, k.team, k.layer);
     b.group_walker = k.group_walker != 0;

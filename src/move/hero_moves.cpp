@@ -10,6 +10,7 @@
 #include "fixed/checked.hpp"
 #include "fixed/error.hpp"
 #include "fixed/geometry.hpp"
+#include "fixed/ticks.hpp"
 #include "formation/spawn_points.hpp"
 #include "move/ladder.hpp"
 #include "move/primitives.hpp"
@@ -18,10 +19,6 @@
 namespace kobrant {
 
 namespace {
-
-std::uint32_t ms_ticks(std::int32_t ms, std::int32_t tick_ms) {
-  return static_cast<std::uint32_t>(std::max(ms / std::max(tick_ms, 1), 0));
-}
 
 std::int32_t forward(Team team) { return team == Team::Blue ? 1 : -1; }
 
@@ -247,8 +244,12 @@ void BattleState::release_dismount_mount(DismountRun& r, const DismountDef& hop)
   spawn.acquire_delay = calib.dismount_mount_acquire == DismountMountAcquire::Client15535EighthFrame;
   spawn.first_update = true;
   spawn.action_made = true;
-  // The mount's held body waits for the first-update bodies it would join.
-  (void)hold_body;
+  // The mount comes down where the hero stood: its first update meets the hero's body there.
+  if (hold_body) {
+    move16402::Body body = move16402::Body::of_entity(*this, u);
+    body.collidable = true;
+    scratch.mount_bodies.push_back(body);
+  }
   if (calib.release_timing == ReleaseTiming::NextSpawnPhase)
     spawn_queue.push_back(std::move(spawn));
   else

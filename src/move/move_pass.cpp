@@ -456,7 +456,8 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
   }
   if (dash.stand) speed = 0;
   // 7. Aim and step speed.
-  const std::int32_t step_speed = speed;  // no dash-chain run changes the percent yet
+  const std::int32_t step_speed =
+      dash.speed_pct == 100 ? speed : checked_cast<std::int32_t>(std::int64_t{speed} * dash.speed_pct / 100);
   Vec2 aim = me.pos;
   std::int32_t go = 0;
   if (route.empty()) {
@@ -569,10 +570,12 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
     ctx.lane_doomed = SlotMask{st_.scratch.lane_doomed, nullptr};
     goal = default_tower(ctx, u);
   }
+  // 8. A board carry moves the unit instead of its walk.
+  if (!st_.warps.runs.empty() && move16402::carry_step(view(), u)) return;
   // 9-10. The dash block, then a leap in flight.
   move16402::DashTurn dash;
-  // Only a card with a dash has a dash block.
-  if (!held_walk && d.dash) {
+  // Only a card with a dash, or a champion with a chain, has a dash block.
+  if (!held_walk && (d.dash || !st_.chains.empty())) {
     dash = move16402::dash_block(view(), u);
     if (dash.done) return;
   }

@@ -31,9 +31,28 @@ struct DashBlow {
   Vec2 at;  // subtiles
 };
 
+// A dash chain's blow on the unit it reached.
+struct ChainHit {
+  std::uint32_t slot = 0;
+  EntityId victim;
+};
+// The aim cell a chain's standing step took, handed to its run after the sweep (subtiles).
+struct ChainAim {
+  std::uint32_t slot = 0;
+  Vec2 aim;
+};
+// A carried unit that reached the unit it was carried to.
+struct CarryArrival {
+  std::uint32_t slot = 0;
+  EntityId reached;
+};
+
 // The per-call lists; their storage is kept between calls.
 struct PassLists {
   std::vector<DashBlow> blows;
+  std::vector<ChainAim> aims;
+  std::vector<ChainHit> chain_hits;
+  std::vector<CarryArrival> arrivals;
   std::vector<std::uint32_t> ended;
   std::vector<std::uint32_t> landed;
   std::vector<Vec2> pull;            // per slot, native
@@ -41,6 +60,9 @@ struct PassLists {
   std::vector<std::uint32_t> hits;   // query buffer of the slide's scan
   void clear() {
     blows.clear();
+    aims.clear();
+    chain_hits.clear();
+    arrivals.clear();
     ended.clear();
     landed.clear();
   }
@@ -106,10 +128,19 @@ struct DashTurn {
   bool done = false;               // the dash moved the unit: its update ends
   bool stand = false;              // it walks at speed 0 this tick
   std::optional<Vec2> face;        // standing: the point it faces (native)
+  std::int32_t speed_pct = 100;    // of its step speed: a champion running to its pending chain's target
 };
 
 // The dash block of a unit (its dash or its dash chain), after the held checks.
 DashTurn dash_block(const PassView& v, std::uint32_t u);
+// The chain step of a champion with a dash-chain run: none for a unit without one.
+std::optional<DashTurn> chain_block(const PassView& v, std::uint32_t u);
+// A unit a board carries toward another takes this step instead of its walk: true when it did.
+bool carry_step(const PassView& v, std::uint32_t u);
+// After the sweep: each chain run takes its aim, then the chains' blows land.
+void land_chain_hits(BattleState& st, const PassLists& lists);
+// After the sweep: carried units that arrived take their strike and may attack at once.
+void land_carry_arrivals(BattleState& st, const PassLists& lists);
 // A hold, knock, hook or ladder stops a running dash.
 void stop_dash(const PassView& v, std::uint32_t u);
 // Ends a leap when the unit's next waypoint is water: true when the unit took off.
@@ -124,8 +155,8 @@ void leap_tick(const PassView& v, std::uint32_t u, std::optional<EntityId> goal)
 void slide_tick(const PassView& v, std::uint32_t u);
 // Every live unit's pull toward the attracting areas, from start-of-tick points.
 void attract_pre_pass(const BattleState& st, PassLists& lists);
-// After the sweep: the landing marks of leapers, the blows of dashes, then the reset of every
-// dash that ended, in list order.
+// After the sweep: the landing marks of leapers, the blows of dashes, the chains' aims and hits,
+// the carry arrivals, then the reset of every dash that ended, in list order.
 void after_sweep(BattleState& st, PassLists& lists);
 
 // The unit's own radius as its walk reach counts it.

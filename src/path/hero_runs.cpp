@@ -7,6 +7,7 @@
 #include "card/card_db.hpp"
 #include "fixed/checked.hpp"
 #include "fixed/geometry.hpp"
+#include "fixed/ticks.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant {
@@ -30,14 +31,6 @@ void BattleState::put_run_buff(std::uint32_t slot, const BuffApply& b) {
   if (apply_buff(slot, hit)) land_stun(slot, b.time_ms);
 }
 
-namespace {
-
-std::uint32_t ms_ticks(std::int32_t ms, std::int32_t tick_ms) {
-  return static_cast<std::uint32_t>(std::max(ms / std::max(tick_ms, 1), 0));
-}
-
-}  // namespace
-
 void BattleState::chain_pass() {
   if (chains.empty()) return;
   const std::int32_t tick_ms = calib.tick_ms;
@@ -58,7 +51,7 @@ void BattleState::chain_pass() {
       switch (r.phase) {
         case ChainPhase::Seek:
           if (calib.dash_chain_pending == DashChainPending::WaitForGroundCharacter) {
-            if (auto found = nearest_enemy_within(u, chain->radius, r.hit)) {
+            if (auto found = enemies_within(u, chain->radius, r.hit)) {
               r.phase = ChainPhase::Aim;
               r.mark = now;
               r.target = *found;
@@ -89,7 +82,7 @@ void BattleState::chain_pass() {
           }
           if (std::uint64_t{now} < std::uint64_t{r.mark} + 2) break;
           if (r.left > 0) {
-            if (auto found = nearest_enemy_within(u, chain->second_range, r.hit)) {
+            if (auto found = enemies_within(u, chain->second_range, r.hit)) {
               r.phase = ChainPhase::Poise;
               r.mark = now;
               r.target = *found;

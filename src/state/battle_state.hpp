@@ -509,6 +509,10 @@ class BattleState {
   // The nearest enemy ground troop within radius of the source, skipping the excluded units.
   std::optional<EntityId> nearest_enemy_within(std::uint32_t source, std::int32_t radius,
                                                std::span<const EntityId> excluded) const;
+  // The same search for the hero abilities that see invisible units too: the nearest enemy
+  // ground troop within radius of the unit at slot, equal distances to the one created first.
+  std::optional<EntityId> enemies_within(std::uint32_t slot, std::int32_t radius,
+                                         std::span<const EntityId> exclude) const;
   // Parry and reflection: the attacker's direct hits on parrying units are noted, and the
   // pass answers one per parrying unit; a reflecting unit hurts the melee attacker in reach.
   void note_parry(std::uint32_t attacker, std::size_t first_hit);

@@ -132,6 +132,7 @@ void BattleState::phase_reap() {
   clone_marks.clear();
   release_due_runs();
   materialise_released();
+  scratch.mount_bodies.clear();
   claim_due_runs();
   evo_copies();
   army_spectrals();

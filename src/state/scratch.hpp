@@ -9,6 +9,7 @@
 
 #include "entity/entity_id.hpp"
 #include "fixed/vec2.hpp"
+#include "move/contact.hpp"
 #include "state/records_actions.hpp"
 #include "state/phase_outcomes.hpp"
 #include "state/records_combat.hpp"
@@ -175,6 +176,9 @@ struct Scratch {
   std::vector<std::uint8_t> move_doomed;
   std::vector<Vec2> pre;
   std::vector<EntityId> chain_ended;
+  // Move to Reap: the bodies dismounting heroes left where their mounts come down, met by the
+  // mounts' first update.
+  std::vector<move16402::Body> mount_bodies;
   // Resolve: the units dead after the hits, in slot order.
   std::vector<EntityId> dead;
   // The spawn passes' units (spawners, units with a life state), picked out before they step.

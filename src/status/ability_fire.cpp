@@ -39,26 +39,6 @@ T or_fail(std::expected<T, std::string> v, const char* why) {
   return *v;
 }
 
-// The nearest enemy ground troop within radius that a dash may start on: live, standing on the
-// ground and not under it, not on a hook; equal distances to the unit created first.
-std::optional<EntityId> dash_first_target(const Entities& e, std::uint32_t hero, std::int32_t radius) {
-  const std::int64_t r2 = square64(radius);
-  std::optional<std::uint32_t> best;
-  std::int64_t best_d2 = 0;
-  for (std::uint32_t c = 0; c < e.slot_count(); ++c) {
-    if (!e.alive[c] || e.hp[c] <= 0 || e.team[c] == e.team[hero] || e.kind[c] != EntityKind::Troop) continue;
-    if (e.in_air(c) || e.jumping[c] || e.hooked_by[c] || e.tunnel_dest[c]) continue;
-    const std::int64_t d2 = dist2(e.pos[hero], e.pos[c]);
-    if (d2 > r2) continue;
-    if (!best || d2 < best_d2 || (d2 == best_d2 && e.creation_seq[c] < e.creation_seq[*best])) {
-      best = c;
-      best_d2 = d2;
-    }
-  }
-  if (!best) return std::nullopt;
-  return e.id_of(*best);
-}
-
 // A unit an ability puts down: no owner and no source of its own, one more tick on its deploy
 // timer (the ability's mark).
 PendingSpawn ability_unit(Team team, std::uint16_t card, std::int32_t level, Vec2 pos, bool acquire_delay) {
@@ -137,7 +117,7 @@ void BattleState::fire_ability(std::uint32_t slot, std::uint32_t generation) {
   std::visit(
       [&]<class E>(const E& e) {
         if constexpr (std::is_same_v<E, effect::DashChain>) {
-          const std::optional<EntityId> first = dash_first_target(ents, slot, e.radius);
+          const std::optional<EntityId> first = enemies_within(slot, e.radius, {});
           replace_run(chains, hero, &ChainRun::id,
                       ChainRun{hero, first ? ChainPhase::Aim : ChainPhase::Seek, tick, first, {}, e.count, std::nullopt});
           if (first) {

@@ -1,5 +1,6 @@
 // Battles whose heroes run dash chains, spins, warps, relocations, guard charges and dismount
-// hops, saved and loaded at random ticks: the loaded battle runs on with the same hashes.
+// hops, saved and loaded at random ticks: the loaded battle runs on with the same hashes. The
+// chains dash and strike and the warps carry their heroes in the move pass.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -26,6 +27,8 @@ std::vector<Heroes> heroes(const CardDb& db) {
   chain.second_range = 72000;
   chain.count = 3;
   chain.immune_ms = 500;
+  chain.speed = 400;
+  chain.damage = 150;
   effect::SpinChain spin;
   spin.radius = 54000;
   spin.count = 3;
@@ -135,6 +138,10 @@ void saved_and_loaded(unsigned seed, unsigned& busy) {
     busy |= (a.chains.empty() ? 0u : 1u) | (a.spins.empty() ? 0u : 2u) | (a.warps.runs.empty() ? 0u : 4u) |
             (a.warps.magic.empty() ? 0u : 8u) | (a.warps.guards.empty() ? 0u : 16u) |
             (a.warps.dismounts.empty() ? 0u : 32u);
+    // The move pass's part of the runs: a chain's blow, a carried hero's arrival.
+    for (const ChainRun& r : a.chains)
+      if (!r.hit.empty()) busy |= 64u;
+    if (!a.warps.strikes.empty()) busy |= 128u;
     press(c, blue, red, rnd_c, b);
     c.tick_once();
     ASSERT_EQ(c.state_hash(false), a.state_hash(false)) << "seed " << seed << ", tick " << t;
@@ -144,7 +151,7 @@ void saved_and_loaded(unsigned seed, unsigned& busy) {
 TEST(HeroRunsSnapshot, LoadedAtRandomTicksRunsOnAlike) {
   unsigned busy = 0;
   for (const unsigned seed : {4u, 19u, 31u}) saved_and_loaded(seed, busy);
-  EXPECT_EQ(std::popcount(busy), 6) << busy;  // between them the battles run on with every kind of run
+  EXPECT_EQ(std::popcount(busy), 8) << busy;  // between them the battles run on with every kind of run
 }
 
 }  // namespace hero_runs_snapshot_test

@@ -650,7 +650,8 @@ TEST(HeroRunsBodies, AChampionIsNoBodyWhileItDashesAndByArmWhileItLands) {
       {"dashing", ChainPhase::Dash, false, ChainLandedBody::LandedBody, true},
       {"landed, shipped", ChainPhase::Landed, false, ChainLandedBody::LandedBody, false},
       {"landed, no body to the end", ChainPhase::Landed, false, ChainLandedBody::Client15535NoBodyToEnd, true},
-      {"chain ended this tick", std::nullopt, true, ChainLandedBody::LandedBody, true},
+      {"chain ended this tick, shipped", std::nullopt, true, ChainLandedBody::LandedBody, false},
+      {"chain ended this tick, no body to the end", std::nullopt, true, ChainLandedBody::Client15535NoBodyToEnd, true},
       {"no run at all", std::nullopt, false, ChainLandedBody::LandedBody, false},
   };
   for (const Case& k : cases) {

@@ -29,18 +29,12 @@ Duel duel(const char* card, std::int32_t gap, const combat_test::CalibEdit& cali
   return d;
 }
 
+using move_test::hits_on;
 using move_test::tick;
 
 std::int32_t scaled(const Duel& d, std::int32_t v) {
   const auto pct = level_multiplier(*d.b.db, d.b.st->ents.card[d.dasher.index], d.b.st->ents.level[d.dasher.index]);
   return v * *pct / 100;
-}
-
-std::vector<Hit> hits_on(const BattleState& st, EntityId id) {
-  std::vector<Hit> out;
-  for (const Hit& h : st.dmg.hits)
-    if (h.target == id) out.push_back(h);
-  return out;
 }
 
 TEST(MoveDash, RangeDashStandsItsCooldownThenStrikesOnTheHalfStepThatReaches) {

@@ -232,5 +232,19 @@ TEST(SoulRun, RefusedPointsTakeOneRandomRetry) {
   EXPECT_EQ(su.released.size(), 1u) << "a point refused again is used all the same";
 }
 
+TEST(SoulRun, ThePassRunsInTheStatusPhaseOrAtTheHeadOfTheReapByItsArm) {
+  for (const SoulPointBase arm : {SoulPointBase::PreMove, SoulPointBase::Client15535PostMove}) {
+    SCOPED_TRACE(static_cast<int>(arm));
+    Souls s = souls(3, {}, [&](Calib& c) { c.soul_point_base = arm; });
+    BattleState& st = *s.b.st;
+    st.tick = kMade + 1;
+    // The tick after the fire draws the order; the Reap does it only after the move.
+    const auto before = st.client_rng;
+    st.phase_reap();
+    EXPECT_EQ(st.client_rng != before, arm == SoulPointBase::Client15535PostMove);
+    EXPECT_EQ(st.warps.soul_runs[0].order.empty(), arm == SoulPointBase::PreMove);
+  }
+}
+
 }  // namespace soul_runs_test
 }  // namespace kobrant

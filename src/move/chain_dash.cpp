@@ -1,0 +1,161 @@
+// A champion's dash chain in the move pass: the chain pass decides the run's step before any unit
+// moves; here the champion stands while it aims or poises, runs at its pending speed while its
+// press waits, and dashes at its target in short sub-steps until it is in range. Its blow lands
+// after the sweep.
+#include <algorithm>
+
+#include "card/card_db.hpp"
+#include "card/level.hpp"
+#include "move/pass_parts.hpp"
+#include "move/primitives.hpp"
+#include "state/battle_state.hpp"
+#include "target/target_ctx.hpp"
+
+namespace kobrant::move16402 {
+
+namespace {
+
+constexpr std::int32_t kChainSubStep = 250;
+
+Vec2 subtiles_of(Vec2 p) { return Vec2{checked_mul(p.x, 18), checked_mul(p.y, 18)}; }
+Vec2 native_of(Vec2 p) { return Vec2{p.x / 18, p.y / 18}; }
+
+const ChainRun* run_of(const BattleState& st, EntityId id) {
+  for (const ChainRun& r : st.chains)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+// The cell a dash of the chain heads for under the goal-cell aim: short of the target by both
+// radii on the chain's first dash, by the champion's own on a later one (native).
+Vec2 aim_cell(const PassView& v, std::uint32_t u, const ChainRun& r, std::uint32_t t) {
+  const Entities& e = v.st.ents;
+  const std::int32_t short_by = r.hit.empty() ? checked_add(e.radius[u], e.radius[t]) : e.radius[u];
+  return dash_goal_native(v.bodies[u].pos, v.bodies[t].pos, short_by / 18);
+}
+
+// The hits already buffered this tick kill the unit: no shield, and hp less their sum below 1.
+bool dies_of_buffered_hits(const BattleState& st, EntityId id) {
+  const Entities& e = st.ents;
+  if (e.shield[id.index] >= 1) return false;
+  std::int64_t sum = 0;
+  for (const Hit& h : st.dmg.hits)
+    if (h.target == id && h.amount >= 1) sum = checked_add(sum, std::int64_t{h.amount});
+  return std::int64_t{e.hp[id.index]} - sum < 1;
+}
+
+DashTurn chain_dash(const PassView& v, std::uint32_t u, const ChainRun& r, const effect::DashChain& chain,
+                    std::uint32_t t) {
+  BattleState& st = v.st;
+  Entities& e = st.ents;
+  const Calib& c = st.calib;
+  const Vec2 from = v.bodies[u].pos;
+  Vec2 aim = v.bodies[t].pos;
+  if (c.dash_chain_aim == DashChainAim::Client15535GoalCell) {
+    if (r.aim) {
+      aim = native_of(*r.aim);
+    } else {
+      // A chain that went straight from its wait to its dash took no aim yet.
+      aim = aim_cell(v, u, r, t);
+      v.lists.aims.push_back(ChainAim{u, subtiles_of(aim)});
+    }
+  }
+  const std::int32_t range = v.def(u).range;
+  const Vec2 target_at = subtiles_of(v.bodies[t].pos);
+  Vec2 to = from;
+  std::int32_t left = std::max(chain.speed, 0);
+  bool hit = false;
+  while (left > 0) {
+    const std::int32_t piece = std::min(left, kChainSubStep);
+    const Reached step = step_toward_reached(to, aim, piece);
+    to = step.pos;
+    left -= piece;
+    if (in_reach(c, subtiles_of(to), range, e.radius[u], target_at, e.radius[t])) {
+      hit = true;
+      v.lists.chain_hits.push_back(ChainHit{u, e.id_of(t)});
+      break;
+    }
+    if (step.reached) break;
+  }
+  if ((hit || (left == 0 && dies_of_buffered_hits(st, e.id_of(t)))) && !e.flying[u]) {
+    const Vec2 at = subtiles_of(to);
+    if ((st.arena.bits_at(at) & st.arena.bit_water) != 0) {
+      if (const auto land = nearest_land_grid(st.arena, at)) to = native_of(*land);
+    }
+  }
+  if (const Vec2 h = heading_to(from, to); h != Vec2{}) {
+    e.facing[u] = h;
+    v.bodies[u].facing = h;
+  }
+  st.scratch.walk_step[u] = 0;
+  v.finish(u, to);
+  DashTurn out;
+  out.done = true;
+  return out;
+}
+
+}  // namespace
+
+std::optional<DashTurn> chain_block(const PassView& v, std::uint32_t u) {
+  BattleState& st = v.st;
+  const EntityId id = st.ents.id_of(u);
+  const ChainRun* r = run_of(st, id);
+  if (r == nullptr) return std::nullopt;
+  const auto* chain = st.run_effect<effect::DashChain>(id);
+  if (chain == nullptr) return std::nullopt;
+  const Calib& c = st.calib;
+  const std::optional<std::uint32_t> t =
+      r->target && st.ents.is_live(*r->target) ? std::optional<std::uint32_t>(r->target->index) : std::nullopt;
+  DashTurn out;
+  switch (r->phase) {
+    case ChainPhase::Seek:
+      if (c.dash_chain_pending == DashChainPending::ClientRunToCurrentTarget) out.speed_pct = chain->pending_speed_pct;
+      return out;
+    case ChainPhase::Aim:
+    case ChainPhase::Poise:
+      out.stand = true;
+      if (t && c.dash_chain_aim == DashChainAim::Client15535GoalCell)
+        v.lists.aims.push_back(ChainAim{u, subtiles_of(aim_cell(v, u, *r, *t))});
+      return out;
+    case ChainPhase::Dash:
+      // The chain pass lands a dash whose target is gone before any unit moves.
+      if (!t) return out;
+      return chain_dash(v, u, *r, *chain, *t);
+    case ChainPhase::Landed:
+      return out;
+  }
+  return out;
+}
+
+void land_chain_hits(BattleState& st, const PassLists& lists) {
+  if (lists.aims.empty() && lists.chain_hits.empty()) return;
+  Entities& e = st.ents;
+  const auto run_of_slot = [&](std::uint32_t u) -> ChainRun* {
+    const EntityId id = e.id_of(u);
+    for (ChainRun& r : st.chains)
+      if (r.id == id) return &r;
+    return nullptr;
+  };
+  for (const ChainAim& a : lists.aims)
+    if (ChainRun* r = run_of_slot(a.slot)) r->aim = a.aim;
+  const CardDb& db = *st.combat_db();
+  for (const ChainHit& h : lists.chain_hits) {
+    const EntityId id = e.id_of(h.slot);
+    const auto* chain = st.run_effect<effect::DashChain>(id);
+    if (chain == nullptr) continue;
+    if (e.is_live(h.victim)) {
+      const auto pct = level_multiplier(db, e.card[h.slot], e.level[h.slot]);
+      if (!pct) internal_failure("a dashing champion's level has no multiplier: " + pct.error());
+      const std::int64_t damage = checked_mul(std::int64_t{chain->damage}, std::int64_t{*pct}) / 100;
+      st.dmg.hits.push_back(Hit{h.victim, checked_cast<std::int32_t>(damage), false, false});
+    }
+    if (ChainRun* r = run_of_slot(h.slot)) {
+      r->phase = ChainPhase::Landed;
+      r->mark = st.tick;
+      r->hit.push_back(h.victim);
+      r->left = checked_sub(r->left, 1);
+    }
+  }
+}
+
+}  // namespace kobrant::move16402
