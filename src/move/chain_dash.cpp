@@ -17,9 +17,6 @@ namespace {
 
 constexpr std::int32_t kChainSubStep = 250;
 
-Vec2 subtiles_of(Vec2 p) { return Vec2{checked_mul(p.x, 18), checked_mul(p.y, 18)}; }
-Vec2 native_of(Vec2 p) { return Vec2{p.x / 18, p.y / 18}; }
-
 const ChainRun* run_of(const BattleState& st, EntityId id) {
   for (const ChainRun& r : st.chains)
     if (r.id == id) return &r;

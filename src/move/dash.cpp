@@ -18,9 +18,6 @@ namespace kobrant::move16402 {
 
 namespace {
 
-Vec2 native_of(Vec2 p) { return Vec2{p.x / 18, p.y / 18}; }
-Vec2 subtiles_of(Vec2 p) { return Vec2{checked_mul(p.x, 18), checked_mul(p.y, 18)}; }
-
 std::int32_t floor_cell(std::int32_t v) {
   return v >= 0 ? v / path16402::kCell : -((-v + path16402::kCell - 1) / path16402::kCell);
 }

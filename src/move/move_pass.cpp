@@ -65,8 +65,6 @@ void refill(std::vector<T>& v, std::size_t n, T value) {
   v.assign(n, value);
 }
 
-Vec2 native(Vec2 p) { return Vec2{p.x / 18, p.y / 18}; }
-
 struct UnitFlags {
   bool walking = false;     // has a goal and is out of range: the gate weighed its route
   bool standing = false;    // busy or in range
@@ -414,7 +412,7 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
   auto& route = col_.route[u];
   const bool deploying = col_.deploy_ms[u] > 0;
   // 1-2. The avoidance scan sees the next waypoint only while the goal is not the last one.
-  const std::optional<Vec2> waypoint = route.size() >= 2 ? std::optional<Vec2>(native(route.back())) : std::nullopt;
+  const std::optional<Vec2> waypoint = route.size() >= 2 ? std::optional<Vec2>(move16402::native_of(route.back())) : std::nullopt;
   move16402::Contact contact{0, 0, 0, col_.avoid_offset[u]};
   const bool scan = !f.standing && (!held_walk || c_.held_unit_avoidance == HeldUnitAvoidance::Scanned);
   if (scan && move16402::avoidance_scan(t_.index, u, contact, waypoint, col_.charged[u], t_.hits)) {
@@ -467,11 +465,11 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
     }
   } else if (deploying) {
   } else if (!f.standing && !held_walk) {
-    aim = native(route.back());
+    aim = move16402::native_of(route.back());
     if (d.fly_direct_paths && c_.fly_direct_paths == FlyDirectPaths::Read && f.walking) aim = f.centre;
     go = step_speed;
   } else if (held_walk && !f.standing && c_.held_facing == HeldFacing::Client15535TowardWaypoint) {
-    aim = native(route.back());
+    aim = move16402::native_of(route.back());
   }
   // 8. On its aim a unit's distance counts as 1.
   const Vec2 to_aim = Vec2::checked_sub(aim, me.pos);
@@ -483,7 +481,7 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
                     c_.held_waypoint_test == HeldWaypointTest::Client15535Run);
   // 10. Segment freeze.
   if (!route.empty() && col_.seg_dir[u] == Vec2{} && run) {
-    Vec2 seg = Vec2::checked_sub(native(route.back()), me.pos);
+    Vec2 seg = Vec2::checked_sub(move16402::native_of(route.back()), me.pos);
     move16402::normalize_to(seg, 256);
     col_.seg_dir[u] = seg;
   }
@@ -506,7 +504,7 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
     route.pop_back();
     Vec2 seg{};
     if (!route.empty()) {
-      seg = Vec2::checked_sub(native(route.back()), w.pos);
+      seg = Vec2::checked_sub(move16402::native_of(route.back()), w.pos);
       move16402::normalize_to(seg, 256);
     }
     col_.seg_dir[u] = seg;

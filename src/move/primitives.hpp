@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "combat/path_step.hpp"
+#include "fixed/checked.hpp"
 #include "fixed/vec2.hpp"
 #include "path/grid16402.hpp"
 
@@ -31,6 +32,10 @@ struct Slide {
 };
 
 inline constexpr std::int32_t kDeathSlideStep = 250;
+
+// Positions between the pass's native units and subtiles.
+inline Vec2 native_of(Vec2 p) { return Vec2{p.x / 18, p.y / 18}; }
+inline Vec2 subtiles_of(Vec2 p) { return Vec2{checked_mul(p.x, 18), checked_mul(p.y, 18)}; }
 
 Vec2 heading_to(Vec2 from, Vec2 to);
 Vec2 point_toward(Vec2 toward, Vec2 centre, std::int32_t dist);

@@ -212,7 +212,7 @@ void BattleState::fire_ability(std::uint32_t slot, std::uint32_t generation) {
         } else if constexpr (std::is_same_v<E, effect::LaneSwitch>) {
           const CardDef& bomb = cdb.card(e.bomb);
           if (!bomb.summon_only || !bomb.spell)
-            internal_failure("a lane switch's bomb is a death bomb (card.rs `UnitUse::LaneSwitchBomb`)");
+            internal_failure("a lane switch's bomb is a death bomb (the card database binds it so)");
           const std::int32_t b = level_of(e.bomb);
           const std::int32_t p = or_fail(level_multiplier(cdb, e.bomb, b), "the bomb's level is validated at try_new");
           const auto damage = checked_cast<std::int32_t>(std::int64_t{bomb.death_damage} * p / 100);
