@@ -168,6 +168,15 @@ class Pass {
       if (id.index == u && id.generation == col_.generation[u] && end > st_.tick) return true;
     return false;
   }
+  // A deflecting hero stands for as long as its deflect's stay buff holds.
+  bool deflect_stays(std::uint32_t u, const CardDef& d) const {
+    if (!t_.buffed[u] || !d.ability) return false;
+    const auto* deflect = std::get_if<effect::Deflect>(&d.ability->effect);
+    if (!deflect) return false;
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k)
+      if (std::uint32_t{e_.buff(u, k).id} == std::uint32_t{deflect->stay} + 1) return true;
+    return false;
+  }
   const CardDef& def(std::uint32_t u) const { return db_.card(col_.card[u]); }
   bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
 
@@ -528,6 +537,8 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
   if (col_.push_active[u]) return ladder(u);
   // 3. A death-spawn member slides out before it walks.
   if (col_.death_slide_radius[u] >= 1 && col_.knock_ms[u] == 0) return move16402::slide_tick(view(), u);
+  // 4. A running deflect stay takes no update at all.
+  if (deflect_stays(u, d)) return;
   // 5. A member waiting out its stagger takes only its pull.
   if (c_.formation_stagger_wait == FormationStaggerWait::Client16402 && col_.stagger_ms[u] >= 1)
     return pull_only(u, true);

@@ -285,6 +285,34 @@ TEST(MoveCarry, OnlyAWarpingHerosRunCarriesIt) {
   EXPECT_EQ(native_step(st, d.u()), (Vec2{0, 60}));
 }
 
+// --- deflects --------------------------------------------------------------------------------
+
+TEST(MoveDeflect, AHeroStandsWhileItsDeflectStayHolds) {
+  // The stay row the card database makes for a deflect: unpushed, nothing else.
+  const auto stay_row = [](const CardDb& db) {
+    for (std::size_t i = 0; i < db.buffs.size(); ++i)
+      if (db.buffs[i].no_pushed_by_ally && db.buffs[i].no_pushed_by_enemy && db.buffs[i].speed_pct == 0)
+        return static_cast<BuffRow>(i);
+    ADD_FAILURE() << "no stay row in the table";
+    return BuffRow{0};
+  };
+  for (const bool staying : {false, true}) {
+    Duel d = duel(
+        [&](const CardDb& db) {
+          effect::Deflect f;
+          f.active_ms = 4000;
+          f.radius = 36000;
+          f.stay = stay_row(db);
+          return AbilityEffect{f};
+        },
+        3000);
+    BattleState& st = d.st();
+    if (staying) st.ents.buff(d.u(), 0) = BuffSlot{static_cast<std::uint16_t>(stay_row(*d.b.db) + 1), 4000};
+    pass(st);
+    EXPECT_EQ(native_step(st, d.u()), staying ? (Vec2{0, 0}) : (Vec2{0, 60})) << staying;
+  }
+}
+
 // --- the boards' bodies -----------------------------------------------------------------------
 
 TEST(MoveChain, AChainThatEndsHasABodyOnItsEndTickOnlyUnderTheLandedBodyArm) {

@@ -151,6 +151,13 @@ def test_monk_deflects_for_its_active_time():
     assert monk["status_flags"] & BIT["ability_active"]
     assert 70 <= monk["ability_ticks"] <= 80
     assert len(monk["buffs"]) >= 2  # the protection and the stay
+    # He stands while he deflects, where an unpressed monk walks on.
+    plain, _ = after_press("Monk", 0, pressed=False)
+    at, plain_at = (monk["x"], monk["y"]), (unit(plain, uid)["x"], unit(plain, uid)["y"])
+    b.step([], 20)
+    plain.step([], 20)
+    assert (unit(b, uid)["x"], unit(b, uid)["y"]) == at
+    assert (unit(plain, uid)["x"], unit(plain, uid)["y"]) != plain_at
     b.step([], 90)
     assert not unit(b, uid)["status_flags"] & BIT["ability_active"]
 
