@@ -55,6 +55,14 @@ Fixture build() {
   decoy.power.distance = kSideDistance;
   power.ability = ability(decoy);
   add(power);
+  CardDef fan = power;
+  fan.name = "TestPowerFan";
+  fan.multiple_projectiles = 3;
+  add(fan);
+  CardDef custom = power;
+  custom.name = "TestPowerCustom";
+  custom.custom_first_projectile = CustomShotDef{500, 90, 0, true, true, 100};
+  add(custom);
   // The same hero whose form gave no power shot.
   CardDef plain = copy_named(db, "Archer", "TestDecoyNoPower");
   plain.ability = ability(effect::DecoyWarp{});

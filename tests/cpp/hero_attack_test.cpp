@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "card/level.hpp"
@@ -305,33 +306,49 @@ TEST(HeroAttack, PowerShotLaysItsSideArrowsBesideTheMiddleVolley) {
   EXPECT_EQ(seen, std::vector<std::int32_t>(std::begin(across), std::end(across)));
 }
 
-TEST(HeroAttack, PowerShotUnderEachRangeProjectileArm) {
+TEST(HeroAttack, PowerShotUnderEachLaunchArm) {
   struct Case {
     const char* what;
     const char* card;
     std::uint8_t seq;
-    RangeProjectile arm;
+    std::function<void(Calib&)> arm;
     std::size_t shots;
     bool straight;
     std::int32_t speed;  // of the first shot, per tick
   };
   const std::int32_t archer = fixture().db->card(fixture().row("Archer")).projectile->speed * 18;
+  const auto shipped = [](Calib&) {};
   const Case cases[] = {
-      {"straight to its range", "TestPowerHero", 1, RangeProjectile::StraightToRange, 1 + kSideCount, true, 800 * 18},
-      {"one shot to the target", "TestPowerHero", 1, RangeProjectile::ToTarget, 1, false, 800 * 18},
-      {"the plain entry", "TestPowerHero", 0, RangeProjectile::StraightToRange, 1, false, archer},
-      {"a form that gave no power shot", "TestDecoyNoPower", 1, RangeProjectile::StraightToRange, 1, false, archer},
+      {"straight to its range", "TestPowerHero", 1, shipped, 1 + kSideCount, true, 800 * 18},
+      {"one shot to the target", "TestPowerHero", 1,
+       [](Calib& c) { c.range_projectile = RangeProjectile::ToTarget; }, 1, false, 800 * 18},
+      {"the plain entry", "TestPowerHero", 0, shipped, 1, false, archer},
+      {"a form that gave no power shot", "TestDecoyNoPower", 1, shipped, 1, false, archer},
+      {"a fan of three in the middle", "TestPowerFan", 1, shipped, 3 + kSideCount, true, 800 * 18},
+      {"a fan read as one shot", "TestPowerFan", 1,
+       [](Calib& c) { c.multiple_projectiles = MultipleProjectiles::One; }, 1 + kSideCount, true, 800 * 18},
+      {"a custom first shot goes first", "TestPowerCustom", 1, shipped, 1, false, 500 * 18},
+      {"a custom first shot not read", "TestPowerCustom", 1,
+       [](Calib& c) { c.custom_first_projectile = CustomFirstProjectile::NotRead; }, 1 + kSideCount, true, 800 * 18},
   };
   for (const Case& c : cases) {
     Duel d(c.card, 60000, 880);
     BattleState& st = *d.st;
-    st.calib.range_projectile = c.arm;
+    c.arm(st.calib);
     st.ents.attack_seq[d.s] = c.seq;
     attack(st);
     ASSERT_EQ(st.projectiles.size(), c.shots) << c.what;
     EXPECT_EQ(st.projectiles[0].straight.has_value(), c.straight) << c.what;
     EXPECT_EQ(st.projectiles[0].speed, c.speed) << c.what;
     EXPECT_EQ(st.ents.attack_seq[d.s], 0) << c.what;
+    // The side arrows lie beside the volley's last shot.
+    if (c.shots > 1) {
+      const Projectile& last = st.projectiles[c.shots - kSideCount - 1];
+      for (std::size_t k = c.shots - kSideCount; k < c.shots; ++k) {
+        EXPECT_EQ(st.projectiles[k].pos.y, last.pos.y) << c.what;
+        EXPECT_EQ(std::abs(st.projectiles[k].pos.x - last.pos.x), 900) << c.what;
+      }
+    }
   }
 }
 
