@@ -219,15 +219,8 @@ class Fire {
                                ? def_.multiple_projectiles
                                : 1;
     const bool straight = n > 1 || c_.range_projectile == RangeProjectile::StraightToRange;
-    if (const PowerShotDef* power = custom ? nullptr : power_shot_taken(def_, e_.attack_seq[a_])) {
-      const Attack middle = arrow_load(at, power->middle);
-      if (!straight) {
-        plain(middle, target, false, power->middle.speed);
-        return;
-      }
-      launch_volley(ctx_, rng_, client_, a_, target, power->middle.shot, n, power->middle.speed, middle);
-      const Attack side = arrow_load(at, power->side);
-      launch_side_arrows(ctx_, a_, target, *power, side.damage, side.crown_pct);
+    if (const PowerShotDef* power = custom ? nullptr : power_shot_taken(def_, e_.attack_seq[a_])) [[unlikely]] {
+      power_shot(at, target, *power, n, straight);
       return;
     }
     if (!custom && def_.range_shot && straight) {
@@ -235,6 +228,20 @@ class Fire {
       return;
     }
     plain(at, target, custom, def_.projectile->speed);
+  }
+
+  // The middle volley of a power shot and its side arrows; one middle shot flies as a plain shot
+  // to its target when volleys of one are not straight.
+  [[gnu::noinline]] void power_shot(const Attack& at, EntityId target, const PowerShotDef& power, std::int32_t n,
+                                    bool straight) {
+    const Attack middle = arrow_load(at, power.middle);
+    if (!straight) {
+      plain(middle, target, false, power.middle.speed);
+      return;
+    }
+    launch_volley(ctx_, rng_, client_, a_, target, power.middle.shot, n, power.middle.speed, middle);
+    const Attack side = arrow_load(at, power.side);
+    launch_side_arrows(ctx_, a_, target, power, side.damage, side.crown_pct);
   }
 
   // A power arrow's damage, scaled and buffed, and its crown share.
@@ -246,7 +253,8 @@ class Fire {
   }
 
   // The plain shot: homing or fixed at the point fired at, landing on its target or its aim.
-  void plain(const Attack& at, EntityId target, bool custom, std::int32_t speed) {
+  // Inlined at both calls: the ordinary one is on every plain shot's path.
+  [[gnu::always_inline]] void plain(const Attack& at, EntityId target, bool custom, std::int32_t speed) {
     const std::uint32_t t = target.index;
     std::int32_t damage = at.damage;
     std::int32_t crown = at.crown_pct;

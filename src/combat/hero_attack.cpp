@@ -64,7 +64,8 @@ bool BattleState::run_holds_attack(std::uint32_t slot) const {
   return false;
 }
 
-bool BattleState::casting_keeps_target(std::uint32_t slot) const {
+bool BattleState::casting_keeps_target(std::uint32_t slot, const CardDef& def) const {
+  if (!def.ability || !def.ability->keep_target) return false;
   const EntityId me = ents.id_of(slot);
   return std::any_of(hero_units.begin(), hero_units.end(), [&](const HeroUnit& h) { return h.id == me && h.casting; });
 }
@@ -73,7 +74,7 @@ void BattleState::on_attack_start(std::uint32_t slot) {
   const CardDb& cdb = db();
   const std::uint16_t row = ents.card[slot];
   const CardDef& def = cdb.card(row);
-  if (row >= first_hero_form_row(cdb)) {
+  if (row >= first_hero_form_row(cdb)) [[unlikely]] {
     if (const SiegeDef* siege = siege_of_unit(cdb, row)) {
       const auto& target = ents.target[slot];
       const bool near = target && ents.is_live(*target) &&

@@ -118,10 +118,11 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
   if (aims.size() < n) aims.resize(n);
   auto& swings = scratch.swings;
   swings.clear();
-  // Hero runs and hero forms are rare: a battle without them pays one test per unit for each.
-  const bool hero_runs = !chains.empty() || !spins.empty() || !lifts.empty() || !warps.runs.empty();
-  const bool heroes = !hero_units.empty();
-  const std::uint32_t hero_rows = first_hero_form_row(db);
+  // Hero runs and hero forms are rare: a battle without them pays one test per unit, and keeps
+  // no more than that flag beside the cycle's columns.
+  const bool hero_parts = !chains.empty() || !spins.empty() || !lifts.empty() || !warps.runs.empty() ||
+                          !hero_units.empty() || !warps.ramps.empty() || !quests.empty() || !warps.strikes.empty() ||
+                          first_hero_form_row(db) < db.cards.size();
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
@@ -139,12 +140,13 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     bool may_attack = !(deploy_ms[s] != 0 || blocked || jumping[s] || dash_state[s] == DashState::Dashing ||
                         hide[s] == HideState::Hidden || (hide[s] == HideState::Rising && !surface));
     // Dash chains, begun spins, lifts coming down and warps on their way hold their units out.
-    if (may_attack && hero_runs && run_holds_attack(s)) may_attack = false;
+    if (hero_parts && may_attack && run_holds_attack(s)) [[unlikely]]
+      may_attack = false;
     if (may_attack && kind[s] == EntityKind::KingTower) may_attack = king_active[side_index(team[s])];
     // A unit busy with its hook does nothing else this tick.
     if (hook_on && def.special && launch_hook(s, may_attack)) continue;
     // A casting hero whose ability keeps its target waits out its hold untouched.
-    if (!may_attack && heroes && stun_ms[s] > 0 && def.ability && def.ability->keep_target && casting_keeps_target(s))
+    if (hero_parts && !may_attack && stun_ms[s] > 0 && casting_keeps_target(s, def)) [[unlikely]]
       continue;
 
     const auto& target = targets[s];
@@ -268,7 +270,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
       attack_seq[s] = select_attack(ents, calib, def, s);
     // A swing's start is where siege forms pick their entry and ramps keep their books; the
     // stage ticks of evolved forms come with those forms.
-    if (starts && (def.ramp || card[s] >= hero_rows)) [[unlikely]]
+    if (hero_parts && starts) [[unlikely]]
       on_attack_start(s);
     attack_phase[s] = cy.phase;
     if (face_target && cy.phase != AttackPhase::Idle && has_target) {
@@ -327,13 +329,14 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     fire(fc, s, tid, extra, rng, client_rng);
     // The hero books of a hit; the evolution books, between the quest and the warp strike, come
     // with evolved forms.
-    if (def.ability || def.ramp || card[s] >= hero_rows) {
+    if (hero_parts) {
       quest_hit(s, def);
       strike_and_ramp_hit(s, def, first_shot);
       on_attack_start(s);
-      if (ents.attack_seq[s] == 1 && def.ability && std::holds_alternative<effect::DecoyWarp>(def.ability->effect))
-        ents.attack_seq[s] = 0;
     }
+    // A decoy warp's power shot is spent with the hit that fired it.
+    if (ents.attack_seq[s] == 1 && def.ability && std::holds_alternative<effect::DecoyWarp>(def.ability->effect))
+      ents.attack_seq[s] = 0;
     if ((calib.attack_combo != AttackCombo::NotRead || calib.combo_pushback != ComboPushback::NotRead) && def.combo) {
       const std::uint32_t stages = std::max<std::uint8_t>(def.combo->len, 1);
       const std::uint32_t next = ents.combo_ix[s] % stages + 1;

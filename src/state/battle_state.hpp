@@ -522,8 +522,8 @@ class BattleState {
   // Whether a run holds the unit out of its attack cycle: a dash chain, a begun spin, a lift
   // past its turn, a warp still on its way.
   bool run_holds_attack(std::uint32_t slot) const;
-  // Whether the unit is a casting hero (its ability's hold keeps its target while it lasts).
-  bool casting_keeps_target(std::uint32_t slot) const;
+  // Whether the unit is a casting hero whose ability keeps its target while its hold lasts.
+  bool casting_keeps_target(std::uint32_t slot, const CardDef& def) const;
   // A swing's start and every hit: a siege form takes its near or far entry, a ramp keeps its
   // grace and puts on the buff of its stage.
   void on_attack_start(std::uint32_t slot);
