@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 
@@ -132,6 +133,33 @@ void BM_PhaseShares(benchmark::State& state) {
   state.counters["Projectile_ns"] = 1e9 * spent[static_cast<std::size_t>(Phase::Projectile)] / ticks;
 }
 BENCHMARK(BM_PhaseShares);
+
+// The Attack phase alone over the 2 x 20 fight: the other phases run untimed around it. Timed
+// by the thread's own clock, so that a shared machine's other work is not counted.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+void BM_AttackPhase20(benchmark::State& state) {
+  auto st = fight(20);
+  for (auto _ : state) {
+    if (decided(st->outcome)) st = fight(20);
+    double spent = 0;
+    for (const Phase p : tick_phases(st->calib.tick_order)) {
+      if (p != Phase::Attack) {
+        st->run_phase(p);
+        continue;
+      }
+      const double t0 = thread_seconds();
+      st->run_phase(p);
+      spent = thread_seconds() - t0;
+    }
+    st->tick += 1;
+    state.SetIterationTime(spent);
+  }
+}
+BENCHMARK(BM_AttackPhase20)->UseManualTime();
 
 void BM_Scan40(benchmark::State& state) {
   auto st = fight(20);

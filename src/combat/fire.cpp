@@ -7,6 +7,7 @@
 #include "card/card_db.hpp"
 #include "card/level.hpp"
 #include "combat/combat.hpp"
+#include "combat/hero_attack.hpp"
 #include "spell/push.hpp"
 #include "target/target_ctx.hpp"
 
@@ -209,27 +210,52 @@ class Fire {
                                            std::nullopt, e_.level[a_], def_.attack_buff_first, 0, false});
   }
 
-  // The shot's shape: a custom first shot, a straight volley of a range-shot card, or a plain
-  // shot. The power shot of decoy-warp abilities comes with hero abilities.
+  // The shot's shape: a custom first shot, a decoy warp's power shot, a straight volley of a
+  // range-shot card, or a plain shot.
   void launch(const Attack& at, EntityId target) {
     const bool custom =
         c_.custom_first_projectile == CustomFirstProjectile::ClientFirstOfVolley && def_.custom_first_projectile;
-    if (!custom && def_.range_shot) {
-      const std::int32_t n = c_.multiple_projectiles == MultipleProjectiles::ClientFan && def_.multiple_projectiles >= 2
-                                 ? def_.multiple_projectiles
-                                 : 1;
-      if (n > 1 || c_.range_projectile == RangeProjectile::StraightToRange) {
-        launch_volley(ctx_, rng_, client_, a_, target, *def_.range_shot, n, def_.projectile->speed, at);
-        return;
-      }
+    const std::int32_t n = c_.multiple_projectiles == MultipleProjectiles::ClientFan && def_.multiple_projectiles >= 2
+                               ? def_.multiple_projectiles
+                               : 1;
+    const bool straight = n > 1 || c_.range_projectile == RangeProjectile::StraightToRange;
+    if (const PowerShotDef* power = custom ? nullptr : power_shot_taken(def_, e_.attack_seq[a_])) [[unlikely]] {
+      power_shot(at, target, *power, n, straight);
+      return;
     }
-    plain(at, target, custom);
+    if (!custom && def_.range_shot && straight) {
+      launch_volley(ctx_, rng_, client_, a_, target, *def_.range_shot, n, def_.projectile->speed, at);
+      return;
+    }
+    plain(at, target, custom, def_.projectile->speed);
+  }
+
+  // The middle volley of a power shot and its side arrows; one middle shot flies as a plain shot
+  // to its target when volleys of one are not straight.
+  [[gnu::noinline]] void power_shot(const Attack& at, EntityId target, const PowerShotDef& power, std::int32_t n,
+                                    bool straight) {
+    const Attack middle = arrow_load(at, power.middle);
+    if (!straight) {
+      plain(middle, target, false, power.middle.speed);
+      return;
+    }
+    launch_volley(ctx_, rng_, client_, a_, target, power.middle.shot, n, power.middle.speed, middle);
+    const Attack side = arrow_load(at, power.side);
+    launch_side_arrows(ctx_, a_, target, power, side.damage, side.crown_pct);
+  }
+
+  // A power arrow's damage, scaled and buffed, and its crown share.
+  Attack arrow_load(const Attack& at, const PowerArrow& arrow) const {
+    Attack out = at;
+    out.damage = buffed_damage(e_, ctx_.db, a_, level_scaled(arrow.damage));
+    out.crown_pct = buffed_crown_pct(e_, ctx_.db, a_).value_or(arrow.crown_pct);
+    return out;
   }
 
   // The plain shot: homing or fixed at the point fired at, landing on its target or its aim.
-  void plain(const Attack& at, EntityId target, bool custom) {
+  // Inlined at both calls: the ordinary one is on every plain shot's path.
+  [[gnu::always_inline]] void plain(const Attack& at, EntityId target, bool custom, std::int32_t speed) {
     const std::uint32_t t = target.index;
-    std::int32_t speed = def_.projectile->speed;
     std::int32_t damage = at.damage;
     std::int32_t crown = at.crown_pct;
     std::int32_t area = at.splash;
@@ -244,10 +270,14 @@ class Fire {
       air = first.hits_air;
       ground = first.hits_ground;
     }
-    // Hero forms past the form boundary force their y offset and may start nearer: they come
-    // with hero forms.
-    const LaunchPoint lp = launch_point(e_, c_, def_.projectile_start_radius, def_.projectile_y_offset, false,
-                                        def_.projectile_homing, a_, t);
+    // Hero forms and their units force their y offset; a siege form fires from nearer while
+    // its target stands close.
+    std::int32_t start = def_.projectile_start_radius;
+    const bool hero_part = e_.card[a_] >= first_hero_form_row(ctx_.db);
+    if (hero_part && e_.attack_seq[a_] == 2)
+      if (const SiegeDef* siege = siege_of_unit(ctx_.db, e_.card[a_])) start = siege->near_start;
+    const LaunchPoint lp =
+        launch_point(e_, c_, start, def_.projectile_y_offset, hero_part, def_.projectile_homing, a_, t);
     Projectile p = shot_of(ctx_, a_, target, at);
     p.pos = lp.pos;
     p.aim = e_.pos[t];

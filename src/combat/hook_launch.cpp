@@ -4,6 +4,7 @@
 
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
+#include "combat/hero_attack.hpp"
 
 namespace kobrant {
 
@@ -52,8 +53,7 @@ bool BattleState::launch_hook(std::uint32_t slot, bool may_start) {
 void BattleState::throw_hook(const CardDb& db, std::uint32_t slot, EntityId victim) {
   const std::uint16_t row = ents.card[slot];
   const CardDef& def = db.card(row);
-  const bool hero_form = std::any_of(db.hero_form_index.begin(), db.hero_form_index.end(),
-                                     [&](const auto& pair) { return pair.second <= row; });
+  const bool hero_form = row >= first_hero_form_row(db);
   const LaunchPoint lp = launch_point(ents, calib, def.projectile_start_radius, def.projectile_y_offset, hero_form,
                                       def.projectile_homing, slot, victim.index);
   Projectile p;

@@ -4,6 +4,7 @@
 
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
+#include "combat/hero_attack.hpp"
 #include "combat/path_step.hpp"
 #include "target/range_queries.hpp"
 #include "target/targeting.hpp"
@@ -117,6 +118,11 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
   if (aims.size() < n) aims.resize(n);
   auto& swings = scratch.swings;
   swings.clear();
+  // Hero runs and hero forms are rare: a battle without them pays one test per unit, and keeps
+  // no more than that flag beside the cycle's columns.
+  const bool hero_parts = !chains.empty() || !spins.empty() || !lifts.empty() || !warps.runs.empty() ||
+                          !hero_units.empty() || !warps.ramps.empty() || !quests.empty() || !warps.strikes.empty() ||
+                          first_hero_form_row(db) < db.cards.size();
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
@@ -131,13 +137,17 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     const bool blocked = held || knock_ms[s] > 0 || push_active[s] ||
                          hooked_by[s] || retarget_wait[s] > 0 || death_slide_radius[s] > 0 ||
                          (s < shot_mask.size() && shot_mask[s]);
-    // Dash chains, spin chains, ground-to-air lifts and warps hold their units out of the cycle
-    // once hero abilities run.
     bool may_attack = !(deploy_ms[s] != 0 || blocked || jumping[s] || dash_state[s] == DashState::Dashing ||
                         hide[s] == HideState::Hidden || (hide[s] == HideState::Rising && !surface));
+    // Dash chains, begun spins, lifts coming down and warps on their way hold their units out.
+    if (hero_parts && may_attack && run_holds_attack(s)) [[unlikely]]
+      may_attack = false;
     if (may_attack && kind[s] == EntityKind::KingTower) may_attack = king_active[side_index(team[s])];
     // A unit busy with its hook does nothing else this tick.
     if (hook_on && def.special && launch_hook(s, may_attack)) continue;
+    // A casting hero whose ability keeps its target waits out its hold untouched.
+    if (hero_parts && !may_attack && stun_ms[s] > 0 && casting_keeps_target(s, def)) [[unlikely]]
+      continue;
 
     const auto& target = targets[s];
     const bool has_target = live(target);
@@ -258,7 +268,10 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     const bool selects = def.attack_select.has_value();
     if (selects && ((select_at_start && starts) || (select_at_fire && cy.hit)))
       attack_seq[s] = select_attack(ents, calib, def, s);
-    // A swing's start is where hero sieges and ramps keep their books; they come with those forms.
+    // A swing's start is where siege forms pick their entry and ramps keep their books; the
+    // stage ticks of evolved forms come with those forms.
+    if (hero_parts && starts) [[unlikely]]
+      on_attack_start(s);
     attack_phase[s] = cy.phase;
     if (face_target && cy.phase != AttackPhase::Idle && has_target) {
       // Units fighting in place aim from and at the same points tick after tick: the slot keeps
@@ -308,13 +321,22 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
                            !(def.attack_select->ground_only && ents.in_air(t));
     const bool shot = def.projectile.has_value() && !melee_alt;
     const std::size_t first_hit = dmg.hits.size();
+    const std::size_t first_shot = projectiles.size();
     if (ents.enchant[s]) ents.enchant[s]->count = checked_add(ents.enchant[s]->count, 1u);
     // The victims list names this attack's splash alone: a cancelled splash leaves it empty.
     scratch.splash_victims.clear();
     CombatCtx fc{ents, grid, db, calib, dmg, effects, scratch.splash_victims, tick, projectiles};
     fire(fc, s, tid, extra, rng, client_rng);
-    // The hero and evolution books of a hit (quests, duplicates, warp strikes, ramps) come with
-    // those forms.
+    // The hero books of a hit; the evolution books, between the quest and the warp strike, come
+    // with evolved forms.
+    if (hero_parts) {
+      quest_hit(s, def);
+      strike_and_ramp_hit(s, def, first_shot);
+      on_attack_start(s);
+    }
+    // A decoy warp's power shot is spent with the hit that fired it.
+    if (ents.attack_seq[s] == 1 && def.ability && std::holds_alternative<effect::DecoyWarp>(def.ability->effect))
+      ents.attack_seq[s] = 0;
     if ((calib.attack_combo != AttackCombo::NotRead || calib.combo_pushback != ComboPushback::NotRead) && def.combo) {
       const std::uint32_t stages = std::max<std::uint8_t>(def.combo->len, 1);
       const std::uint32_t next = ents.combo_ix[s] % stages + 1;

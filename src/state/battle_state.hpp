@@ -520,6 +520,19 @@ class BattleState {
   void reflect_melee_hit(std::uint32_t attacker, EntityId target);
   // The attacker's recoil away from its target after a hit.
   void recoil(std::uint32_t attacker, EntityId target, const CardDef& def);
+  // --- the Attack phase's share of hero abilities (src/combat/hero_attack.cpp) ---------------
+  // Whether a run holds the unit out of its attack cycle: a dash chain, a begun spin, a lift
+  // past its turn, a warp still on its way.
+  bool run_holds_attack(std::uint32_t slot) const;
+  // Whether the unit is a casting hero whose ability keeps its target while its hold lasts.
+  bool casting_keeps_target(std::uint32_t slot, const CardDef& def) const;
+  // A swing's start and every hit: a siege form takes its near or far entry, a ramp keeps its
+  // grace and puts on the buff of its stage.
+  void on_attack_start(std::uint32_t slot);
+  // The hero books of a hit: a levelling quest fills; then a warp strike marks this attack's
+  // shots (those from first_shot on) and a ramp climbs a stage.
+  void quest_hit(std::uint32_t slot, const CardDef& def);
+  void strike_and_ramp_hit(std::uint32_t slot, const CardDef& def, std::size_t first_shot);
   // Lands at once the buffered hits from index first on, taking them out of the buffer.
   void land_hits_from(std::size_t first);
   // Resolve's landing of the damage buffer: summed per unit, reduced, then off shield or hp;

@@ -159,12 +159,15 @@ TEST(CastingHero, DecidesAsIfFreeAndKeepsItsHold) {
   st.ents.stun_ms[hero.index] = 300;
   st.hero_units.push_back(HeroUnit{hero, false, true});
   st.hero_units.push_back(HeroUnit{dead, false, true});
+  const EntityId free = b.put(Team::Blue, "Knight", {kAt.x, kAt.y - 60000});
+  st.hero_units.push_back(HeroUnit{free, false, true});
   st.ents.remove(dead);
   decide(st);
   EXPECT_EQ(st.ents.target[hero.index], enemy);
   EXPECT_EQ(st.ents.stun_ms[hero.index], 300);
   EXPECT_TRUE(st.hero_units[0].casting);
   EXPECT_FALSE(st.hero_units[1].casting) << "a casting hero whose unit died";
+  EXPECT_FALSE(st.hero_units[2].casting) << "a casting hero whose hold has run out";
   // Without the flag the stun holds the target as it was.
   Board p = board();
   p.clear_towers();
