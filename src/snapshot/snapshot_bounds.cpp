@@ -188,9 +188,9 @@ constexpr std::int64_t kDisplacementLimit = 18'000'000;
 // into its mass, which fits 32 bits below about 320 tiles: bodies are held to 55.
 constexpr std::int64_t kRadiusLimit = 18'000'000;
 constexpr std::int64_t kBodyRadiusLimit = 1'000'000;
-// Timers count by a tick at a time and are added in pairs: about three days each way leaves
-// that room in 32 bits.
-constexpr std::int64_t kTimerLimit = std::int64_t{1} << 28;
+// Timers count by a tick at a time and are added in pairs: about six days each way leaves that
+// room in 32 bits, and holds the 2^29 - 1 ms the engine gives a buff or stun meant to last.
+constexpr std::int64_t kTimerLimit = std::int64_t{1} << 29;
 // Handles and sequence numbers count up with every creation; half their width is left for
 // the creations still to come.
 constexpr std::int64_t kCounterLimit = std::int64_t{1} << 31;

@@ -549,7 +549,7 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
       {"speed", [unit](Snapshot& s) { s.ents.speed[unit] = -1000000000; },
        "snapshot: ents.speed -1000000000 is outside 0 to 1000000"},
       {"timer", [](Snapshot& s) { s.players[0].refill_ms = -2147483647 - 1; },
-       "snapshot: players.refill_ms -2147483648 is outside -268435456 to 268435456"},
+       "snapshot: players.refill_ms -2147483648 is outside -536870912 to 536870912"},
       {"counter", [](Snapshot& s) { s.ents.creation_counter = 4294967295u; },
        "snapshot: ents.creation_counter 4294967295 is outside 0 to 3221225472"},
       {"mana", [](Snapshot& s) { s.players[1].mana = -1; }, "snapshot: players[1].mana -1 is outside 0 to 280000"},
@@ -572,14 +572,14 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
        "snapshot: ents.buffs.pulse_amount 16777217 is outside -16777216 to 16777216"},
       {"roll length", [spell](Snapshot& s) {
          s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.motion = RollingMotion{Vec2{}, 0, 2147483647, {}}; }));
-       }, "snapshot: spells.motion.len 2147483647 is outside -268435456 to 268435456"},
+       }, "snapshot: spells.motion.len 2147483647 is outside -536870912 to 536870912"},
       {"roll travelled", [spell](Snapshot& s) {
          s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.motion = RollingMotion{Vec2{}, -2147483647 - 1, 0, {}}; }));
-       }, "snapshot: spells.motion.travelled -2147483648 is outside -268435456 to 268435456"},
+       }, "snapshot: spells.motion.travelled -2147483648 is outside -536870912 to 536870912"},
       {"crown share", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().crown_pct = 1001; },
        "snapshot: projectiles.crown_pct 1001 is outside -100 to 1000"},
       {"buff time", [unit](Snapshot& s) { s.ents.buffs[unit * 4].ms = 2147483647; },
-       "snapshot: ents.buffs.ms 2147483647 is outside -268435456 to 268435456"},
+       "snapshot: ents.buffs.ms 2147483647 is outside -536870912 to 536870912"},
       {"spawn wave", [unit](Snapshot& s) { s.ents.spawn_wave_left[unit] = 268435456; },
        "snapshot: ents.spawn_wave_left[6] 268435456 is outside 0 to "},
       {"hitpoints", [unit](Snapshot& s) { s.ents.hp[unit] = -2147483647 - 1; },
