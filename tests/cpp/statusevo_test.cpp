@@ -264,5 +264,51 @@ TEST(Fall, RunsEndWithTheirUnitOrTheirFallForm) {
   EXPECT_EQ(b.st->falls[0], (FallRun{waiting, r.flyer, std::nullopt}));
 }
 
+// Evolved Knights and flyers of both sides fighting in the middle: barrels drop, flyers fall.
+Board fight(std::mt19937& rnd, FallGrounding arm) {
+  Board b = evo_board(arm);
+  const std::string flyer = b.db->card(rows_of(*b.db).flyer).name;
+  const auto x = [&] { return static_cast<std::int32_t>(60000 + rnd() % 200000); };
+  for (int i = 0; i < 3; ++i) {
+    b.put(Team::Blue, "Knight", {x(), 290000});
+    b.put(Team::Red, "Knight", {x(), 310000});
+    b.put(Team::Blue, flyer.c_str(), {x(), 280000});
+    b.put(Team::Red, flyer.c_str(), {x(), 320000});
+  }
+  return b;
+}
+
+TEST(StatusEvoBattle, SavedAndLoadedAtRandomTicksRunsOnAlike) {
+  for (const FallGrounding arm : {FallGrounding::StatusRebind, FallGrounding::Client15535LateKeptWalk}) {
+    for (const unsigned seed : {3u, 17u, 29u}) {
+      std::mt19937 rnd(seed);
+      Board a = fight(rnd, arm);
+      std::mt19937 again(seed);
+      Board twin = fight(again, arm);
+      const auto save_at = static_cast<std::uint32_t>(1 + rnd() % 120);
+      bool dropped = false, fell = false;
+      for (std::uint32_t k = 0; k < save_at; ++k) {
+        a.st->tick_once();
+        twin.st->tick_once();
+        ASSERT_EQ(twin.st->state_hash(false), a.st->state_hash(false)) << "seed " << seed << ", tick " << a.st->tick;
+      }
+      auto loaded = BattleState::load(a.st->save(), a.db, a.st->arena.clone());
+      ASSERT_TRUE(loaded) << loaded.error();
+      BattleState& c = *loaded;
+      c.cards = a.st->cards;
+      for (std::uint32_t k = 0; k < 300; ++k) {
+        a.st->tick_once();
+        c.tick_once();
+        ASSERT_EQ(c.state_hash(false), a.st->state_hash(false)) << "seed " << seed << ", tick " << a.st->tick;
+        dropped = dropped || !a.st->evo.barrel_drops.empty();
+        for (const FallRun& run : a.st->falls) fell = fell || run.land_at.has_value();
+      }
+      // The battle is only worth its hashes when the runs it is about ran.
+      EXPECT_TRUE(dropped) << "seed " << seed;
+      EXPECT_TRUE(fell) << "seed " << seed;
+    }
+  }
+}
+
 }  // namespace statusevo_test
 }  // namespace kobrant
