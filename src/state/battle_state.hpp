@@ -335,6 +335,11 @@ class BattleState {
   void hero_button_upkeep();
   // Hero-ability runs: the Status-phase passes, in their phase order, and the Resolve-phase
   // passes (tethers first; flags and tombs once the death queue is set).
+  // Evolution runs of the Status phase: barrel drops before the lifts, falls after the quests;
+  // the late fall transforms of the Path arm.
+  void barrel_pass();
+  void fall_pass();
+  void late_falls();
   void lift_pass();
   void quest_pass();
   void magic_pass();

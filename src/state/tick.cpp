@@ -187,9 +187,9 @@ void BattleState::phase_path() {
   chain_pass();
   spin_seek();
   warp_pass();
-  // Late falls run here with their mechanics; reset keeps every other path model out, so the
-  // 16.402 pass is the whole move.
+  // Reset keeps every other path model out, so the 16.402 pass is the whole move.
   spell::path_phase_evolved_step(*this);
+  late_falls();
   phase_tunnel();
   phase_path16402_for(std::nullopt, {}, {}, {});
 }

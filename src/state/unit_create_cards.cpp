@@ -137,6 +137,8 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
       k.tunnel_speed = lane->speed;
     }
     k.drill = c.evo && c.evo->drill;
+    k.fall = c.evo && c.evo->fall;
+    k.ring_on_start = c.evo && c.evo->ring && c.evo->ring->on_start;
     if (c.hide) {
       k.hide_up_time_ms = c.hide->up_time_ms;
       k.hide_time_ms = c.hide->hide_time_ms;

@@ -66,6 +66,8 @@ struct CoreCard {
   std::int32_t tunnel_speed = 0;  // millitiles a tick under ground; 0 comes up at once
   std::optional<std::uint16_t> morph;  // the building it comes up as
   bool drill = false;  // its evolution drills: a building of it keeps a drill run
+  bool fall = false;          // its evolution falls: a unit of it keeps a fall run
+  bool ring_on_start = false;  // its evolution's ring starts with the unit
   std::optional<std::int32_t> hide_up_time_ms;  // a building that hides while idle
   std::int32_t hide_time_ms = 0;                // its idle time before it hides
   std::optional<CoreSpawner> spawner;

@@ -10,10 +10,10 @@ namespace kobrant {
 void BattleState::phase_status() {
   scratch.switched.clear();
   if (!scheduled.empty()) fire_scheduled();
-  // Evolution drops and falls come with their mechanics, in their places around the lifts and
-  // quests.
+  barrel_pass();
   lift_pass();
   quest_pass();
+  fall_pass();
   magic_pass();
   siege_pass();
   lane_pass();
