@@ -42,6 +42,19 @@ std::int32_t tick_ms(const Board& b) { return std::max(b.st->calib.tick_ms, 1); 
 
 // --- uppercuts ---
 
+// A Blue knight straight in line with its own king, far enough off that no ladder reaches it.
+struct InLine {
+  Board b = combat_test::board();
+  Vec2 start;
+  EntityId v;
+  InLine() {
+    b.clear_towers();
+    const Vec2 king = b.st->arena.king_centre(0);
+    start = {king.x, b.st->arena.height / 2 + 18 * 300};
+    v = b.put(Team::Blue, "Knight", start);
+  }
+};
+
 struct Ladder {
   std::int32_t push;
   std::vector<std::int32_t> moves;  // native units toward the own king, one per ladder tick
@@ -59,13 +72,11 @@ TEST(Uppercut, LadderMovesTheVictimTowardItsKingThenStops) {
                           0, -25}},
   };
   for (const Ladder& c : cases) {
-    Board b = combat_test::board();
-    b.clear_towers();
-    BattleState& st = *b.st;
-    const Vec2 king = st.arena.king_centre(0);
-    // Far enough from its king that no step reaches or passes it, straight in line with it.
-    const Vec2 start{king.x, st.arena.height / 2 + 18 * 300};
-    const EntityId v = b.put(Team::Blue, "Knight", start);
+    InLine f;
+    const Board& b = f.b;
+    BattleState& st = *f.b.st;
+    const Vec2 start = f.start;
+    const EntityId v = f.v;
     const std::uint32_t mark = 100;
     st.evo.uppercuts.push_back(UppercutRun{v, mark, c.push, 0, 0, std::nullopt});
     const auto h = static_cast<std::uint32_t>(c.moves.size());
@@ -129,12 +140,10 @@ TEST(Uppercut, ClampedIntoTheArena) {
 }
 
 TEST(Uppercut, PinHoldsTheVictimFromItsFirstTick) {
-  Board b = combat_test::board();
-  b.clear_towers();
-  BattleState& st = *b.st;
-  const Vec2 king = st.arena.king_centre(0);
-  const Vec2 start{king.x, st.arena.height / 2 + 18 * 300};
-  const EntityId v = b.put(Team::Blue, "Knight", start);
+  InLine f;
+  BattleState& st = *f.b.st;
+  const Vec2 start = f.start;
+  const EntityId v = f.v;
   // Ladder on ticks 2 to 5; the pin from tick 3 until tick 8.
   st.evo.uppercuts.push_back(UppercutRun{v, 0, 100, 3, 8, std::nullopt});
   const Vec2 after_first{start.x, start.y - 18 * 50};
