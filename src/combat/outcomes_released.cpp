@@ -32,7 +32,8 @@ void apply_released_areas(BattleState& st, std::span<const ReleasedArea> records
     if (r.code) {
       if (*r.code == 250) {
         if (!r.source || !st.ents.is_live(*r.source) || !card.evo || !card.evo->dart_poison) continue;
-        internal_failure("a dart poison stack: evolved forms are refused at deploy and load");
+        st.add_poison_stack(*r.source, r.team, r.card, r.level);
+        continue;
       }
       push_bound_area(st, db, r, *r.code);
       continue;

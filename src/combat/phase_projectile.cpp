@@ -77,7 +77,8 @@ void BattleState::phase_projectile() {
     retain(slaps.runs, [&](SlapRun& r) { return slap_pass(r, moved); });
     if (moved) rebuild_grid();
   }
-  // Uppercuts, nets and cages come with evolved forms.
+  if ((!evo.uppercut_counts.empty() || !evo.uppercuts.empty()) && uppercut_pass()) rebuild_grid();
+  // Nets and cages come with evolved forms.
   if (!spins.empty()) spin_pass();
   spell::projectile_phase_spells(*this);
 }

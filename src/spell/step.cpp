@@ -428,6 +428,7 @@ void projectile_phase_spells(BattleState& st) {
   st.apply_landing_spawns(out.landing_spawns);
   st.apply_point_spawns(out.point_spawns);
   for (Spell& s : out.new_spells) st.spells.push_back(std::move(s));
+  st.poison_pass();
   apply_released_areas(st, out.released_areas);
   st.apply_fuse_releases(out.fuse_releases);
   st.clone_marks.insert(st.clone_marks.end(), out.clone_marks.begin(), out.clone_marks.end());

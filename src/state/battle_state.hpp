@@ -525,6 +525,14 @@ class BattleState {
   void reflect_melee_hit(std::uint32_t attacker, EntityId target);
   // The attacker's recoil away from its target after a hit.
   void recoil(std::uint32_t attacker, EntityId target, const CardDef& def);
+  // --- evolved runs of the Projectile phase (src/combat/evo_projectile.cpp) -----------------
+  // Uppercut victims pushed along their ladder and pinned; true when a victim moved.
+  bool uppercut_pass();
+  bool uppercut_step(UppercutRun& run, std::int32_t tick_ms, bool& moved);
+  // The dart poison runs: stepped once a tick, a stack added by a dart that hit `unit`.
+  void poison_pass();
+  void poison_step(PoisonRun& run);
+  void add_poison_stack(EntityId unit, Team team, std::uint16_t card, std::int32_t level);
   // --- the Attack phase's share of hero abilities (src/combat/hero_attack.cpp) ---------------
   // Whether a run holds the unit out of its attack cycle: a dash chain, a begun spin, a lift
   // past its turn, a warp still on its way.
