@@ -258,6 +258,22 @@ TEST(ResolveEvo, AKillBuffNeedsALiveKillerAndADeadVictim) {
   }
 }
 
+TEST(ResolveEvo, AKillerTakesItsBuffOnTheTickItsVictimFalls) {
+  // The Attack phase books the pair; Resolve reads it once the death queue is set.
+  auto st = battle();
+  const std::uint32_t k = put(*st, "TestKill", Team::Blue, Vec2{160000, 200000});
+  const std::uint32_t v = put(*st, "Knight", Team::Red, Vec2{160000, 201200});
+  const EntityId victim = st->ents.id_of(v);
+  st->ents.hp[v] = 1;
+  bool fell = false;
+  for (int i = 0; i < 100 && !fell; ++i) {
+    st->tick_once();
+    fell = !st->ents.is_live(victim);
+    EXPECT_EQ(carries(*st, k, fixture().buff(EvoBuff::Tier3)), fell) << i;
+  }
+  EXPECT_TRUE(fell);
+}
+
 TEST(ResolveEvo, AnAttackAreaGoesOffOnItsUnit) {
   struct Case {
     const char* card;
