@@ -334,6 +334,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
       strike_and_ramp_hit(s, def, first_shot);
       on_attack_start(s);
     }
+    if (def.evo) note_resolve_runs(s, tid, *def.evo);
     // A decoy warp's power shot is spent with the hit that fired it.
     if (ents.attack_seq[s] == 1 && def.ability && std::holds_alternative<effect::DecoyWarp>(def.ability->effect))
       ents.attack_seq[s] = 0;

@@ -353,6 +353,16 @@ class BattleState {
   void flag_pass();
   void tomb_resolve();
   void join_death_queue(EntityId id);
+  // Evolution runs of the Resolve phase: soul heals once the hits land, kill buffs once the
+  // death queue is set, attack areas after the shield blasts, rage ghosts after the tombs and
+  // army waves last.
+  void evo_soul_heals();
+  void evo_kill_buffs();
+  void evo_attack_areas();
+  void rage_ghost_pass();
+  void army_waves();
+  // An evolved attacker's hit books the runs above: its attack area and its kill pair.
+  void note_resolve_runs(std::uint32_t attacker, EntityId target, const EvoDef& evo);
   void run_lifetimes();
   void kamikaze_drain();
   void wake_kings();

@@ -16,7 +16,8 @@ void BattleState::phase_resolve() {
   // for the first-hit buffs and shield blasts of evolved forms.
   scratch.strike_first_hits.clear();
   scratch.strike_shield_breaks.clear();
-  // Expired soul runs of heroes queue their buff heals here; the heals land whatever the arm.
+  // Expired soul runs queue their buff heals here; the heals land whatever the arm.
+  evo_soul_heals();
   land_buff_heals();
 
   for (std::size_t side = 0; side < 2; ++side) {
@@ -24,7 +25,9 @@ void BattleState::phase_resolve() {
   }
   death_queue.assign(dead.begin(), dead.end());
   dead.clear();
-  // Kill buffs, first-hit buffs, shield blasts and the attack areas of evolved forms come here.
+  evo_kill_buffs();
+  // First-hit buffs and shield blasts of evolved forms come here.
+  evo_attack_areas();
 
   if (!death_queue.empty()) {
     // Riders die with their mounts (one level: riders of riders added here are not searched).
@@ -43,9 +46,10 @@ void BattleState::phase_resolve() {
   }
   flag_pass();
   tomb_resolve();
-  // The timed evolution runs may extend the death queue here.
+  rage_ghost_pass();
   if (calib.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
-  // The evolution stage runs come here.
+  // The army waves come last: their releases are created with the stage runs.
+  army_waves();
   if (calib.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
   apply_effects();
   if (calib.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound) release_source_bound_buffs();

@@ -181,6 +181,8 @@ struct Scratch {
   std::vector<move16402::Body> mount_bodies;
   // Resolve: the units dead after the hits, in slot order.
   std::vector<EntityId> dead;
+  // The Attack phase's (killer, victim) pairs, for the evolved killers' kill buffs.
+  std::vector<std::pair<EntityId, EntityId>> kill_heals;
   // The spawn passes' units (spawners, units with a life state), picked out before they step.
   std::vector<std::uint32_t> spawn_units;
 

@@ -1,0 +1,114 @@
+// Battles of evolved forms whose Resolve runs (kill buffs, attack areas, souls, rage ghosts and a
+// drilling army) are busy, saved and loaded at random ticks: the loaded battle runs on with the
+// same hashes.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+
+#include "card/card_db.hpp"
+#include "combat_support.hpp"
+
+namespace kobrant {
+namespace resolveevo_snapshot_test {
+
+using combat_test::Board;
+
+const char* const kEvolved[] = {"Valkyrie", "MiniPekka", "Musketeer", "Cannon"};
+
+void evolve(CardDb& db) {
+  BuffDef heal;
+  heal.heal_per_second = 200;
+  heal.hit_frequency_ms = 500;
+  heal.speed_pct = 10;
+  const auto row = static_cast<BuffRow>(db.buffs.size());
+  db.buffs.push_back(heal);
+  db.buff_names.push_back("EvoHeal");
+  const CardRow knight = *db.find("Knight");
+
+  EvoDef fighter;
+  fighter.base = knight;
+  fighter.kill_heal = KillHealDef{11, {500, 1500}, {BuffApply{row, 1000}, BuffApply{row, 2000}, BuffApply{row, 3000}}};
+  AttackAreaDef area;
+  area.area.hit.damage = 40;
+  area.area.hit.radius = 1500;
+  area.area.hit.hits_ground = true;
+  area.area.hit.only_enemies = true;
+  area.self_buff = BuffApply{row, 700};
+  fighter.attack_area = area;
+  combat_test::card(db, "Valkyrie").evo = fighter;
+
+  EvoDef ghost;
+  ghost.base = knight;
+  ghost.rage_ghost = RageGhostDef{FormUnit{knight}, BuffApply{row, 1000}, 3000, 1500, 100, 1500, 400};
+  combat_test::card(db, "MiniPekka").evo = ghost;
+
+  EvoDef soul;
+  soul.base = knight;
+  soul.soul_drain = SoulDrainDef{500, BuffApply{row, 0}, WitchWaves{}};
+  combat_test::card(db, "Musketeer").evo = soul;
+
+  EvoDef drill;
+  drill.base = knight;
+  DrillDef d;
+  d.thresholds = {80, 40};
+  d.waves[0] = {1, -1};
+  d.waves[1] = {2, 0};
+  d.hide_ms = 300;
+  d.goblin = knight;
+  d.spawn_ms = 150;
+  drill.drill = d;
+  combat_test::card(db, "Cannon").evo = drill;
+}
+
+// `busy` gathers the run lists seen busy after the save.
+void saved_and_loaded(unsigned seed, unsigned& busy) {
+  Board b = combat_test::board(evolve);
+  BattleState& a = *b.st;
+  for (const char* name : kEvolved) a.cards = combat_test::let_through(a, b.row(name));
+  b.clear_towers();
+  std::vector<EntityId> blue;
+  for (std::int32_t k = 0; k < 4; ++k) {
+    blue.push_back(b.put(Team::Blue, kEvolved[k], {40000 + 60000 * k, 150000}));
+    b.put(Team::Red, "Knight", {40000 + 60000 * k, 200000});
+    b.put(Team::Red, "Knight", {50000 + 60000 * k, 210000});
+  }
+  std::mt19937 rnd(seed);
+  const auto save_at = static_cast<std::uint32_t>(10 + rnd() % 120);
+  const std::uint32_t end = save_at + 120;
+  // A soul now and then for the Musketeer, as a drained spawner's death would leave one.
+  const auto feed = [&](BattleState& st, std::mt19937& r) {
+    if (r() % 7 == 0 && st.ents.is_live(blue[2])) st.evo.souls.push_back(IdU32{blue[2], st.tick + r() % 10});
+  };
+  for (std::uint32_t t = 0; t < save_at; ++t) {
+    feed(a, rnd);
+    a.tick_once();
+  }
+  auto loaded = BattleState::load(a.save(), b.db, a.arena.clone());
+  ASSERT_TRUE(loaded) << loaded.error();
+  BattleState& c = *loaded;
+  c.cards = a.cards;
+  std::mt19937 rnd_c = rnd;
+  for (std::uint32_t t = save_at; t < end; ++t) {
+    busy |= (a.evo.souls.empty() ? 0u : 1u) | (a.evo.rage_ghosts.empty() ? 0u : 2u) |
+            (a.evo.drills.empty() || a.evo.drills[0].next == 0 ? 0u : 4u);
+    for (const Spell& sp : a.spells)
+      if (sp.card == b.row("Valkyrie") && std::holds_alternative<AttachedMotion>(sp.motion)) busy |= 16u;
+    for (const EntityId id : blue)
+      if (a.ents.is_live(id) && a.ents.hide[id.index] == HideState::Hidden) busy |= 8u;
+    feed(a, rnd);
+    a.tick_once();
+    feed(c, rnd_c);
+    c.tick_once();
+    ASSERT_EQ(c.state_hash(false), a.state_hash(false)) << "seed " << seed << ", tick " << t;
+  }
+}
+
+TEST(ResolveEvoSnapshot, LoadedAtRandomTicksRunsOnAlike) {
+  unsigned busy = 0;
+  for (const unsigned seed : {3u, 17u, 29u}) saved_and_loaded(seed, busy);
+  EXPECT_EQ(std::popcount(busy), 5) << busy;  // between them the battles run on with every kind of run
+}
+
+}  // namespace resolveevo_snapshot_test
+}  // namespace kobrant
