@@ -8,6 +8,7 @@
 
 #include "card/card_db.hpp"
 #include "combat_support.hpp"
+#include "reload_support.hpp"
 
 namespace kobrant {
 namespace resolveevo_snapshot_test {
@@ -75,33 +76,19 @@ void saved_and_loaded(unsigned seed, unsigned& busy) {
   }
   std::mt19937 rnd(seed);
   const auto save_at = static_cast<std::uint32_t>(10 + rnd() % 120);
-  const std::uint32_t end = save_at + 120;
   // A soul now and then for the Musketeer, as a drained spawner's death would leave one.
   const auto feed = [&](BattleState& st, std::mt19937& r) {
     if (r() % 7 == 0 && st.ents.is_live(blue[2])) st.evo.souls.push_back(IdU32{blue[2], st.tick + r() % 10});
   };
-  for (std::uint32_t t = 0; t < save_at; ++t) {
-    feed(a, rnd);
-    a.tick_once();
-  }
-  auto loaded = BattleState::load(a.save(), b.db, a.arena.clone());
-  ASSERT_TRUE(loaded) << loaded.error();
-  BattleState& c = *loaded;
-  c.cards = a.cards;
-  std::mt19937 rnd_c = rnd;
-  for (std::uint32_t t = save_at; t < end; ++t) {
-    busy |= (a.evo.souls.empty() ? 0u : 1u) | (a.evo.rage_ghosts.empty() ? 0u : 2u) |
-            (a.evo.drills.empty() || a.evo.drills[0].next == 0 ? 0u : 4u);
-    for (const Spell& sp : a.spells)
+  const auto watch = [&](const BattleState& st) {
+    busy |= (st.evo.souls.empty() ? 0u : 1u) | (st.evo.rage_ghosts.empty() ? 0u : 2u) |
+            (st.evo.drills.empty() || st.evo.drills[0].next == 0 ? 0u : 4u);
+    for (const Spell& sp : st.spells)
       if (sp.card == b.row("Valkyrie") && std::holds_alternative<AttachedMotion>(sp.motion)) busy |= 16u;
     for (const EntityId id : blue)
-      if (a.ents.is_live(id) && a.ents.hide[id.index] == HideState::Hidden) busy |= 8u;
-    feed(a, rnd);
-    a.tick_once();
-    feed(c, rnd_c);
-    c.tick_once();
-    ASSERT_EQ(c.state_hash(false), a.state_hash(false)) << "seed " << seed << ", tick " << t;
-  }
+      if (st.ents.is_live(id) && st.ents.hide[id.index] == HideState::Hidden) busy |= 8u;
+  };
+  EXPECT_TRUE(combat_test::reloads_alike(b, a, save_at, save_at + 120, rnd, feed, watch)) << "seed " << seed;
 }
 
 TEST(ResolveEvoSnapshot, LoadedAtRandomTicksRunsOnAlike) {
