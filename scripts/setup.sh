@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the benchmarks need, where it is missing.
+# Installs what is missing: `setup.sh build` what the module's build needs, `setup.sh test` (the
+# default) that and what the tests and benchmarks need too.
 set -euo pipefail
+for_what=${1:-test}
 
 need_apt=()
 command -v g++ >/dev/null || need_apt+=(g++)
 command -v git >/dev/null || need_apt+=(git)
-[ -f /usr/include/gtest/gtest.h ] || need_apt+=(libgtest-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || need_apt+=(libbenchmark-dev)
+if [ "$for_what" = test ]; then
+  [ -f /usr/include/gtest/gtest.h ] || need_apt+=(libgtest-dev)
+  [ -f /usr/include/benchmark/benchmark.h ] || need_apt+=(libbenchmark-dev)
+fi
 if [ ${#need_apt[@]} -gt 0 ]; then
   echo "setup: installing ${need_apt[*]} from Debian"
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -16,7 +20,9 @@ fi
 
 PY=${PYTHON:-python3}
 need_pip=()
-for mod in pytest hypothesis pytest_benchmark scikit_build_core cmake ninja atheris; do
+mods=(scikit_build_core cmake ninja)
+[ "$for_what" = test ] && mods+=(pytest hypothesis pytest_benchmark atheris)
+for mod in "${mods[@]}"; do
   "$PY" -c "import $mod" 2>/dev/null || need_pip+=("${mod//_/-}")
 done
 if [ ${#need_pip[@]} -gt 0 ]; then
