@@ -149,6 +149,48 @@ std::uint64_t overtime_end_tick(const BattleObject& obj) {
 
 }  // namespace
 
+namespace {
+
+// Every Battle of a process reads the one embedded card table: it is parsed, judged and indexed
+// once, on the first Battle, and shared read-only from then on.
+struct SharedTable {
+  std::shared_ptr<const CardDb> db;
+  std::shared_ptr<const CoreCards> cards;
+  std::shared_ptr<const UnitTypes> unit_types;
+};
+
+std::expected<SharedTable, std::string> build_shared_table() {
+  auto loaded = CardDb::load();
+  if (!loaded) return std::unexpected(loaded.error());
+  SharedTable t;
+  t.db = std::make_shared<const CardDb>(std::move(*loaded));
+  const CardDb& db = *t.db;
+  auto types = std::make_shared<UnitTypes>();
+  std::set<std::string> names;
+  for (const CardDef& c : db.cards)
+    if (c.kind != CardKind::Spell) names.insert(c.unit_name);
+  types->names.assign(names.begin(), names.end());
+  types->of_row.assign(db.cards.size(), -1);
+  for (std::size_t r = 0; r < db.cards.size(); ++r) {
+    const CardDef& c = db.cards[r];
+    if (c.kind == CardKind::Spell) continue;
+    const auto at = std::lower_bound(types->names.begin(), types->names.end(), c.unit_name);
+    types->of_row[r] = static_cast<std::int32_t>(at - types->names.begin());
+  }
+  t.unit_types = std::move(types);
+  t.cards = core_cards_of(t.db);
+  return t;
+}
+
+// Built under the static's own lock, so that threads constructing their first Battles at once
+// share one table.
+const std::expected<SharedTable, std::string>& shared_table() {
+  static const std::expected<SharedTable, std::string> table = build_shared_table();
+  return table;
+}
+
+}  // namespace
+
 Build BattleObject::build(const BattleBuildArgs& args) {
   BattleObject obj;
   // The state view indexes its three tower slots with these.
@@ -170,9 +212,9 @@ Build BattleObject::build(const BattleBuildArgs& args) {
   if (!options) return std::unexpected(value_error(options.error()));
   obj.options = *options;
 
-  auto loaded = CardDb::load();
-  if (!loaded) return std::unexpected(runtime_error(card_table_failure(loaded.error())));
-  auto db = std::make_shared<const CardDb>(std::move(*loaded));
+  const auto& table = shared_table();
+  if (!table) return std::unexpected(runtime_error(card_table_failure(table.error())));
+  const std::shared_ptr<const CardDb>& db = table->db;
 
   if (args.card_names) {
     for (const std::string& name : *args.card_names) {
@@ -211,19 +253,9 @@ Build BattleObject::build(const BattleBuildArgs& args) {
   }
 
   obj.catalogue_id_of_row = catalogue_ids(*db, obj.catalogue);
-  std::set<std::string> names;
-  for (const CardDef& c : db->cards)
-    if (c.kind != CardKind::Spell) names.insert(c.unit_name);
-  obj.unit_types.assign(names.begin(), names.end());
-  obj.unit_type_of_row.assign(db->cards.size(), -1);
-  for (std::size_t r = 0; r < db->cards.size(); ++r) {
-    const CardDef& c = db->cards[r];
-    if (c.kind == CardKind::Spell) continue;
-    const auto at = std::lower_bound(obj.unit_types.begin(), obj.unit_types.end(), c.unit_name);
-    obj.unit_type_of_row[r] = static_cast<std::int32_t>(at - obj.unit_types.begin());
-  }
+  obj.unit_types = table->unit_types;
   obj.slot_of_k = args.slot_of_k;
-  obj.cards = core_cards_of(db);
+  obj.cards = table->cards;
   return obj;
 }
 

@@ -67,14 +67,20 @@ struct StepResult {
   std::int32_t y = 0;
 };
 
+// The unit type names of the card table in sorted order, and each card row's index among them
+// (-1 for a spell).
+struct UnitTypes {
+  std::vector<std::string> names;
+  std::vector<std::int32_t> of_row;
+};
+
 class BattleObject {
  public:
   std::shared_ptr<const CardDb> db;
   std::shared_ptr<const CoreCards> cards;  // the battle core's view of db
   std::vector<CardRow> catalogue;
   std::vector<std::int32_t> catalogue_id_of_row;
-  std::vector<std::string> unit_types;
-  std::vector<std::int32_t> unit_type_of_row;
+  std::shared_ptr<const UnitTypes> unit_types;  // shared by every object of the process
   std::vector<StepCommandRun> step_log;
   std::optional<Calib> own_calib;
   std::unique_ptr<BattleState> state;

@@ -202,14 +202,14 @@ PyObject* state_json(BattleObject& obj) {
   const BattleState& st = battle(obj);
   const kobrant::BattleObject& c = core(obj);
   auto text = write_state_json(st, *c.db,
-                               StateViewTables{c.catalogue_id_of_row, c.unit_type_of_row, c.slot_of_k, c.overrides});
+                               StateViewTables{c.catalogue_id_of_row, c.unit_types->of_row, c.slot_of_k, c.overrides});
   if (!text) raise(PyExc_ValueError, text.error());
   return PyBytes_FromStringAndSize(text->data(), static_cast<Py_ssize_t>(text->size()));
 }
 
-PyObject* unit_types_json(BattleObject& obj) { return new_str(kobrant::unit_types_json(core(obj).unit_types)); }
+PyObject* unit_types_json(BattleObject& obj) { return new_str(kobrant::unit_types_json(core(obj).unit_types->names)); }
 PyObject* unit_types_digest(BattleObject& obj) {
-  return new_str(kobrant::unit_types_digest(core(obj).unit_types));
+  return new_str(kobrant::unit_types_digest(core(obj).unit_types->names));
 }
 
 PyObject* calibration_overrides(BattleObject& obj) {

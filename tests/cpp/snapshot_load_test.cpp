@@ -689,7 +689,7 @@ TEST(SnapshotLoad, StateViewHasARowForEverySpellMotion) {
   };
   for (const SpellMotion& m : motions) st.spells.push_back(Spell{Team::Red, 0, 1, 0, 0, m});
   const BattleObject& obj = object();
-  const StateViewTables tables{obj.catalogue_id_of_row, obj.unit_type_of_row, obj.slot_of_k, obj.overrides};
+  const StateViewTables tables{obj.catalogue_id_of_row, obj.unit_types->of_row, obj.slot_of_k, obj.overrides};
   auto text = write_state_json(st, *obj.db, tables);
   ASSERT_TRUE(text.has_value()) << text.error();
   auto doc = json::parse(*text);
