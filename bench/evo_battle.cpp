@@ -5,6 +5,7 @@
 
 #include "allocation_count.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "card/card_db.hpp"
@@ -16,6 +17,7 @@ using namespace kobrant;
 
 constexpr const char* kEvolved[] = {"Valkyrie", "MiniPekka", "Musketeer", "Cannon"};
 constexpr int kRound = 200;  // ticks before the fight is set again
+constexpr int kWarm = 40;    // ticks of a round before its allocations count
 
 std::shared_ptr<const CardDb> plain_table() {
   auto d = CardDb::load();
@@ -101,7 +103,7 @@ std::unique_ptr<BattleState> fight(bool evolved) {
 void BM_FourEvolvedFighting(benchmark::State& state) {
   const bool evolved = state.range(0) != 0;
   auto st = fight(evolved);
-  std::int64_t ticks = 0, allocations = 0, runs = 0;
+  std::int64_t ticks = 0, allocations = 0, steady = 0, runs = 0;
   int in_round = 0;
   for (auto _ : state) {
     if (in_round == kRound || decided(st->outcome)) {
@@ -112,14 +114,18 @@ void BM_FourEvolvedFighting(benchmark::State& state) {
     }
     const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
     st->tick_once();
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    // A new round's lists grow to their size in its first ticks; count the steady state only.
+    if (in_round >= kWarm) {
+      allocations += g_allocations.load(std::memory_order_relaxed) - before;
+      ++steady;
+    }
     runs += static_cast<std::int64_t>(st->evo.souls.size() + st->evo.rage_ghosts.size() + st->evo.drills.size() +
                                       st->evo.attack_areas.size());
     ++ticks;
     ++in_round;
   }
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
-  state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
+  state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(steady, 1));
   state.counters["runs_per_tick"] = static_cast<double>(runs) / static_cast<double>(ticks);
 }
 BENCHMARK(BM_FourEvolvedFighting)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
