@@ -24,7 +24,8 @@ void load(benchmark::State& state, int troops) {
   const auto st = snapshot_bench::battle(troops, 30);
   const std::string text = st->save();
   for (auto _ : state) {
-    auto loaded = BattleState::load(text, st->cards->db, shipped_arena().clone());
+    // As a Battle loads: with the core view of the card table it already holds.
+    auto loaded = BattleState::load(text, st->cards->db, shipped_arena().clone(), st->cards);
     if (!loaded) state.SkipWithError(loaded.error().c_str());
     benchmark::DoNotOptimize(loaded);
   }

@@ -1,6 +1,8 @@
 #pragma once
 // FNV-1a 64 with the published offset basis and prime. Integers are fed little-endian, whatever
 // the host, so a hash is the same on every machine.
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -28,16 +30,29 @@ struct Fnv64 {
     byte(static_cast<std::uint8_t>(v));
     byte(static_cast<std::uint8_t>(v >> 8));
   }
-  constexpr void u32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  constexpr void u64(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
+  // A zero byte only multiplies by the prime, so the high zero bytes of a small number are one
+  // multiplication by a power of it: the same hash, with a shorter chain of multiplications.
+  constexpr void u32(std::uint32_t v) { word<4>(v); }
+  constexpr void u64(std::uint64_t v) { word<8>(v); }
   constexpr void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
   constexpr void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
 
   constexpr std::uint64_t value() const { return h; }
+
+ private:
+  static constexpr std::array<std::uint64_t, 9> kPrimePowers = [] {
+    std::array<std::uint64_t, 9> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * kPrime;
+    return p;
+  }();
+
+  template <int N>
+  constexpr void word(std::uint64_t v) {
+    const int used = static_cast<int>((std::bit_width(v) + 7) / 8);
+    for (int i = 0; i < used; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
+    h *= kPrimePowers[static_cast<std::size_t>(N - used)];
+  }
 };
 
 constexpr std::uint64_t fnv1a64(std::string_view s) {

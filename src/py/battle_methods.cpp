@@ -228,7 +228,7 @@ PyObject* save(BattleObject& obj) {
 
 PyObject* load(BattleObject& obj, Blob blob) {
   kobrant::BattleObject& o = core(obj);
-  auto loaded = BattleState::load(blob.bytes, o.db, shipped_arena().clone());
+  auto loaded = BattleState::load(blob.bytes, o.db, shipped_arena().clone(), o.cards);
   if (!loaded) raise(PyExc_ValueError, loaded.error());
   if (auto ok = check_snapshot_unbuilt(*loaded); !ok) raise(PyExc_ValueError, ok.error());
   const BattleState& st = *loaded;

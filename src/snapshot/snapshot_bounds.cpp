@@ -2,6 +2,7 @@
 // arithmetic holds only inside the bounds that a caller's arguments and overrides are held to.
 // A number no battle could reach from reset is refused by name before the battle runs on it.
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "calib/calib_limits.hpp"
@@ -315,64 +316,119 @@ struct NumberWalk {
     keys.pop_back();
   }
   void entity(const EntityId&, std::uint8_t) {}
+  // What a number at the current place may hold: a range, none, or a range that also lets the
+  // released-fuse mark through. It depends only on the place, never on the number.
+  struct Rule {
+    std::int64_t lo = 0, hi = 0;
+    bool checked = false;
+    bool fuse_mark = false;
+  };
+  static Rule range(std::int64_t lo, std::int64_t hi) { return Rule{lo, hi, true, false}; }
+
+  template <class T>
+  Rule rule_here() const {
+    const std::string_view key = keys.back();
+    if (records.back() == "Vec2") {
+      const std::string_view field = keys.size() > 1 ? keys[keys.size() - 2] : key;
+      const PairKind kind = pair_kind(field);
+      const bool shot = keys.front() == "projectiles" && kind == PairKind::Point;
+      const Range r = (shot ? shot_box : box).axis(key == "y", kind);
+      return range(r.lo, r.hi);
+    }
+    if (key == "lifetime_acc") {
+      // The lifetime drain's carry is a remainder of 100.
+      return range(-99, 99);
+    }
+    if (key.ends_with("radius") || key == "splash") {
+      const bool body = keys.size() == 2 && keys[0] == "ents" && key == "radius";
+      const std::int64_t limit = body ? kBodyRadiusLimit : kRadiusLimit;
+      return range(-limit, limit);
+    }
+    if (key.ends_with("_ms") || key == "ms") {
+      // A spell's fuse whose units are already out is marked with the i32 minimum.
+      Rule r = range(-kTimerLimit, kTimerLimit);
+      r.fuse_mark = keys.size() == 3 && keys[0] == "spells" && keys[1] == "motion" && key == "delay_ms";
+      return r;
+    }
+    if (key == "pulse" || key == "pulse_amount" || key == "crown_amount") return range(-kPulseLimit, kPulseLimit);
+    if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount"))
+      return range(-kAmountLimit, kAmountLimit);
+    if (key == "cost") {
+      // A cost is paid, never given: a negative one waiting in the queue would let a play
+      // through on elixir the side does not have.
+      return range(0, kCostLimit);
+    }
+    if (key == "hp" || key == "max_hp" || key == "shield") {
+      // Hitpoints go below zero by at most a blow; a tower may hold all an i32 holds.
+      return range(-kAmountLimit, std::numeric_limits<std::int32_t>::max());
+    }
+    if (key == "level" || key.ends_with("_level")) return range(-kLevelLimit, kLevelLimit);
+    if (key.ends_with("pct")) return range(kPctRange.lo, kPctRange.hi);
+    if (key == "push_speed") {
+      // A knockback ladder ends on its one step of 25 backward, and keeps that speed.
+      return range(-25, kSpeedLimit);
+    }
+    if (key == "speed" || key.ends_with("_speed")) return range(0, kSpeedLimit);
+    if ((keys.size() == 2 && (key == "team_counter" || key == "creation_counter")) || key.ends_with("_seq") ||
+        key == "seq") {
+      // The creation counters, and the sequence numbers drawn from them.
+      return range(0, kLoadCounterLimit);
+    }
+    if (key == "generation" || key.ends_with("_counter") || key.ends_with("group")) return range(0, kCounterLimit);
+    if constexpr (std::is_same_v<T, std::uint32_t>) {
+      if (!whole_word(key)) return range(0, stamp_limit);
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+      // Counts, distances and the like: as far as a timer may run.
+      return range(-kTimerLimit, kTimerLimit);
+    }
+    // Narrower numbers are counts held at their maximum, rows and codes the table checks judge;
+    // the 64-bit ones (elixir, the generator, a button) are judged above or by their use.
+    return Rule{};
+  }
+
+  // The place's names are the record declarations' own texts, so a place is known by where its
+  // names lie. The rule of the last places met is kept: a column or a list of points asks the
+  // same few places over and over.
+  struct Place {
+    const char* key = nullptr;
+    const char* parent = nullptr;
+    const char* front = nullptr;
+    const char* record = nullptr;
+    std::size_t depth = 0;
+    int type = 0;
+    bool operator==(const Place&) const = default;
+  };
+  struct Kept {
+    Place place;
+    Rule rule;
+  };
+  std::array<Kept, 2> kept{};
+  std::size_t next_kept = 0;
+
+  template <class T>
+  static constexpr int type_tag() {
+    return static_cast<int>(sizeof(T)) * 2 + (std::is_signed_v<T> ? 1 : 0);
+  }
+
   template <class T>
   void scalar(const T& v, std::uint8_t) {
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
       if (keys.empty()) return;
-      const std::string_view key = keys.back();
-      const auto x = static_cast<std::int64_t>(v);
-      if (records.back() == "Vec2") {
-        const std::string_view field = keys.size() > 1 ? keys[keys.size() - 2] : key;
-        const PairKind kind = pair_kind(field);
-        const bool shot = keys.front() == "projectiles" && kind == PairKind::Point;
-        const Range r = (shot ? shot_box : box).axis(key == "y", kind);
-        within(x, r.lo, r.hi);
-      } else if (key == "lifetime_acc") {
-        // The lifetime drain's carry is a remainder of 100.
-        within(x, -99, 99);
-      } else if (key.ends_with("radius") || key == "splash") {
-        const bool body = keys.size() == 2 && keys[0] == "ents" && key == "radius";
-        const std::int64_t limit = body ? kBodyRadiusLimit : kRadiusLimit;
-        within(x, -limit, limit);
-      } else if (key.ends_with("_ms") || key == "ms") {
-        // A spell's fuse whose units are already out is marked with the i32 minimum.
-        const bool released_fuse = x == std::numeric_limits<std::int32_t>::min() && keys.size() == 3 &&
-                                   keys[0] == "spells" && keys[1] == "motion" && key == "delay_ms";
-        if (!released_fuse) within(x, -kTimerLimit, kTimerLimit);
-      } else if (key == "pulse" || key == "pulse_amount" || key == "crown_amount") {
-        within(x, -kPulseLimit, kPulseLimit);
-      } else if (key == "damage" || key.ends_with("_damage") || key.starts_with("bonus") || key.ends_with("amount")) {
-        within(x, -kAmountLimit, kAmountLimit);
-      } else if (key == "cost") {
-        // A cost is paid, never given: a negative one waiting in the queue would let a play
-        // through on elixir the side does not have.
-        within(x, 0, kCostLimit);
-      } else if (key == "hp" || key == "max_hp" || key == "shield") {
-        // Hitpoints go below zero by at most a blow; a tower may hold all an i32 holds.
-        within(x, -kAmountLimit, std::numeric_limits<std::int32_t>::max());
-      } else if (key == "level" || key.ends_with("_level")) {
-        within(x, -kLevelLimit, kLevelLimit);
-      } else if (key.ends_with("pct")) {
-        within(x, kPctRange.lo, kPctRange.hi);
-      } else if (key == "push_speed") {
-        // A knockback ladder ends on its one step of 25 backward, and keeps that speed.
-        within(x, -25, kSpeedLimit);
-      } else if (key == "speed" || key.ends_with("_speed")) {
-        within(x, 0, kSpeedLimit);
-      } else if ((keys.size() == 2 && (key == "team_counter" || key == "creation_counter")) ||
-                 key.ends_with("_seq") || key == "seq") {
-        // The creation counters, and the sequence numbers drawn from them.
-        within(x, 0, kLoadCounterLimit);
-      } else if (key == "generation" || key.ends_with("_counter") || key.ends_with("group")) {
-        within(x, 0, kCounterLimit);
-      } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-        if (!whole_word(key)) within(x, 0, stamp_limit);
-      } else if constexpr (std::is_same_v<T, std::int32_t>) {
-        // Counts, distances and the like: as far as a timer may run.
-        within(x, -kTimerLimit, kTimerLimit);
+      const Place here{keys.back().data(), keys.size() > 1 ? keys[keys.size() - 2].data() : nullptr,
+                       keys.front().data(), records.back().data(), keys.size(), type_tag<T>()};
+      const Rule* rule = nullptr;
+      for (const Kept& k : kept)
+        if (k.place == here) rule = &k.rule;
+      if (rule == nullptr) {
+        Kept& slot = kept[next_kept];
+        next_kept = (next_kept + 1) % kept.size();
+        slot = Kept{here, rule_here<T>()};
+        rule = &slot.rule;
       }
-      // Narrower numbers are counts held at their maximum, rows and codes the table checks judge;
-      // the 64-bit ones (elixir, the generator, a button) are judged above or by their use.
+      if (!rule->checked) return;
+      const auto x = static_cast<std::int64_t>(v);
+      if (rule->fuse_mark && x == std::numeric_limits<std::int32_t>::min()) return;
+      within(x, rule->lo, rule->hi);
     }
   }
   // The 32-bit words that are not tick stamps or counts: digests (a unit's last plan holds the

@@ -39,12 +39,23 @@ std::uint16_t remapped(const std::vector<std::uint16_t>& table, std::uint16_t ro
   return table[row];
 }
 
+// A snapshot of this engine's format, as this engine writes it, begins with that format: seen
+// here, the full read below is the only pass over the text. Anything else takes the general path.
+bool leads_with_own_format(std::string_view text) {
+  constexpr std::string_view head = "{\"format\":";
+  if (!text.starts_with(head)) return false;
+  text.remove_prefix(head.size());
+  const std::string own = std::to_string(kSnapshotFormat);
+  return text.starts_with(own) && text.size() > own.size() && text[own.size()] == ',';
+}
+
 }  // namespace
 
 std::expected<BattleState, std::string> BattleState::load(std::string_view text, std::shared_ptr<const CardDb> db,
-                                                          Arena arena) {
+                                                          Arena arena, std::shared_ptr<const CoreCards> known) {
   using std::unexpected;
-  auto head = json::from_text<FormatOnly>(text);
+  auto head = leads_with_own_format(text) ? std::expected<FormatOnly, std::string>(FormatOnly{kSnapshotFormat})
+                                          : json::from_text<FormatOnly>(text);
   if (!head) return unexpected("snapshot: " + head.error());
   auto snap = std::make_unique<Snapshot>();
   std::optional<std::vector<std::uint16_t>> v3_rows;
@@ -82,7 +93,7 @@ std::expected<BattleState, std::string> BattleState::load(std::string_view text,
   KOBRANT_BATTLE_SAVED_FIELDS(KOBRANT_SNAPSHOT_TAKE)
 #undef KOBRANT_SNAPSHOT_TAKE
   st.arena = std::move(arena);
-  st.cards = core_cards_of(std::move(*run_db));
+  st.cards = known && known->db == *run_db ? std::move(known) : core_cards_of(std::move(*run_db));
   st.grid = BucketGrid(st.arena.width, st.arena.height, static_cast<std::int32_t>(st.bucket_subtiles));
   st.rebuild_grid();
 

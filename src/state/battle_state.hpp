@@ -445,9 +445,10 @@ class BattleState {
   // The whole battle as snapshot text (compact JSON, format 20).
   std::string save() const;
   // A new battle read from snapshot text against the card database and arena it runs on, or the
-  // refusal.
+  // refusal. `known`, when it is the battle core's view of the database the snapshot runs on,
+  // is taken instead of a new one.
   static std::expected<BattleState, std::string> load(std::string_view text, std::shared_ptr<const CardDb> db,
-                                                      Arena arena);
+                                                      Arena arena, std::shared_ptr<const CoreCards> known = nullptr);
 
   // --- movement (src/path/, src/move/) -------------------------------------------------------
   // Rebuilds the building lists of both frames and their digests.

@@ -41,6 +41,24 @@ TEST(Fnv, IntegersAreFedLittleEndian) {
   EXPECT_EQ(a.value(), b.value());
 }
 
+// Numbers whose high bytes are zero take a shortcut; each must hash as its bytes do.
+TEST(Fnv, NumbersWithZeroBytesHashAsTheirBytes) {
+  const std::uint64_t values[] = {0, 1, 0xFF, 0x100, 0xFFFF, 0x10000, 0x00FF00FFULL, 0xFFFFFFFFULL,
+                                  0x100000000ULL, 0x00FF000000000000ULL, 0x8000000000000000ULL, ~0ULL};
+  for (const std::uint64_t v : values) {
+    Fnv64 fed, bytewise;
+    fed.byte(0x5A);
+    bytewise.byte(0x5A);
+    fed.u64(v);
+    for (int i = 0; i < 8; ++i) bytewise.byte(static_cast<std::uint8_t>(v >> (8 * i)));
+    EXPECT_EQ(fed.value(), bytewise.value()) << std::hex << v;
+    const auto low = static_cast<std::uint32_t>(v);
+    fed.u32(low);
+    for (int i = 0; i < 4; ++i) bytewise.byte(static_cast<std::uint8_t>(low >> (8 * i)));
+    EXPECT_EQ(fed.value(), bytewise.value()) << std::hex << low;
+  }
+}
+
 TEST(Fnv, IncrementalFeedEqualsWholeText) {
   Fnv64 f;
   f.bytes("foo");
