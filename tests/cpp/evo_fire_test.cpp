@@ -168,6 +168,30 @@ TEST(EvoFire, TheSpearShotCarriesItsOwnLoad) {
   EXPECT_EQ(r.st().projectiles[0].release, (std::pair<std::uint16_t, std::int32_t>{r.b.row(kUnit), 11}));
 }
 
+TEST(EvoFire, ABouncingShotStartsItsBounceWhereItIsBorn) {
+  // A plain shot of a far-shot form: the far shot's damage, with the bounce starting empty.
+  for (const int seq : {0, 1}) {
+    Duel d("Musketeer", {90000, 90000}, {90000, 190000}, [](CardDb& db) {
+      EvoDef e;
+      e.far_shot = FarShotDef{36000, 500};
+      e.bounce = BounceDef{3, 54000};
+      e.base = *db.find("Musketeer");
+      card(db, "Musketeer").evo = e;
+    });
+    BattleState& st = d.st();
+    st.ents.attack_seq[d.a.index] = static_cast<std::uint8_t>(seq);
+    d.fire_now();
+    ASSERT_EQ(st.projectiles.size(), 1u);
+    const Projectile& p = st.projectiles[0];
+    ASSERT_TRUE(p.bounce);
+    EXPECT_EQ(*p.bounce, (BounceHop{3, 54000, p.pos, {}}));
+    EXPECT_FALSE(p.trail);
+    const std::int32_t plain = st.ents.damage[d.a.index];
+    const std::int32_t far = 500 * *level_multiplier(*d.b.db, d.b.row("Musketeer"), 11) / 100;
+    EXPECT_EQ(p.damage, seq == 1 ? far : plain) << seq;
+  }
+}
+
 // Sets the target `gap` subtiles beyond the edge of the attacker's body, on the attacker's aim.
 void place(Duel& d, std::int32_t gap) {
   BattleState& st = d.st();
