@@ -37,6 +37,14 @@ std::int32_t enchant_bonus(const CardDb& db, EnchantMultiplier arm, std::optiona
 
 using Attack = AttackLoad;
 
+// The stage an evolved stage counter has reached: how many of the thresholds it is not below,
+// counted from the first until one it is below.
+std::size_t stage_of(const StagesDef& st, std::uint8_t count) {
+  std::size_t k = 0;
+  while (k < st.below.size() && count >= st.below[k]) ++k;
+  return k;
+}
+
 class Fire {
  public:
   Fire(CombatCtx& ctx, std::uint32_t a, Rng& rng, std::optional<std::uint32_t>& client)
@@ -52,7 +60,10 @@ class Fire {
     attack_buff(at);
     at.damage = buffed_damage(e_, ctx_.db, a_, hit_damage());
     at.crown_pct = buffed_crown_pct(e_, ctx_.db, a_).value_or(def_.crown_tower_damage_percent);
-    // The evolved spear throw comes with evolved forms.
+    if (def_.evo && def_.evo->spear && e_.attack_seq[a_] == 1) [[unlikely]] {
+      spear(target);
+      return;
+    }
     at.splash = def_.area_damage_radius;
     if (at.splash < 1) at.splash = def_.projectile ? def_.projectile->radius : 0;
 
@@ -157,7 +168,15 @@ class Fire {
 
   std::int32_t level_scaled(std::int32_t v) const { return scaled_by_level(ctx_.db, e_.card[a_], e_.level[a_], v); }
 
+  // The damage of this attack before buffs; an evolved far shot replaces whatever the rules give.
   std::int32_t hit_damage() const {
+    const std::int32_t d = rule_damage();
+    if (def_.evo && def_.evo->far_shot && e_.attack_seq[a_] == 1) [[unlikely]]
+      return level_scaled(def_.evo->far_shot->damage);
+    return d;
+  }
+
+  std::int32_t rule_damage() const {
     if (e_.charged[a_] && def_.charge) {
       if (c_.charge_special_level_scaling == ChargeSpecialLevelScaling::ScaleSpecialBase)
         return level_scaled(def_.charge->damage_special);
@@ -169,7 +188,8 @@ class Fire {
       if (stage == 0 || stage >= def_.combo->stages.size()) return e_.damage[a_];
       return level_scaled(def_.combo->stages[stage].damage);
     }
-    // The damage stages and the far shot of evolved forms come with those forms.
+    if (def_.evo && def_.evo->stages) [[unlikely]]
+      return level_scaled(def_.evo->stages->damages[stage_of(*def_.evo->stages, e_.combo_ix[a_])]);
     if (def_.variable_damage && c_.variable_damage == VariableDamage::AttackProgressStages) {
       const VariableDamageDef& v = *def_.variable_damage;
       const std::int32_t ms = e_.attack_ms[a_];
@@ -297,8 +317,7 @@ class Fire {
       p.bonus_crown = at.bonus_crown;
     }
     p.fixed = c_.non_homing_aim == NonHomingAim::FixedAtFire && !def_.projectile_homing && area > 0 && !p.carrier;
-    if (def_.projectile_area || (def_.evo && def_.evo->shot_spawn))
-      p.release = std::pair<std::uint16_t, std::int32_t>{e_.card[a_], e_.level[a_]};
+    release(p);
     if (def_.chain_hit) {
       ChainHop& chain = p.chain.emplace();
       chain.left = static_cast<std::uint8_t>(std::clamp(checked_sub(def_.chain_hit->count, 1), 0, 255));
@@ -312,6 +331,33 @@ class Fire {
       bounce.from = lp.pos;
     }
     ctx_.shots.push_back(std::move(p));
+  }
+
+  // The evolved spear: a shot of its own speed and damage, neither buffed nor enchanted, that
+  // drops its trail as it flies.
+  [[gnu::noinline]] void spear(EntityId target) {
+    const SpearDef& sp = *def_.evo->spear;
+    const LaunchPoint lp = launch_point(e_, c_, sp.start_radius, 0, false, false, a_, target.index);
+    AttackLoad load;
+    load.damage = level_scaled(sp.damage);
+    load.crown_pct = sp.crown_pct;
+    Projectile p = shot_of(ctx_, a_, target, load);
+    p.pos = lp.pos;
+    p.fresh = lp.fresh;
+    p.aim = e_.pos[target.index];
+    p.speed = checked_mul(sp.speed, c_.projectile_speed_to_subtiles_per_tick);
+    p.hits_air = def_.attacks_air;
+    p.hits_ground = def_.attacks_ground;
+    p.buff_first = false;
+    p.trail = SpearTrail{e_.card[a_], e_.level[a_], 0, 0};
+    release(p);
+    ctx_.shots.push_back(std::move(p));
+  }
+
+  // A shot of a card with a landing area or an evolved shot spawn releases it where it lands.
+  void release(Projectile& p) const {
+    if (def_.projectile_area || (def_.evo && def_.evo->shot_spawn))
+      p.release = std::pair<std::uint16_t, std::int32_t>{e_.card[a_], e_.level[a_]};
   }
 
   CombatCtx& ctx_;

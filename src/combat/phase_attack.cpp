@@ -37,15 +37,51 @@ std::int32_t credit_of(const Entities& ents, const CardDb& db, const Calib& cali
   return checked_cast<std::int32_t>(c);
 }
 
-// Which attack a unit with two picks next: 1 for the melee one when its target stands close.
+// Which attack a unit with two picks next: 1 for an evolved far shot when its target stands
+// beyond the far-shot range, 1 for the melee one when its target stands close.
 std::uint8_t select_attack(const Entities& ents, const Calib& calib, const CardDef& def, std::uint32_t s) {
   const auto& target = ents.target[s];
-  if (!target || !ents.is_live(*target) || !def.attack_select) return 0;
+  const FarShotDef* far = def.evo && def.evo->far_shot ? &*def.evo->far_shot : nullptr;
+  if (!target || !ents.is_live(*target) || (!far && !def.attack_select)) return 0;
   const std::uint32_t u = target->index;
-  std::int64_t r = def.attack_select->melee_range;
-  if (calib.attack_select_range == AttackSelectRange::RangePlusBothRadii) r += ents.radius[s] + ents.radius[u];
-  if (dist2(ents.pos[s], ents.pos[u]) > square64(r)) return 0;
+  const auto within = [&](std::int32_t range) {
+    std::int64_t r = range;
+    if (calib.attack_select_range == AttackSelectRange::RangePlusBothRadii) r += ents.radius[s] + ents.radius[u];
+    return dist2(ents.pos[s], ents.pos[u]) <= square64(r);
+  };
+  if (far) return within(far->range) ? 0 : 1;
+  if (!within(def.attack_select->melee_range)) return 0;
   return def.attack_select->ground_only && ents.in_air(u) ? 0 : 1;
+}
+
+// A card that picks its attack at the swing's start or its hit: one with a melee pick and no far
+// shot, or a far-shot form that picks as the melee pick does.
+bool selects_by_moment(const CardDef& def, const Calib& calib) {
+  if (def.evo && def.evo->far_shot) [[unlikely]]
+    return calib.far_shot_select_moment == FarShotSelectMoment::AsAttackSelect;
+  return def.attack_select.has_value();
+}
+
+// A far-shot form that picks when its swing's load starts: on the tick the progress within the
+// swing first reaches the load's share of it.
+bool load_starts(const CardDef& def, const Calib& calib, bool starts, AttackPhase phase, std::int32_t old_ms,
+                 std::int32_t ms) {
+  if (!def.evo || !def.evo->far_shot || phase == AttackPhase::Idle ||
+      calib.far_shot_select_moment != FarShotSelectMoment::Client15535AtLoadStart)
+    return false;
+  const std::int32_t h = std::max(def.hit_speed_ms, 1);
+  const std::int32_t load_from = h - std::clamp(def.load_time_ms, 0, h);
+  const std::int32_t before = starts ? 0 : old_ms % h;
+  return ms % h >= load_from && before < load_from;
+}
+
+// The reach of the selected attack: an evolved snipe's or spear throw's, else the card's.
+std::int32_t entry_reach(const CardDef& def, std::uint8_t seq) {
+  if (def.evo && seq == 1) [[unlikely]] {
+    if (def.evo->snipe) return def.evo->snipe->reach;
+    if (def.evo->spear) return def.evo->spear->max;
+  }
+  return def.range;
 }
 
 }  // namespace
@@ -123,6 +159,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
   const bool hero_parts = !chains.empty() || !spins.empty() || !lifts.empty() || !warps.runs.empty() ||
                           !hero_units.empty() || !warps.ramps.empty() || !quests.empty() || !warps.strikes.empty() ||
                           first_hero_form_row(db) < db.cards.size();
+  const bool staged = !evo.stages.empty();
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
@@ -152,7 +189,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     const auto& target = targets[s];
     const bool has_target = live(target);
     const std::uint32_t t = has_target ? target->index : 0;
-    const auto reach_of = [&] { return def.range; };  // the snipe and spear entries come with evolved forms
+    const auto reach_of = [&] { return entry_reach(def, attack_seq[s]); };
     const AttackPhase old_phase = attack_phase[s];
     const std::int32_t old_ms = attack_ms[s];
     Cycle cy{old_phase, old_ms, attack_load_ms[s]};
@@ -264,14 +301,16 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     // After the cycle.
     if (load_hold[s] == 1) load_hold[s] = 2;
     const bool starts = old_phase == AttackPhase::Idle && cy.phase != AttackPhase::Idle;
-    // Far-shot evolutions select at their own moment; they come with evolved forms.
-    const bool selects = def.attack_select.has_value();
-    if (selects && ((select_at_start && starts) || (select_at_fire && cy.hit)))
+    const bool selects = selects_by_moment(def, calib);
+    if ((selects && ((select_at_start && starts) || (select_at_fire && cy.hit))) ||
+        load_starts(def, calib, starts, cy.phase, old_ms, cy.ms))
       attack_seq[s] = select_attack(ents, calib, def, s);
-    // A swing's start is where siege forms pick their entry and ramps keep their books; the
-    // stage ticks of evolved forms come with those forms.
+    // A swing's start is where siege forms pick their entry and ramps keep their books, and
+    // where an evolved stage counter's decay starts over.
     if (hero_parts && starts) [[unlikely]]
       on_attack_start(s);
+    if (staged && starts) [[unlikely]]
+      mark_stage(s);
     attack_phase[s] = cy.phase;
     if (face_target && cy.phase != AttackPhase::Idle && has_target) {
       // Units fighting in place aim from and at the same points tick after tick: the slot keeps
@@ -300,7 +339,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
   for (const Swing& swing : swings) {
     const std::uint32_t s = swing.slot;
     const CardDef& def = defs[card[s]];
-    const bool selects = def.attack_select.has_value();
+    const bool selects = selects_by_moment(def, calib);
     const EntityId tid = *targets[s];
     const std::uint32_t t = tid.index;
     if (def.invisible_when_idle) reveal_from[s] = checked_add(tick, 1u);
@@ -319,7 +358,8 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     }
     const bool melee_alt = def.attack_select && ents.attack_seq[s] == 1 &&
                            !(def.attack_select->ground_only && ents.in_air(t));
-    const bool shot = def.projectile.has_value() && !melee_alt;
+    const bool spear_throw = def.evo && def.evo->spear && ents.attack_seq[s] == 1;
+    const bool shot = (def.projectile.has_value() && !melee_alt) || spear_throw;
     const std::size_t first_hit = dmg.hits.size();
     const std::size_t first_shot = projectiles.size();
     if (ents.enchant[s]) ents.enchant[s]->count = checked_add(ents.enchant[s]->count, 1u);
@@ -430,6 +470,16 @@ void BattleState::recoil(std::uint32_t s, EntityId target, const CardDef& def) {
     ram.recoil = ents.push_active[s];
     if (calib.recoil_route == RecoilRoute::Client15535Replanned && ram.recoil) ents.route[s].clear();
   }
+}
+
+// The unit's stage record counts its decay from the current tick.
+void BattleState::mark_stage(std::uint32_t s) {
+  const EntityId me = ents.id_of(s);
+  for (IdU32& stage : evo.stages)
+    if (stage.first == me) {
+      stage.second = tick;
+      return;
+    }
 }
 
 void BattleState::land_hits_from(std::size_t first) {

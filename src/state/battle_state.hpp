@@ -536,6 +536,9 @@ class BattleState {
   void reflect_melee_hit(std::uint32_t attacker, EntityId target);
   // The attacker's recoil away from its target after a hit.
   void recoil(std::uint32_t attacker, EntityId target, const CardDef& def);
+  // --- evolved fire of the Attack phase (src/combat/phase_attack.cpp) -----------------------
+  // An evolved stage counter's record takes the tick its swing starts.
+  void mark_stage(std::uint32_t slot);
   // --- evolved runs of the Projectile phase (src/combat/evo_projectile.cpp) -----------------
   // Uppercut victims pushed along their ladder and pinned; true when a victim moved.
   bool uppercut_pass();
