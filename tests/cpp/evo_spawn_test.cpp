@@ -4,21 +4,14 @@
 
 #include "card/card_db.hpp"
 #include "card/level.hpp"
-#include "combat_support.hpp"
+#include "evo_spawn_support.hpp"
 
 namespace kobrant {
 namespace evo_spawn_test {
 
 using combat_test::Board;
 
-PendingSpawn entry(const Board& b, Team team, const char* name, Vec2 at) {
-  PendingSpawn e;
-  e.team = team;
-  e.card = b.row(name);
-  e.level = 11;
-  e.pos = at;
-  return e;
-}
+PendingSpawn entry(const Board& b, Team team, const char* name, Vec2 at) { return combat_test::queued(b, team, name, at); }
 
 // Every mechanic that opens a run at creation, on one card.
 EvoDef every_run(const CardDb& db, CardRow general) {
@@ -157,25 +150,11 @@ TEST(EvoSpawn, AWaveDueAtOnceWhenItsFirstTimeIsUnderATick) {
   EXPECT_TRUE(b.st->evo.nets.empty());
 }
 
-BarrageDef barrage_of_two() {
-  BarrageDef d;
-  d.bombs = {BarrageBomb{27000, 153000, 1300}, BarrageBomb{9000, 0, 49}};
-  shape::Projectile p;
-  p.speed = 1;
-  SpellHit hit;
-  hit.damage = 120;
-  hit.radius = 45000;
-  hit.hits_ground = true;
-  p.hit = hit;
-  d.shot.shape = p;
-  return d;
-}
-
 TEST(EvoSpawn, ACannonLaysOneFlightPerBombAheadOfItself) {
   Board b = combat_test::board([](CardDb& db) {
     EvoDef e;
     e.base = *db.find("Cannon");
-    e.barrage = barrage_of_two();
+    e.barrage = combat_test::ground_barrage({BarrageBomb{27000, 153000, 1300}, BarrageBomb{9000, 0, 49}}, 120);
     combat_test::card(db, "Cannon").evo = e;
   });
   BattleState& st = *b.st;

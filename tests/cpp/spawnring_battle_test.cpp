@@ -8,7 +8,7 @@
 #include <random>
 
 #include "card/card_db.hpp"
-#include "combat_support.hpp"
+#include "evo_spawn_support.hpp"
 #include "reload_support.hpp"
 
 namespace kobrant {
@@ -41,18 +41,11 @@ void evolve(CardDb& db) {
 
   EvoDef cannon;
   cannon.base = *db.find("Cannon");
-  BarrageDef barrage;
-  barrage.bombs = {BarrageBomb{90000, 54000, 600}, BarrageBomb{144000, 72000, 900}, BarrageBomb{234000, 36000, 300}};
-  shape::Projectile shot;
-  shot.speed = 1;
-  SpellHit hit;
-  hit.damage = 90;
-  hit.radius = 45000;
-  hit.hits_ground = true;
+  BarrageDef barrage = combat_test::ground_barrage(
+      {BarrageBomb{90000, 54000, 600}, BarrageBomb{144000, 72000, 900}, BarrageBomb{234000, 36000, 300}}, 90);
+  SpellHit& hit = *barrage.shot.shape.get<shape::Projectile>()->hit;
   hit.only_enemies = true;
   hit.buff = BuffApply{stop, 500};
-  shot.hit = hit;
-  barrage.shot.shape = shot;
   barrage.crown_damage = 30;
   cannon.barrage = barrage;
   combat_test::card(db, "Cannon").evo = cannon;
@@ -68,15 +61,8 @@ void evolve(CardDb& db) {
   combat_test::card(db, "Fireball").evo = fireball;
 }
 
-PendingSpawn entry(const Board& b, Team team, const char* name, Vec2 at) {
-  PendingSpawn e;
-  e.team = team;
-  e.card = b.row(name);
-  e.level = 11;
-  e.pos = at;
-  e.deploy_ms = 0;
-  return e;
-}
+// Put down already deployed.
+PendingSpawn entry(const Board& b, Team team, const char* name, Vec2 at) { return combat_test::queued(b, team, name, at, 0); }
 
 Board battle() {
   Board b = combat_test::board(evolve);

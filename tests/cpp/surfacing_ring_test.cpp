@@ -184,5 +184,30 @@ TEST(SurfacingRing, ABuildingSendsOneRingPerSurfacing) {
   (void)enemy;
 }
 
+TEST(SurfacingRing, BothWholeBoardTargetPassesStepTheRingsAndASlotListDoesNot) {
+  struct Case {
+    bool sequential;
+    bool slot_list;
+    bool stepped;
+  };
+  const Case cases[] = {{false, false, true}, {true, false, true}, {false, true, false}, {true, true, false}};
+  for (const Case& c : cases) {
+    Board b = ring_board();
+    BattleState& st = *b.st;
+    const EntityId u = b.put(Team::Red, "Knight", {kAt.x + 900, kAt.y});
+    st.evo.rings.push_back(ring_at(b, 0));
+    st.tick = 1;
+    const std::uint32_t one[1] = {u.index};
+    std::optional<std::span<const std::uint32_t>> slots;
+    if (c.slot_list) slots = std::span<const std::uint32_t>{one};
+    if (c.sequential) {
+      st.phase_target_attack_sequential(slots, 0);
+    } else {
+      st.phase_target_with(slots, 0);
+    }
+    EXPECT_EQ(st.evo.rings[0].taken.size(), c.stepped ? 1u : 0u) << c.sequential << c.slot_list;
+  }
+}
+
 }  // namespace surfacing_ring_test
 }  // namespace kobrant
