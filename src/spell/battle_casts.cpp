@@ -8,11 +8,18 @@
 namespace kobrant::spell {
 
 void cast_queued(BattleState& st, const PendingSpawn& e) {
-  if (!cast(st.db(), st.calib, st.arena, e.team, e.card, e.level, e.pos, st.tick, st.spells))
+  const CardDb& db = st.db();
+  if (!cast(db, st.calib, st.arena, e.team, e.card, e.level, e.pos, st.tick, st.spells))
     internal_failure("spell level validated at enqueue");
+  // An evolved spell's decoy falls at the point mirrored across the centre line.
+  const CardDef& c = db.card(e.card);
+  if (!c.evo || !c.evo->mirror) return;
+  const Vec2 mirrored{checked_sub(st.arena.width, e.pos.x), e.pos.y};
+  if (!cast(db, st.calib, st.arena, e.team, *c.evo->mirror, e.level, mirrored, st.tick, st.spells))
+    internal_failure("the decoy loads with its form");
 }
 
-void after_spawn(BattleState& st, const PendingSpawn& e, std::uint32_t slot) {
+void deploy_projectile(BattleState& st, const PendingSpawn& e) {
   if (st.combat_db() == nullptr) return;
   const CardDb& db = *st.combat_db();
   const CardDef& c = db.card(e.card);
@@ -30,6 +37,13 @@ void after_spawn(BattleState& st, const PendingSpawn& e, std::uint32_t slot) {
     st.spells.push_back(Spell{e.team, e.card, e.level, damage, 0,
                               FlightMotion{e.pos, e.pos, Vec2{}, checked_mul(n, calib.tick_ms)}, 0, 0});
   }
+}
+
+void after_spawn(BattleState& st, const PendingSpawn& e, std::uint32_t slot) {
+  if (st.combat_db() == nullptr) return;
+  const CardDb& db = *st.combat_db();
+  const CardDef& c = db.card(e.card);
+  const Calib& calib = st.calib;
   if (!c.deploy_area_effect) return;
   Entities& ents = st.ents;
   if (calib.deploy_area_effect_deploy_time == DeployAreaEffectDeployTime::OneTickLonger && ents.deploy_ms[slot] > 0)

@@ -10,11 +10,12 @@
 
 namespace kobrant::spell {
 
-// The Spawn phase's cast of a queued spell card.
+// The Spawn phase's cast of a queued spell card, and of its evolution's decoy.
 void cast_queued(BattleState& st, const PendingSpawn& e);
 
-// A unit the Spawn phase just made: its deploy projectile, and its deploy area with the deploy
-// time that area adds.
+// A unit the Spawn phase just made: first its deploy projectile, and, once its entry is written,
+// its deploy area with the deploy time that area adds.
+void deploy_projectile(BattleState& st, const PendingSpawn& e);
 void after_spawn(BattleState& st, const PendingSpawn& e, std::uint32_t slot);
 
 // A fresh unit's spawn area effect, cast at its point.

@@ -41,6 +41,7 @@ struct EnchantDef;
 struct SpawnerDef;
 struct LifeStateDef;
 struct DeathSpawnShape;
+struct BarrageDef;
 
 using PerTeamNames = std::array<std::vector<std::string>, 2>;
 using PerTeamI32 = std::array<std::int32_t, 2>;
@@ -520,6 +521,16 @@ class BattleState {
   void phase_target_attack_sequential(std::optional<std::span<const std::uint32_t>> slots, std::size_t shot_count);
   void phase_attack_for(std::optional<std::span<const std::uint32_t>> slots);
   void hide_pass(std::vector<std::uint32_t>& list);
+
+  // --- evolved forms: the runs a unit opens in the Spawn phase, surfacing rings ---------------
+  // The group each side took in one Spawn phase, taken at its first evolved member.
+  using SpawnGroups = std::array<std::optional<std::uint32_t>, 2>;
+  std::uint32_t spawn_group(Team team, SpawnGroups& groups);
+  // Opens the run records of the evolved unit just made from the entry, and lays its barrage.
+  void evo_created(const PendingSpawn& e, std::uint32_t slot, SpawnGroups& groups);
+  void lay_barrage(const PendingSpawn& e, std::uint32_t slot, const BarrageDef& barrage);
+  // Grows every surfacing ring by a tick and hits the enemies it reaches for the first time.
+  void ring_pass();
   // Expires taunts and spreads the live taunt areas.
   void taunt_pass();
   // The nearest enemy ground troop within radius of the source, skipping the excluded units.

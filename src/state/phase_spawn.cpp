@@ -63,6 +63,7 @@ void BattleState::phase_spawn() {
   }
   std::vector<PendingSpawn> taken;
   taken.swap(spawn_queue);
+  SpawnGroups groups;
   for (const PendingSpawn& e : taken) {
     const CoreCard& card = card_of(e.card);
     if (card.spawn_pathfind) {
@@ -78,8 +79,13 @@ void BattleState::phase_spawn() {
     auto made = spawn_now(e.team, e.card, e.level, e.pos.x, e.pos.y, kind, true);
     if (!made) internal_failure("level validated at enqueue");
     const std::uint32_t s = made->index;
+    spell::deploy_projectile(*this, e);
+    evo_created(e, s, groups);
     if (e.summon_x && ents.spawn_lane[s] != 0) correct_lane(s, *e.summon_x);
     write_spawn_record(*this, s, e);
+    // A ghost of an evolved pair cannot be picked on the frame it appears.
+    if (!e.acquire_delay && card.ghost_pair && calib.ghost_pair_first_frame == GhostPairFirstFrame::Client15535Untargetable)
+      ents.acquirable_from[s] = checked_add(ents.spawn_tick[s], 1u);
     if (calib.ability_unit_first_update == AbilityUnitFirstUpdate::NextTick && e.action_made && ents.deploy_ms[s] > 0)
       ents.deploy_ms[s] = checked_add(ents.deploy_ms[s], calib.tick_ms);
     spell::after_spawn(*this, e, s);

@@ -161,6 +161,11 @@ std::shared_ptr<const CoreCards> core_cards_of(std::shared_ptr<const CardDb> db)
     k.puts_down = rows_put_down(*db, static_cast<CardRow>(r));
     out->cards.push_back(std::move(k));
   }
+  for (const CardDef& c : db->cards) {
+    if (!c.evo || !c.evo->ghost) continue;
+    for (const PairUnit& u : c.evo->ghost->pair)
+      if (u.unit < out->cards.size()) out->cards[u.unit].ghost_pair = true;
+  }
   for (const CardRow r : db->evolved_rows) {
     CoreCard& evolved = out->cards.at(r);
     evolved.is_evolved_form = true;

@@ -68,6 +68,7 @@ struct CoreCard {
   bool drill = false;  // its evolution drills: a building of it keeps a drill run
   bool fall = false;          // its evolution falls: a unit of it keeps a fall run
   bool ring_on_start = false;  // its evolution's ring starts with the unit
+  bool ghost_pair = false;     // a unit of some evolution's ghost pair
   std::optional<std::int32_t> hide_up_time_ms;  // a building that hides while idle
   std::int32_t hide_time_ms = 0;                // its idle time before it hides
   std::optional<CoreSpawner> spawner;

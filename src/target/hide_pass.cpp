@@ -86,8 +86,12 @@ void BattleState::hide_pass(std::vector<std::uint32_t>& list) {
   }
   for (const auto& [s, state, ms] : steps) {
     const auto next = static_cast<HideState>(state);
-    // The surfacing ring of an evolved hiding building comes with evolved forms, which are
-    // refused before they reach the board.
+    // An evolved building sends out its ring as it leaves the ground, once per surfacing.
+    if (next != HideState::Hidden && ents.hide[s] == HideState::Hidden) {
+      const CardDef& def = cdb.card(ents.card[s]);
+      if (def.evo && def.evo->ring)
+        evo.rings.push_back(RingRun{ents.id_of(s), ents.team[s], ents.card[s], ents.level[s], ents.pos[s], tick, {}});
+    }
     ents.hide[s] = next;
     ents.hide_ms[s] = ms;
   }

@@ -16,7 +16,7 @@ void BattleState::phase_target_attack_sequential(std::optional<std::span<const s
     scratch.strike_lethal.clear();
     rebuild_grid();
     if (cdb) hide_pass(scratch.candidates);
-    // The ring pass comes with evolved forms.
+    if (!evo.rings.empty()) ring_pass();
     if (!taunts.taunted.empty() || !taunts.areas.empty()) taunt_pass();
   }
   if (!cdb) return;

@@ -209,7 +209,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   auto& list = scratch.candidates;
   if (!slots) {
     hide_pass(list);
-    // The ring pass comes with evolved forms.
+    if (!evo.rings.empty()) ring_pass();
     if (!taunts.taunted.empty() || !taunts.areas.empty()) taunt_pass();
   }
   // Casting heroes decide as if free and keep their hold.
