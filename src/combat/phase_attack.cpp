@@ -441,10 +441,11 @@ void BattleState::land_hits_from(std::size_t first) {
   auto& landing = scratch.strike_hits;
   landing.assign(dmg.hits.begin() + static_cast<std::ptrdiff_t>(first), dmg.hits.end());
   dmg.hits.resize(first);
-  const auto king = land_at_once(ents, *cdb, calib, landing, tick);
+  // The struck units' first-hit buffs and shield blasts wait for the Resolve phase.
+  const EvoStruck struck{scratch.strike_first_hits, scratch.strike_shield_breaks};
+  const auto king = land_at_once(ents, *cdb, calib, landing, tick, &struck);
   for (std::size_t side = 0; side < 2; ++side)
     if (king[side] && !king_wake_ms[side]) king_wake_ms[side] = 0;
-  // The struck units' first-hit buffs and shield blasts come with evolved forms.
   landing.clear();
 }
 
