@@ -32,9 +32,16 @@ void hold_unkillable(Entities& ents, const CardDb& db, std::uint32_t slot);
 bool untouchable_now(const Entities& ents, const Calib& calib, const Hit& hit, std::uint32_t now);
 // Whether a hit without `own` is refused by the target's card or a buff it carries.
 bool immune_to_damage(const Entities& ents, const CardDb& db, std::uint32_t slot);
+// Where a landing lists the evolved units it struck: those still standing that have a first-hit
+// buff, and those whose shield it broke that have a shield blast. Each appended once, in the
+// order met.
+struct EvoStruck {
+  std::vector<EntityId>& first_hits;
+  std::vector<EntityId>& blasts;
+};
 // Lands the hits one by one; per side whether a king tower was struck.
 std::array<bool, 2> land_at_once(Entities& ents, const CardDb& db, const Calib& calib, std::span<const Hit> hits,
-                                 std::uint32_t now);
+                                 std::uint32_t now, const EvoStruck* struck = nullptr);
 
 // --- hit delivery ---
 std::int32_t buffed_damage(const Entities& ents, const CardDb& db, std::uint32_t slot, std::int32_t value);

@@ -1,5 +1,6 @@
 // The damage-side rules both landings share: who is out of reach of a hit, what a unit's
 // buffs take off it, and the hold at 1 hitpoint.
+#include <algorithm>
 #include <limits>
 
 #include "card/card_db.hpp"
@@ -90,7 +91,10 @@ bool immune_to_damage(const Entities& ents, const CardDb& db, std::uint32_t slot
 }
 
 std::array<bool, 2> land_at_once(Entities& ents, const CardDb& db, const Calib& calib, std::span<const Hit> hits,
-                                 std::uint32_t now) {
+                                 std::uint32_t now, const EvoStruck* struck) {
+  const auto note = [](std::vector<EntityId>& list, EntityId id) {
+    if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+  };
   std::array<bool, 2> king_hit{};
   for (const Hit& hit : hits) {
     if (!ents.is_live(hit.target) || hit.amount < 1) continue;
@@ -102,13 +106,18 @@ std::array<bool, 2> land_at_once(Entities& ents, const CardDb& db, const Calib& 
     if (!hit.own)
       amount = reduce_hit(amount, damage_reduction_of(ents, db, calib.idle_buff, calib.damage_reduction, now, s),
                           calib.damage_reduction);
-    if (ents.shield[s] < 1) {
+    const std::int32_t shield = ents.shield[s];
+    if (shield < 1) {
       ents.hp[s] = saturating_sub(ents.hp[s], amount);
       hold_unkillable(ents, db, s);
     } else {
-      ents.shield[s] = std::max(checked_sub(ents.shield[s], amount), 0);
+      ents.shield[s] = std::max(checked_sub(shield, amount), 0);
     }
-    // The first-hit buff and the shield blast of evolved forms come with those forms.
+    if (struck == nullptr) continue;
+    const auto& evo = db.card(ents.card[s]).evo;
+    if (!evo) continue;
+    if (shield >= 1 && amount >= shield && evo->shield_blast) note(struck->blasts, hit.target);
+    if (amount >= 1 && ents.hp[s] >= 1 && evo->first_hit) note(struck->first_hits, hit.target);
   }
   return king_hit;
 }

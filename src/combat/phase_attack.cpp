@@ -342,6 +342,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     const bool selects = selects_by_moment(def, calib);
     const EntityId tid = *targets[s];
     const std::uint32_t t = tid.index;
+    const std::uint32_t reveal_before = reveal_from[s];  // an evolved ghost pair reads it
     if (def.invisible_when_idle) reveal_from[s] = checked_add(tick, 1u);
     if (hide_since_shot && def.hide) hide_ms[s] = def.hide->hide_time_ms;
     auto& extra = scratch.extra_targets;
@@ -367,14 +368,13 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     scratch.splash_victims.clear();
     CombatCtx fc{ents, grid, db, calib, dmg, effects, scratch.splash_victims, tick, projectiles};
     fire(fc, s, tid, extra, rng, client_rng);
-    // The hero books of a hit; the evolution books, between the quest and the warp strike, come
-    // with evolved forms.
+    // The hero books of a hit, with an evolved form's between the quest and the warp strike.
+    if (hero_parts) quest_hit(s, def);
+    if (def.evo) evo_after_fire(s, tid, def, first_shot, reveal_before);
     if (hero_parts) {
-      quest_hit(s, def);
       strike_and_ramp_hit(s, def, first_shot);
       on_attack_start(s);
     }
-    if (def.evo) note_resolve_runs(s, tid, *def.evo);
     // A decoy warp's power shot is spent with the hit that fired it.
     if (ents.attack_seq[s] == 1 && def.ability && std::holds_alternative<effect::DecoyWarp>(def.ability->effect))
       ents.attack_seq[s] = 0;
@@ -430,6 +430,11 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
       const std::int32_t whole = checked_add(std::max(ents.hp[s], 0), std::max(ents.shield[s], 0));
       const std::size_t at = dmg.hits.size();
       dmg.hits.push_back(Hit{ents.id_of(s), whole, false, true});
+      // An evolved kamikaze that ends itself leaves neither its death spawn nor its death blow.
+      if (def.evo && def.evo->death_on_kill_only) {
+        scratch.death_spawn_skip.push_back(ents.id_of(s));
+        ents.death_damage[s] = 0;
+      }
       if (sequential && calib.kamikaze_launch_pass != KamikazeLaunchPass::Buffered) {
         land_hits_from(at);
         scratch.launched.push_back(s);
@@ -491,10 +496,11 @@ void BattleState::land_hits_from(std::size_t first) {
   auto& landing = scratch.strike_hits;
   landing.assign(dmg.hits.begin() + static_cast<std::ptrdiff_t>(first), dmg.hits.end());
   dmg.hits.resize(first);
-  const auto king = land_at_once(ents, *cdb, calib, landing, tick);
+  // The struck units' first-hit buffs and shield blasts wait for the Resolve phase.
+  const EvoStruck struck{scratch.strike_first_hits, scratch.strike_shield_breaks};
+  const auto king = land_at_once(ents, *cdb, calib, landing, tick, &struck);
   for (std::size_t side = 0; side < 2; ++side)
     if (king[side] && !king_wake_ms[side]) king_wake_ms[side] = 0;
-  // The struck units' first-hit buffs and shield blasts come with evolved forms.
   landing.clear();
 }
 

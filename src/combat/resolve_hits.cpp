@@ -27,6 +27,10 @@ std::array<bool, 2> BattleState::land_buffered_hits(std::vector<EntityId>& dead)
   dmg.hits.clear();
   std::array<bool, 2> king_hit{};
   dead.clear();
+  auto& first_hits = scratch.first_hit_list;
+  auto& blasts = scratch.blast_list;
+  first_hits.clear();
+  blasts.clear();
   const std::size_t n = ents.slot_count();
   const auto alive = ents.alive.view(n);
   const auto hp = ents.hp.view(n);
@@ -37,15 +41,17 @@ std::array<bool, 2> BattleState::land_buffered_hits(std::vector<EntityId>& dead)
     if (!alive[s]) continue;
     if (sums[s] > 0) {
       if (ents.kind[s] == EntityKind::KingTower) king_hit[side_index(ents.team[s])] = true;
+      const auto* form = cdb ? &cdb->card(ents.card[s]).evo : nullptr;
       if (ents.shield[s] > 0) {
-        // What exceeds the shield is lost; the shield blast of evolved forms comes with them.
+        // What exceeds the shield is lost.
         ents.shield[s] = static_cast<std::int32_t>(std::max<std::int64_t>(ents.shield[s] - sums[s], 0));
+        if (ents.shield[s] == 0 && form && *form && (*form)->shield_blast) blasts.push_back(EntityId{s, generation[s]});
       } else {
         const std::int64_t left = std::int64_t{hp[s]} - sums[s];
         hp[s] = static_cast<std::int32_t>(std::max<std::int64_t>(left, std::numeric_limits<std::int32_t>::min()));
         if (cdb) hold_unkillable(ents, *cdb, s);
-        // The first-hit buff of evolved forms comes with them.
       }
+      if (hp[s] > 0 && form && *form && (*form)->first_hit) first_hits.push_back(EntityId{s, generation[s]});
     }
     if (hp[s] < 1) dead.push_back(EntityId{s, generation[s]});
   }
@@ -81,7 +87,10 @@ void BattleState::land_death_blow(EntityId dying) {
   auto& landing = scratch.strike_hits;
   landing.assign(dmg.hits.begin() + static_cast<std::ptrdiff_t>(first), dmg.hits.end());
   dmg.hits.resize(first);
-  const auto king = land_at_once(ents, *cdb, calib, landing, tick);
+  scratch.first_hit_list.clear();
+  scratch.blast_list.clear();
+  const EvoStruck struck{scratch.first_hit_list, scratch.blast_list};
+  const auto king = land_at_once(ents, *cdb, calib, landing, tick, &struck);
   for (const Hit& h : landing) {
     if (!ents.is_live(h.target) || ents.hp[h.target.index] >= 1) continue;
     auto& victims = scratch.blow_victims;
@@ -89,8 +98,9 @@ void BattleState::land_death_blow(EntityId dying) {
   }
   for (std::size_t side = 0; side < 2; ++side)
     if (king[side] && !king_wake_ms[side]) king_wake_ms[side] = 0;
-  // The first-hit buffs and shield blasts of the struck come with evolved forms.
   landing.clear();
+  first_hit(scratch.first_hit_list);
+  release_blasts(scratch.blast_list);
 }
 
 }  // namespace kobrant

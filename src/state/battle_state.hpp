@@ -364,6 +364,22 @@ class BattleState {
   void army_waves();
   // An evolved attacker's hit books the runs above: its attack area and its kill pair.
   void note_resolve_runs(std::uint32_t attacker, EntityId target, const EvoDef& evo);
+  // --- evolved hits (src/combat/evo_hits.cpp) ------------------------------------------------
+  // Resolve takes the sequential strikes' struck and shield-broken units into its own lists.
+  void fold_strikes();
+  // Each listed unit still standing gets its evolution's first-hit buff once in its life; the
+  // listed units' shield blasts go off where they stand. Both consume their list.
+  void first_hit(std::vector<EntityId>& units);
+  void release_blasts(std::vector<EntityId>& units);
+  // An evolved form's books of one hit (src/combat/evo_after_fire.cpp): the shots of this
+  // attack start at first_shot; reveal_before is the attacker's reveal tick before the hit.
+  void evo_after_fire(std::uint32_t attacker, EntityId target, const CardDef& def, std::size_t first_shot,
+                      std::uint32_t reveal_before);
+  void ghost_pair(std::uint32_t attacker, EntityId target, const CardDef& def, std::uint32_t reveal_before);
+  // Every `every`-th hit queues an uppercut run on a troop victim.
+  void count_uppercut(std::uint32_t attacker, EntityId victim, const UppercutDef& block);
+  // A duplicating form's group counts the hit and asks for a copy on every `hits_per_copy`-th.
+  void evo_copy_hit(std::uint32_t attacker, const DuplicationDef& dup);
   void run_lifetimes();
   void kamikaze_drain();
   void wake_kings();

@@ -14,8 +14,7 @@ void BattleState::phase_resolve() {
   const std::array<bool, 2> king_hit = land_buffered_hits(dead);
   // The strikes the sequential pass landed at once leave their struck and shield-broken units
   // for the first-hit buffs and shield blasts of evolved forms.
-  scratch.strike_first_hits.clear();
-  scratch.strike_shield_breaks.clear();
+  fold_strikes();
   // Expired soul runs queue their buff heals here; the heals land whatever the arm.
   evo_soul_heals();
   land_buff_heals();
@@ -26,7 +25,8 @@ void BattleState::phase_resolve() {
   death_queue.assign(dead.begin(), dead.end());
   dead.clear();
   evo_kill_buffs();
-  // First-hit buffs and shield blasts of evolved forms come here.
+  first_hit(scratch.first_hit_list);
+  release_blasts(scratch.blast_list);
   evo_attack_areas();
 
   if (!death_queue.empty()) {

@@ -181,6 +181,10 @@ struct Scratch {
   std::vector<move16402::Body> mount_bodies;
   // Resolve: the units dead after the hits, in slot order.
   std::vector<EntityId> dead;
+  // Evolved units a landing struck: those owed a first-hit buff and those whose shield blast goes
+  // off; Resolve's own, and a Reap death blow's, each taken as soon as the landing is done.
+  std::vector<EntityId> first_hit_list;
+  std::vector<EntityId> blast_list;
   // The Attack phase's (killer, victim) pairs, for the evolved killers' kill buffs.
   std::vector<std::pair<EntityId, EntityId>> kill_heals;
   // The spawn passes' units (spawners, units with a life state), picked out before they step.
