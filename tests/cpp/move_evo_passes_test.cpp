@@ -12,7 +12,7 @@ namespace move_evo_passes_test {
 using card_table_support::copy_named;
 using card_table_support::push;
 
-enum class PaceBuff : std::uint16_t { Rage, Slow, Freeze, Ally, Enemy, Count };
+enum class PaceBuff : std::uint16_t { Rage, Slow, Freeze, Ally, Enemy, Halt, Count };
 
 BuffDef pace_buff(PaceBuff b) {
   BuffDef d;
@@ -23,6 +23,7 @@ BuffDef pace_buff(PaceBuff b) {
       d.speed_pct = -100;
       d.hit_speed_pct = -100;
       break;
+    case PaceBuff::Halt: d.speed_pct = -100; break;  // stops the feet, not the swing
     default: d.speed_pct = 10; break;
   }
   return d;
@@ -282,6 +283,28 @@ TEST(MoveEvoPasses, ASniperSkipsWhatTheShotsInFlightDoomButKeepsItsAim) {
   }
 }
 
+TEST(MoveEvoPasses, TheDoomedSetOfASniperCountsTheShotsItsArmCounts) {
+  // A shot of a card that does not home counts under every_shot only.
+  const CardRow plain = fixture().row("Knight");
+  ASSERT_FALSE(fixture().db->card(plain).projectile_homing);
+  for (const DoomedSetShots arm : {DoomedSetShots::ClientHomingOnly, DoomedSetShots::EveryShot}) {
+    SnipeBoard b("TestSniperPending");
+    b.st->calib.doomed_set_shots = arm;
+    const std::uint32_t near = b.enemy(0, 120000);
+    const std::uint32_t far = b.enemy(0, 180000);
+    Projectile p;
+    p.team = Team::Blue;
+    p.pos = b.st->ents.pos[near];
+    p.target = b.st->ents.id_of(near);
+    p.speed = 1000;
+    p.damage = b.st->ents.hp[near];
+    p.firer_card = plain;
+    b.st->projectiles.push_back(p);
+    b.st->snipe_pass();
+    EXPECT_EQ(b.aim(), arm == DoomedSetShots::EveryShot ? b.id(far) : b.id(near));
+  }
+}
+
 // --- spears ----------------------------------------------------------------------------------
 
 TEST(MoveEvoPasses, ASpearCooldownRunsAtTheUnitsBuffedPace) {
@@ -476,20 +499,25 @@ TEST(MoveEvoPasses, AStageCountFallsBackWhenHeldOrLeftIdle) {
   struct Case {
     const char* what;
     std::uint32_t tick;
-    bool frozen;
+    std::optional<PaceBuff> held;
+    FullStopBuffIsStun arm;
     std::uint8_t combo;
     std::uint32_t mark;
   };
   // decay_ms 2000 at 50 ms a tick: 40 ticks from the mark at tick 100.
   const Case cases[] = {
-      {"mid-combo", 139, false, 2, 100},
-      {"the decay tick", 140, false, 0, 140},
-      {"frozen mid-combo", 120, true, 0, 100},
+      {"mid-combo", 139, std::nullopt, FullStopBuffIsStun::SpeedAndHitSpeedZero, 2, 100},
+      {"the decay tick", 140, std::nullopt, FullStopBuffIsStun::SpeedAndHitSpeedZero, 0, 140},
+      {"frozen mid-combo", 120, PaceBuff::Freeze, FullStopBuffIsStun::SpeedAndHitSpeedZero, 0, 100},
+      {"feet stopped, swing free", 120, PaceBuff::Halt, FullStopBuffIsStun::SpeedAndHitSpeedZero, 2, 100},
+      {"feet stopped, stun timer arm", 120, PaceBuff::Halt, FullStopBuffIsStun::StunTimer, 0, 100},
+      {"feet stopped, buff only arm", 120, PaceBuff::Halt, FullStopBuffIsStun::BuffOnly, 0, 100},
   };
   for (const Case& c : cases) {
     auto st = battle();
+    st->calib.full_stop_buff_is_stun = c.arm;
     const std::uint32_t u = put(*st, "TestStages", Team::Blue, Vec2{160000, 200000});
-    if (c.frozen) carry(*st, u, fixture().buff(PaceBuff::Freeze));
+    if (c.held) carry(*st, u, fixture().buff(*c.held));
     st->ents.combo_ix[u] = 2;
     st->tick = c.tick;
     st->evo.stages = {IdU32{st->ents.id_of(u), 100}};
