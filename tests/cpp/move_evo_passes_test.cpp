@@ -131,6 +131,17 @@ struct SnipeBoard {
     st->ents.radius[v] = 400;
     return v;
   }
+  // A shot in flight that kills the unit on its next step.
+  void doom(std::uint32_t v, std::optional<std::uint16_t> firer = std::nullopt) {
+    Projectile p;
+    p.team = Team::Blue;
+    p.pos = st->ents.pos[v];
+    p.target = st->ents.id_of(v);
+    p.speed = 1000;
+    p.damage = st->ents.hp[v];
+    p.firer_card = firer;
+    st->projectiles.push_back(p);
+  }
   std::optional<EntityId> aim() const { return std::get<2>(st->evo.snipers[0]); }
   std::optional<EntityId> id(std::uint32_t s) const { return st->ents.id_of(s); }
 };
@@ -265,19 +276,12 @@ TEST(MoveEvoPasses, ASniperSkipsWhatTheShotsInFlightDoomButKeepsItsAim) {
     SnipeBoard b(skip ? "TestSniperPending" : "TestSniper");
     const std::uint32_t near = b.enemy(0, 120000);
     const std::uint32_t far = b.enemy(0, 180000);
-    Projectile p;
-    p.team = Team::Blue;
-    p.pos = b.st->ents.pos[near];
-    p.target = b.st->ents.id_of(near);
-    p.speed = 1000;
-    p.damage = b.st->ents.hp[near];
-    b.st->projectiles.push_back(p);
+    b.doom(near);
     b.st->snipe_pass();
     EXPECT_EQ(b.aim(), skip ? b.id(far) : b.id(near)) << skip;
     // A held aim stays, doomed or not.
-    b.st->projectiles.back().target = b.st->ents.id_of(far);
-    b.st->projectiles.back().pos = b.st->ents.pos[far];
-    b.st->projectiles.back().damage = b.st->ents.hp[far];
+    b.st->projectiles.clear();
+    b.doom(far);
     b.st->snipe_pass();
     EXPECT_EQ(b.aim(), skip ? b.id(far) : b.id(near)) << skip;
   }
@@ -292,14 +296,7 @@ TEST(MoveEvoPasses, TheDoomedSetOfASniperCountsTheShotsItsArmCounts) {
     b.st->calib.doomed_set_shots = arm;
     const std::uint32_t near = b.enemy(0, 120000);
     const std::uint32_t far = b.enemy(0, 180000);
-    Projectile p;
-    p.team = Team::Blue;
-    p.pos = b.st->ents.pos[near];
-    p.target = b.st->ents.id_of(near);
-    p.speed = 1000;
-    p.damage = b.st->ents.hp[near];
-    p.firer_card = plain;
-    b.st->projectiles.push_back(p);
+    b.doom(near, plain);
     b.st->snipe_pass();
     EXPECT_EQ(b.aim(), arm == DoomedSetShots::EveryShot ? b.id(far) : b.id(near));
   }
