@@ -68,6 +68,10 @@ std::int32_t BattleState::effective_speed(std::uint32_t slot) const {
   return checked_cast<std::int32_t>(v);
 }
 
+std::int64_t BattleState::buff_composed(std::uint32_t slot, std::int64_t x) const {
+  return compose(strongest(ents, combat_db(), slot), x);
+}
+
 std::int32_t BattleState::buffed_tick_ms(std::uint32_t slot) const {
   const std::int64_t t = calib.tick_ms;
   const UpDown f = strongest(ents, combat_db(), slot);

@@ -527,6 +527,16 @@ class BattleState {
   std::int32_t charge_need(std::uint32_t slot) const;
   // Arms a knockback ladder away from src (native units); false when refused or nothing to arm.
   bool arm_ladder(std::uint32_t slot, Vec2 src, std::int32_t strength, Team caster, bool refused);
+  // --- evolution passes of the Move phase (src/move/snipe_pass.cpp, src/move/evo_passes.cpp) --
+  // On the tick's final points: snipers aim far ahead, spears count down and take their mode,
+  // rams strike what their charge runs through, stage counts decay and winds pulse.
+  void snipe_pass();
+  void spear_pass();
+  void ram_pass();
+  void stage_pass();
+  void wind_pass();
+  // x scaled by the strongest speed-up and the strongest slow in the unit's buff slots.
+  std::int64_t buff_composed(std::uint32_t slot, std::int64_t x) const;
 
   // --- targeting and combat (src/target/, src/combat/) --------------------------------------
   // The Target phase over every unit (no list) or the listed slots; shot_count bounds the shots

@@ -240,6 +240,8 @@ struct Scratch {
     tomb_press_kills.clear();
     spawn_units.clear();
   }
+  // The Move phase's snipe pass: the units the shots in flight doom, one flag per slot.
+  std::vector<std::uint8_t> snipe_doomed;
 };
 
 }  // namespace kobrant

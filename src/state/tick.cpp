@@ -211,7 +211,11 @@ void BattleState::phase_move() {
     pos[s] = Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
   }
   charge_pass();
-  // The evolution passes and late casts: with their mechanics.
+  if (!evo.snipers.empty()) snipe_pass();
+  if (!evo.spears.empty()) spear_pass();
+  if (!evo.rams.empty()) ram_pass();
+  if (!evo.stages.empty()) stage_pass();
+  if (!evo.winds.empty()) wind_pass();
   if (!scratch.late_casts.empty()) start_late_casts();
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
   spawner_passes(SpawnerEmissionTiming::MovePhaseImmediate);
