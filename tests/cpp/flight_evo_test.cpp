@@ -66,6 +66,16 @@ struct Field {
     p.straight = s;
     return p;
   }
+  // A Blue shot on the Red unit, landing on its next step.
+  Projectile arriving(EntityId enemy) const {
+    Projectile p;
+    p.team = Team::Blue;
+    p.target = enemy;
+    p.aim = b.st->ents.pos[enemy.index];
+    p.pos = p.aim;
+    p.speed = 18 * 18;
+    return p;
+  }
   // The hits the battle's damage buffer holds on the unit.
   std::int32_t hit_on(EntityId u) const {
     std::int32_t sum = 0;
@@ -128,12 +138,7 @@ TEST(FlightEvo, ACarrierBurstsWhereItLandsAndItsAreaStaysOnlyWhenItsBlockSays) {
     Field f([&](CardDb& db) { card(db, "Musketeer").evo = with_fireworks(stay); });
     BattleState& st = *f.b.st;
     const EntityId enemy = f.b.put(Team::Red, "Knight", {90000, 93240});
-    Projectile p;
-    p.team = Team::Blue;
-    p.target = enemy;
-    p.aim = st.ents.pos[enemy.index];
-    p.pos = p.aim;
-    p.speed = 18 * 18;
+    Projectile p = f.arriving(enemy);
     p.src_level = 7;
     p.carrier = Carrier{kAt, f.b.row("Musketeer"), 50, 0, 0};
     st.projectiles = {p};
@@ -176,12 +181,7 @@ TEST(FlightEvo, ASingleShotCastsTheFormsPoisonAndReleasesItsFreezeArea) {
   });
   BattleState& st = *f.b.st;
   const EntityId enemy = f.b.put(Team::Red, "Knight", {90000, 93240});
-  Projectile p;
-  p.team = Team::Blue;
-  p.target = enemy;
-  p.aim = st.ents.pos[enemy.index];
-  p.pos = p.aim;
-  p.speed = 18 * 18;
+  Projectile p = f.arriving(enemy);
   p.damage = 100;
   p.firer_card = f.b.row("Musketeer");
   p.src_level = 9;
