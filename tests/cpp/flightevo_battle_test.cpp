@@ -88,9 +88,9 @@ void evolve(CardDb& db) {
 }
 
 struct Battle {
-  Board b = combat_test::board(evolve);
+  Board b;
   std::vector<EntityId> blue;
-  Battle() {
+  explicit Battle(const combat_test::CalibEdit& calib = {}) : b(combat_test::board(evolve, calib)) {
     BattleState& a = *b.st;
     for (const char* name : kEvolved) a.cards = combat_test::let_through(a, b.row(name));
     b.clear_towers();
@@ -124,8 +124,8 @@ TEST(FlightEvoBattle, RunsAlikeTwice) {
 }
 
 // `busy` gathers what was seen in flight after the save.
-void saved_and_loaded(unsigned seed, unsigned& busy) {
-  Battle f;
+void saved_and_loaded(unsigned seed, const combat_test::CalibEdit& calib, unsigned& busy) {
+  Battle f(calib);
   BattleState& a = *f.b.st;
   std::mt19937 rnd(seed);
   const auto save_at = static_cast<std::uint32_t>(20 + rnd() % 200);
@@ -148,9 +148,16 @@ void saved_and_loaded(unsigned seed, unsigned& busy) {
 }
 
 TEST(FlightEvoBattle, LoadedAtRandomTicksRunsOnAlike) {
-  unsigned busy = 0;
-  for (const unsigned seed : {4u, 19u, 31u}) saved_and_loaded(seed, busy);
-  EXPECT_EQ(std::popcount(busy), 8) << busy;  // between them the battles run on with every kind of shot
+  // The shipped laws, then evolved hops that move on the tick they are made and wait two ticks.
+  const combat_test::CalibEdit laws[] = {{}, [](Calib& c) {
+                                           c.evo_chain_hop_first_step = EvoChainHopFirstStep::Client15535CreationTick;
+                                           c.evo_chain_hop_wait = EvoChainHopWait::Client15535TwoTicks;
+                                         }};
+  for (const auto& law : laws) {
+    unsigned busy = 0;
+    for (const unsigned seed : {4u, 19u, 31u}) saved_and_loaded(seed, law, busy);
+    EXPECT_EQ(std::popcount(busy), 8) << busy;  // between them the battles run on with every kind of shot
+  }
 }
 
 }  // namespace flightevo_battle_test
