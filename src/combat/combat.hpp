@@ -137,6 +137,11 @@ std::optional<EntityId> chain_next_remember(const CombatCtx& ctx, Team team, std
 void chain_hop(CombatCtx& ctx, const Projectile& shot);
 // The sparks a carrier shot fans out where it lands, into the new shots.
 void release_sparks(CombatCtx& ctx, const Projectile& shot);
+// The next unit after `slot` that a poison hit of `team` at the point takes (alive, of the other
+// team, hitpoints above 0, touching the circle, passing the air and ground flags); `slot` moves
+// past it. None when the slots run out.
+std::optional<EntityId> poison_victims(const Entities& ents, std::uint32_t& slot, Team team, Vec2 point,
+                                       std::int32_t radius, bool hits_air, bool hits_ground);
 // The areas landings asked for, cast in order after the pass.
 void apply_released_areas(BattleState& st, std::span<const ReleasedArea> records);
 

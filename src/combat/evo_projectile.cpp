@@ -130,16 +130,10 @@ void BattleState::poison_step(PoisonRun& run) {
   }
   for (PoisonHit& h : run.hits) {
     if (h.pick_at == tick) {
-      // The query lists candidates in slot order; the filter keeps that order.
-      grid.query(ents.pos, h.pos, checked_add(def->radius, grid.max_radius()), scratch.splash_victims);
       h.victims.clear();
-      for (const std::uint32_t c : scratch.splash_victims) {
-        if (!ents.alive[c] || ents.team[c] == run.team || ents.hp[c] <= 0) continue;
-        if (ents.in_air(c) ? !def->hits_air : !def->hits_ground) continue;
-        if (dist2(ents.pos[c], h.pos) > square64(std::int64_t{def->radius} + ents.radius[c])) continue;
-        h.victims.push_back(ents.id_of(c));
-      }
-      scratch.splash_victims.clear();
+      std::uint32_t from = 0;
+      while (const auto v = poison_victims(ents, from, run.team, h.pos, def->radius, def->hits_air, def->hits_ground))
+        h.victims.push_back(*v);
     }
     if (h.due == tick) {
       // Poison lands on hitpoints directly: no shield or reduction stands in its way.

@@ -1,6 +1,7 @@
 // A line shot's tick: a one-way shot stands out its hold, then flies toward the end of its line
 // and is tested where it stops; an out-and-back throw swings out to its aim's distance and back
 // on a half sine. Neither lands on its target.
+#include "card/card_db.hpp"
 #include "combat/combat.hpp"
 #include "combat/path_step.hpp"
 #include "fixed/geometry.hpp"
@@ -25,6 +26,17 @@ Vec2 throw_point(const Projectile& shot, std::int32_t k) {
   return Vec2{axis(ox, dx), axis(oy, dy)};
 }
 
+// The shot's line is over: an evolved form with fireworks bursts where the shot stands.
+bool end_line(CombatCtx& ctx, const Projectile& shot) {
+  if (!shot.firer_card) return false;
+  const auto& evo = ctx.db.card(*shot.firer_card).evo;
+  if (!evo || !evo->fireworks) return false;
+  if (ctx.outcomes == nullptr) internal_failure("a line shot ended outside the Projectile phase");
+  ctx.outcomes->released_areas.push_back(
+      ReleasedArea{std::nullopt, shot.src_level, shot.pos, std::uint8_t{252}, *shot.firer_card, shot.team});
+  return false;
+}
+
 }  // namespace
 
 bool step_line_shot(CombatCtx& ctx, Projectile& shot) {
@@ -44,15 +56,15 @@ bool step_line_shot(CombatCtx& ctx, Projectile& shot) {
         next = path::advance(shot.pos, shot.aim, shot.speed, shot.frac).first;
       }
       // The end of the line is never tested: the step that would reach it ends the shot.
-      if (next == shot.aim) return false;
+      if (next == shot.aim) return end_line(ctx, shot);
       shot.pos = next;
       hit = straight_hits(ctx, shot, shot.pos);
     }
-    // The fireworks of evolved forms at a line's end come with those forms.
-    return !(hit && shot.straight->stop_on_hit);
+    if (hit && shot.straight->stop_on_hit) return end_line(ctx, shot);
+    return true;
   }
   s.t = checked_add(s.t, 1);
-  if (s.t > s.period) return false;
+  if (s.t > s.period) return end_line(ctx, shot);
   const std::int64_t twice = std::int64_t{s.t} * 2;
   // The way back may hit again what the way out hit.
   if (twice - 2 <= s.period && s.period < twice) s.hit.clear();
@@ -60,7 +72,8 @@ bool step_line_shot(CombatCtx& ctx, Projectile& shot) {
   // An even period holds the distance of the tick before its turn.
   const std::int32_t k = twice == s.period ? s.t - 1 : s.t;
   shot.pos = throw_point(shot, k);
-  return !(hit && s.stop_on_hit);
+  if (hit && s.stop_on_hit) return end_line(ctx, shot);
+  return true;
 }
 
 }  // namespace kobrant

@@ -5,6 +5,7 @@
 
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
+#include "fixed/checked.hpp"
 #include "spell/cast.hpp"
 #include "state/records_text.hpp"
 
@@ -12,11 +13,17 @@ namespace kobrant {
 
 namespace {
 
+// What carries an area cast with no unit: slot 0 a generation behind, gone for good (the slot
+// would have to be reused 2^32 - 1 times more), so the area's own `stay` keeps it where it fell.
+EntityId no_carrier(const Entities& ents) {
+  if (ents.slot_count() == 0) internal_failure("a shot's area landed on a field that never held a unit");
+  return EntityId{0, wrapping_sub(ents.generation[0], 1u)};
+}
+
 void push_bound_area(BattleState& st, const CardDb& db, const ReleasedArea& r, std::uint8_t part) {
-  // Every evolved area a landing names is bound to the unit it hit: one without is a state the
-  // loaders refuse with the evolved forms themselves.
-  if (!r.source) internal_failure(fmt("an evolved area {} of {} without its unit", part, db.card(r.card).name));
-  auto area = spell::attached_spell(db, 0, st.calib.buff_pulse_amount, r.team, r.card, r.level, *r.source, r.at, part);
+  // A fireworks burst or a freeze volley's area is cast where the shot came down, tied to no unit.
+  const EntityId parent = r.source ? *r.source : no_carrier(st.ents);
+  auto area = spell::attached_spell(db, 0, st.calib.buff_pulse_amount, r.team, r.card, r.level, parent, r.at, part);
   if (!area) internal_failure(fmt("released area level validated at deploy: {}", area.error()));
   st.spells.push_back(std::move(*area));
 }

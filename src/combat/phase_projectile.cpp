@@ -27,8 +27,8 @@ void retain(std::vector<T>& list, Step&& step) {
 // Evolved hops that move on the tick they are made: each round steps the hops the round before
 // made, keeps the ones still in flight at the end of the list and leaves the other new shots in
 // the buffer, in order.
-void step_new_evolved_hops(CombatCtx& ctx, std::vector<Projectile>& projectiles) {
-  std::vector<Projectile> hops, rest;
+void step_new_evolved_hops(CombatCtx& ctx, std::vector<Projectile>& projectiles, std::vector<Projectile>& hops,
+                           std::vector<Projectile>& rest) {
   for (;;) {
     hops.clear();
     rest.clear();
@@ -60,7 +60,8 @@ void BattleState::phase_projectile() {
     CombatCtx ctx{ents,  grid, *cdb, calib, dmg, effects, scratch.splash_victims, tick, scratch.new_shots,
                   &scratch.outcomes, scratch.deflectors};
     retain(projectiles, [&](Projectile& p) { return step_projectile(ctx, p); });
-    if (calib.evo_chain_hop_first_step == EvoChainHopFirstStep::Client15535CreationTick) step_new_evolved_hops(ctx, projectiles);
+    if (calib.evo_chain_hop_first_step == EvoChainHopFirstStep::Client15535CreationTick)
+      step_new_evolved_hops(ctx, projectiles, scratch.creation_hops, scratch.creation_rest);
     for (Projectile& p : scratch.new_shots) projectiles.push_back(std::move(p));
     scratch.new_shots.clear();
     scratch.new_shots_borrowed = false;

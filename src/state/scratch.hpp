@@ -165,6 +165,10 @@ struct Scratch {
   bool new_shots_borrowed = false;
   // The units deflecting shots this tick, with the reach they catch them at.
   std::vector<EntityI32> deflectors;
+  // Evolved chain hops stepped on the tick they are made, and the other new shots set aside
+  // meanwhile (reused so that the repetition allocates nothing once warm).
+  std::vector<Projectile> creation_hops;
+  std::vector<Projectile> creation_rest;
   // Movement. The Path arm's start values (stomp clock and step count, avoidance offset); what
   // the move pass leaves for the Move phase: the asked step, the ladder and leap flags, the
   // doomed mask; the positions before the walk is applied.
