@@ -59,18 +59,24 @@ struct Netting {
   }
 };
 
+// Passes on every tick from `from` to `to`: none casts before `to`, which casts a net due to
+// leave on tick `leaves`.
+void casts_at(Netting& f, std::uint32_t from, std::uint32_t to, std::uint32_t leaves) {
+  for (std::uint32_t k = from; k < to; ++k) {
+    f.pass_at(k);
+    EXPECT_FALSE(f.run().throw_at) << k;
+  }
+  f.pass_at(to);
+  EXPECT_EQ(f.run().throw_at, leaves);
+}
+
 TEST(Net, ATargetHeldFiveTicksInRangeIsNettedAfterTheCast) {
   Netting f;
   BattleState& st = f.st();
   f.pass_at(10);
   EXPECT_EQ(f.run().target, f.t);
   EXPECT_EQ(f.run().since, 10u);
-  for (std::uint32_t k = 11; k < 15; ++k) {
-    f.pass_at(k);
-    EXPECT_FALSE(f.run().throw_at) << k;
-  }
-  f.pass_at(15);
-  EXPECT_EQ(f.run().throw_at, 18u);
+  casts_at(f, 11, 15, 18);
   f.pass_at(17);
   EXPECT_TRUE(st.projectiles.empty());
   f.pass_at(18);
@@ -84,10 +90,7 @@ TEST(Net, ATargetHeldFiveTicksInRangeIsNettedAfterTheCast) {
   EXPECT_EQ(p.firer, f.u);
   EXPECT_EQ(p.speed, 400 * st.calib.projectile_speed_to_subtiles_per_tick);
   // Cooling down: the target still held casts nothing until the new ready tick.
-  f.pass_at(28);
-  EXPECT_FALSE(f.run().throw_at);
-  f.pass_at(29);
-  EXPECT_EQ(f.run().throw_at, 32u);
+  casts_at(f, 19, 29, 32);
 }
 
 TEST(Net, ATargetChangeRestartsTheHold) {
@@ -99,12 +102,8 @@ TEST(Net, ATargetChangeRestartsTheHold) {
   st.ents.target[f.u.index] = other;
   f.pass_at(14);
   EXPECT_EQ(f.run().since, 14u);
-  f.pass_at(15);  // the first target's hold would have opened here
-  EXPECT_FALSE(f.run().throw_at);
-  f.pass_at(18);
-  EXPECT_FALSE(f.run().throw_at);
-  f.pass_at(19);
-  EXPECT_EQ(f.run().throw_at, 22u);
+  // The first target's hold would have opened on tick 15.
+  casts_at(f, 15, 19, 22);
 }
 
 TEST(Net, NoCastOutOfRangeWhileDeployingOrWithoutALiveTarget) {
