@@ -46,7 +46,8 @@ void BattleState::phase_projectile() {
   // Bolts leave first, so the shot pass below spends their first visit clearing `fresh`.
   launch_due_enchants();
   std::erase_if(deflects, [&](const auto& d) { return d.second <= tick || !ents.is_live(d.first); });
-  // The cage pass comes with evolved forms.
+  // Under this arm a shot at a captive flies at the point the cage dragged it to this tick.
+  if (calib.cage_captive_shots == CageCaptiveShots::Client15535BeforeShotsHiddenAfterSnap) cage_pass();
   const CardDb* cdb = combat_db();
   if (cdb && !projectiles.empty()) {
     if (scratch.new_shots_borrowed) internal_failure("the new-shot list is already borrowed");
@@ -79,7 +80,8 @@ void BattleState::phase_projectile() {
     if (moved) rebuild_grid();
   }
   if ((!evo.uppercut_counts.empty() || !evo.uppercuts.empty()) && uppercut_pass()) rebuild_grid();
-  // Nets and cages come with evolved forms.
+  if (calib.cage_captive_shots == CageCaptiveShots::AfterShotsHiddenOnSnap) cage_pass();
+  net_pass();
   if (!spins.empty()) spin_pass();
   spell::projectile_phase_spells(*this);
 }

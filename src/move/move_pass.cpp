@@ -684,6 +684,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     if (!alive[s] || kind[s] != EntityKind::Troop || tunnel_dest[s]) continue;
     if (attached_to[s] && ents.is_live(*attached_to[s])) continue;
     if (!slot_listed(slots, s)) continue;
+    // A captive its cage let go stands through the release hold.
+    if (!evo.freed.empty() && freed_captive_held(s)) continue;
     t.order.push_back(s);
   }
   // The tables are the pass's own scratch: with no troop to move, nothing would read them.

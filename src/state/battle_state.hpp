@@ -584,6 +584,18 @@ class BattleState {
   void poison_pass();
   void poison_step(PoisonRun& run);
   void add_poison_stack(EntityId unit, Team team, std::uint16_t card, std::int32_t level);
+  // --- cages and nets of evolved forms (src/combat/cage_pass.cpp, net_pass.cpp, src/spawn/cage_release.cpp)
+  // A unit of an evolved cage gets its run, free from the start.
+  void open_cage_run(EntityId id, std::uint16_t card, Vec2 at);
+  // Every cage grabs, drags, hides and wears down its captive; the grid is rebuilt when one moved.
+  void cage_pass();
+  // The net throwers' runs: a held target in range is netted after the cast time.
+  void net_pass();
+  // A dying cage lets its captive go; a dying unit of an evolved soul drainer may open a gate.
+  void cage_release(EntityId dying);
+  void soul_drain_gate(EntityId dying);
+  // Whether the unit is a released captive still in its hold, which the move pass leaves standing.
+  bool freed_captive_held(std::uint32_t slot) const;
   // --- the Attack phase's share of hero abilities (src/combat/hero_attack.cpp) ---------------
   // Whether a run holds the unit out of its attack cycle: a dash chain, a begun spin, a lift
   // past its turn, a warp still on its way.

@@ -58,6 +58,8 @@ void BattleState::phase_reap() {
   // Souls laid after the move, from where their heroes now stand.
   if (calib.soul_point_base == SoulPointBase::Client15535PostMove && !warps.soul_runs.empty()) soul_pass();
   reap_begin();
+  // Captives whose release hold ended this tick are stood down.
+  std::erase_if(evo.freed, [&](const IdU32& f) { return f.second <= tick; });
   for (;;) {
     std::vector<EntityId>& wave = scratch.wave;
     wave.clear();
@@ -68,9 +70,9 @@ void BattleState::phase_reap() {
     // Death areas and death projectiles are laid before any death blow of the wave lands.
     spell::reap_death_spells(*this, wave);
 
-    // Cage releases and soul-drain gates come with their mechanics; a card that has either is
-    // refused before it reaches the board.
     for (const EntityId id : wave) {
+      cage_release(id);
+      soul_drain_gate(id);
       land_death_blow(id);
       const Team side = ents.team[id.index];
       auto& mine = towers[side_index(side)];

@@ -193,6 +193,8 @@ struct Scratch {
   std::vector<std::pair<EntityId, EntityId>> kill_heals;
   // The spawn passes' units (spawners, units with a life state), picked out before they step.
   std::vector<std::uint32_t> spawn_units;
+  // Cage pass: the units already held by a cage, and those picked this pass.
+  std::vector<EntityId> caged;
 
   // Status effects. Units whose target and attack a transform reset this tick: the Target phase
   // leaves them be. Heroes whose ability start waits for the end of the Move phase. The tick's
@@ -243,6 +245,7 @@ struct Scratch {
     evo_copies.clear();
     tomb_press_kills.clear();
     spawn_units.clear();
+    caged.clear();
   }
   // The Move phase's snipe pass: the units the shots in flight doom, one flag per slot.
   std::vector<std::uint8_t> snipe_doomed;
