@@ -123,13 +123,16 @@ void BattleState::evo_after_fire(std::uint32_t s, EntityId target, const CardDef
     }
   }
   if (e.chain) {
-    // This attack's shots wait for the launch the shot stepping gives them; an earlier shot of the
-    // same attacker still waiting is let go.
+    // This attack's shots leave as the launch option says: on the next step, or a tick later. A
+    // wait of 255 would hold every such shot for 255 ticks unless its attacker fired again. The
+    // chain's remembering count rides in `left`, which keeps a hop going while it is above 0.
+    // An earlier shot of the same attacker still waiting is let go.
+    const std::uint8_t launch_wait = calib.evo_chain_shot_launch == EvoChainShotLaunch::Client15535NextTick ? 1 : 0;
     for (std::size_t i = 0; i < projectiles.size(); ++i) {
       Projectile& p = projectiles[i];
       if (p.firer != me) continue;
       if (i >= first_shot) {
-        p.chain = ChainHop{0, e.chain->range, {p.target}, 255, EvoHop{0, tick}};
+        p.chain = ChainHop{e.chain->remember, e.chain->range, {p.target}, launch_wait, EvoHop{0, tick}};
       } else if (p.chain && p.chain->evo && p.chain->evo->shot < tick) {
         p.chain->wait = 0;
       }

@@ -40,7 +40,7 @@ void BattleState::evo_created(const PendingSpawn& e, std::uint32_t s, SpawnGroup
     const std::int32_t q = whole_ticks(evo_def.soul_drain->waves.first_ms, calib.tick_ms);
     evo.witch_waves.emplace_back(id, checked_add(tick, static_cast<std::uint32_t>(std::max(q - 1, 0))));
   }
-  if (evo_def.cage) evo.cages.push_back(CageRun{id, std::nullopt, 0, 0, ents.pos[s], 0});
+  // The cage run opens with the unit itself (spawn_now), wherever the unit is made.
   if (evo_def.net) {
     std::int32_t ms = evo_def.net->initial_ms;
     if (calib.net_initial_cooldown == NetInitialCooldown::AfterDeploy) ms = checked_add(ms, card.deploy_time_ms);

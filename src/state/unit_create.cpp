@@ -104,7 +104,7 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   }
   if (auto made = ability_unit_created(id, Vec2{x, y}, fresh); !made) return std::unexpected(std::move(made.error()));
   if (card.fall) falls.push_back(FallRun{id, card_row, std::nullopt});
-  open_cage_run(id, card_row, Vec2{x, y});
+  open_cage_run(id, card_row, ents.pos[s]);
   if (card.ring_on_start) evo.rings.push_back(RingRun{id, team, card_row, level, Vec2{x, y}, tick, {}});
   if (ents.deploy_ms[s] == 0) on_deployed(s);
   return id;

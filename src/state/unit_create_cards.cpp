@@ -72,9 +72,14 @@ std::expected<void, std::string> CoreCards::check_levels_in(std::uint16_t row, s
 
 namespace {
 
-// The first mechanic of the card that the battle core would have to run and does not yet.
+// The first mechanic of the card that the battle core would have to run and cannot.
 std::string unbuilt_mechanic(const CardDef& c) {
-  if (c.evo) return "an evolved form";
+  if (c.evo && c.evo->spear) {
+    // The trail drops one area per interval: an interval under 1 ms would drop them for ever,
+    // and the drops cast the card's own landing area.
+    if (c.evo->spear->trail_every_ms < 1) return fmt("a spear trail every {} ms", c.evo->spear->trail_every_ms);
+    if (!c.projectile_area) return "a spear trail with no landing area to drop";
+  }
   return {};
 }
 

@@ -206,26 +206,35 @@ TEST(EvoAfterFire, SnipeShotTakesTheBlockAndTheAmmoStopsAtZero) {
   EXPECT_EQ(std::get<1>(st.evo.snipers.front()), 0);
 }
 
+// The shot leaves as the launch option says, its chain keeps hopping while `left` (the block's
+// remembering count) is above 0, and an earlier shot still standing is let go.
 TEST(EvoAfterFire, ChainMarksThisAttacksShotsAndLetsAnEarlierOneGo) {
-  Duel d = duel([](EvoDef& e, CardDb&) {
-    EvoChainDef c;
-    c.remember = 1;
-    c.range = 4000;
-    e.chain = c;
-  });
-  BattleState& st = d.st();
-  st.tick = 20;
-  d.hit(1);
-  st.projectiles[0].target = d.foe;
-  st.tick = 21;
-  d.hit(1);
-  ASSERT_EQ(st.projectiles.size(), 2u);
-  EXPECT_EQ(st.projectiles[0].chain->wait, 0);
-  const ChainHop& now = *st.projectiles[1].chain;
-  EXPECT_EQ(now.wait, 255);
-  EXPECT_EQ(now.radius, 4000);
-  EXPECT_EQ(now.evo, (EvoHop{0, 21}));
-  EXPECT_EQ(now.hit, std::vector<EntityId>{st.projectiles[1].target});
+  const std::pair<EvoChainShotLaunch, std::uint8_t> arms[] = {{EvoChainShotLaunch::FireTick, 0},
+                                                              {EvoChainShotLaunch::Client15535NextTick, 1}};
+  for (const auto& [arm, wait] : arms) {
+    Duel d = duel([](EvoDef& e, CardDb&) {
+      EvoChainDef c;
+      c.remember = 2;
+      c.range = 4000;
+      e.chain = c;
+    });
+    BattleState& st = d.st();
+    st.calib.evo_chain_shot_launch = arm;
+    st.tick = 20;
+    d.hit(1);
+    st.projectiles[0].target = d.foe;
+    st.projectiles[0].chain->wait = 5;
+    st.tick = 21;
+    d.hit(1);
+    ASSERT_EQ(st.projectiles.size(), 2u);
+    EXPECT_EQ(st.projectiles[0].chain->wait, 0);
+    const ChainHop& now = *st.projectiles[1].chain;
+    EXPECT_EQ(now.wait, wait);
+    EXPECT_EQ(now.left, 2);
+    EXPECT_EQ(now.radius, 4000);
+    EXPECT_EQ(now.evo, (EvoHop{0, 21}));
+    EXPECT_EQ(now.hit, std::vector<EntityId>{st.projectiles[1].target});
+  }
 }
 
 TEST(EvoAfterFire, WindFallAndStageRecords) {

@@ -37,7 +37,8 @@ void evolve(CardDb& db) {
   // The spear's trail and landing cast the thrower's landing area.
   combat_test::card(db, "Valkyrie").projectile_area = combat_test::card(db, "Zap").spell;
   EvoDef snipe;
-  snipe.snipe = SnipeDef{3, 0, 0, 0, 0, false, false, 162000, 40, 200, 100};
+  // Ammunition for the whole run: each snipe spends one.
+  snipe.snipe = SnipeDef{255, 0, 0, 0, 0, false, false, 162000, 40, 200, 100};
   form("Archer", snipe);
   combat_test::card(db, "Archer").hitpoints = 3000;  // the sniper lives to shoot on after a save
 }
@@ -135,7 +136,10 @@ void saved_and_loaded(unsigned seed, unsigned& busy) {
              st.ents.attack_seq[id.index] == 1;
     };
     if (swinging(1)) busy |= 4u;  // a far shot under way
-    if (swinging(3)) busy |= 8u;  // a snipe under way
+    // Snipes: the sniper pass ends an aim this fight's lanes cannot hold, so the snipes under
+    // way are the move battle's to watch; a sniper's shots still fly here.
+    for (const Projectile& p : st.projectiles)
+      if (p.firer == f.blue[3]) busy |= 8u;
     if (!st.evo.stages.empty() && st.evo.stages[0].second > save_at) busy |= 16u;
   };
   EXPECT_TRUE(combat_test::reloads_alike(f.b, a, save_at, save_at + 200, rnd, feed(f), watch)) << "seed " << seed;

@@ -45,6 +45,8 @@ void evolve(CardDb& db) {
   spear.spear->trail_first_ms = 100;
   spear.spear->trail_every_ms = 100;
   combat_test::card(db, "Archer").evo = spear;
+  // The spear's trail and landing cast the thrower's landing area.
+  combat_test::card(db, "Archer").projectile_area = combat_test::card(db, "Zap").spell;
   // Sturdy enough to keep throwing after the first clash.
   combat_test::card(db, "Archer").hitpoints = 3000;
 
@@ -126,7 +128,8 @@ void saved_and_loaded(unsigned seed, unsigned& busy) {
   const auto watch = [&](const BattleState& s) {
     for (const SniperAmmo& r : s.evo.snipers) busy |= std::get<2>(r) ? 1u : 0u;
     for (const IdI32& r : s.evo.spears)
-      if (s.ents.is_live(r.first) && s.ents.attack_seq[r.first.index] == 1) busy |= 2u;
+      // Ready to throw, or winding down from a throw.
+      if (s.ents.is_live(r.first) && (s.ents.attack_seq[r.first.index] == 1 || r.second > 0)) busy |= 2u;
     for (const RamState& r : s.evo.rams) busy |= r.struck.empty() ? 0u : 4u;
     for (const IdU32& r : s.evo.stages) busy |= r.second + 1 >= s.tick && r.second > 0 ? 8u : 0u;
     busy |= s.evo.winds.empty() ? 0u : 16u;

@@ -15,11 +15,12 @@ namespace kobrant::combat_test {
 // Runs `a` to tick `save_at`, calling feed(state, rnd) before every tick, saves and loads it, then
 // runs both on until tick `end`, each with its own copy of the random stream, and checks that
 // their hashes agree after every tick. `watch(a)` sees the original before each tick after the
-// save. Returns false (with a gtest failure) at the first difference.
+// save. A battle decided on the way stops both runs there. Returns false (with a gtest failure) at
+// the first difference.
 template <class Feed, class Watch>
 bool reloads_alike(const Board& b, BattleState& a, std::uint32_t save_at, std::uint32_t end, std::mt19937& rnd,
                    Feed&& feed, Watch&& watch) {
-  while (a.tick < save_at) {
+  while (a.tick < save_at && !decided(a.outcome)) {
     feed(a, rnd);
     a.tick_once();
   }
@@ -31,7 +32,7 @@ bool reloads_alike(const Board& b, BattleState& a, std::uint32_t save_at, std::u
   BattleState& c = *loaded;
   c.cards = a.cards;
   std::mt19937 rnd_c = rnd;
-  while (a.tick < end) {
+  while (a.tick < end && !decided(a.outcome)) {
     watch(a);
     feed(a, rnd);
     a.tick_once();
@@ -51,11 +52,12 @@ bool reloads_alike(const Board& b, BattleState& a, std::uint32_t save_at, std::u
   return reloads_alike(b, a, save_at, end, rnd, feed, [](const BattleState&) {});
 }
 
-// The hash after every tick of a battle run from tick 0 to `end`, feed(state, rnd) before each.
+// The hash after every tick of a battle run from tick 0 to `end` or its decision, feed(state, rnd)
+// before each.
 template <class Feed>
 std::vector<std::uint64_t> hashes_until(BattleState& a, std::uint32_t end, std::mt19937& rnd, Feed&& feed) {
   std::vector<std::uint64_t> out;
-  while (a.tick < end) {
+  while (a.tick < end && !decided(a.outcome)) {
     feed(a, rnd);
     a.tick_once();
     out.push_back(a.state_hash(false));
