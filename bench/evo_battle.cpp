@@ -10,12 +10,12 @@
 
 #include "card/card_db.hpp"
 #include "state/reset.hpp"
+#include "../tests/cpp/four_evolved.hpp"
 
 namespace {
 
 using namespace kobrant;
 
-constexpr const char* kEvolved[] = {"Valkyrie", "MiniPekka", "Musketeer", "Cannon"};
 constexpr int kRound = 200;  // ticks before the fight is set again
 constexpr int kWarm = 40;    // ticks of a round before its allocations count
 
@@ -29,48 +29,7 @@ std::shared_ptr<const CardDb> evolved_db() {
   static const auto db = [] {
     auto d = CardDb::load();
     if (!d) internal_failure("embedded card table: " + d.error());
-    BuffDef heal;
-    heal.heal_per_second = 200;
-    heal.hit_frequency_ms = 500;
-    heal.speed_pct = 10;
-    const auto row = static_cast<BuffRow>(d->buffs.size());
-    d->buffs.push_back(heal);
-    d->buff_names.push_back("EvoHeal");
-    const CardRow knight = *d->find("Knight");
-
-    EvoDef fighter;
-    fighter.base = knight;
-    fighter.kill_heal = KillHealDef{11, {500, 1500}, {BuffApply{row, 1000}, BuffApply{row, 2000}, BuffApply{row, 3000}}};
-    AttackAreaDef area;
-    area.area.hit.damage = 40;
-    area.area.hit.radius = 1500;
-    area.area.hit.hits_ground = true;
-    area.area.hit.only_enemies = true;
-    area.self_buff = BuffApply{row, 700};
-    fighter.attack_area = area;
-    d->card_mut(*d->find("Valkyrie")).evo = fighter;
-
-    EvoDef ghost;
-    ghost.base = knight;
-    ghost.rage_ghost = RageGhostDef{FormUnit{knight}, BuffApply{row, 1000}, 3000, 1500, 100, 1500, 400};
-    d->card_mut(*d->find("MiniPekka")).evo = ghost;
-
-    EvoDef soul;
-    soul.base = knight;
-    soul.soul_drain = SoulDrainDef{500, BuffApply{row, 0}, WitchWaves{}};
-    d->card_mut(*d->find("Musketeer")).evo = soul;
-
-    EvoDef drill;
-    drill.base = knight;
-    DrillDef dd;
-    dd.thresholds = {80, 40};
-    dd.waves[0] = {1, -1};
-    dd.waves[1] = {2, 0};
-    dd.hide_ms = 300;
-    dd.goblin = knight;
-    dd.spawn_ms = 150;
-    drill.drill = dd;
-    d->card_mut(*d->find("Cannon")).evo = drill;
+    four_evolved(*d);
     return std::make_shared<const CardDb>(std::move(*d));
   }();
   return db;
@@ -81,9 +40,7 @@ std::unique_ptr<BattleState> fight(bool evolved) {
   static const auto plain = plain_table();
   const auto db = evolved ? evolved_db() : plain;
   ResetObject o;
-  auto facts = std::make_shared<CoreCards>(*core_cards_of(db));
-  for (const char* name : kEvolved) facts->cards[*db->find(name)].unbuilt.clear();
-  o.cards = facts;
+  o.cards = core_cards_of(db);
   for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
   const auto knight = static_cast<std::int64_t>(*db->find("Knight"));
   ResetArgs a;
@@ -91,7 +48,7 @@ std::unique_ptr<BattleState> fight(bool evolved) {
   a.decks = {{knight}, {knight}};
   for (std::int32_t k = 0; k < 4; ++k) {
     const std::int32_t x = 40000 + 60000 * k;
-    a.spawns.push_back(SetupSpawnArg{0, static_cast<std::int64_t>(*db->find(kEvolved[k])), x, 220000, -1});
+    a.spawns.push_back(SetupSpawnArg{0, static_cast<std::int64_t>(*db->find(kFourEvolved[k])), x, 220000, -1});
     a.spawns.push_back(SetupSpawnArg{1, knight, x, 250000, -1});
     a.spawns.push_back(SetupSpawnArg{1, knight, x + 10000, 260000, -1});
   }

@@ -8,6 +8,7 @@
 
 #include "card/card_db.hpp"
 #include "combat_support.hpp"
+#include "four_evolved.hpp"
 #include "reload_support.hpp"
 
 namespace kobrant {
@@ -15,52 +16,9 @@ namespace resolveevo_snapshot_test {
 
 using combat_test::Board;
 
-const char* const kEvolved[] = {"Valkyrie", "MiniPekka", "Musketeer", "Cannon"};
+const auto& kEvolved = kFourEvolved;
 
-void evolve(CardDb& db) {
-  BuffDef heal;
-  heal.heal_per_second = 200;
-  heal.hit_frequency_ms = 500;
-  heal.speed_pct = 10;
-  const auto row = static_cast<BuffRow>(db.buffs.size());
-  db.buffs.push_back(heal);
-  db.buff_names.push_back("EvoHeal");
-  const CardRow knight = *db.find("Knight");
-
-  EvoDef fighter;
-  fighter.base = knight;
-  fighter.kill_heal = KillHealDef{11, {500, 1500}, {BuffApply{row, 1000}, BuffApply{row, 2000}, BuffApply{row, 3000}}};
-  AttackAreaDef area;
-  area.area.hit.damage = 40;
-  area.area.hit.radius = 1500;
-  area.area.hit.hits_ground = true;
-  area.area.hit.only_enemies = true;
-  area.self_buff = BuffApply{row, 700};
-  fighter.attack_area = area;
-  combat_test::card(db, "Valkyrie").evo = fighter;
-
-  EvoDef ghost;
-  ghost.base = knight;
-  ghost.rage_ghost = RageGhostDef{FormUnit{knight}, BuffApply{row, 1000}, 3000, 1500, 100, 1500, 400};
-  combat_test::card(db, "MiniPekka").evo = ghost;
-
-  EvoDef soul;
-  soul.base = knight;
-  soul.soul_drain = SoulDrainDef{500, BuffApply{row, 0}, WitchWaves{}};
-  combat_test::card(db, "Musketeer").evo = soul;
-
-  EvoDef drill;
-  drill.base = knight;
-  DrillDef d;
-  d.thresholds = {80, 40};
-  d.waves[0] = {1, -1};
-  d.waves[1] = {2, 0};
-  d.hide_ms = 300;
-  d.goblin = knight;
-  d.spawn_ms = 150;
-  drill.drill = d;
-  combat_test::card(db, "Cannon").evo = drill;
-}
+void evolve(CardDb& db) { four_evolved(db); }
 
 // `busy` gathers the run lists seen busy after the save.
 void saved_and_loaded(unsigned seed, unsigned& busy) {
