@@ -63,6 +63,12 @@ std::unique_ptr<BattleState> plain_battle(const Table& table) {
   return std::move(*st);
 }
 
+std::unique_ptr<BattleState> battle_at_50ms(const Table& table, const std::string& tests) {
+  auto st = plain_battle(table);
+  if (st->calib.tick_ms != 50) internal_failure(tests + " assume 50 ms ticks");
+  return st;
+}
+
 std::uint32_t put_deployed(BattleState& st, const Table& table, const std::string& card, Team team, Vec2 at) {
   const CardRow row = table.row(card);
   const EntityKind kind = st.card_of(row).kind == CoreCardKind::Building ? EntityKind::Building : EntityKind::Troop;

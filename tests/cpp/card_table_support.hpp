@@ -51,6 +51,8 @@ CardDb table_with_buffs(const std::string& prefix, Make make, std::uint16_t& fir
 }
 // A battle on the table with every row, both sides with the plain deck.
 std::unique_ptr<BattleState> plain_battle(const Table& table);
+// The same, for tests whose figures assume 50 ms ticks (`tests` names them in the failure).
+std::unique_ptr<BattleState> battle_at_50ms(const Table& table, const std::string& tests);
 // Sets a unit of the named card down now at level 11, deployed, and returns its slot.
 std::uint32_t put_deployed(BattleState& st, const Table& table, const std::string& card, Team team, Vec2 at);
 

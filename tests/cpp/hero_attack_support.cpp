@@ -126,8 +126,7 @@ const Fixture& fixture() {
 }
 
 std::unique_ptr<BattleState> battle(bool with_towers) {
-  auto st = card_table_support::plain_battle(fixture());
-  if (st->calib.tick_ms != 50) internal_failure("hero attack tests assume 50 ms ticks");
+  auto st = card_table_support::battle_at_50ms(fixture(), "hero attack tests");
   if (!with_towers) {
     for (auto& side : st->towers)
       for (auto& t : side)

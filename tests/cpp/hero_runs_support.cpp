@@ -138,9 +138,7 @@ const Fixture& fixture() {
 }
 
 std::unique_ptr<BattleState> battle() {
-  auto st = card_table_support::plain_battle(fixture());
-  if (st->calib.tick_ms != 50) internal_failure("hero run tests assume 50 ms ticks");
-  return st;
+  return card_table_support::battle_at_50ms(fixture(), "hero run tests");
 }
 
 std::uint32_t put(BattleState& st, const std::string& card, Team team, Vec2 at) {

@@ -100,9 +100,7 @@ const Fixture& fixture() {
 }
 
 std::unique_ptr<BattleState> battle() {
-  auto st = card_table_support::plain_battle(fixture());
-  if (st->calib.tick_ms != 50) internal_failure("the evolution pass tests assume 50 ms ticks");
-  return st;
+  return card_table_support::battle_at_50ms(fixture(), "the evolution pass tests");
 }
 
 // A deployed unit that may be picked at once.
