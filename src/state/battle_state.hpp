@@ -189,7 +189,23 @@ class BattleState {
   void phase_status();
   void phase_spawn();
   void phase_target();
+  // The tick's Path phase: the per-tick runs, then the movement of the selected path arm.
+  void path_arm();
+  // The frame-planned arms: the three planner models, and the trace-fitted 2026 step. Each
+  // writes every unit's step to the scratch's path steps; the Move phase applies them.
   void phase_path();
+  void phase_path_2026();
+  // The gate both frame-planned arms put each slot through: none when the slot does not walk
+  // this tick (a sliding death-spawn member has its slide written), else its goal and whether
+  // the goal is already in range.
+  struct FrameGoal {
+    std::uint32_t goal = 0;
+    bool in_range = false;
+  };
+  std::optional<FrameGoal> frame_gate(std::uint32_t slot);
+  // One tick of a frame-planned death slide: the displacement and whether it ended.
+  std::pair<Vec2, bool> frame_planned_slide(std::uint32_t slot) const;
+  void end_death_slides(std::span<const std::uint32_t> slots);
   // Under-ground travel: the Path-phase pass in creation order, one traveller's tick (true once
   // it has arrived), and its coming up at its destination.
   void phase_tunnel();

@@ -104,12 +104,31 @@ struct Swing {
   bool charge_used = false;
 };
 
+// A unit the frame-planned walk may step around: its point in the mover's own frame, its
+// identity key for ties, and whether it is on the mover's side.
+struct FrameNeighbour {
+  Vec2 pos;
+  std::int32_t radius = 0;
+  std::uint32_t spawn_tick = 0;
+  std::uint16_t card = 0;
+  std::int32_t level = 0;
+  std::int32_t hp = 0;
+  std::uint32_t team_seq = 0;
+  bool same_team = false;
+};
+
 struct Scratch {
   std::vector<MountFacing> mount_facings;
   std::vector<FirstLook> first_looks;
   std::vector<bool> walking_before;
   std::vector<Vec2> pos_before;
   std::vector<Vec2> path_steps;
+  // The frame-planned arms: the death slides that ended this Path phase, the neighbour query's
+  // buffer and the neighbours kept, and the separation's per-pass pushes.
+  std::vector<std::uint32_t> slides_ended;
+  std::vector<std::uint32_t> frame_query;
+  std::vector<FrameNeighbour> frame_neighbours;
+  std::vector<Vec2> separation;
   std::vector<EntityId> thrown;
   std::vector<EntityId> pass_struck;
   // Reap's own lists: units whose death spawn is skipped, units leaving without dying, units a
@@ -221,6 +240,10 @@ struct Scratch {
     walking_before.clear();
     pos_before.clear();
     path_steps.clear();
+    slides_ended.clear();
+    frame_query.clear();
+    frame_neighbours.clear();
+    separation.clear();
     thrown.clear();
     pass_struck.clear();
     death_spawn_skip.clear();

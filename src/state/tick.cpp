@@ -31,7 +31,7 @@ void BattleState::run_phase(Phase phase) {
     case Phase::Status: return phase_status();
     case Phase::Spawn: return phase_spawn();
     case Phase::Target: return phase_target();
-    case Phase::Path: return phase_path();
+    case Phase::Path: return path_arm();
     case Phase::Move:
       phase_move();
       magic_relocations();
@@ -171,7 +171,7 @@ void BattleState::note_first_looks() {
   }
 }
 
-void BattleState::phase_path() {
+void BattleState::path_arm() {
   // Start values: the effect drain puts a combo-pushed unit's clocks and offset back to these.
   const std::size_t n = ents.slot_count();
   scratch.path_start_clocks.resize(n);
@@ -187,11 +187,19 @@ void BattleState::phase_path() {
   chain_pass();
   spin_seek();
   warp_pass();
-  // Reset keeps every other path model out, so the 16.402 pass is the whole move.
   spell::path_phase_evolved_step(*this);
   late_falls();
   phase_tunnel();
-  phase_path16402_for(std::nullopt, {}, {}, {});
+  if (calib.path_model == PathModel::Oracle2026 && calib.path_search == PathSearch::Client16402) {
+    // The 16.402 pass plans and moves each unit in creation order: the whole move.
+    phase_path16402_for(std::nullopt, {}, {}, {});
+    return;
+  }
+  build_obstacles();
+  if (calib.path_model == PathModel::Oracle2026)
+    phase_path_2026();
+  else
+    phase_path();
 }
 
 void BattleState::phase_move() {
