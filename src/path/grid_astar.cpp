@@ -1,8 +1,191 @@
-// The grid A* model: a search over the arena's cells with buildings walled, then string pulling.
+// The grid A* model: a search over the arena's cells with water and the buildings (widened by
+// the mover) walled, then string pulling down to the corners a walker needs.
+#include "path/grid_astar.hpp"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "fixed/checked.hpp"
+#include "fixed/geometry.hpp"
 #include "path/pathfinder.hpp"
 
 namespace kobrant::path {
 
-std::vector<Vec2> grid_astar_plan(const PlanContext&, const NavRequest& req) { return {req.target_pos}; }
+namespace {
+
+std::int32_t floor_div(std::int32_t a, std::int32_t b) {
+  const std::int32_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+struct Search {
+  std::vector<std::uint8_t> walls;
+  std::vector<std::int32_t> cost;
+  std::vector<std::int32_t> parent;
+  std::vector<std::uint8_t> closed;
+  // (f, h, cell): the smallest f first, then the smallest h, then the smallest cell.
+  std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> open;
+  std::vector<std::int32_t> cells;
+  std::vector<Vec2> points;
+};
+
+// Reused by every plan of the thread: a plan builds its grid afresh but allocates nothing.
+Search& search_buffers(std::size_t n) {
+  thread_local Search s;
+  s.walls.assign(n, 0);
+  s.cost.assign(n, 2147483647);
+  s.parent.assign(n, -1);
+  s.closed.assign(n, 0);
+  s.open.clear();
+  s.cells.clear();
+  s.points.clear();
+  return s;
+}
+
+void wall_terrain(const Arena& a, std::vector<std::uint8_t>& walls) {
+  for (std::int32_t row = 0; row < a.rows; ++row) {
+    for (std::int32_t col = 0; col < a.cols; ++col) {
+      const Vec2 m = Arena::cell_centre(a.cell, col, row);
+      const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(a.cols) + static_cast<std::size_t>(col);
+      const bool outside = m.x < 0 || m.y < 0 || m.x > a.width || m.y > a.height;
+      if (outside || (a.cells[i] & a.bit_water) != 0) walls[i] = 1;
+    }
+  }
+}
+
+// Every cell whose centre would put the mover's circle over the building.
+void wall_building(const Arena& a, const Obstacle& o, std::int32_t radius, std::vector<std::uint8_t>& walls) {
+  const Vec2 c = o.centre();
+  const std::int32_t h = checked_add(checked_add(radius, o.footprint.bounding_radius()), a.cell);
+  const auto clamp_to = [](std::int32_t v, std::int32_t n) { return std::clamp(v, 0, n - 1); };
+  const std::int32_t c0 = clamp_to(floor_div(checked_sub(c.x, h), a.cell), a.cols);
+  const std::int32_t c1 = clamp_to(floor_div(checked_add(c.x, h), a.cell), a.cols);
+  const std::int32_t r0 = clamp_to(floor_div(checked_sub(c.y, h), a.cell), a.rows);
+  const std::int32_t r1 = clamp_to(floor_div(checked_add(c.y, h), a.cell), a.rows);
+  for (std::int32_t row = r0; row <= r1; ++row) {
+    for (std::int32_t col = c0; col <= c1; ++col) {
+      const Vec2 m = Arena::cell_centre(a.cell, col, row);
+      bool wall = false;
+      if (const auto* box = std::get_if<Footprint::Box>(&o.footprint.shape)) {
+        const Vec2 q = box->rect.nearest(m);
+        wall = q == m || dist2(m, q) < square64(radius);
+      } else {
+        const auto& circle = std::get<Footprint::Circle>(o.footprint.shape);
+        wall = dist2(m, circle.centre) < square64(std::int64_t{radius} + circle.radius);
+      }
+      if (wall) walls[static_cast<std::size_t>(row) * static_cast<std::size_t>(a.cols) + static_cast<std::size_t>(col)] = 1;
+    }
+  }
+}
+
+std::int32_t heuristic(std::int32_t cell, std::int32_t goal, std::int32_t cols) {
+  const std::int32_t dc = std::abs(cell % cols - goal % cols), dr = std::abs(cell / cols - goal / cols);
+  const std::int32_t lo = std::min(dc, dr), hi = std::max(dc, dr);
+  return 14 * lo + 10 * (hi - lo);
+}
+
+}  // namespace
+
+Vec2 cell_of(const Arena& arena, Vec2 p) {
+  return Vec2{std::clamp(floor_div(p.x, arena.cell), 0, arena.cols - 1),
+              std::clamp(floor_div(p.y, arena.cell), 0, arena.rows - 1)};
+}
+
+bool line_of_sight(const Arena& arena, std::span<const std::uint8_t> walls, Vec2 a, Vec2 b) {
+  const std::int32_t s = arena.cell / 4 < 2 ? 1 : arena.cell / 4;
+  const std::int64_t n = isqrt(dist2(b, a)) / s;
+  const std::int64_t dx = checked_sub(b.x, a.x), dy = checked_sub(b.y, a.y);
+  for (std::int64_t k = 0; k <= n + 1; ++k) {
+    const Vec2 p{checked_cast<std::int32_t>(a.x + dx * k / (n + 1)), checked_cast<std::int32_t>(a.y + dy * k / (n + 1))};
+    if (p.x < 0 || p.y < 0 || p.x > arena.width || p.y > arena.height) return false;
+    const std::int32_t col = p.x / arena.cell, row = p.y / arena.cell;
+    if (col < arena.cols && row < arena.rows &&
+        walls[static_cast<std::size_t>(row) * static_cast<std::size_t>(arena.cols) + static_cast<std::size_t>(col)] != 0)
+      return false;
+    if ((arena.bits_at(p) & arena.bit_water) != 0) return false;
+  }
+  return true;
+}
+
+std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req) {
+  if (req.flying) return {req.target_pos};
+  const Arena& a = ctx.arena;
+  if (a.cols < 1 || a.rows < 1 || a.cell < 1) internal_failure("internal error: the grid A* model needs a grid");
+  const std::size_t n = static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows);
+  Search& st = search_buffers(n);
+  wall_terrain(a, st.walls);
+  for (const Obstacle& o : ctx.obstacles) {
+    if (req.ignore && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == req.ignore->index &&
+        o.generation == req.ignore->generation)
+      continue;
+    wall_building(a, o, req.radius, st.walls);
+  }
+  const Vec2 sc = cell_of(a, req.pos), gc = cell_of(a, req.target_pos);
+  if (sc == gc || line_of_sight(a, st.walls, req.pos, req.target_pos)) return {req.target_pos};
+  const std::int32_t cols = a.cols;
+  const std::int32_t s = sc.y * cols + sc.x, g = gc.y * cols + gc.x;
+  const auto wall = [&](std::int32_t c) { return c != s && c != g && st.walls[static_cast<std::size_t>(c)] != 0; };
+  const auto push = [&](std::int32_t f, std::int32_t h, std::int32_t c) {
+    st.open.emplace_back(f, h, c);
+    std::push_heap(st.open.begin(), st.open.end(), std::greater<>{});
+  };
+  st.cost[static_cast<std::size_t>(s)] = 0;
+  push(heuristic(s, g, cols), heuristic(s, g, cols), s);
+  bool found = false;
+  while (!st.open.empty()) {
+    std::pop_heap(st.open.begin(), st.open.end(), std::greater<>{});
+    const std::int32_t cell = std::get<2>(st.open.back());
+    st.open.pop_back();
+    if (st.closed[static_cast<std::size_t>(cell)] != 0) continue;
+    if (cell == g) {
+      found = true;
+      break;
+    }
+    st.closed[static_cast<std::size_t>(cell)] = 1;
+    const std::int32_t col = cell % cols, row = cell / cols;
+    for (std::int32_t dr = -1; dr <= 1; ++dr) {
+      for (std::int32_t dc = -1; dc <= 1; ++dc) {
+        if (dr == 0 && dc == 0) continue;
+        const std::int32_t nc = col + dc, nr = row + dr;
+        if (nc < 0 || nr < 0 || nc >= cols || nr >= a.rows) continue;
+        const std::int32_t next = nr * cols + nc;
+        if (st.closed[static_cast<std::size_t>(next)] != 0 || wall(next)) continue;
+        const bool diagonal = dr != 0 && dc != 0;
+        // No corner is cut.
+        if (diagonal && (wall(row * cols + nc) || wall(nr * cols + col))) continue;
+        const std::int32_t t = st.cost[static_cast<std::size_t>(cell)] + (diagonal ? 14 : 10);
+        if (t < st.cost[static_cast<std::size_t>(next)]) {
+          st.cost[static_cast<std::size_t>(next)] = t;
+          st.parent[static_cast<std::size_t>(next)] = cell;
+          const std::int32_t h = heuristic(next, g, cols);
+          push(t + h, h, next);
+        }
+      }
+    }
+  }
+  if (!found) return {req.target_pos};
+  for (std::int32_t c = g; c != s; c = st.parent[static_cast<std::size_t>(c)]) st.cells.push_back(c);
+  std::reverse(st.cells.begin(), st.cells.end());
+  for (const std::int32_t c : st.cells) st.points.push_back(Arena::cell_centre(a.cell, c % cols, c / cols));
+  st.points.back() = req.target_pos;
+  // String pulling: from each anchor, the farthest point still in sight.
+  std::vector<Vec2> route;
+  Vec2 anchor = req.pos;
+  const std::size_t count = st.points.size();
+  for (std::size_t i = 0; i < count;) {
+    std::size_t m = i;
+    for (std::size_t k = count - 1; k > i; --k) {
+      if (line_of_sight(a, st.walls, anchor, st.points[k])) {
+        m = k;
+        break;
+      }
+    }
+    route.push_back(st.points[m]);
+    anchor = st.points[m];
+    i = m + 1;
+  }
+  return route;
+}
 
 }  // namespace kobrant::path

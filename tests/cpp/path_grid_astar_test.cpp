@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "arena/shipped_arena.hpp"
+#include "path/grid_astar.hpp"
+#include "path/pathfinder.hpp"
+
+namespace kobrant {
+namespace path_grid_astar_test {
+
+constexpr std::uint8_t kWater = 8;
+
+// A small arena of 9000-subtile cells; the listed cells are water.
+Arena little(std::int32_t cols, std::int32_t rows, std::vector<Vec2> water) {
+  Arena a;
+  a.cols = cols;
+  a.rows = rows;
+  a.cell = 9000;
+  a.width = cols * 9000;
+  a.height = rows * 9000;
+  a.cells.assign(static_cast<std::size_t>(cols * rows), 0);
+  a.bit_water = kWater;
+  for (const Vec2 c : water) a.cells[static_cast<std::size_t>(c.y * cols + c.x)] = kWater;
+  return a;
+}
+
+NavRequest walker(Vec2 pos, Vec2 target, std::int32_t radius = 500) {
+  NavRequest r;
+  r.pos = pos;
+  r.target_pos = target;
+  r.radius = radius;
+  return r;
+}
+
+Obstacle building(std::int32_t slot, Footprint f) {
+  Obstacle o;
+  o.footprint = f;
+  o.slot = slot;
+  o.generation = 1;
+  return o;
+}
+
+// Each leg of the route is walkable: it ends at the target and every leg is in sight.
+void expect_walkable(const PlanContext& ctx, const NavRequest& req, const std::vector<Vec2>& route,
+                     std::span<const std::uint8_t> walls) {
+  ASSERT_FALSE(route.empty());
+  EXPECT_EQ(route.back(), req.target_pos);
+  Vec2 from = req.pos;
+  for (const Vec2 p : route) {
+    EXPECT_TRUE(path::line_of_sight(ctx.arena, walls, from, p)) << from.x << "," << from.y << " -> " << p.x << "," << p.y;
+    from = p;
+  }
+}
+
+TEST(PathGridAStar, CellOfClampsAndFloors) {
+  const Arena a = little(3, 4, {});
+  EXPECT_EQ(path::cell_of(a, {0, 0}), (Vec2{0, 0}));
+  EXPECT_EQ(path::cell_of(a, {8999, 9000}), (Vec2{0, 1}));
+  EXPECT_EQ(path::cell_of(a, {-1, -9001}), (Vec2{0, 0}));
+  EXPECT_EQ(path::cell_of(a, {27000, 99999}), (Vec2{2, 3}));
+}
+
+TEST(PathGridAStar, OnePointRoutes) {
+  const Arena& arena = shipped_arena();
+  const std::vector<Obstacle> none;
+  const PlanContext ctx{arena, none};
+  struct Case {
+    const char* what;
+    NavRequest req;
+  };
+  NavRequest flier = walker({100000, 100000}, {100000, 500000});
+  flier.flying = true;
+  const Case cases[] = {
+      {"same cell", walker({100000, 100000}, {101000, 102000})},
+      {"in sight on one side", walker({30000, 40000}, {250000, 200000})},
+      {"a flier across the river", flier},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(path::grid_astar_plan(ctx, c.req), std::vector<Vec2>{c.req.target_pos}) << c.what;
+  }
+}
+
+TEST(PathGridAStar, CrossesTheRiverByABridge) {
+  const Arena& arena = shipped_arena();
+  const std::vector<Obstacle> none;
+  const PlanContext ctx{arena, none};
+  const NavRequest req = walker({100000, 150000}, {100000, 400000});
+  const auto route = path::grid_astar_plan(ctx, req);
+  ASSERT_GE(route.size(), 2u);
+  const std::vector<std::uint8_t> no_walls(static_cast<std::size_t>(arena.cols * arena.rows), 0);
+  expect_walkable(ctx, req, route, no_walls);
+  // Some waypoint stands on the left bridge's cells.
+  bool on_bridge = false;
+  for (const Vec2 p : route) {
+    on_bridge |= p.y >= arena.water_y_min - arena.cell && p.y <= arena.water_y_max + arena.cell &&
+                 p.x >= arena.bridges[0].x_min && p.x <= arena.bridges[0].x_max;
+  }
+  EXPECT_TRUE(on_bridge);
+}
+
+TEST(PathGridAStar, BendsAroundABuildingUnlessItIsTheTarget) {
+  const Arena& arena = shipped_arena();
+  const std::vector<Obstacle> list{building(7, Footprint::circle({100000, 100000}, 6000))};
+  const PlanContext ctx{arena, list};
+  const NavRequest req = walker({100000, 60000}, {100000, 140000});
+  const auto route = path::grid_astar_plan(ctx, req);
+  ASSERT_GE(route.size(), 2u);
+  EXPECT_EQ(route.back(), req.target_pos);
+  for (const Vec2 p : route) EXPECT_GE(dist2(p, Vec2{100000, 100000}), square64(6500)) << p.x << "," << p.y;
+  NavRequest attacker = req;
+  attacker.ignore = EntityId{7, 1};
+  EXPECT_EQ(path::grid_astar_plan(ctx, attacker), std::vector<Vec2>{req.target_pos});
+}
+
+TEST(PathGridAStar, NoPathWalksStraight) {
+  // Water all across the middle row: nothing reaches the other side.
+  const Arena river = little(5, 5, {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}});
+  const std::vector<Obstacle> none;
+  const NavRequest req = walker({4500, 4500}, {40000, 40000});
+  EXPECT_EQ(path::grid_astar_plan(PlanContext{river, none}, req), std::vector<Vec2>{req.target_pos});
+}
+
+TEST(PathGridAStar, NoCornerIsCut) {
+  // The two walls touch at a corner: the diagonal between them is refused, so (2, 2) is out of
+  // reach; with one wall gone the walk goes round by the open side.
+  const NavRequest req = walker({4500, 4500}, {22500, 22500});
+  const std::vector<Obstacle> none;
+  const Arena shut = little(3, 3, {{1, 0}, {0, 1}});
+  EXPECT_EQ(path::grid_astar_plan(PlanContext{shut, none}, req), std::vector<Vec2>{req.target_pos});
+  const Arena open = little(3, 3, {{0, 1}, {1, 2}});
+  // Cells (1, 0), (2, 1), (2, 2); string pulling keeps the corner at (2, 1).
+  EXPECT_EQ(path::grid_astar_plan(PlanContext{open, none}, req), (std::vector<Vec2>{{22500, 13500}, req.target_pos}));
+}
+
+TEST(PathGridAStar, StartAndGoalCellsAreNeverWalls) {
+  // The mover stands inside the building's widened zone; it still plans out of it.
+  const Arena& arena = shipped_arena();
+  const std::vector<Obstacle> list{building(3, Footprint::box(Rect{{90000, 90000}, {110000, 110000}}))};
+  const NavRequest req = walker({100000, 112000}, {100000, 200000});
+  const auto route = path::grid_astar_plan(PlanContext{arena, list}, req);
+  ASSERT_FALSE(route.empty());
+  EXPECT_EQ(route.back(), req.target_pos);
+}
+
+}  // namespace path_grid_astar_test
+}  // namespace kobrant
