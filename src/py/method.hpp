@@ -39,6 +39,12 @@ template <std::size_t N>
 std::array<PyObject*, N> bind_arguments(std::string_view qualname, const Signature& sig,
                                         PyObject* const* args, Py_ssize_t nargs,
                                         PyObject* kwnames) {
+  // Every parameter given by position, the common call: nothing to match.
+  if (kwnames == nullptr && nargs >= 0 && static_cast<std::size_t>(nargs) == N) {
+    std::array<PyObject*, N> bound{};
+    for (std::size_t i = 0; i < N; ++i) bound[i] = args[i];
+    return bound;
+  }
   std::vector<std::string_view> keywords;
   const Py_ssize_t nkw = kwnames != nullptr ? PyTuple_Size(kwnames) : 0;
   if (nkw < 0) raise_set();
