@@ -55,7 +55,6 @@ struct PassTables {
   std::int32_t filing_cols = -1;
   std::int32_t filing_rows = -1;
   // Reset at the start of every pass: the grid is not restamped during one.
-  path16402::GoalMemo goals;
 };
 
 thread_local PassTables tables;
@@ -595,8 +594,7 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
 }
 
 void Pass::sweep(bool whole_board) {
-  view_.emplace(move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag,
-                                    &t_.goals});
+  view_.emplace(move16402::PassView{st_, t_.bodies, t_.index, grid_, t_.lists, t_.skip_own, t_.skip_other, t_.tag});
   // Struck units leave the separation scans as their strikers' turns pass.
   const bool struck_order = whole_board && c_.tick_order == TickOrder::ClientSequentialStrike &&
                             c_.struck_contact_order != StruckContactOrder::WholePass;
@@ -697,7 +695,6 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     Pass pass(*this, t, path_grid);
     pass.extras = move16402::ExtraBodies{!whole_board, blockers, dying};
     move16402::attract_pre_pass(*this, t.lists);
-    t.goals.reset();
     pass.build_tables();
     for (const std::uint32_t s : others)
       if (s < t.bodies.size()) t.bodies[s].collidable = false;

@@ -19,7 +19,6 @@ struct Calib;
 
 namespace path16402 {
 struct Grid16402;
-struct GoalMemo;
 }
 
 namespace move16402 {
@@ -78,7 +77,6 @@ struct PassView {
   std::span<const std::uint8_t> skip_own;
   std::span<const std::uint8_t> skip_other;
   std::span<const std::uint8_t> tag;
-  path16402::GoalMemo* goals = nullptr;  // the pass's goal cells, shared by movers of one target
 
   // The unit's new native point: into its body, and its displacement into the path steps.
   void finish(std::uint32_t u, Vec2 pos) const;

@@ -122,6 +122,7 @@ bool refresh(Grid16402& grid, std::span<const Obstacle> obstacles, std::array<st
     list.push_back(Occluder{c.x / 18, c.y / 18, o.radius / 18});
   }
   std::swap(grid.occ_prev, grid.occ);
+  grid.goals.reset();
   stamp_occlusion(grid.occ, grid.terrain.cols, grid.terrain.rows, list, grid.costs.building);
   grid.prev = std::move(grid.cur);
   grid.cur = std::move(list);
@@ -225,15 +226,25 @@ std::optional<Cell> nearest_candidate(std::span<const Cell> cells, std::int32_t 
   return best;
 }
 
-std::optional<Cell> GoalMemo::choose(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,
-                                     Vec2 target, std::int32_t reach, bool avoid_buildings,
-                                     std::int32_t box_threshold, bool water_demoted) {
-  const Key now{&t, occ.data(), target, reach, avoid_buildings, box_threshold, water_demoted};
-  if (key != now) {
-    goal_candidates(t, occ, target, reach, avoid_buildings, box_threshold, water_demoted, cells);
-    key = now;
+std::optional<Cell> memo_goal_cell(Grid16402& grid, Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings,
+                                   bool water_demoted) {
+  GoalMemo& m = grid.goals;
+  const GoalMemo::Key now{target, reach, avoid_buildings, grid.costs.building, water_demoted};
+  GoalMemo::Entry* hit = nullptr;
+  for (GoalMemo::Entry& e : m.entries) {
+    if (e.key == now) {
+      hit = &e;
+      break;
+    }
   }
-  return nearest_candidate(cells, t.cols, mover);
+  if (hit == nullptr) {
+    hit = &m.entries[m.next];
+    m.next = (m.next + 1) % GoalMemo::kEntries;
+    goal_candidates(grid.terrain, grid.occ, target, reach, avoid_buildings, grid.costs.building, water_demoted,
+                    hit->cells);
+    hit->key = now;
+  }
+  return nearest_candidate(hit->cells, grid.terrain.cols, mover);
 }
 
 std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,

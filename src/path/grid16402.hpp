@@ -97,12 +97,6 @@ extern template std::span<const std::int32_t> search<WalkerCost>(OpenHeap&, std:
 extern template std::span<const std::int32_t> search<TunnelCost>(OpenHeap&, std::int32_t, std::int32_t,
                                                                  std::int32_t, std::int32_t, const TunnelCost&);
 
-struct Cell {
-  std::int32_t col = 0;
-  std::int32_t row = 0;
-  friend constexpr bool operator==(Cell, Cell) = default;
-};
-
 // The in-reach cell nearest the mover, dry unboxed cells first; points in native units.
 std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,
                                      Vec2 target, std::int32_t reach, bool avoid_buildings,
@@ -113,28 +107,9 @@ std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std:
 void goal_candidates(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 target, std::int32_t reach,
                      bool avoid_buildings, std::int32_t box_threshold, bool water_demoted, std::vector<Cell>& out);
 std::optional<Cell> nearest_candidate(std::span<const Cell> cells, std::int32_t cols, Vec2 mover);
-
-// The candidates of the last target weighed, kept for the next mover with the same target,
-// reach and flags on the same grid. Reset whenever the grid may have been restamped.
-struct GoalMemo {
-  std::optional<Cell> choose(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover, Vec2 target,
-                             std::int32_t reach, bool avoid_buildings, std::int32_t box_threshold, bool water_demoted);
-  void reset() { key.reset(); }
-
- private:
-  struct Key {
-    const TerrainField* terrain = nullptr;
-    const std::int32_t* occ = nullptr;
-    Vec2 target;
-    std::int32_t reach = 0;
-    bool avoid = false;
-    std::int32_t threshold = 0;
-    bool water = false;
-    friend bool operator==(const Key&, const Key&) = default;
-  };
-  std::optional<Key> key;
-  std::vector<Cell> cells;
-};
+// The same choice on the grid's own occlusion, its candidates kept in the grid's memo.
+std::optional<Cell> memo_goal_cell(Grid16402& grid, Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings,
+                                   bool water_demoted);
 
 // Whether a kept route must be replanned after a restamp: false only when no old cell became
 // occluded and no new cell became free.
