@@ -47,11 +47,17 @@ struct Fnv64 {
     return p;
   }();
 
+  // The last nonzero byte's multiplication takes the high zero bytes' with it, so a word of
+  // `used` significant bytes is a chain of `used` multiplications (one for zero).
   template <int N>
   constexpr void word(std::uint64_t v) {
     const int used = static_cast<int>((std::bit_width(v) + 7) / 8);
-    for (int i = 0; i < used; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
-    h *= kPrimePowers[static_cast<std::size_t>(N - used)];
+    if (used == 0) {
+      h *= kPrimePowers[N];
+      return;
+    }
+    for (int i = 0; i + 1 < used; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
+    h = (h ^ static_cast<std::uint8_t>(v >> (8 * (used - 1)))) * kPrimePowers[static_cast<std::size_t>(N - used + 1)];
   }
 };
 
