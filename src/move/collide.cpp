@@ -98,7 +98,7 @@ void BattleState::separate_units() {
         const std::int64_t dx = std::int64_t{pi.x} - ents.pos[j].x, dy = std::int64_t{pi.y} - ents.pos[j].y;
         const std::int64_t reach_ij = std::int64_t{ri} + ents.radius[j];
         const std::int64_t q = dx * dx + dy * dy;
-        if (q >= reach_ij * reach_ij) continue;
+        if (q >= checked_mul(reach_ij, reach_ij)) continue;
         const auto [w, whole] = push_share(ents, calib.push_model, i, j);
         if (q > 0) {
           const std::int64_t d = isqrt(q);

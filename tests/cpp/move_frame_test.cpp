@@ -62,32 +62,29 @@ TEST(MoveFrame, WaterSlideTriesXThenYThenStays) {
   for (const Case& c : cases) EXPECT_EQ(collide::water_slide(a, c.from, c.to), c.want) << c.name;
 }
 
-TEST(MoveFrame, PlannedWalkSlidesOnlyUnderFramePlannedArms) {
-  struct Case {
-    PathModel model;
-    PathSearch search;
-    bool flying;
-    bool slides;
-  };
-  const Case cases[] = {
-      {PathModel::Oracle2026, PathSearch::Client16402, false, false},
-      {PathModel::LaneFlow, PathSearch::Client16402, false, true},
-      {PathModel::Oracle2026, PathSearch::TraceFittedAstar, false, true},
-      {PathModel::GridAStar, PathSearch::Client16402, true, false},
-  };
-  for (const Case& c : cases) {
-    Field f(c.model);
-    f.st.calib.path_search = c.search;
+TEST(MoveFrame, PlannedWalkSlidesGroundUnitsOnly) {
+  for (const bool flying : {false, true}) {
+    Field f;
     const River r = river(f.st.arena);
     const std::uint32_t u = f.troop(Team::Blue, {r.water_x, r.bank_y});
-    f.st.ents.flying[u] = c.flying;
+    f.st.ents.flying[u] = flying;
     f.st.scratch.path_steps.assign(f.st.ents.slot_count(), Vec2{});
     f.st.scratch.path_steps[u] = Vec2{900, 9000};
-    f.st.walk_planned(c.model != PathModel::Oracle2026 || c.search != PathSearch::Client16402);
-    const Vec2 want = c.slides ? Vec2{r.water_x + 900, r.bank_y} : Vec2{r.water_x + 900, r.wet_y};
-    EXPECT_EQ(f.pos(u), want) << static_cast<int>(c.model) << " flying " << c.flying;
+    f.st.walk_planned(true);
+    const Vec2 want{r.water_x + 900, flying ? r.wet_y : r.bank_y};
+    EXPECT_EQ(f.pos(u), want) << "flying " << flying;
     EXPECT_EQ(f.st.scratch.pre[u], (Vec2{r.water_x, r.bank_y}));
   }
+}
+
+TEST(MoveFrame, AnArenaOfNegativeSizeIsAnInternalFailure) {
+  Field f;
+  const std::uint32_t u = f.troop(Team::Blue, {90000, 90000});
+  f.st.scratch.path_steps.assign(f.st.ents.slot_count(), Vec2{});
+  f.st.scratch.path_steps[u] = Vec2{900, 0};
+  f.st.arena.width = -1;
+  EXPECT_THROW(f.st.walk_planned(false), InternalError);
+  EXPECT_THROW(f.st.separate_units(), InternalError);
 }
 
 TEST(MoveFrame, SeparationSharesByPushModel) {
@@ -324,19 +321,40 @@ TEST(MoveFrame, LadderSettlesGroundOutOfWaterAndLeavesFliersOver) {
 }
 
 TEST(MoveFrame, MovePhaseRunsTheFrameStepsOnlyUnderFramePlannedArms) {
-  for (const bool frame : {false, true}) {
-    Field f(frame ? PathModel::GridAStar : PathModel::Oracle2026);
+  struct Case {
+    PathModel model;
+    PathSearch search;
+    bool frame;
+  };
+  const Case cases[] = {
+      {PathModel::Oracle2026, PathSearch::Client16402, false},
+      {PathModel::Oracle2026, PathSearch::TraceFittedAstar, true},
+      {PathModel::LaneFlow, PathSearch::Client16402, true},
+      {PathModel::GridAStar, PathSearch::Client16402, true},
+      {PathModel::Post2025Diagonal, PathSearch::TraceFittedAstar, true},
+  };
+  for (const Case& c : cases) {
+    Field f(c.model);
+    f.st.calib.path_search = c.search;
     const std::uint32_t a = f.troop(Team::Blue, {100000, 100000}, 6);
     const std::uint32_t b = f.troop(Team::Blue, {100600, 100000}, 18);
     const std::uint32_t l = f.troop(Team::Blue, {90000, 180000});
     f.st.ents.push_active[l] = true;
     f.st.ents.push_target[l] = Vec2{6000, 10000};
     f.st.ents.push_speed[l] = 100;
+    // A walk planned into the river: the 16.402 pass stopped its units itself.
+    const River r = river(f.st.arena);
+    const std::uint32_t w = f.troop(Team::Blue, {r.water_x, r.bank_y});
+    f.st.scratch.path_steps.assign(f.st.ents.slot_count(), Vec2{});
+    f.st.scratch.path_steps[w] = Vec2{900, 9000};
     f.st.phase_move();
-    EXPECT_EQ(f.pos(a).x, frame ? 99700 : 100000);
-    EXPECT_EQ(f.pos(b).x, frame ? 100700 : 100600);
-    EXPECT_EQ(f.pos(l).x, frame ? 90000 + 75 * 18 : 90000);
-    EXPECT_EQ(f.st.ents.push_active[l], true);
+    const int arm = static_cast<int>(c.model) * 10 + static_cast<int>(c.search);
+    EXPECT_EQ(f.pos(a).x, c.frame ? 99700 : 100000) << arm;
+    EXPECT_EQ(f.pos(b).x, c.frame ? 100700 : 100600) << arm;
+    EXPECT_EQ(f.pos(l).x, c.frame ? 90000 + 75 * 18 : 90000) << arm;
+    EXPECT_TRUE(f.st.ents.push_active[l]) << arm;
+    const Vec2 walked{r.water_x + 900, c.frame ? r.bank_y : r.wet_y};
+    EXPECT_EQ(f.pos(w), walked) << arm;
   }
 }
 
