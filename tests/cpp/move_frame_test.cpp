@@ -358,5 +358,30 @@ TEST(MoveFrame, MovePhaseRunsTheFrameStepsOnlyUnderFramePlannedArms) {
   }
 }
 
+TEST(MoveFrame, ALaddersDeadTickCostsTheChargeUnderFramePlannedArms) {
+  // The charge pass reads the ladder's step: a zero step resets a charged unit, a step forward
+  // keeps its charge. Under the 16.402 arm the Move phase runs no ladder.
+  struct Case {
+    PathModel model;
+    std::int32_t speed;
+    bool charged_after;
+  };
+  const Case cases[] = {
+      {PathModel::LaneFlow, 25, false},
+      {PathModel::LaneFlow, 300, true},
+      {PathModel::Oracle2026, 25, true},
+  };
+  for (const Case& c : cases) {
+    Field f(c.model);
+    const std::uint32_t u = f.b.put(Team::Blue, "Prince", {150000, 200000}).index;
+    f.st.ents.charged[u] = true;
+    f.st.ents.push_active[u] = true;
+    f.st.ents.push_target[u] = Vec2{150000 / 18 + 1000, 200000 / 18};
+    f.st.ents.push_speed[u] = c.speed;
+    f.st.phase_move();
+    EXPECT_EQ(f.st.ents.charged[u], c.charged_after) << static_cast<int>(c.model) << " " << c.speed;
+  }
+}
+
 }  // namespace move_frame_test
 }  // namespace kobrant
