@@ -213,6 +213,12 @@ class BattleState {
   void surface(std::uint32_t slot);
   void spawn_tunneller(const PendingSpawn& e);
   void phase_move();
+  // The Move phase's steps that differ by arm (src/move/collide.cpp, frame_ladder.cpp): the
+  // planned walk, with a water slide under the frame-planned arms; and under those arms only,
+  // ladders without contact, then separation and the push out of buildings.
+  void walk_planned(bool frame_planned);
+  void step_pushback_ladders();
+  void separate_units();
   void phase_attack();
   void phase_projectile();
   void phase_resolve();

@@ -203,21 +203,14 @@ void BattleState::path_arm() {
 }
 
 void BattleState::phase_move() {
-  // The 16.402 pass ran the ladders.
+  // Under the 16.402 arm its pass already ran the ladders, contact and water unit by unit.
+  const bool frame_planned = calib.path_model != PathModel::Oracle2026 || calib.path_search != PathSearch::Client16402;
   carry_riders();
   step_knock_slides();
+  if (frame_planned) step_pushback_ladders();
   step_hook_drags();
-  // The planned walk, applied as planned (the pass already stopped units at water).
-  const std::size_t n = ents.slot_count();
-  scratch.pre.assign(ents.pos.begin(), ents.pos.end());
-  const auto alive = ents.alive.view(n);
-  const auto pos = ents.pos.view(n);
-  for (std::uint32_t s = 0; s < n && s < scratch.path_steps.size(); ++s) {
-    const Vec2 d = scratch.path_steps[s];
-    if (d == Vec2{} || !alive[s]) continue;
-    const Vec2 p = Vec2::checked_add(pos[s], d);
-    pos[s] = Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
-  }
+  walk_planned(frame_planned);
+  if (frame_planned) separate_units();
   charge_pass();
   if (!evo.snipers.empty()) snipe_pass();
   if (!evo.spears.empty()) spear_pass();

@@ -1,0 +1,142 @@
+// The Move phase's contact under the frame-planned arms: the planned walk with its water slide,
+// the simultaneous separation passes and the building push-outs.
+#include "move/collide.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "fixed/checked.hpp"
+#include "fixed/geometry.hpp"
+#include "state/battle_state.hpp"
+
+namespace kobrant {
+
+namespace collide {
+
+bool is_mobile_unit(const Entities& e, std::uint32_t slot) {
+  return e.alive[slot] && e.kind[slot] == EntityKind::Troop && !e.tunnel_dest[slot] && !e.mount_is_live(slot);
+}
+
+Vec2 clamp_to_arena(const Arena& arena, Vec2 p) {
+  if (arena.width < 0 || arena.height < 0)
+    internal_failure("min > max. min = 0, max = " + std::to_string(std::min(arena.width, arena.height)));
+  return Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
+}
+
+Vec2 water_slide(const Arena& arena, Vec2 old_point, Vec2 new_point) {
+  const auto dry = [&](Vec2 q) { return (arena.bits_at(q) & arena.bit_water) == 0; };
+  if (dry(new_point)) return new_point;
+  // The x-only move is tried first, so a unit on a bank slides along it rather than back.
+  if (const Vec2 x{new_point.x, old_point.y}; dry(x)) return x;
+  if (const Vec2 y{old_point.x, new_point.y}; dry(y)) return y;
+  return old_point;
+}
+
+}  // namespace collide
+
+namespace {
+
+// i's share of the overlap with j, as (numerator, denominator): i gives way in proportion to
+// the other unit's weight under the battle's push model.
+std::pair<std::int64_t, std::int64_t> push_share(const Entities& e, PushModel model, std::uint32_t i,
+                                                 std::uint32_t j) {
+  switch (model) {
+    case PushModel::MassWeighted: {
+      const auto& mi = e.mass[i];
+      const auto& mj = e.mass[j];
+      if (mi && mj && std::int64_t{*mi} + *mj >= 1) return {*mj, std::int64_t{*mi} + *mj};
+      return {1, 2};
+    }
+    case PushModel::SpeedWeighted: {
+      const std::int64_t sum = std::int64_t{e.speed[i]} + e.speed[j];
+      if (sum >= 1) return {e.speed[j], sum};
+      return {1, 2};
+    }
+    case PushModel::EqualSplit:
+      return {1, 2};
+  }
+  internal_failure("unknown push model");
+}
+
+// The sign of a push along an axis: +1 for Blue and -1 for Red, or the reverse when not forward.
+std::int64_t side_sign(Team team, bool forward) { return (team == Team::Blue) == forward ? 1 : -1; }
+
+}  // namespace
+
+void BattleState::walk_planned(bool frame_planned) {
+  const std::size_t n = ents.slot_count();
+  scratch.pre.assign(ents.pos.begin(), ents.pos.end());
+  const auto alive = ents.alive.view(n);
+  const auto pos = ents.pos.view(n);
+  const auto flying = ents.flying.view(n);
+  for (std::uint32_t s = 0; s < n && s < scratch.path_steps.size(); ++s) {
+    const Vec2 d = scratch.path_steps[s];
+    if (d == Vec2{} || !alive[s]) continue;
+    const Vec2 to = collide::clamp_to_arena(arena, Vec2::checked_add(pos[s], d));
+    // The 16.402 pass already stopped its units at the water; the planners did not.
+    pos[s] = frame_planned && !flying[s] ? collide::water_slide(arena, pos[s], to) : to;
+  }
+}
+
+void BattleState::separate_units() {
+  const std::size_t n = ents.slot_count();
+  auto& push = scratch.separation;
+  auto& near = scratch.frame_query;
+  for (std::int32_t pass = 0; pass < calib.separation_iterations; ++pass) {
+    rebuild_grid();
+    push.assign(n, Vec2{});
+    const std::int32_t reach = grid.max_radius();
+    // Every push of a pass is read from the points at its start and applied after all are made.
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (!collide::is_mobile_unit(ents, i)) continue;
+      const Vec2 pi = ents.pos[i];
+      const std::int32_t ri = ents.radius[i];
+      grid.query(ents.pos, pi, checked_add(ri, reach), near);
+      std::int64_t sx = 0, sy = 0;
+      for (const std::uint32_t j : near) {
+        if (j == i || !collide::is_mobile_unit(ents, j) || ents.flying[j] != ents.flying[i]) continue;
+        const std::int64_t dx = std::int64_t{pi.x} - ents.pos[j].x, dy = std::int64_t{pi.y} - ents.pos[j].y;
+        const std::int64_t reach_ij = std::int64_t{ri} + ents.radius[j];
+        const std::int64_t q = dx * dx + dy * dy;
+        if (q >= checked_mul(reach_ij, reach_ij)) continue;
+        const auto [w, whole] = push_share(ents, calib.push_model, i, j);
+        if (q > 0) {
+          const std::int64_t d = isqrt(q);
+          const std::int64_t p = checked_mul(reach_ij - d, w) / whole;
+          sx = checked_add(sx, checked_mul(dx, p) / d);
+          sy = checked_add(sy, checked_mul(dy, p) / d);
+          continue;
+        }
+        // Coinciding centres: foes go back toward their own sides, friends part along x by
+        // their team numbers.
+        const std::int64_t p = checked_mul(reach_ij, w) / whole;
+        if (ents.team[i] != ents.team[j])
+          sy = checked_add(sy, side_sign(ents.team[i], false) * p);
+        else
+          sx = checked_add(sx, side_sign(ents.team[i], ents.team_seq[i] >= ents.team_seq[j]) * p);
+      }
+      push[i] = Vec2{checked_cast<std::int32_t>(sx), checked_cast<std::int32_t>(sy)};
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (!collide::is_mobile_unit(ents, i)) continue;
+      const Vec2 to = collide::clamp_to_arena(arena, Vec2::checked_add(ents.pos[i], push[i]));
+      ents.pos[i] = ents.flying[i] ? to : collide::water_slide(arena, ents.pos[i], to);
+    }
+  }
+  // Buildings are static bodies: a ground troop leaves every footprint it touches at once.
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (!collide::is_mobile_unit(ents, i) || ents.flying[i]) continue;
+    const Vec2 p = ents.pos[i];
+    const bool red = ents.team[i] == Team::Red;
+    Vec2 sum{};
+    for (const Obstacle& o : path_rt.obstacles) {
+      if (const auto out = o.footprint.push_out(p, ents.radius[i], red))
+        sum = Vec2::checked_add(sum, Vec2::checked_sub(*out, p));
+    }
+    if (sum == Vec2{}) continue;
+    ents.pos[i] = collide::water_slide(arena, p, collide::clamp_to_arena(arena, Vec2::checked_add(p, sum)));
+  }
+  rebuild_grid();
+}
+
+}  // namespace kobrant

@@ -1,0 +1,23 @@
+#pragma once
+// Contact under the frame-planned arms. Their planners steer every unit alone, so the Move phase
+// settles what the planners ignore: a walk into water slides along one axis, overlapping troops
+// are pushed apart, and ground troops are pushed out of buildings.
+#include <cstdint>
+
+#include "arena/arena.hpp"
+#include "entity/entities.hpp"
+#include "fixed/vec2.hpp"
+
+namespace kobrant::collide {
+
+// A live troop above ground that rides no live mount: the only units separated or pushed out.
+bool is_mobile_unit(const Entities& e, std::uint32_t slot);
+
+// p held to the arena box.
+Vec2 clamp_to_arena(const Arena& arena, Vec2 p);
+
+// Where a ground unit moving from old_point to new_point (already clamped) stops: new_point when
+// it is dry, else the x-only move, else the y-only move, else old_point.
+Vec2 water_slide(const Arena& arena, Vec2 old_point, Vec2 new_point);
+
+}  // namespace kobrant::collide
