@@ -28,15 +28,21 @@ std::vector<Obstacle> buildings() {
   return list;
 }
 
-void plan(benchmark::State& state, PathModel model) {
-  const std::vector<Obstacle> obstacles = buildings();
-  const PlanContext ctx{shipped_arena(), obstacles};
+// A unit of a knight's size and pace on its way to the far tower.
+NavRequest walker(Vec2 pos) {
   NavRequest req;
-  req.pos = {100000, 150000};
+  req.pos = pos;
   req.target_pos = {63000, 430000};
   req.radius = 5400;
   req.sight_range = 99000;
   req.speed = 900;
+  return req;
+}
+
+void plan(benchmark::State& state, PathModel model) {
+  const std::vector<Obstacle> obstacles = buildings();
+  const PlanContext ctx{shipped_arena(), obstacles};
+  const NavRequest req = walker({100000, 150000});
   const Pathfinder& p = pathfinder_for(model);
   for (auto _ : state) benchmark::DoNotOptimize(p.plan(ctx, req));
 }
@@ -54,11 +60,7 @@ BENCHMARK(BM_PlanDiagonal);
 void BM_SteerLaneFlow(benchmark::State& state) {
   const std::vector<Obstacle> obstacles = buildings();
   const PlanContext ctx{shipped_arena(), obstacles};
-  NavRequest req;
-  req.pos = {84000, 172000};
-  req.target_pos = {63000, 430000};
-  req.radius = 5400;
-  req.speed = 900;
+  const NavRequest req = walker({84000, 172000});
   const Pathfinder& p = pathfinder_for(PathModel::LaneFlow);
   for (auto _ : state) benchmark::DoNotOptimize(p.steer(ctx, req, {63000, 261000}));
 }

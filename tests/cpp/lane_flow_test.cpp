@@ -42,6 +42,19 @@ NavRequest request(Vec2 pos, Vec2 target, std::int32_t radius = 1000) {
   return r;
 }
 
+// The request of a unit attacking the building in the given slot.
+NavRequest attacking(NavRequest r, std::uint32_t slot) {
+  r.ignore = EntityId{slot, 0};
+  return r;
+}
+
+struct PlanCase {
+  const char* name;
+  std::vector<Obstacle> obstacles;
+  NavRequest req;
+  V route;
+};
+
 PlanContext context(const std::vector<Obstacle>& obstacles) { return PlanContext{shipped_arena(), obstacles}; }
 
 TEST(LaneFlow, CrossesWaterOnlyWhereALineTouchesTheRiver) {
@@ -92,15 +105,8 @@ TEST(LaneFlow, PlansOverTheBridgeOfTheMoversHalf) {
 TEST(LaneFlow, PrunesWaypointsInsideWidenedBuildingsButNeverTheTarget) {
   const Vec2 up{100000, 400000};
   const NavRequest req = request({100000, 150000}, up, 1000);
-  NavRequest ignoring = req;
-  ignoring.ignore = EntityId{7, 0};
-  struct Case {
-    const char* name;
-    std::vector<Obstacle> obstacles;
-    NavRequest req;
-    V route;
-  };
-  const Case cases[] = {
+  const NavRequest ignoring = attacking(req, 7);
+  const PlanCase cases[] = {
       // 10999 from the centre: inside 10000 widened by 1000.
       {"circle holds the entry bank", {circle({63000, 250001}, 10000)}, req,
        {{63000, 150000}, {63000, 315000}, up}},
@@ -122,7 +128,7 @@ TEST(LaneFlow, PrunesWaypointsInsideWidenedBuildingsButNeverTheTarget) {
        }()},
        ignoring, {{63000, 261000}, {63000, 315000}, up}},
   };
-  for (const Case& c : cases) EXPECT_EQ(path::lane_flow_plan(context(c.obstacles), c.req), c.route) << c.name;
+  for (const PlanCase& c : cases) EXPECT_EQ(path::lane_flow_plan(context(c.obstacles), c.req), c.route) << c.name;
 }
 
 TEST(LaneFlow, FirstBlockingIsTheNearestBuildingWithinReach) {
@@ -131,8 +137,7 @@ TEST(LaneFlow, FirstBlockingIsTheNearestBuildingWithinReach) {
     edit(o);
     return o;
   };
-  NavRequest ignoring = request(from, to);
-  ignoring.ignore = EntityId{2, 0};
+  const NavRequest ignoring = attacking(request(from, to), 2);
   struct Case {
     const char* name;
     std::vector<Obstacle> obstacles;
@@ -215,12 +220,7 @@ TEST(LaneFlow, SteersAroundTheFirstBuildingWithinTwoTicksWalk) {
       {"a building past the look-ahead", {circle({100000, 110000}, 1000)}, request(pos, w), w, w},
       {"a short leg looks no further than its waypoint", {circle({100000, 104000}, 1000)}, request(pos, w),
        {100000, 101000}, {100000, 101000}},
-      {"the attacked building", {circle({100000, 104000}, 1000, 4)}, [&] {
-         NavRequest r = request(pos, w);
-         r.ignore = EntityId{4, 0};
-         return r;
-       }(),
-       w, w},
+      {"the attacked building", {circle({100000, 104000}, 1000, 4)}, attacking(request(pos, w), 4), w, w},
       {"flying", {circle({100000, 104000}, 1000)}, flying, w, w},
       {"standing on the waypoint", {circle({100000, 100000}, 1000)}, request(pos, w), pos, pos},
   };
@@ -265,15 +265,8 @@ TEST(Diagonal, SeesBuildingsAcrossALegWithinSight) {
     r.sight_range = sight;
     return r;
   };
-  NavRequest ignoring = sighted(150000);
-  ignoring.ignore = EntityId{1, 0};
-  struct Case {
-    const char* name;
-    std::vector<Obstacle> obstacles;
-    NavRequest req;
-    V route;
-  };
-  const Case cases[] = {
+  const NavRequest ignoring = attacking(sighted(150000), 1);
+  const PlanCase cases[] = {
       {"no building", {}, sighted(150000), {target}},
       {"one building", {in_the_way}, sighted(150000), {{108573, 130000}, target}},
       // Sight 122927 leaves a reach of 22927, and 22927 + 7073 is the building's distance.
@@ -285,7 +278,7 @@ TEST(Diagonal, SeesBuildingsAcrossALegWithinSight) {
       {"a detour onto the start", {circle({100000, 130000}, 6000)}, request({107500, 130000}, {107500, 200000}),
        {{107500, 200000}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(path::diagonal_plan(context(c.obstacles), c.req), c.route) << c.name;
+  for (const PlanCase& c : cases) EXPECT_EQ(path::diagonal_plan(context(c.obstacles), c.req), c.route) << c.name;
 }
 
 TEST(Diagonal, DetoursAtMostThreeTimesALeg) {
