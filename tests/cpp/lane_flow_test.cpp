@@ -3,10 +3,13 @@
 // way around it, the steering and the detours seen ahead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "arena/shipped_arena.hpp"
+#include "fixed/geometry.hpp"
 #include "fixed_test_print.hpp"
 #include "path/lane_flow.hpp"
 
@@ -302,6 +305,40 @@ TEST(Diagonal, PrunesABridgePointInsideABuilding) {
   EXPECT_EQ(path::diagonal_plan(context(at_bank), req), (V{{261000, 315000}, {300000, 400000}}));
   const std::vector<Obstacle> at_target{box({300000, 400000}, 4000, 3)};
   EXPECT_EQ(path::diagonal_plan(context(at_target), req), (V{{261000, 261000}, {261000, 315000}, {300000, 400000}}));
+}
+
+// Random walkers among random buildings: every plan ends at the target, keeps no point inside
+// a building it does not attack, and stays within its model's count of points.
+TEST(LaneFlow, EveryPlanEndsAtTheTargetClearOfBuildings) {
+  std::mt19937 rnd(33);
+  const Arena& arena = shipped_arena();
+  const auto coord = [&](std::int32_t hi) { return static_cast<std::int32_t>(rnd() % static_cast<std::uint32_t>(hi + 1)); };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<Obstacle> list;
+    const int n = static_cast<int>(rnd() % 6);
+    for (int k = 0; k < n; ++k) {
+      const Vec2 c{coord(arena.width), coord(arena.height)};
+      const auto size = static_cast<std::int32_t>(2000 + rnd() % 15000);
+      list.push_back(rnd() % 2 ? circle(c, size, k) : box(c, size, k));
+    }
+    NavRequest req = request({coord(arena.width), coord(arena.height)}, {coord(arena.width), coord(arena.height)},
+                             static_cast<std::int32_t>(rnd() % 9000));
+    req.sight_range = static_cast<std::int32_t>(rnd() % 200000);
+    if (rnd() % 4 == 0) req.ignore = EntityId{0, 0};
+    for (const bool diagonal : {false, true}) {
+      const V route = diagonal ? path::diagonal_plan(context(list), req) : path::lane_flow_plan(context(list), req);
+      ASSERT_FALSE(route.empty());
+      EXPECT_EQ(route.back(), req.target_pos) << round;
+      EXPECT_LE(route.size(), diagonal ? 12u : 4u) << round;
+      V inner(route.begin(), route.end() - 1);
+      path::prune_blocked(inner, list, req);
+      EXPECT_EQ(inner.size() + 1, route.size()) << round;
+    }
+    const Vec2 aim = path::lane_flow_steer(context(list), req, req.target_pos);
+    EXPECT_TRUE(aim == req.target_pos || std::ranges::any_of(list, [&](const Obstacle& o) {
+      return dist2(aim, o.centre()) <= square64(std::int64_t{o.footprint.bounding_radius()} + 2 * req.radius);
+    })) << round;
+  }
 }
 
 }  // namespace lane_flow_test
