@@ -1,0 +1,93 @@
+"""The frame-planned path models from Python: a troop walks its lane, crosses over a bridge and
+strikes the tower; a scripted battle plays to its end, alike in two processes."""
+
+import json
+import subprocess
+import sys
+
+import pytest
+
+import kobrant
+
+X, Y, HP, UID = 5, 6, 7, 0
+CELL = 9000
+ARMS = ["lane_flow_with_local_avoidance", "weighted_grid_astar_community", "post2025_diagonal_with_lookahead"]
+
+
+def battle(arm, names=("Knight",)):
+    return kobrant.Battle(list(names), [[0, 1, 2], [0, 1, 2]],
+                          calibration_overrides={"pathfinding.ALGORITHM": json.dumps(arm)})
+
+
+def row(state, uid):
+    return next((e for e in state["entities"] if e[UID] == uid), None)
+
+
+@pytest.mark.parametrize("arm", ARMS)
+def test_a_knight_walks_its_lane_over_the_bridge_and_strikes_the_tower(arm):
+    b = battle(arm)
+    b.reset(1, [[0], [0]], 0, 0, None, None, [(0, 0, 63000, 150000, -1)])
+    seen = [json.loads(b.state_json())]
+    for _ in range(500):
+        b.step([], 1)
+        seen.append(json.loads(b.state_json()))
+    tower = [row(s, 5) for s in seen]  # Red's princess tower on the left lane
+    assert (tower[0][X], tower[0][Y]) == (63000, 459000)
+    path = [(k[X], k[Y]) for k in (row(s, 6) for s in seen) if k]
+    assert len(path) > 300
+    # It walks until it stands in range, and stays there.
+    moved = [t for t in range(len(path) - 1) if path[t + 1] != path[t]]
+    assert moved and moved == list(range(moved[0], moved[-1] + 1))
+    assert path[-1][1] > 400000
+    arena = json.loads(kobrant.EMBEDDED_ARENA_JSON)
+    bridge = arena["bridges"][0]["half_cols"]
+    rows = arena["water_half_rows"]
+    for x, y in path:
+        if rows[0] <= y // CELL <= rows[-1]:
+            assert bridge[0] <= x // CELL <= bridge[1], (x, y)
+    assert tower[-1][HP] < tower[0][HP]
+
+
+# Blue plays a card every 30 ticks, down alternate lanes; Red answers now and then. The battle
+# is stepped to its end.
+SCRIPT = """
+import hashlib, json, kobrant
+b = kobrant.Battle(["Knight", "Giant"], [[0, 1, 2], [0, 1, 2]],
+                   calibration_overrides={"pathfinding.ALGORITHM": json.dumps(%r)})
+b.reset(9, [[0, 1], [0, 1]], 0, 0, None, None, [(0, 1, 63000, 200000, -1), (0, 0, 261000, 200000, -1),
+                                                (1, 0, 63000, 380000, -1)])
+t = 0
+while not json.loads(b.state_json())["game_over"] and t < 20000:
+    cmds = []
+    if t %% 30 == 0:
+        cmds.append((0, t // 30 %% 2, 63000 if t // 60 %% 2 else 261000, 150000))
+    if t %% 170 == 0:
+        cmds.append((1, 0, 63000 if t // 170 %% 2 else 261000, 420000))
+    b.step(cmds, 10)
+    t += 10
+state = json.loads(b.state_json())
+print(state["game_over"], state["winner"], hashlib.sha256(b.state_json()).hexdigest())
+"""
+
+
+@pytest.mark.parametrize("arm", ARMS)
+def test_a_scripted_battle_plays_to_its_end_alike_in_two_processes(arm):
+    runs = [subprocess.run([sys.executable, "-c", SCRIPT % arm], capture_output=True, text=True, check=True).stdout
+            for _ in range(2)]
+    assert runs[0] == runs[1]
+    over, _, digest = runs[0].split()
+    assert over == "True" and len(digest) == 64
+
+
+@pytest.mark.parametrize("arm", ARMS)
+def test_a_saved_battle_loads_and_runs_on_alike(arm):
+    b = battle(arm)
+    b.reset(4, [[0], [0]], 0, 0, None, None, [(0, 0, 63000, 150000, -1), (0, 0, 70000, 152000, -1),
+                                              (1, 0, 63000, 400000, -1)])
+    b.step([], 120)
+    c = kobrant.Battle(["Knight"], [[0, 1, 2], [0, 1, 2]])
+    c.load(b.save())
+    for _ in range(150):
+        b.step([], 1)
+        c.step([], 1)
+        assert c.state_hash() == b.state_hash()
