@@ -123,6 +123,29 @@ TEST(FramePath, TheRepathIntervalReplansWhenDue) {
   }
 }
 
+TEST(FramePath, ARepathTickPastTheTickRangeNeverComes) {
+  Walk w = walk({100000, 50000}, {100000, 200000}, [](Calib& c) { c.repath_interval_ticks = 100; });
+  BattleState& st = *w.b.st;
+  path(st);
+  st.ents.last_plan_tick[w.k] = 4294967290u;
+  path(st);
+  EXPECT_EQ(st.ents.last_plan_tick[w.k], 4294967290u);
+}
+
+TEST(FramePath, TheSequentialModelsEntryIsNeverPlannedThrough) {
+  Board b = field();
+  const NavRequest req;
+  try {
+    (void)pathfinder_for(PathModel::Oracle2026).plan(plan_context(*b.st, Team::Blue), req);
+    ADD_FAILURE() << "planned";
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(),
+                 "internal error: entered unreachable code: PathModel::Oracle2026 is driven by state phase_path_2026, "
+                 "not by Pathfinder::plan");
+  }
+  EXPECT_EQ(pathfinder_for(PathModel::Oracle2026).steer(plan_context(*b.st, Team::Blue), req, Vec2{7, 8}), (Vec2{7, 8}));
+}
+
 TEST(FramePath, AWalkLeavesAtMostFourWaypointsBehindInATick) {
   struct Case {
     int waypoints;  // 10 subtiles apart, straight ahead
@@ -363,6 +386,19 @@ TEST(FramePath, AnEndedDeathSlideIsClearedAtTheEndOfThePhase) {
   EXPECT_EQ(st.scratch.path_steps[k.index], (Vec2{0, 500}));
   EXPECT_EQ(st.ents.death_slide_radius[k.index], 0);
   EXPECT_EQ(st.ents.death_slide_centre[k.index], Vec2{});
+}
+
+TEST(FramePath, AKnockedDeathSpawnMemberNeitherSlidesNorWalks) {
+  Board b = field();
+  BattleState& st = *b.st;
+  const EntityId k = b.put(Team::Blue, "Knight", {100000, 100000});
+  st.ents.target[k.index] = b.put(Team::Red, "Knight", {100000, 200000});
+  st.ents.death_slide_centre[k.index] = Vec2{100000, 96000};
+  st.ents.death_slide_radius[k.index] = 9000;
+  st.ents.knock_ms[k.index] = 100;
+  path(st);
+  EXPECT_EQ(st.scratch.path_steps[k.index], Vec2{});
+  EXPECT_EQ(st.ents.death_slide_radius[k.index], 9000);
 }
 
 }  // namespace frame_path_test
