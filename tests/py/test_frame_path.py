@@ -8,19 +8,14 @@ import sys
 import pytest
 
 import kobrant
+from test_movement import walks_its_lane_and_strikes
 
-X, Y, HP, UID = 5, 6, 7, 0
-CELL = 9000
 ARMS = ["lane_flow_with_local_avoidance", "weighted_grid_astar_community", "post2025_diagonal_with_lookahead"]
 
 
 def battle(arm, names=("Knight",)):
     return kobrant.Battle(list(names), [[0, 1, 2], [0, 1, 2]],
                           calibration_overrides={"pathfinding.ALGORITHM": json.dumps(arm)})
-
-
-def row(state, uid):
-    return next((e for e in state["entities"] if e[UID] == uid), None)
 
 
 @pytest.mark.parametrize("arm", ARMS)
@@ -31,21 +26,7 @@ def test_a_knight_walks_its_lane_over_the_bridge_and_strikes_the_tower(arm):
     for _ in range(500):
         b.step([], 1)
         seen.append(json.loads(b.state_json()))
-    tower = [row(s, 5) for s in seen]  # Red's princess tower on the left lane
-    assert (tower[0][X], tower[0][Y]) == (63000, 459000)
-    path = [(k[X], k[Y]) for k in (row(s, 6) for s in seen) if k]
-    assert len(path) > 300
-    # It walks until it stands in range, and stays there.
-    moved = [t for t in range(len(path) - 1) if path[t + 1] != path[t]]
-    assert moved and moved == list(range(moved[0], moved[-1] + 1))
-    assert path[-1][1] > 400000
-    arena = json.loads(kobrant.EMBEDDED_ARENA_JSON)
-    bridge = arena["bridges"][0]["half_cols"]
-    rows = arena["water_half_rows"]
-    for x, y in path:
-        if rows[0] <= y // CELL <= rows[-1]:
-            assert bridge[0] <= x // CELL <= bridge[1], (x, y)
-    assert tower[-1][HP] < tower[0][HP]
+    walks_its_lane_and_strikes(seen)
 
 
 # Blue plays a card every 30 ticks, down alternate lanes; Red answers now and then. The battle
