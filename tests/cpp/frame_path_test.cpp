@@ -352,6 +352,12 @@ TEST(FrameAvoid, WhereTheWalkerAims) {
        {97500, 101500}},
       {"dead ahead east of the middle", {200000, 100000}, {200000, 110000}, false,
        {body({200000, 101500}, 1000, 5)}, {197500, 101500}},
+      // On the middle line both side points are as near it: the first (east, for a walker going
+      // north) is the near one.
+      {"dead ahead on the middle line, smaller key", {162000, 100000}, {162000, 110000}, false,
+       {body({162000, 101500}, 1000, 5)}, {164500, 101500}},
+      {"dead ahead on the middle line, greater key", {162000, 100000}, {162000, 110000}, false,
+       {body({162000, 101500}, 1000, 2)}, {159500, 101500}},
       {"the nearer of two", {100000, 100000}, {100000, 110000}, false,
        {body({99000, 101200}, 1000), body({101000, 101000}, 1000)}, {98500, 101000}},
       // Walking east along the river's bank: the chosen side lies on water, so the other.
