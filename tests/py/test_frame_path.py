@@ -6,9 +6,11 @@ import subprocess
 import sys
 
 import pytest
+from hypothesis import given, settings, strategies as st
 
 import kobrant
 from test_movement import walks_its_lane_and_strikes
+from test_snapshot import SLOTS, decks_for, held_for, random_commands, runs_on_alike_after_load
 
 ARMS = ["lane_flow_with_local_avoidance", "weighted_grid_astar_community", "post2025_diagonal_with_lookahead"]
 
@@ -72,3 +74,13 @@ def test_a_saved_battle_loads_and_runs_on_alike(arm):
         b.step([], 1)
         c.step([], 1)
         assert c.state_hash() == b.state_hash()
+
+
+@settings(max_examples=40, deadline=None)
+@given(st.randoms(use_true_random=False))
+def test_random_battles_under_each_model_load_mid_flight_and_run_on_alike(rnd):
+    arm = rnd.choice(ARMS)
+    a = kobrant.Battle(None, SLOTS, calibration_overrides={"pathfinding.ALGORITHM": json.dumps(arm)})
+    a.reset(rnd.randrange(2**63), decks_for(rnd, held_for(rnd, rnd.randrange(3))), 1, 0, None, None, [])
+    save_at = rnd.randrange(95, 400)
+    runs_on_alike_after_load(a, None, random_commands(rnd, range(90, 500, 10), 10), save_at, 500)
