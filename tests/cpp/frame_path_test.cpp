@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "combat_support.hpp"
-#include "path/frame_walk.hpp"
+#include "path/frame_avoid.hpp"
 #include "path/pathfinder.hpp"
 
 namespace kobrant {
