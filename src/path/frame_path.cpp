@@ -38,12 +38,11 @@ const Pathfinder& pathfinder_for(PathModel model) {
   return kPathfinders[k];
 }
 
-
 namespace {
 
 // One walking unit's plan-or-keep, its neighbours and its walk of up to four legs.
 void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, std::uint32_t g,
-               std::optional<std::uint32_t> interval) {
+                     std::optional<std::uint32_t> interval) {
   Entities& e = st.ents;
   const std::int32_t speed = st.effective_speed(s);
   NavRequest req = nav_request(st, s, g, speed, 0);
