@@ -1,7 +1,7 @@
 // The 16.402 move pass: 100 troops crowding one bridge (time a pass, allocations of a warm pass),
 // alone and beside a champion dashing its chain; one search the length of the arena, and 2 x 8
-// troops fighting at a bridge, whole ticks; troops that move on their own terms against the
-// towers, whole ticks.
+// troops fighting at a bridge, whole ticks under each path model; troops that move on their own
+// terms against the towers, whole ticks.
 #include <benchmark/benchmark.h>
 
 #include "allocation_count.hpp"
@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "calib/calib_shipped.hpp"
 #include "card/card_db.hpp"
 #include "path/grid16402.hpp"
 #include "state/reset.hpp"
@@ -47,8 +48,12 @@ std::shared_ptr<const CardDb> chain_db() {
 }
 
 std::unique_ptr<BattleState> battle(const std::vector<SetupSpawnArg>& spawns,
-                                    const std::shared_ptr<const CardDb>& db = sturdy_db()) {
+                                    const std::shared_ptr<const CardDb>& db = sturdy_db(),
+                                    PathModel model = PathModel::Oracle2026) {
   ResetObject o;
+  Calib c = shipped_calib_clone();
+  c.path_model = model;
+  o.own_calib = &c;
   o.cards = core_cards_of(db);
   for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
   ResetArgs a;
@@ -138,9 +143,9 @@ BENCHMARK(BM_FullLengthSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // again once decided or at tick `remake_at`.
 // `then` sets up what setup spawns cannot (plays on their way) in every new battle.
 void tick_rate(benchmark::State& state, const std::vector<SetupSpawnArg>& spawns, int warm, std::uint32_t remake_at,
-               const std::function<void(BattleState&)>& then = {}) {
+               const std::function<void(BattleState&)>& then = {}, PathModel model = PathModel::Oracle2026) {
   const auto made = [&] {
-    auto st = battle(spawns);
+    auto st = battle(spawns, sturdy_db(), model);
     if (then) then(*st);
     return st;
   };
@@ -159,7 +164,8 @@ void tick_rate(benchmark::State& state, const std::vector<SetupSpawnArg>& spawns
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
 }
 
-// 8 troops a side meeting at the left bridge: whole ticks per second.
+// 8 troops a side meeting at the left bridge: whole ticks per second, under the path model of
+// the argument's code (3, the shipped one, first).
 void BM_FightAtABridge(benchmark::State& state) {
   const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
   const auto valk = static_cast<std::int64_t>(*sturdy_db()->find("Valkyrie"));
@@ -169,9 +175,10 @@ void BM_FightAtABridge(benchmark::State& state) {
     spawns.push_back(SetupSpawnArg{0, card, 50000 + 8000 * (i % 4), 230000 + 9000 * (i / 4), -1});
     spawns.push_back(SetupSpawnArg{1, card, 50000 + 8000 * (i % 4), 346000 - 9000 * (i / 4), -1});
   }
-  tick_rate(state, spawns, 60, std::numeric_limits<std::uint32_t>::max());
+  tick_rate(state, spawns, 60, std::numeric_limits<std::uint32_t>::max(), {},
+            static_cast<PathModel>(state.range(0)));
 }
-BENCHMARK(BM_FightAtABridge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FightAtABridge)->Arg(3)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Troops that move on their own terms, against the towers: four chargers, four riders (on two
 // RamRiders and a GoblinGiant) and four Miners travelling under ground, made again every 300

@@ -27,6 +27,8 @@ void BattleState::end_death_slides(std::span<const std::uint32_t> slots) {
 std::optional<BattleState::FrameGoal> BattleState::frame_gate(std::uint32_t s) {
   if (!ents.alive[s] || ents.kind[s] != EntityKind::Troop) return std::nullopt;
   if (ents.mount_is_live(s)) return std::nullopt;
+  // A traveller under ground moves by its tunnel step alone.
+  if (ents.tunnel_dest[s]) return std::nullopt;
   const bool free_to_slide = ents.knock_ms[s] <= 0 && !ents.push_active[s] && !ents.hooked_by[s];
   if (ents.death_slide_radius[s] > 0 && free_to_slide) {
     // A sliding member slides whatever its speed, deploy time or stun.

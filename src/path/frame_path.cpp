@@ -1,4 +1,10 @@
 // The frame-planned arm: each unit plans through its model and walks one tick along its route.
+#include <algorithm>
+#include <optional>
+
+#include "combat/path_step.hpp"
+#include "fixed/geometry.hpp"
+#include "path/frame_avoid.hpp"
 #include "path/pathfinder.hpp"
 #include "state/battle_state.hpp"
 
@@ -21,6 +27,9 @@ constexpr Pathfinder kPathfinders[] = {
     {&unreachable_plan, &waypoint_itself},
 };
 
+// A walk leaves at most this many waypoints behind in one tick; the next waits.
+constexpr int kFrameLegs = 4;
+
 }  // namespace
 
 const Pathfinder& pathfinder_for(PathModel model) {
@@ -29,6 +38,99 @@ const Pathfinder& pathfinder_for(PathModel model) {
   return kPathfinders[k];
 }
 
-void BattleState::phase_path() { internal_failure("internal error: the frame-planned arm is not built"); }
+namespace {
+
+// One walking unit's plan-or-keep, its neighbours and its walk of up to four legs.
+void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, std::uint32_t g,
+                     std::optional<std::uint32_t> interval) {
+  Entities& e = st.ents;
+  const std::int32_t speed = st.effective_speed(s);
+  NavRequest req = nav_request(st, s, g, speed, 0);
+  const PlanContext ctx = plan_context(st, e.team[s]);
+  const bool red = e.team[s] == Team::Red;
+  const auto own = [&](Vec2 p) { return Arena::own_frame(st.arena.width, st.arena.height, red, p); };
+
+  std::vector<Vec2>& route = e.route[s];
+  const Vec2 goal = e.pos[g];
+  const std::optional<Vec2>& planned_for = e.route_goal[s];
+  const std::int64_t cell = st.arena.cell;
+  // The interval is counted past the u32 tick range rather than wrapped: a due tick that cannot
+  // come never comes.
+  const bool due = interval && std::uint64_t{st.tick} >= std::uint64_t{e.last_plan_tick[s]} + *interval;
+  if (!planned_for || dist2(*planned_for, goal) > cell * cell || route.empty() || due) {
+    route = model.plan(ctx, req);
+    if (route.empty() || route.back() != req.target_pos)
+      internal_failure("internal error: a path model's route does not end at its target");
+    st.arena.own_frame_points(route, red);
+    e.route_goal[s] = goal;
+    e.last_plan_tick[s] = st.tick;
+  } else {
+    route.back() = goal;
+  }
+
+  // The units this one may step around.
+  const std::int32_t radius = e.radius[s];
+  const std::int32_t reach =
+      checked_add(checked_add(checked_mul(2, radius), st.grid.max_radius()), checked_mul(2, speed));
+  std::vector<std::uint32_t>& found = st.scratch.frame_query;
+  std::vector<FrameNeighbour>& near = st.scratch.frame_neighbours;
+  st.grid.query(e.pos, e.pos[s], reach, found);
+  near.clear();
+  const std::optional<EntityId> target = e.target[s];
+  const bool untouchable = st.calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable;
+  for (const std::uint32_t o : found) {
+    if (o == s || !e.alive[o] || e.kind[o] != EntityKind::Troop || e.flying[o] != e.flying[s]) continue;
+    if (target && target->index == o && target->generation == e.generation[o]) continue;
+    if (e.mount_is_live(o) || (untouchable && e.tunnel_dest[o])) continue;
+    near.push_back(FrameNeighbour{own(e.pos[o]), e.radius[o], e.spawn_tick[o], e.card[o], e.level[o], e.hp[o],
+                                  e.team_seq[o], e.team[o] == e.team[s]});
+  }
+
+  path::Walker w{req.pos, radius, speed, e.flying[s],
+                 path::UnitKey{e.spawn_tick[s], e.card[s], e.level[s], e.hp[s], e.team_seq[s]}};
+  std::int32_t budget = speed;
+  Vec2 carry = e.move_frac[s];
+  for (int leg = 0; leg < kFrameLegs && !route.empty(); ++leg) {
+    const Vec2 wp = own(route.front());
+    req.pos = w.cur;
+    const Vec2 aim = path::avoid_aim(st.arena, w, model.steer(ctx, req, wp), near);
+    const auto [p, rest] = path::advance(w.cur, aim, budget, carry);
+    if (p != wp) {
+      w.cur = p;
+      break;
+    }
+    // Landing exactly on a waypoint consumes it; the target's point at the end never is.
+    w.cur = wp;
+    if (route.size() == 1) break;
+    route.erase(route.begin());
+    budget = rest;
+    if (rest <= 0) break;
+  }
+  e.move_frac[s] = carry;
+  st.scratch.path_steps[s] = Vec2::checked_sub(own(w.cur), e.pos[s]);
+}
+
+}  // namespace
+
+void BattleState::phase_path() {
+  const std::size_t n = ents.slot_count();
+  scratch.path_steps.assign(n, Vec2{});
+  scratch.slides_ended.clear();
+  std::optional<std::uint32_t> interval;
+  if (calib.repath_interval_ticks) interval = static_cast<std::uint32_t>(std::max(*calib.repath_interval_ticks, 1));
+  const Pathfinder& model = pathfinder_for(calib.path_model);
+  // The runs before this arm may have moved units since the Target phase filed them.
+  rebuild_grid();
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const auto goal = frame_gate(s);
+    if (!goal) continue;
+    if (goal->in_range) {
+      ents.route[s].clear();
+      continue;
+    }
+    frame_walk_unit(*this, model, s, goal->goal, interval);
+  }
+  end_death_slides(scratch.slides_ended);
+}
 
 }  // namespace kobrant

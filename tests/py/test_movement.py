@@ -113,7 +113,11 @@ def row(state, uid):
 
 
 def test_a_knight_walks_its_lane_over_the_bridge_and_strikes_the_tower():
-    b, seen = walk(500)
+    walks_its_lane_and_strikes(walk(500)[1])
+
+
+def walks_its_lane_and_strikes(seen):
+    """Knight 6's lone walk from Blue's left lane: over the bridge, into range, and hits."""
     knight = [k for k in (row(s, 6) for s in seen) if k]  # until the towers bring it down
     tower = [row(s, 5) for s in seen]  # Red's princess tower on the left lane
     assert (tower[0][X], tower[0][Y]) == (63000, 459000)
@@ -230,8 +234,6 @@ def test_two_processes_give_the_same_state():
 
 
 @pytest.mark.parametrize("kwargs, message", [
-    ({"calibration_overrides": {"pathfinding.ALGORITHM": json.dumps("lane_flow_with_local_avoidance")}},
-     "pathfinding.ALGORITHM = lane_flow_with_local_avoidance is not simulated yet"),
     ({"path_search": "trace_fitted_astar"}, "pathfinding.PATH_SEARCH = trace_fitted_astar is not simulated yet"),
 ])
 def test_reset_refuses_the_frame_planned_path_arms(kwargs, message):

@@ -1,0 +1,73 @@
+// The frame-planned walk's unit avoidance.
+#include "path/frame_avoid.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+#include "combat/path_step.hpp"
+#include "fixed/footprint.hpp"
+#include "fixed/geometry.hpp"
+
+namespace kobrant::path {
+
+Vec2 avoid_aim(const Arena& arena, const Walker& w, Vec2 steer, std::span<const FrameNeighbour> neighbours) {
+  const Vec2 cur = w.cur;
+  const std::int64_t dx = std::int64_t{steer.x} - cur.x, dy = std::int64_t{steer.y} - cur.y;
+  if ((dx == 0 && dy == 0) || neighbours.empty()) return steer;
+  const std::int64_t sum = len2(dx, dy);
+  const std::int64_t n = sum < 4 ? 1 : isqrt_exact(sum);
+  const std::int64_t look =
+      std::min<std::int64_t>(n, checked_add(checked_mul<std::int64_t>(2, w.speed), std::int64_t{w.radius / 2}));
+  const Vec2 probe{checked_add(cur.x, checked_cast<std::int32_t>(checked_mul(dx, look) / n)),
+                   checked_add(cur.y, checked_cast<std::int32_t>(checked_mul(dy, look) / n))};
+
+  const FrameNeighbour* blocker = nullptr;
+  std::int64_t best_d = 0;
+  const auto order = [](std::int64_t d, const FrameNeighbour& b) {
+    return std::tuple{d, b.pos.x, b.pos.y, b.radius, key_of(b), !b.same_team};
+  };
+  for (const FrameNeighbour& nb : neighbours) {
+    const std::int64_t ahead = checked_add(checked_mul(std::int64_t{nb.pos.x} - cur.x, dx),
+                                           checked_mul(std::int64_t{nb.pos.y} - cur.y, dy));
+    if (ahead <= 0) continue;
+    if (!Footprint::circle(nb.pos, nb.radius).blocks_segment(cur, probe, w.radius)) continue;
+    const std::int64_t d = dist2(nb.pos, cur);
+    if (!blocker || order(d, nb) < order(best_d, *blocker)) {
+      blocker = &nb;
+      best_d = d;
+    }
+  }
+  if (!blocker) return steer;
+
+  const Vec2 b = blocker->pos;
+  const std::int64_t off = std::int64_t{blocker->radius} + w.radius + w.radius / 2;
+  const auto qx = checked_cast<std::int32_t>(checked_mul(off, dy) / n);
+  const auto qy = checked_cast<std::int32_t>(checked_mul(off, dx) / n);
+  const Vec2 a_side{checked_add(b.x, qx), checked_sub(b.y, qy)};
+  const Vec2 b_side{checked_sub(b.x, qx), checked_add(b.y, qy)};
+  const std::int64_t cross = checked_sub(checked_mul(std::int64_t{b.y} - cur.y, dx),
+                                         checked_mul(std::int64_t{b.x} - cur.x, dy));
+  Vec2 first = a_side, second = b_side;
+  if (cross < 0) {
+    std::swap(first, second);
+  } else if (cross == 0) {
+    // Dead ahead: the two units of a head-on meeting take opposite sides, by their keys.
+    const auto from_middle = [&](Vec2 p) { return std::abs(std::int64_t{p.x} - arena.width / 2); };
+    const bool a_near = from_middle(a_side) <= from_middle(b_side);
+    const Vec2 near = a_near ? a_side : b_side, far = a_near ? b_side : a_side;
+    const bool mine_greater = w.key > key_of(*blocker);
+    first = mine_greater ? far : near;
+    second = mine_greater ? near : far;
+  }
+  if (w.flying) return first;
+  const auto dry = [&](Vec2 p) {
+    return p.x >= 0 && p.x <= arena.width && p.y >= 0 && p.y <= arena.height &&
+           (arena.bits_at(p) & arena.bit_water) == 0;
+  };
+  if (dry(first)) return first;
+  if (dry(second)) return second;
+  return steer;
+}
+
+}  // namespace kobrant::path
