@@ -2,6 +2,7 @@
 // Integer geometry on which every distance, reach and angle of the battle rests. Distances are
 // compared squared in 64 bits; every step is checked, so an out-of-range position is an internal
 // failure instead of a wrong answer. Plain inline functions: they sit in the inner loops.
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -46,15 +47,19 @@ constexpr std::int64_t dist2(Vec2 a, Vec2 b) {
   return checked_add(dx * dx, dy * dy);
 }
 
-// Floor of the square root by Newton's iteration; 0 for n <= 0.
+// Floor of the square root by Newton's iteration; 0 for n <= 0. The largest 64-bit value is an
+// internal failure, as the law's first step n + 1 overflows on it.
 constexpr std::int64_t isqrt(std::int64_t n) {
   if (n <= 0) return 0;
   if (n < 4) return 1;
-  std::int64_t x = n;
-  std::int64_t y = checked_add(n, std::int64_t{1}) / 2;
+  checked_add(n, std::int64_t{1});
+  // From any start at or above the root the iteration falls to the same floor; a power of two
+  // just above the root saves the halvings that a start at n takes.
+  std::int64_t x = std::int64_t{1} << ((std::bit_width(static_cast<std::uint64_t>(n)) + 1) / 2);
+  std::int64_t y = (x + n / x) / 2;
   while (y < x) {
     x = y;
-    y = checked_add(x, n / x) / 2;
+    y = (x + n / x) / 2;
   }
   return x;
 }

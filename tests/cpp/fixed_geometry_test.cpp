@@ -80,10 +80,23 @@ TEST(FixedGeometry, IntegerSquareRoot) {
 }
 
 TEST(FixedGeometry, IntegerSquareRootIsTheFloor) {
-  for (std::int64_t n = 1; n < 20000; ++n) {
+  const auto is_floor = [](std::int64_t n) {
+    const auto r = static_cast<__int128>(isqrt(n));
+    return r * r <= n && (r + 1) * (r + 1) > n;
+  };
+  for (std::int64_t n = 1; n < 20000; ++n) EXPECT_TRUE(is_floor(n)) << n;
+  // Every width, with squares and their neighbours, where a start too low would show.
+  std::uint64_t seed = 88172645463325252ULL;
+  for (int k = 0; k < 200000; ++k) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    const auto n = static_cast<std::int64_t>(seed >> (1 + k % 63));
+    if (n < 1 || n == std::numeric_limits<std::int64_t>::max()) continue;
+    EXPECT_TRUE(is_floor(n)) << n;
     const std::int64_t r = isqrt(n);
-    EXPECT_LE(r * r, n);
-    EXPECT_GT((r + 1) * (r + 1), n);
+    if (r < 3037000499LL) {
+      EXPECT_TRUE(is_floor(r * r)) << r * r;
+      EXPECT_TRUE(is_floor(r * r - 1)) << r * r - 1;
+    }
   }
 }
 
