@@ -2,12 +2,12 @@
 #include "path/frame_avoid.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <tuple>
 
 #include "combat/path_step.hpp"
 #include "fixed/footprint.hpp"
 #include "fixed/geometry.hpp"
+#include "path/lane_flow.hpp"
 
 namespace kobrant::path {
 
@@ -40,33 +40,21 @@ Vec2 avoid_aim(const Arena& arena, const Walker& w, Vec2 steer, std::span<const 
   }
   if (!blocker) return steer;
 
-  const Vec2 b = blocker->pos;
   const std::int64_t off = std::int64_t{blocker->radius} + w.radius + w.radius / 2;
-  const auto qx = checked_cast<std::int32_t>(checked_mul(off, dy) / n);
-  const auto qy = checked_cast<std::int32_t>(checked_mul(off, dx) / n);
-  const Vec2 a_side{checked_add(b.x, qx), checked_sub(b.y, qy)};
-  const Vec2 b_side{checked_sub(b.x, qx), checked_add(b.y, qy)};
-  const std::int64_t cross = checked_sub(checked_mul(std::int64_t{b.y} - cur.y, dx),
-                                         checked_mul(std::int64_t{b.x} - cur.x, dy));
-  Vec2 first = a_side, second = b_side;
-  if (cross < 0) {
+  const Sides s = beside(arena, cur, Vec2::checked_sub(steer, cur), n, blocker->pos, off);
+  Vec2 first = s.a, second = s.b;
+  if (s.cross < 0) {
     std::swap(first, second);
-  } else if (cross == 0) {
+  } else if (s.cross == 0) {
     // Dead ahead: the two units of a head-on meeting take opposite sides, by their keys.
-    const auto from_middle = [&](Vec2 p) { return std::abs(std::int64_t{p.x} - arena.width / 2); };
-    const bool a_near = from_middle(a_side) <= from_middle(b_side);
-    const Vec2 near = a_near ? a_side : b_side, far = a_near ? b_side : a_side;
+    const Vec2 near = s.a_nearer_middle ? s.a : s.b, far = s.a_nearer_middle ? s.b : s.a;
     const bool mine_greater = w.key > key_of(*blocker);
     first = mine_greater ? far : near;
     second = mine_greater ? near : far;
   }
   if (w.flying) return first;
-  const auto dry = [&](Vec2 p) {
-    return p.x >= 0 && p.x <= arena.width && p.y >= 0 && p.y <= arena.height &&
-           (arena.bits_at(p) & arena.bit_water) == 0;
-  };
-  if (dry(first)) return first;
-  if (dry(second)) return second;
+  if (open_ground(arena, first)) return first;
+  if (open_ground(arena, second)) return second;
   return steer;
 }
 
