@@ -306,7 +306,11 @@ TEST(FramePath, WhoCountsAsANeighbour) {
     // The northern one stands still, a body in the southern one's way.
     st.ents.deploy_ms[h.north] = 100;
     c.edit(st, h.north);
-    path(st);
+    // The lane walk's own steering goes round buildings; only the unit avoidance is asked here.
+    st.build_obstacles();
+    st.path_rt.obstacles.clear();
+    st.path_rt.obstacles_red.clear();
+    st.phase_path();
     SCOPED_TRACE(c.what);
     EXPECT_EQ(st.scratch.path_steps[h.south].x != 0, c.steps_aside);
   }
