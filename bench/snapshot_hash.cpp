@@ -2,6 +2,7 @@
 // over the state, byte by byte through FNV-1a 64.
 #include <benchmark/benchmark.h>
 
+#include "snapshot/state_hash.hpp"
 #include "snapshot_battles.hpp"
 
 namespace {
@@ -19,6 +20,7 @@ void BM_StateHash40Units(benchmark::State& state) {
   const auto st = snapshot_bench::battle(17, 30);
   for (auto _ : state) benchmark::DoNotOptimize(st->state_hash(false));
   state.counters["entities"] = static_cast<double>(st->ents.slot_count());
+  state.counters["bytes"] = static_cast<double>(state_hash_stream(*st, false).size());
 }
 BENCHMARK(BM_StateHash40Units)->Unit(benchmark::kMicrosecond);
 
