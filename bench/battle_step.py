@@ -1,6 +1,7 @@
 """Python-side costs of the Battle class: ticks per second of an idle battle and of one where both
-sides play a card every 3 seconds, the cost of one step(..., 1) call beyond its tick, and the cost
-of state_json. Run after building the module: python3 bench/battle_step.py"""
+sides play a card every 3 seconds, the cost of one step(..., 1) call beyond its tick (and of the
+call alone, on a decided battle), and the cost of state_json.
+Run after building the module: python3 bench/battle_step.py"""
 
 import json
 import time
@@ -67,6 +68,31 @@ def step_overhead():
     return single - bulk, single, bulk
 
 
+def call_cost():
+    """Seconds per step(..., 1) call on a decided battle, where no tick runs, beyond a call of a
+    Python function that does nothing: the call's own cost, free of the tick's cache effects."""
+    b = new_battle()
+    b.step([], 20000)
+    none = []
+
+    def calls(n):
+        start = time.perf_counter()
+        for _ in range(n):
+            b.step(none, 1)
+        return time.perf_counter() - start
+
+    def noop(_commands, _ticks):
+        return None
+
+    def noops(n):
+        start = time.perf_counter()
+        for _ in range(n):
+            noop(none, 1)
+        return time.perf_counter() - start
+
+    return best(calls, 200000) - best(noops, 200000)
+
+
 def state_json_cost(entities):
     b = new_battle()
     # Play until the board holds about the wanted number of entities.
@@ -92,6 +118,7 @@ def main():
     overhead, single, bulk = step_overhead()
     print(f"step(..., 1): {single * 1e6:.2f} us per call, a tick alone {bulk * 1e6:.2f} us: "
           f"overhead {overhead * 1e6:.2f} us per call")
+    print(f"step(..., 1) on a decided battle: {call_cost() * 1e6:.2f} us beyond a no-op call")
     for want in (6, 20):
         n, cost = state_json_cost(want)
         print(f"state_json with {n} entities: {cost * 1e6:.2f} us per call")
