@@ -11,8 +11,6 @@ std::optional<std::string> unrun_calib_arm(const Calib& c) {
   };
   if (c.path_model != PathModel::Oracle2026)
     return unrun("pathfinding.ALGORITHM", CalibEnum<PathModel>::options[static_cast<std::size_t>(c.path_model)]);
-  if (c.path_search != PathSearch::Client16402)
-    return unrun("pathfinding.PATH_SEARCH", CalibEnum<PathSearch>::options[static_cast<std::size_t>(c.path_search)]);
   return std::nullopt;
 }
 

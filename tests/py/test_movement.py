@@ -232,7 +232,6 @@ def test_two_processes_give_the_same_state():
 @pytest.mark.parametrize("kwargs, message", [
     ({"calibration_overrides": {"pathfinding.ALGORITHM": json.dumps("lane_flow_with_local_avoidance")}},
      "pathfinding.ALGORITHM = lane_flow_with_local_avoidance is not simulated yet"),
-    ({"path_search": "trace_fitted_astar"}, "pathfinding.PATH_SEARCH = trace_fitted_astar is not simulated yet"),
 ])
 def test_reset_refuses_the_frame_planned_path_arms(kwargs, message):
     b = kobrant.Battle(["Knight"], [[0, 1, 2], [0, 1, 2]], **kwargs)

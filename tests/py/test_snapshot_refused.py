@@ -130,7 +130,6 @@ def test_a_deck_card_reset_refuses_is_refused_by_name(blob, name):
 
 
 @pytest.mark.parametrize("edit, refusal", [
-    ({"path_search": "TraceFittedAstar"}, "pathfinding.PATH_SEARCH = trace_fitted_astar is not simulated yet"),
     ({"path_model": 0}, "pathfinding.ALGORITHM = lane_flow_with_local_avoidance is not simulated yet"),
 ])
 def test_a_path_arm_reset_refuses_is_refused(blob, edit, refusal):
