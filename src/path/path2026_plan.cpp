@@ -32,17 +32,91 @@ const Step (&neighbours(TieBreak order))[8] {
   internal_failure("unknown tie-break order");
 }
 
-// The heap keeps its smallest key on top; std's heap keeps the largest, so the order is turned.
-bool later(const OpenKey& a, const OpenKey& b) {
-  if (a.f != b.f) return a.f > b.f;
-  if (a.h != b.h) return a.h > b.h;
-  if (a.seq != b.seq) return a.seq > b.seq;
-  return a.cell > b.cell;
+OpenKey key(std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cell) {
+  return OpenKey{(u128{static_cast<std::uint32_t>(f)} << 96) | (u128{static_cast<std::uint32_t>(h)} << 64) |
+                 (u128{seq} << 32) | cell};
 }
+
+// The key's cell is written as row << 16 | col, so that a popped cell needs no division to find
+// its neighbours (seq is never equal between two keys, so the cell never decides an order).
+std::uint32_t place_of(std::int32_t col, std::int32_t row) {
+  return (static_cast<std::uint32_t>(row) << 16) | static_cast<std::uint32_t>(col);
+}
+std::int32_t col_of_key(OpenKey k) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(k.packed) & 0xFFFF); }
+std::int32_t row_of_key(OpenKey k) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(k.packed) >> 16); }
+
+// A binary min-heap over the packed keys that knows where each cell's key sits. A cell that
+// finds a cheaper way has its key lowered in place: the later, dearer key a plain heap would
+// keep could only pop after the cell had closed, to be skipped, so the pops are the same.
+struct OpenList {
+  std::vector<OpenKey>& heap;
+  std::vector<std::int32_t>& slot;
+  std::int32_t cols;
+
+  std::size_t index_of(OpenKey k) const {
+    return static_cast<std::size_t>(row_of_key(k)) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col_of_key(k));
+  }
+
+  void place(std::size_t i, OpenKey k) {
+    heap[i] = k;
+    slot[index_of(k)] = static_cast<std::int32_t>(i);
+  }
+
+  void push_or_lower(OpenKey k) {
+    std::int32_t at = slot[index_of(k)];
+    if (at < 0) {
+      heap.push_back(k);
+      at = static_cast<std::int32_t>(heap.size() - 1);
+    }
+    auto i = static_cast<std::size_t>(at);
+    while (i > 0) {
+      const std::size_t up = (i - 1) / 2;
+      if (heap[up].packed <= k.packed) break;
+      place(i, heap[up]);
+      i = up;
+    }
+    place(i, k);
+  }
+
+  OpenKey pop() {
+    const OpenKey top = heap[0];
+    slot[index_of(top)] = -1;
+    const OpenKey last = heap.back();
+    heap.pop_back();
+    const std::size_t n = heap.size();
+    if (n > 0) {
+      std::size_t i = 0;
+      for (;;) {
+        std::size_t c = 2 * i + 1;
+        if (c >= n) break;
+        if (c + 1 < n && heap[c + 1].packed < heap[c].packed) ++c;
+        if (last.packed <= heap[c].packed) break;
+        place(i, heap[c]);
+        i = c;
+      }
+      place(i, last);
+    }
+    return top;
+  }
+};
 
 std::int32_t diagonal(std::int32_t c, const Calib& calib) {
   return checked_cast<std::int32_t>(std::int64_t{c} * calib.diag_num / calib.diag_den);
 }
+
+// The diagonal prices of the field's costs, worked out once a plan rather than once a step.
+struct Diagonals {
+  std::int32_t cost[3];
+  std::int32_t price[3];
+  explicit Diagonals(const Calib& c)
+      : cost{c.path_cost_default, c.path_cost_road, c.path_cost_building},
+        price{diagonal(c.path_cost_default, c), diagonal(c.path_cost_road, c), diagonal(c.path_cost_building, c)} {}
+  std::int32_t of(std::int32_t c, const Calib& calib) const {
+    for (int k = 0; k < 3; ++k)
+      if (c == cost[k]) return price[k];
+    return diagonal(c, calib);
+  }
+};
 
 void fill_terrain(const Arena& arena, const Calib& calib, std::vector<std::int32_t>& cost) {
   const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
@@ -125,27 +199,30 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
   const auto n = static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows);
   if (a.cells.size() != n) internal_failure("arena cells do not fill its grid");
   w.cost.resize(n);
-  fill_terrain(a, calib, w.cost);
-  occlude(ctx, calib, req, w.cost);
-
-  w.goal.assign(n, 0);
-  w.h.assign(n, kFar);
   const std::int64_t reach2 = std::int64_t{req.reach} * req.reach;
-  bool any_goal = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Vec2 c = cell_centre(a, static_cast<std::int32_t>(i));
+  const auto in_reach = [&](std::int32_t cell) {
+    const Vec2 c = cell_centre(a, cell);
     const std::int64_t dx = std::int64_t{c.x} - req.target_pos.x;
     const std::int64_t dy = std::int64_t{c.y} - req.target_pos.y;
-    if (dx * dx + dy * dy <= reach2) {
-      w.goal[i] = 1;
-      w.h[i] = 0;
-      any_goal = true;
-    }
-  }
-  if (!any_goal) return false;
+    return dx * dx + dy * dy <= reach2;
+  };
   const Cell sc = cell_of(a, req.pos);
   const auto start = static_cast<std::uint32_t>(sc.row * a.cols + sc.col);
-  if (w.goal[start]) return true;
+  // A unit close to its target but not yet in range asks every tick: answer it before building
+  // anything.
+  if (in_reach(static_cast<std::int32_t>(start))) return true;
+  w.goal.assign(n, 0);
+  w.h.assign(n, kFar);
+  bool any_goal = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!in_reach(static_cast<std::int32_t>(i))) continue;
+    w.goal[i] = 1;
+    w.h[i] = 0;
+    any_goal = true;
+  }
+  if (!any_goal) return false;
+  fill_terrain(a, calib, w.cost);
+  occlude(ctx, calib, req, w.cost);
 
   goal_set_heuristic(a.cols, a.rows, heuristic_weights(calib), w.h);
 
@@ -153,14 +230,18 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
   w.parent.assign(n, -1);
   w.closed.assign(n, 0);
   w.heap.clear();
+  w.slot.assign(n, -1);
+  OpenList open{w.heap, w.slot, a.cols};
   w.g[start] = 0;
   std::uint32_t seq = 0;
-  w.heap.push_back(OpenKey{w.h[start], w.h[start], seq, start});
+  open.push_or_lower(key(w.h[start], w.h[start], seq, place_of(sc.col, sc.row)));
   const Step(&order)[8] = neighbours(calib.tie_break);
+  const Diagonals diagonals(calib);
   while (!w.heap.empty()) {
-    std::pop_heap(w.heap.begin(), w.heap.end(), later);
-    const std::uint32_t cur = w.heap.back().cell;
-    w.heap.pop_back();
+    const OpenKey top = open.pop();
+    const std::int32_t col = col_of_key(top);
+    const std::int32_t row = row_of_key(top);
+    const auto cur = static_cast<std::uint32_t>(row * a.cols + col);
     if (w.closed[cur]) continue;
     w.closed[cur] = 1;
     if (w.goal[cur]) {
@@ -169,8 +250,6 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
         route.push_back(cell_centre(a, k));
       return true;
     }
-    const std::int32_t col = static_cast<std::int32_t>(cur) % a.cols;
-    const std::int32_t row = static_cast<std::int32_t>(cur) / a.cols;
     for (const Step st : order) {
       const std::int32_t nc = col + st.dc;
       const std::int32_t nr = row + st.dr;
@@ -184,14 +263,13 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
         if (!w.goal[q]) continue;
         c = calib.path_cost_default;
       }
-      if (st.dc != 0 && st.dr != 0) c = diagonal(c, calib);
+      if (st.dc != 0 && st.dr != 0) c = diagonals.of(c, calib);
       const std::int32_t g = saturating_add(w.g[cur], c);
       if (g >= w.g[q]) continue;
       w.g[q] = g;
       w.parent[q] = static_cast<std::int32_t>(cur);
       ++seq;
-      w.heap.push_back(OpenKey{saturating_add(g, w.h[q]), w.h[q], seq, static_cast<std::uint32_t>(q)});
-      std::push_heap(w.heap.begin(), w.heap.end(), later);
+      open.push_or_lower(key(saturating_add(g, w.h[q]), w.h[q], seq, place_of(nc, nr)));
     }
   }
   return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entity/entity_id.hpp"
+#include "fixed/checked.hpp"
 #include "fixed/vec2.hpp"
 #include "move/contact.hpp"
 #include "state/records_actions.hpp"
@@ -119,12 +120,11 @@ struct FrameNeighbour {
 
 namespace path2026 {
 
-// One entry of the 2026 planner's open list, popped smallest f, then smallest h, then earliest.
+// One entry of the 2026 planner's open list, (f, h, seq, cell) packed high to low into one
+// unsigned number, so that the smallest number is popped first: smallest f, then smallest h, then
+// earliest push. f and h are never negative, so their unsigned order is their order.
 struct OpenKey {
-  std::int32_t f = 0;
-  std::int32_t h = 0;
-  std::uint32_t seq = 0;
-  std::uint32_t cell = 0;
+  u128 packed = 0;
 };
 
 // The 2026 planner's per-request arrays, one entry per cell; each plan fills them anew, they are
@@ -137,6 +137,7 @@ struct SearchArrays {
   std::vector<std::uint8_t> goal;
   std::vector<std::uint8_t> closed;
   std::vector<OpenKey> heap;
+  std::vector<std::int32_t> slot;  // each cell's place in the heap, -1 when not in it
 };
 
 }  // namespace path2026
