@@ -2,6 +2,7 @@
 // heuristic is a chamfer distance from that set, and the costs are built for this one request.
 // The open list's order (f, h, push order) decides between equally cheap routes, so it is law.
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "fixed/checked.hpp"
@@ -214,12 +215,23 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
   w.goal.assign(n, 0);
   w.h.assign(n, kFar);
   bool any_goal = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!in_reach(static_cast<std::int32_t>(i))) continue;
-    w.goal[i] = 1;
-    w.h[i] = 0;
-    any_goal = true;
-  }
+  // Only cells whose centre lies in the square around the target can be in reach.
+  const std::int64_t r = std::abs(std::int64_t{req.reach});
+  const auto span = [&](std::int32_t t, std::int32_t count, std::int32_t& lo, std::int32_t& hi) {
+    lo = box_index(std::int64_t{t} - r - a.cell, a.cell, count);
+    hi = box_index(std::int64_t{t} + r + a.cell, a.cell, count);
+  };
+  std::int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+  span(req.target_pos.x, a.cols, c0, c1);
+  span(req.target_pos.y, a.rows, r0, r1);
+  for (std::int32_t row = r0; row <= r1; ++row)
+    for (std::int32_t col = c0; col <= c1; ++col) {
+      const std::int32_t i = row * a.cols + col;
+      if (!in_reach(i)) continue;
+      w.goal[static_cast<std::size_t>(i)] = 1;
+      w.h[static_cast<std::size_t>(i)] = 0;
+      any_goal = true;
+    }
   if (!any_goal) return false;
   fill_terrain(a, calib, w.cost);
   occlude(ctx, calib, req, w.cost);
