@@ -52,7 +52,8 @@ void BattleState::phase_path_2026() {
       ents.last_plan_tick[s] = digest;
       ents.seg_dir[s] = Vec2{};
     }
-    // An empty route after a found plan: the unit already stands in the goal set.
+    // No route: with no goal found the unit stands; with one found it is already in the goal
+    // set and walks straight at the target's point.
     if (route.empty() && !found) continue;
     const Vec2 aim = route.empty() ? t : own(route.back());
 
