@@ -1,7 +1,8 @@
 // The 16.402 move pass: 100 troops crowding one bridge (time a pass, allocations of a warm pass),
-// alone and beside a champion dashing its chain; one search the length of the arena, and 2 x 8
-// troops fighting at a bridge, whole ticks under each path model; troops that move on their own
-// terms against the towers, whole ticks.
+// The 16.402 move pass: 100 troops crowding one bridge (time a pass, allocations of a warm pass),
+// alone and beside a champion dashing its chain; one search the length of the arena, one plan of
+// the 2026 search, and 2 x 8 troops fighting at a bridge, whole ticks under each path arm; troops
+// that move on their own terms against the towers, whole ticks.
 #include <benchmark/benchmark.h>
 
 #include "allocation_count.hpp"
@@ -16,6 +17,7 @@
 #include "calib/calib_shipped.hpp"
 #include "card/card_db.hpp"
 #include "path/grid16402.hpp"
+#include "path/path2026.hpp"
 #include "state/reset.hpp"
 #include "sturdy_table.hpp"
 
@@ -47,12 +49,18 @@ std::shared_ptr<const CardDb> chain_db() {
   return db;
 }
 
+// A path arm: the model, and under the shipped model whether the 2026 search runs.
+struct PathArm {
+  PathModel model = PathModel::Oracle2026;
+  bool traced = false;
+};
+
 std::unique_ptr<BattleState> battle(const std::vector<SetupSpawnArg>& spawns,
-                                    const std::shared_ptr<const CardDb>& db = sturdy_db(),
-                                    PathModel model = PathModel::Oracle2026) {
+                                    const std::shared_ptr<const CardDb>& db = sturdy_db(), PathArm arm = {}) {
   ResetObject o;
   Calib c = shipped_calib_clone();
-  c.path_model = model;
+  c.path_model = arm.model;
+  if (arm.traced) c.path_search = PathSearch::TraceFittedAstar;
   o.own_calib = &c;
   o.cards = core_cards_of(db);
   for (std::uint16_t r = 0; r < o.cards->cards.size(); ++r) o.catalogue.push_back(r);
@@ -139,13 +147,38 @@ void BM_FullLengthSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_FullLengthSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// One plan of the trace-fitted 2026 search, from Blue's back left to Red's left princess tower,
+// a building standing on the left bridge's far bank so that the search goes round it or through.
+void BM_Plan2026(benchmark::State& state) {
+  auto st = battle({}, sturdy_db(), PathArm{PathModel::Oracle2026, true});
+  st->build_obstacles();
+  std::vector<Obstacle> obstacles = st->path_rt.obstacles;
+  Obstacle in_the_way;
+  in_the_way.footprint = Footprint::circle(Vec2{63000, 315000}, 10800);
+  in_the_way.slot = 999;
+  in_the_way.radius = 10800;
+  obstacles.push_back(in_the_way);
+  NavRequest req;
+  req.pos = Vec2{100000, 150000};
+  req.target_pos = Vec2{63000, 459000};
+  req.reach = 9000;
+  path2026::SearchArrays w;
+  std::vector<Vec2> route;
+  for (auto _ : state) {
+    const bool found = path2026::plan_cells(PlanContext{st->arena, obstacles}, st->calib, req, w, route);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["route_cells"] = static_cast<double>(route.size());
+}
+BENCHMARK(BM_Plan2026)->Unit(benchmark::kMicrosecond);
+
 // Whole ticks of the battle laid with `spawns`, after `warm` ticks unmeasured; the battle is made
 // again once decided or at tick `remake_at`.
 // `then` sets up what setup spawns cannot (plays on their way) in every new battle.
 void tick_rate(benchmark::State& state, const std::vector<SetupSpawnArg>& spawns, int warm, std::uint32_t remake_at,
-               const std::function<void(BattleState&)>& then = {}, PathModel model = PathModel::Oracle2026) {
+               const std::function<void(BattleState&)>& then = {}, PathArm arm = {}) {
   const auto made = [&] {
-    auto st = battle(spawns, sturdy_db(), model);
+    auto st = battle(spawns, sturdy_db(), arm);
     if (then) then(*st);
     return st;
   };
@@ -164,8 +197,8 @@ void tick_rate(benchmark::State& state, const std::vector<SetupSpawnArg>& spawns
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
 }
 
-// 8 troops a side meeting at the left bridge: whole ticks per second, under the path model of
-// the argument's code (3, the shipped one, first).
+// 8 troops a side meeting at the left bridge: whole ticks per second, under the path arm of the
+// argument: a model's code (3, the shipped one, first), or 4 for the trace-fitted 2026 walk.
 void BM_FightAtABridge(benchmark::State& state) {
   const auto knight = static_cast<std::int64_t>(*sturdy_db()->find("Knight"));
   const auto valk = static_cast<std::int64_t>(*sturdy_db()->find("Valkyrie"));
@@ -175,10 +208,11 @@ void BM_FightAtABridge(benchmark::State& state) {
     spawns.push_back(SetupSpawnArg{0, card, 50000 + 8000 * (i % 4), 230000 + 9000 * (i / 4), -1});
     spawns.push_back(SetupSpawnArg{1, card, 50000 + 8000 * (i % 4), 346000 - 9000 * (i / 4), -1});
   }
+  const auto k = state.range(0);
   tick_rate(state, spawns, 60, std::numeric_limits<std::uint32_t>::max(), {},
-            static_cast<PathModel>(state.range(0)));
+            k == 4 ? PathArm{PathModel::Oracle2026, true} : PathArm{static_cast<PathModel>(k), false});
 }
-BENCHMARK(BM_FightAtABridge)->Arg(3)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FightAtABridge)->Arg(3)->Arg(4)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Troops that move on their own terms, against the towers: four chargers, four riders (on two
 // RamRiders and a GoblinGiant) and four Miners travelling under ground, made again every 300

@@ -1,6 +1,5 @@
 #include "snapshot/snapshot_unbuilt.hpp"
 
-#include "calib/calib_unrun.hpp"
 #include "snapshot/saved_walk.hpp"
 #include "state/records_text.hpp"
 #include "state/row_mark.hpp"
@@ -74,7 +73,6 @@ void decks(const BattleState& st, Judge& judge) {
 std::expected<void, std::string> check_snapshot_unbuilt(BattleState& st) {
   using namespace snapshot_unbuilt;
   try {
-    if (const auto arm = unrun_calib_arm(st.calib)) throw Refused{"snapshot: " + *arm};
     Judge judge{*st.cards};
     decks(st, judge);
     RowWalk rows{judge, {}};

@@ -6,7 +6,6 @@
 #include <numeric>
 
 #include "arena/shipped_arena.hpp"
-#include "calib/calib_unrun.hpp"
 #include "card/card_db.hpp"
 #include "card/level.hpp"
 #include "state/records_text.hpp"
@@ -226,7 +225,6 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
   }
   // 7: validated again.
   if (auto v = Calib::validate(*calib); !v) return unexpected(std::move(v.error()));
-  if (auto arm = unrun_calib_arm(*calib)) return unexpected(std::move(*arm));
   // 8: the card-value overrides; a database with values applied gets its own card facts.
   std::shared_ptr<const CoreCards> battle_cards = obj.cards;
   if (obj.cards->db) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entity/entity_id.hpp"
+#include "fixed/checked.hpp"
 #include "fixed/vec2.hpp"
 #include "move/contact.hpp"
 #include "state/records_actions.hpp"
@@ -117,6 +118,30 @@ struct FrameNeighbour {
   bool same_team = false;
 };
 
+namespace path2026 {
+
+// One entry of the 2026 planner's open list, (f, h, seq, cell) packed high to low into one
+// unsigned number, so that the smallest number is popped first: smallest f, then smallest h, then
+// earliest push. f and h are never negative, so their unsigned order is their order.
+struct OpenKey {
+  u128 packed = 0;
+};
+
+// The 2026 planner's per-request arrays, one entry per cell; each plan fills them anew, they are
+// kept only so that a replan allocates nothing.
+struct SearchArrays {
+  std::vector<std::int32_t> cost;
+  std::vector<std::int32_t> h;
+  std::vector<std::int32_t> g;
+  std::vector<std::int32_t> parent;
+  std::vector<std::uint8_t> goal;
+  std::vector<std::uint8_t> closed;
+  std::vector<OpenKey> heap;
+  std::vector<std::int32_t> slot;  // each cell's place in the heap, -1 when not in it
+};
+
+}  // namespace path2026
+
 struct Scratch {
   std::vector<MountFacing> mount_facings;
   std::vector<FirstLook> first_looks;
@@ -129,6 +154,8 @@ struct Scratch {
   std::vector<std::uint32_t> frame_query;
   std::vector<FrameNeighbour> frame_neighbours;
   std::vector<Vec2> separation;
+  // The 2026 planner's arrays.
+  path2026::SearchArrays plan2026;
   std::vector<EntityId> thrown;
   std::vector<EntityId> pass_struck;
   // Reap's own lists: units whose death spawn is skipped, units leaving without dying, units a

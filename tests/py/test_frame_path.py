@@ -1,5 +1,6 @@
 """The frame-planned path models from Python: a troop walks its lane, crosses over a bridge and
-strikes the tower; a scripted battle plays to its end, alike in two processes."""
+strikes the tower; a scripted battle plays to its end, alike in two processes; battles under every
+arm, the 2026 search too, load mid-flight and run on alike."""
 
 import json
 import subprocess
@@ -13,11 +14,13 @@ from test_movement import walks_its_lane_and_strikes
 from test_snapshot import SLOTS, decks_for, held_for, random_commands, runs_on_alike_after_load
 
 ARMS = ["lane_flow_with_local_avoidance", "weighted_grid_astar_community", "post2025_diagonal_with_lookahead"]
+# Every arm a battle can select besides the shipped one: the three models and the 2026 search.
+EVERY_ARM = {**{arm: {"calibration_overrides": {"pathfinding.ALGORITHM": json.dumps(arm)}} for arm in ARMS},
+             "trace_fitted_astar": {"path_search": "trace_fitted_astar"}}
 
 
 def battle(arm, names=("Knight",)):
-    return kobrant.Battle(list(names), [[0, 1, 2], [0, 1, 2]],
-                          calibration_overrides={"pathfinding.ALGORITHM": json.dumps(arm)})
+    return kobrant.Battle(list(names), [[0, 1, 2], [0, 1, 2]], **EVERY_ARM[arm])
 
 
 @pytest.mark.parametrize("arm", ARMS)
@@ -62,7 +65,7 @@ def test_a_scripted_battle_plays_to_its_end_alike_in_two_processes(arm):
     assert over == "True" and len(digest) == 64
 
 
-@pytest.mark.parametrize("arm", ARMS)
+@pytest.mark.parametrize("arm", EVERY_ARM)
 def test_a_saved_battle_loads_and_runs_on_alike(arm):
     b = battle(arm)
     b.reset(4, [[0], [0]], 0, 0, None, None, [(0, 0, 63000, 150000, -1), (0, 0, 70000, 152000, -1),
@@ -79,8 +82,8 @@ def test_a_saved_battle_loads_and_runs_on_alike(arm):
 @settings(max_examples=40, deadline=None)
 @given(st.randoms(use_true_random=False))
 def test_random_battles_under_each_model_load_mid_flight_and_run_on_alike(rnd):
-    arm = rnd.choice(ARMS)
-    a = kobrant.Battle(None, SLOTS, calibration_overrides={"pathfinding.ALGORITHM": json.dumps(arm)})
+    arm = rnd.choice(sorted(EVERY_ARM))
+    a = kobrant.Battle(None, SLOTS, **EVERY_ARM[arm])
     a.reset(rnd.randrange(2**63), decks_for(rnd, held_for(rnd, rnd.randrange(3))), 1, 0, None, None, [])
     save_at = rnd.randrange(95, 400)
     runs_on_alike_after_load(a, None, random_commands(rnd, range(90, 500, 10), 10), save_at, 500)

@@ -233,15 +233,6 @@ def test_two_processes_give_the_same_state():
     assert runs[0] == runs[1] and len(runs[0].strip()) == 64
 
 
-@pytest.mark.parametrize("kwargs, message", [
-    ({"path_search": "trace_fitted_astar"}, "pathfinding.PATH_SEARCH = trace_fitted_astar is not simulated yet"),
-])
-def test_reset_refuses_the_frame_planned_path_arms(kwargs, message):
-    b = kobrant.Battle(["Knight"], [[0, 1, 2], [0, 1, 2]], **kwargs)
-    with pytest.raises(ValueError, match=f"^{message}$"):
-        b.reset(1, [[0], [0]], 0, 0, None, None, [])
-
-
 def test_an_elixir_collector_pays_259_ticks_after_its_deploy_then_every_260():
     deploy = kobrant.ENTITY_FIELDS.index("deploy_ticks")
     b = kobrant.Battle(["Elixir Collector", "Knight"], [[0, 1, 2], [0, 1, 2]])

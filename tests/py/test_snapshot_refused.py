@@ -129,20 +129,6 @@ def test_a_deck_card_reset_refuses_is_refused_by_name(blob, name):
     assert str(e.value) == "snapshot: decks[1]: " + REFUSED[name]
 
 
-@pytest.mark.parametrize("edit, refusal", [
-    ({"path_search": "TraceFittedAstar"}, "pathfinding.PATH_SEARCH = trace_fitted_astar is not simulated yet"),
-])
-def test_a_path_arm_reset_refuses_is_refused(blob, edit, refusal):
-    doc = json.loads(blob)
-    doc["calib"].update(edit)
-    # The battle's own copy of its path model follows its calibration's.
-    doc["path_model"] = doc["calib"]["path_model"]
-    b = kobrant.Battle(NAMES, SLOTS)
-    with pytest.raises(ValueError) as e:
-        b.load(rehashed(b, doc))
-    assert str(e.value) == "snapshot: " + refusal
-
-
 def test_the_unspoiled_snapshot_loads_and_runs(blob):
     b = kobrant.Battle(NAMES, SLOTS)
     b.load(blob)

@@ -1,0 +1,290 @@
+// The 2026 goal-set A*: every cell whose centre is within reach of the target is a goal, the
+// heuristic is a chamfer distance from that set, and the costs are built for this one request.
+// The open list's order (f, h, push order) decides between equally cheap routes, so it is law.
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "fixed/checked.hpp"
+#include "path/path2026.hpp"
+
+namespace kobrant::path2026 {
+
+namespace {
+
+constexpr std::int32_t kFar = 536870911;
+constexpr std::int32_t kUnseen = std::numeric_limits<std::int32_t>::max();
+
+struct Step {
+  std::int8_t dc;
+  std::int8_t dr;
+};
+
+constexpr Step kOrthoFirst[8] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+constexpr Step kRowMajor[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+constexpr Step kDiagFirst[8] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+
+const Step (&neighbours(TieBreak order))[8] {
+  switch (order) {
+    case TieBreak::OrthoFirstPlaceholder: return kOrthoFirst;
+    case TieBreak::RowMajor: return kRowMajor;
+    case TieBreak::DiagFirst: return kDiagFirst;
+  }
+  internal_failure("unknown tie-break order");
+}
+
+OpenKey key(std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cell) {
+  return OpenKey{(u128{static_cast<std::uint32_t>(f)} << 96) | (u128{static_cast<std::uint32_t>(h)} << 64) |
+                 (u128{seq} << 32) | cell};
+}
+
+// The key's cell is written as row << 16 | col, so that a popped cell needs no division to find
+// its neighbours (seq is never equal between two keys, so the cell never decides an order).
+std::uint32_t place_of(std::int32_t col, std::int32_t row) {
+  return (static_cast<std::uint32_t>(row) << 16) | static_cast<std::uint32_t>(col);
+}
+std::int32_t col_of_key(OpenKey k) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(k.packed) & 0xFFFF); }
+std::int32_t row_of_key(OpenKey k) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(k.packed) >> 16); }
+
+// A binary min-heap over the packed keys that knows where each cell's key sits. A cell that
+// finds a cheaper way has its key lowered in place: the later, dearer key a plain heap would
+// keep could only pop after the cell had closed, to be skipped, so the pops are the same.
+struct OpenList {
+  std::vector<OpenKey>& heap;
+  std::vector<std::int32_t>& slot;
+  std::int32_t cols;
+
+  std::size_t index_of(OpenKey k) const {
+    return static_cast<std::size_t>(row_of_key(k)) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col_of_key(k));
+  }
+
+  void place(std::size_t i, OpenKey k) {
+    heap[i] = k;
+    slot[index_of(k)] = static_cast<std::int32_t>(i);
+  }
+
+  void push_or_lower(OpenKey k) {
+    std::int32_t at = slot[index_of(k)];
+    if (at < 0) {
+      heap.push_back(k);
+      at = static_cast<std::int32_t>(heap.size() - 1);
+    }
+    auto i = static_cast<std::size_t>(at);
+    while (i > 0) {
+      const std::size_t up = (i - 1) / 2;
+      if (heap[up].packed <= k.packed) break;
+      place(i, heap[up]);
+      i = up;
+    }
+    place(i, k);
+  }
+
+  OpenKey pop() {
+    const OpenKey top = heap[0];
+    slot[index_of(top)] = -1;
+    const OpenKey last = heap.back();
+    heap.pop_back();
+    const std::size_t n = heap.size();
+    if (n > 0) {
+      std::size_t i = 0;
+      for (;;) {
+        std::size_t c = 2 * i + 1;
+        if (c >= n) break;
+        if (c + 1 < n && heap[c + 1].packed < heap[c].packed) ++c;
+        if (last.packed <= heap[c].packed) break;
+        place(i, heap[c]);
+        i = c;
+      }
+      place(i, last);
+    }
+    return top;
+  }
+};
+
+std::int32_t diagonal(std::int32_t c, const Calib& calib) {
+  return checked_cast<std::int32_t>(std::int64_t{c} * calib.diag_num / calib.diag_den);
+}
+
+// The diagonal prices of the field's costs, worked out once a plan rather than once a step.
+struct Diagonals {
+  std::int32_t cost[3];
+  std::int32_t price[3];
+  explicit Diagonals(const Calib& c)
+      : cost{c.path_cost_default, c.path_cost_road, c.path_cost_building},
+        price{diagonal(c.path_cost_default, c), diagonal(c.path_cost_road, c), diagonal(c.path_cost_building, c)} {}
+  std::int32_t of(std::int32_t c, const Calib& calib) const {
+    for (int k = 0; k < 3; ++k)
+      if (c == cost[k]) return price[k];
+    return diagonal(c, calib);
+  }
+};
+
+void fill_terrain(const Arena& arena, const Calib& calib, std::vector<std::int32_t>& cost) {
+  const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
+  for (std::size_t i = 0; i < cost.size(); ++i) {
+    const std::uint8_t b = arena.cells[i];
+    cost[i] = (b & arena.bit_water)       ? kImpassable
+              : (b & arena.bit_no_deploy) ? kOccluded
+              : (b & lanes)               ? calib.path_cost_road
+                                          : calib.path_cost_default;
+  }
+}
+
+std::int32_t box_index(std::int64_t v, std::int32_t cell, std::int32_t count) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(div_euclid(v, std::int64_t{cell}), 0, count - 1));
+}
+
+// Every building of both sides boxes its cells, but for the one the mover attacks.
+void occlude(const PlanContext& ctx, const Calib& calib, const NavRequest& req, std::vector<std::int32_t>& cost) {
+  const Arena& a = ctx.arena;
+  const std::int32_t boxed = calib.occluded_cells == OccludedCells::Cost50 ? calib.path_cost_building : kOccluded;
+  for (const Obstacle& o : ctx.obstacles) {
+    if (req.ignore && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == req.ignore->index &&
+        o.generation == req.ignore->generation)
+      continue;
+    if (o.radius < 1) continue;
+    const Vec2 c = o.centre();
+    const std::int32_t c0 = box_index(std::int64_t{c.x} - o.radius, a.cell, a.cols);
+    const std::int32_t c1 = box_index(std::int64_t{c.x} + o.radius - 1, a.cell, a.cols);
+    const std::int32_t r0 = box_index(std::int64_t{c.y} - o.radius, a.cell, a.rows);
+    const std::int32_t r1 = box_index(std::int64_t{c.y} + o.radius - 1, a.cell, a.rows);
+    for (std::int32_t r = r0; r <= r1; ++r)
+      for (std::int32_t col = c0; col <= c1; ++col) {
+        std::int32_t& v = cost[static_cast<std::size_t>(r) * a.cols + col];
+        if (v != kImpassable) v = boxed;
+      }
+  }
+}
+
+}  // namespace
+
+HeuristicWeights heuristic_weights(const Calib& calib) {
+  const std::int32_t straight = calib.path_cost_heuristic;
+  return {straight, calib.heuristic_form == HeuristicForm::ChebyshevOverGoalSet ? straight : diagonal(straight, calib)};
+}
+
+// The chamfer distance from the goal set: a forward and a backward sweep.
+void goal_set_heuristic(std::int32_t cols, std::int32_t rows, HeuristicWeights w, std::vector<std::int32_t>& h) {
+  const std::int32_t straight = w.straight;
+  const std::int32_t diag = w.diagonal;
+  const auto at = [&](std::int32_t r, std::int32_t c) -> std::int32_t& { return h[static_cast<std::size_t>(r) * cols + c]; };
+  const auto relax = [](std::int32_t& v, std::int32_t from, std::int32_t step) {
+    v = std::min(v, saturating_add(from, step));
+  };
+  for (std::int32_t r = 0; r < rows; ++r)
+    for (std::int32_t c = 0; c < cols; ++c) {
+      std::int32_t& v = at(r, c);
+      if (r > 0) {
+        relax(v, at(r - 1, c), straight);
+        if (c > 0) relax(v, at(r - 1, c - 1), diag);
+        if (c + 1 < cols) relax(v, at(r - 1, c + 1), diag);
+      }
+      if (c > 0) relax(v, at(r, c - 1), straight);
+    }
+  for (std::int32_t r = rows - 1; r >= 0; --r)
+    for (std::int32_t c = cols - 1; c >= 0; --c) {
+      std::int32_t& v = at(r, c);
+      if (r + 1 < rows) {
+        if (c + 1 < cols) relax(v, at(r + 1, c + 1), diag);
+        relax(v, at(r + 1, c), straight);
+        if (c > 0) relax(v, at(r + 1, c - 1), diag);
+      }
+      if (c + 1 < cols) relax(v, at(r, c + 1), straight);
+    }
+}
+
+bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
+                std::vector<Vec2>& route) {
+  route.clear();
+  const Arena& a = ctx.arena;
+  const auto n = static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows);
+  if (a.cells.size() != n) internal_failure("arena cells do not fill its grid");
+  w.cost.resize(n);
+  const std::int64_t reach2 = std::int64_t{req.reach} * req.reach;
+  const auto in_reach = [&](std::int32_t cell) {
+    const Vec2 c = cell_centre(a, cell);
+    const std::int64_t dx = std::int64_t{c.x} - req.target_pos.x;
+    const std::int64_t dy = std::int64_t{c.y} - req.target_pos.y;
+    return dx * dx + dy * dy <= reach2;
+  };
+  const Cell sc = cell_of(a, req.pos);
+  const auto start = static_cast<std::uint32_t>(sc.row * a.cols + sc.col);
+  // A unit close to its target but not yet in range asks every tick: answer it before building
+  // anything.
+  if (in_reach(static_cast<std::int32_t>(start))) return true;
+  w.goal.assign(n, 0);
+  w.h.assign(n, kFar);
+  bool any_goal = false;
+  // Only cells whose centre lies in the square around the target can be in reach.
+  const std::int64_t r = std::abs(std::int64_t{req.reach});
+  const auto span = [&](std::int32_t t, std::int32_t count, std::int32_t& lo, std::int32_t& hi) {
+    lo = box_index(std::int64_t{t} - r - a.cell, a.cell, count);
+    hi = box_index(std::int64_t{t} + r + a.cell, a.cell, count);
+  };
+  std::int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+  span(req.target_pos.x, a.cols, c0, c1);
+  span(req.target_pos.y, a.rows, r0, r1);
+  for (std::int32_t row = r0; row <= r1; ++row)
+    for (std::int32_t col = c0; col <= c1; ++col) {
+      const std::int32_t i = row * a.cols + col;
+      if (!in_reach(i)) continue;
+      w.goal[static_cast<std::size_t>(i)] = 1;
+      w.h[static_cast<std::size_t>(i)] = 0;
+      any_goal = true;
+    }
+  if (!any_goal) return false;
+  fill_terrain(a, calib, w.cost);
+  occlude(ctx, calib, req, w.cost);
+
+  goal_set_heuristic(a.cols, a.rows, heuristic_weights(calib), w.h);
+
+  w.g.assign(n, kUnseen);
+  w.parent.assign(n, -1);
+  w.closed.assign(n, 0);
+  w.heap.clear();
+  w.slot.assign(n, -1);
+  OpenList open{w.heap, w.slot, a.cols};
+  w.g[start] = 0;
+  std::uint32_t seq = 0;
+  open.push_or_lower(key(w.h[start], w.h[start], seq, place_of(sc.col, sc.row)));
+  const Step(&order)[8] = neighbours(calib.tie_break);
+  const Diagonals diagonals(calib);
+  while (!w.heap.empty()) {
+    const OpenKey top = open.pop();
+    const std::int32_t col = col_of_key(top);
+    const std::int32_t row = row_of_key(top);
+    const auto cur = static_cast<std::uint32_t>(row * a.cols + col);
+    if (w.closed[cur]) continue;
+    w.closed[cur] = 1;
+    if (w.goal[cur]) {
+      for (std::int32_t k = static_cast<std::int32_t>(cur); k != -1 && k != static_cast<std::int32_t>(start);
+           k = w.parent[static_cast<std::size_t>(k)])
+        route.push_back(cell_centre(a, k));
+      return true;
+    }
+    for (const Step st : order) {
+      const std::int32_t nc = col + st.dc;
+      const std::int32_t nr = row + st.dr;
+      if (nc < 0 || nc >= a.cols || nr < 0 || nr >= a.rows) continue;
+      const auto q = static_cast<std::size_t>(nr) * a.cols + nc;
+      if (w.closed[q]) continue;
+      std::int32_t c = w.cost[q];
+      if (c == kImpassable) continue;
+      if (c == kOccluded) {
+        // A no-deploy or blocked cell is entered only as the goal itself.
+        if (!w.goal[q]) continue;
+        c = calib.path_cost_default;
+      }
+      if (st.dc != 0 && st.dr != 0) c = diagonals.of(c, calib);
+      const std::int32_t g = saturating_add(w.g[cur], c);
+      if (g >= w.g[q]) continue;
+      w.g[q] = g;
+      w.parent[q] = static_cast<std::int32_t>(cur);
+      ++seq;
+      open.push_or_lower(key(saturating_add(g, w.h[q]), w.h[q], seq, place_of(nc, nr)));
+    }
+  }
+  return false;
+}
+
+}  // namespace kobrant::path2026
