@@ -45,10 +45,11 @@ Search& search_buffers(std::size_t n) {
 
 void wall_terrain(const Arena& a, std::vector<std::uint8_t>& walls) {
   for (std::int32_t row = 0; row < a.rows; ++row) {
+    const std::int64_t my = std::int64_t{a.cell} * row + a.cell / 2;
     for (std::int32_t col = 0; col < a.cols; ++col) {
-      const Vec2 m = Arena::cell_centre(a.cell, col, row);
+      const std::int64_t mx = std::int64_t{a.cell} * col + a.cell / 2;
       const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(a.cols) + static_cast<std::size_t>(col);
-      const bool outside = m.x < 0 || m.y < 0 || m.x > a.width || m.y > a.height;
+      const bool outside = mx > a.width || my > a.height;
       if (outside || (a.cells[i] & a.bit_water) != 0) walls[i] = 1;
     }
   }
@@ -96,13 +97,24 @@ bool line_of_sight(const Arena& arena, std::span<const std::uint8_t> walls, Vec2
   const std::int32_t s = arena.cell / 4 < 2 ? 1 : arena.cell / 4;
   const std::int64_t n = isqrt(dist2(b, a)) / s;
   const std::int64_t dx = checked_sub(b.x, a.x), dy = checked_sub(b.y, a.y);
+  // Sample k lies at a + d * k / (n + 1), each quotient truncated toward zero: kept as a
+  // quotient and remainder of |d| * k, stepped by |d| a sample.
+  const std::int64_t parts = n + 1;
+  const std::int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  const std::int64_t step_qx = ax / parts, step_rx = ax % parts, step_qy = ay / parts, step_ry = ay % parts;
+  std::int64_t qx = 0, rx = 0, qy = 0, ry = 0;
   for (std::int64_t k = 0; k <= n + 1; ++k) {
-    const Vec2 p{checked_cast<std::int32_t>(a.x + dx * k / (n + 1)), checked_cast<std::int32_t>(a.y + dy * k / (n + 1))};
+    const Vec2 p{checked_cast<std::int32_t>(a.x + (dx < 0 ? -qx : qx)), checked_cast<std::int32_t>(a.y + (dy < 0 ? -qy : qy))};
+    qx += step_qx, rx += step_rx, qy += step_qy, ry += step_ry;
+    if (rx >= parts) ++qx, rx -= parts;
+    if (ry >= parts) ++qy, ry -= parts;
     if (p.x < 0 || p.y < 0 || p.x > arena.width || p.y > arena.height) return false;
     const std::int32_t col = p.x / arena.cell, row = p.y / arena.cell;
-    if (col < arena.cols && row < arena.rows &&
-        walls[static_cast<std::size_t>(row) * static_cast<std::size_t>(arena.cols) + static_cast<std::size_t>(col)] != 0)
+    const bool in_grid = col < arena.cols && row < arena.rows;
+    if (in_grid && walls[static_cast<std::size_t>(row) * static_cast<std::size_t>(arena.cols) + static_cast<std::size_t>(col)] != 0)
       return false;
+    // Inside a cell of the grid a point touches that cell alone, and its water made it a wall.
+    if (in_grid && p.x % arena.cell != 0 && p.y % arena.cell != 0) continue;
     if ((arena.bits_at(p) & arena.bit_water) != 0) return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "arena/shipped_arena.hpp"
+#include "fixed/geometry.hpp"
 #include "path/grid_astar.hpp"
 #include "path/pathfinder.hpp"
 
@@ -59,6 +60,48 @@ TEST(PathGridAStar, CellOfClampsAndFloors) {
   EXPECT_EQ(path::cell_of(a, {8999, 9000}), (Vec2{0, 1}));
   EXPECT_EQ(path::cell_of(a, {-1, -9001}), (Vec2{0, 0}));
   EXPECT_EQ(path::cell_of(a, {27000, 99999}), (Vec2{2, 3}));
+}
+
+// The sight test as written: every sample divided out afresh, water read at every sample.
+bool sight_by_every_sample(const Arena& arena, std::span<const std::uint8_t> walls, Vec2 a, Vec2 b) {
+  const std::int32_t s = arena.cell / 4 < 2 ? 1 : arena.cell / 4;
+  const std::int64_t n = isqrt(dist2(b, a)) / s;
+  for (std::int64_t k = 0; k <= n + 1; ++k) {
+    const Vec2 p{static_cast<std::int32_t>(a.x + (std::int64_t{b.x} - a.x) * k / (n + 1)),
+                 static_cast<std::int32_t>(a.y + (std::int64_t{b.y} - a.y) * k / (n + 1))};
+    if (p.x < 0 || p.y < 0 || p.x > arena.width || p.y > arena.height) return false;
+    const std::int32_t col = p.x / arena.cell, row = p.y / arena.cell;
+    if (col < arena.cols && row < arena.rows && walls[static_cast<std::size_t>(row * arena.cols + col)] != 0) return false;
+    if ((arena.bits_at(p) & arena.bit_water) != 0) return false;
+  }
+  return true;
+}
+
+TEST(PathGridAStar, LineOfSightAsEverySampleReadsIt) {
+  const Arena& arena = shipped_arena();
+  std::uint64_t seed = 12345;
+  const auto next = [&](std::int64_t lo, std::int64_t hi) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(seed % static_cast<std::uint64_t>(hi - lo + 1)));
+  };
+  int clear = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    // Water walled as a plan walls it, and a few walled cells more.
+    std::vector<std::uint8_t> walls(static_cast<std::size_t>(arena.cols * arena.rows), 0);
+    for (std::size_t i = 0; i < walls.size(); ++i) walls[i] = (arena.cells[i] & arena.bit_water) != 0;
+    for (int k = next(0, 6); k > 0; --k) walls[static_cast<std::size_t>(next(0, arena.cols * arena.rows - 1))] = 1;
+    // Points on cell lines and off them, now and then just outside the arena.
+    const auto point = [&] {
+      const bool on_lines = next(0, 2) == 0;
+      return on_lines ? Vec2{next(0, arena.cols) * arena.cell, next(0, arena.rows) * arena.cell}
+                      : Vec2{next(-2000, arena.width + 2000), next(-2000, arena.height + 2000)};
+    };
+    const Vec2 a = point(), b = next(0, 1) ? point() : Vec2{a.x + next(-30000, 30000), a.y + next(-30000, 30000)};
+    const bool seen = path::line_of_sight(arena, walls, a, b);
+    EXPECT_EQ(seen, sight_by_every_sample(arena, walls, a, b)) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    clear += seen;
+  }
+  EXPECT_GT(clear, 300);
 }
 
 TEST(PathGridAStar, OnePointRoutes) {
