@@ -10,30 +10,22 @@
 #include "calib/calib_shipped.hpp"
 #include "fixed_test_print.hpp"
 #include "path/path2026.hpp"
+#include "path_support.hpp"
 
 namespace kobrant {
 namespace path2026_test {
 
 using path2026::Cell;
 
-constexpr std::uint8_t kWater = 32;
-constexpr std::uint8_t kNoDeploy = 16;
-constexpr std::uint8_t kLane = 1;
+using path_test::kLaneLeft;
+using path_test::kNoDeploy;
+using path_test::kWater;
+constexpr std::uint8_t kLane = kLaneLeft;
 
-Arena grid(std::int32_t cols, std::int32_t rows, std::vector<std::pair<Cell, std::uint8_t>> bits = {}) {
-  Arena a;
-  a.cols = cols;
-  a.rows = rows;
-  a.cell = 9000;
-  a.width = cols * 9000;
-  a.height = rows * 9000;
-  a.cells.assign(static_cast<std::size_t>(cols * rows), 0);
-  a.bit_lane_left = kLane;
-  a.bit_lane_right = 2;
-  a.bit_no_deploy = kNoDeploy;
-  a.bit_water = kWater;
-  for (const auto& [c, b] : bits) a.cells[static_cast<std::size_t>(c.row * cols + c.col)] = b;
-  return a;
+Arena grid(std::int32_t cols, std::int32_t rows, const std::vector<std::pair<Cell, std::uint8_t>>& bits = {}) {
+  std::vector<std::pair<Vec2, std::uint8_t>> at;
+  for (const auto& [c, b] : bits) at.emplace_back(Vec2{c.col, c.row}, b);
+  return path_test::small_arena(cols, rows, at);
 }
 
 Vec2 centre(Cell c) { return Vec2{c.col * 9000 + 4500, c.row * 9000 + 4500}; }

@@ -6,24 +6,16 @@
 #include "fixed/geometry.hpp"
 #include "path/grid_astar.hpp"
 #include "path/pathfinder.hpp"
+#include "path_support.hpp"
 
 namespace kobrant {
 namespace path_grid_astar_test {
 
-constexpr std::uint8_t kWater = 8;
-
-// A small arena of 9000-subtile cells; the listed cells are water.
-Arena little(std::int32_t cols, std::int32_t rows, std::vector<Vec2> water) {
-  Arena a;
-  a.cols = cols;
-  a.rows = rows;
-  a.cell = 9000;
-  a.width = cols * 9000;
-  a.height = rows * 9000;
-  a.cells.assign(static_cast<std::size_t>(cols * rows), 0);
-  a.bit_water = kWater;
-  for (const Vec2 c : water) a.cells[static_cast<std::size_t>(c.y * cols + c.x)] = kWater;
-  return a;
+// A small arena; the listed cells are water.
+Arena little(std::int32_t cols, std::int32_t rows, const std::vector<Vec2>& water) {
+  std::vector<std::pair<Vec2, std::uint8_t>> bits;
+  for (const Vec2 c : water) bits.emplace_back(c, path_test::kWater);
+  return path_test::small_arena(cols, rows, bits);
 }
 
 NavRequest walker(Vec2 pos, Vec2 target, std::int32_t radius = 500) {
