@@ -14,6 +14,17 @@ namespace {
 
 constexpr std::int32_t kFar = 536870911;
 constexpr std::int32_t kUnseen = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kClosed = std::numeric_limits<std::int32_t>::min();
+
+// A cell of the search's bordered grid: its g (kClosed where no step may enter), its heuristic,
+// the prices of a straight and a diagonal step into it, and whether it is a goal.
+struct Node {
+  std::int32_t g = kClosed;
+  std::int32_t h = 0;
+  std::int32_t straight = 0;
+  std::int32_t diagonal = 0;
+  std::int32_t goal = 0;
+};
 
 struct Step {
   std::int8_t dc;
@@ -38,25 +49,14 @@ OpenKey key(std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cel
                  (u128{seq} << 32) | cell};
 }
 
-// The key's cell is written as row << 16 | col, so that a popped cell needs no division to find
-// its neighbours (seq is never equal between two keys, so the cell never decides an order).
-std::uint32_t place_of(std::int32_t col, std::int32_t row) {
-  return (static_cast<std::uint32_t>(row) << 16) | static_cast<std::uint32_t>(col);
-}
-std::int32_t col_of_key(OpenKey k) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(k.packed) & 0xFFFF); }
-std::int32_t row_of_key(OpenKey k) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(k.packed) >> 16); }
-
 // A binary min-heap over the packed keys that knows where each cell's key sits. A cell that
 // finds a cheaper way has its key lowered in place: the later, dearer key a plain heap would
 // keep could only pop after the cell had closed, to be skipped, so the pops are the same.
 struct OpenList {
   std::vector<OpenKey>& heap;
   std::vector<std::int32_t>& slot;
-  std::int32_t cols;
 
-  std::size_t index_of(OpenKey k) const {
-    return static_cast<std::size_t>(row_of_key(k)) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col_of_key(k));
-  }
+  static std::size_t index_of(OpenKey k) { return static_cast<std::uint32_t>(k.packed); }
 
   void place(std::size_t i, OpenKey k) {
     heap[i] = k;
@@ -238,50 +238,63 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
 
   goal_set_heuristic(a.cols, a.rows, heuristic_weights(calib), w.h);
 
-  w.g.assign(n, kUnseen);
-  w.parent.assign(n, -1);
-  w.closed.assign(n, 0);
-  w.heap.clear();
-  w.slot.assign(n, -1);
-  OpenList open{w.heap, w.slot, a.cols};
-  w.g[start] = 0;
-  std::uint32_t seq = 0;
-  open.push_or_lower(key(w.h[start], w.h[start], seq, place_of(sc.col, sc.row)));
-  const Step(&order)[8] = neighbours(calib.tie_break);
+  // The search runs on a grid with a border of one cell all round, so that a neighbour needs no
+  // bounds test. A cell no step may enter (the border, water, a no-deploy or boxed cell that is
+  // no goal, a closed cell) has g kClosed, so that no sum improves on it.
+  const std::int32_t cols = a.cols, bw = a.cols + 2;
+  const auto bn = static_cast<std::size_t>(bw) * static_cast<std::size_t>(a.rows + 2);
+  thread_local std::vector<Node> nodes;
+  nodes.assign(bn, Node{});
   const Diagonals diagonals(calib);
+  for (std::int32_t row = 0; row < a.rows; ++row)
+    for (std::int32_t col = 0; col < cols; ++col) {
+      const auto i = static_cast<std::size_t>(row * cols + col);
+      Node& nd = nodes[static_cast<std::size_t>((row + 1) * bw + col + 1)];
+      std::int32_t c = w.cost[i];
+      nd.h = w.h[i];
+      nd.goal = w.goal[i];
+      // A no-deploy or blocked cell is entered only as the goal itself.
+      if (c == kOccluded && nd.goal) c = calib.path_cost_default;
+      if (c == kImpassable || c == kOccluded) continue;
+      nd.g = kUnseen;
+      nd.straight = c;
+      nd.diagonal = diagonals.of(c, calib);
+    }
+  const Step(&order)[8] = neighbours(calib.tie_break);
+  std::int32_t offset[8];
+  bool diagonal_step[8];
+  for (std::size_t k = 0; k < 8; ++k) {
+    offset[k] = order[k].dr * bw + order[k].dc;
+    diagonal_step[k] = order[k].dc != 0 && order[k].dr != 0;
+  }
+  w.parent.assign(bn, -1);
+  w.heap.clear();
+  w.slot.assign(bn, -1);
+  OpenList open{w.heap, w.slot};
+  const auto first = static_cast<std::uint32_t>((sc.row + 1) * bw + sc.col + 1);
+  nodes[first].g = 0;
+  std::uint32_t seq = 0;
+  open.push_or_lower(key(nodes[first].h, nodes[first].h, seq, first));
   while (!w.heap.empty()) {
-    const OpenKey top = open.pop();
-    const std::int32_t col = col_of_key(top);
-    const std::int32_t row = row_of_key(top);
-    const auto cur = static_cast<std::uint32_t>(row * a.cols + col);
-    if (w.closed[cur]) continue;
-    w.closed[cur] = 1;
-    if (w.goal[cur]) {
-      for (std::int32_t k = static_cast<std::int32_t>(cur); k != -1 && k != static_cast<std::int32_t>(start);
+    const auto p = static_cast<std::uint32_t>(open.pop().packed);
+    Node& np = nodes[p];
+    const std::int32_t g_from = np.g;
+    np.g = kClosed;
+    if (np.goal) {
+      for (std::int32_t k = static_cast<std::int32_t>(p); k != -1 && k != static_cast<std::int32_t>(first);
            k = w.parent[static_cast<std::size_t>(k)])
-        route.push_back(cell_centre(a, k));
+        route.push_back(cell_centre(a, (k / bw - 1) * cols + k % bw - 1));
       return true;
     }
-    for (const Step st : order) {
-      const std::int32_t nc = col + st.dc;
-      const std::int32_t nr = row + st.dr;
-      if (nc < 0 || nc >= a.cols || nr < 0 || nr >= a.rows) continue;
-      const auto q = static_cast<std::size_t>(nr) * a.cols + nc;
-      if (w.closed[q]) continue;
-      std::int32_t c = w.cost[q];
-      if (c == kImpassable) continue;
-      if (c == kOccluded) {
-        // A no-deploy or blocked cell is entered only as the goal itself.
-        if (!w.goal[q]) continue;
-        c = calib.path_cost_default;
-      }
-      if (st.dc != 0 && st.dr != 0) c = diagonals.of(c, calib);
-      const std::int32_t g = saturating_add(w.g[cur], c);
-      if (g >= w.g[q]) continue;
-      w.g[q] = g;
-      w.parent[q] = static_cast<std::int32_t>(cur);
+    for (std::size_t k = 0; k < 8; ++k) {
+      const auto q = static_cast<std::uint32_t>(static_cast<std::int32_t>(p) + offset[k]);
+      Node& nq = nodes[q];
+      const std::int32_t g = saturating_add(g_from, diagonal_step[k] ? nq.diagonal : nq.straight);
+      if (g >= nq.g) continue;
+      nq.g = g;
+      w.parent[q] = static_cast<std::int32_t>(p);
       ++seq;
-      open.push_or_lower(key(saturating_add(g, w.h[q]), w.h[q], seq, place_of(nc, nr)));
+      open.push_or_lower(key(saturating_add(g, nq.h), nq.h, seq, q));
     }
   }
   return false;

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <tuple>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "arena/shipped_arena.hpp"
 #include "calib/calib_shipped.hpp"
 #include "fixed_test_print.hpp"
 #include "path/path2026.hpp"
@@ -275,6 +280,102 @@ TEST(Path2026Plan, TieBreakPicksBetweenEquallyCheapRoutes) {
     EXPECT_TRUE(p.found);
     EXPECT_EQ(p.route, k.route) << static_cast<int>(k.order);
   }
+}
+
+// The search as the law states it, on the cost field, goal set and heuristic a plan left in its
+// arrays: keys (f, h, push order, cell) on a plain queue, a key of a closed cell skipped.
+std::vector<Vec2> searched_as_stated(const Arena& a, const Calib& c, const NavRequest& req,
+                                     const path2026::SearchArrays& w) {
+  using Key = std::tuple<std::int32_t, std::int32_t, std::uint32_t, std::int32_t>;
+  std::priority_queue<Key, std::vector<Key>, std::greater<>> open;
+  const std::size_t n = w.cost.size();
+  std::vector<std::int32_t> g(n, std::numeric_limits<std::int32_t>::max()), parent(n, -1);
+  std::vector<std::uint8_t> closed(n, 0);
+  const path2026::Cell sc = path2026::cell_of(a, req.pos);
+  const std::int32_t start = sc.row * a.cols + sc.col;
+  g[static_cast<std::size_t>(start)] = 0;
+  std::uint32_t seq = 0;
+  open.emplace(w.h[static_cast<std::size_t>(start)], w.h[static_cast<std::size_t>(start)], seq, start);
+  const std::pair<int, int> orders[3][8] = {
+      {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}},
+      {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}},
+      {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
+  const auto& order = orders[static_cast<std::size_t>(c.tie_break)];
+  const auto sat = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(v, std::numeric_limits<std::int32_t>::max()));
+  };
+  while (!open.empty()) {
+    const std::int32_t cur = std::get<3>(open.top());
+    open.pop();
+    if (closed[static_cast<std::size_t>(cur)]) continue;
+    closed[static_cast<std::size_t>(cur)] = 1;
+    if (w.goal[static_cast<std::size_t>(cur)]) {
+      std::vector<Vec2> route;
+      for (std::int32_t k = cur; k != -1 && k != start; k = parent[static_cast<std::size_t>(k)])
+        route.push_back(path2026::cell_centre(a, k));
+      return route;
+    }
+    for (const auto& [dc, dr] : order) {
+      const std::int32_t nc = cur % a.cols + dc, nr = cur / a.cols + dr;
+      if (nc < 0 || nc >= a.cols || nr < 0 || nr >= a.rows) continue;
+      const auto q = static_cast<std::size_t>(nr * a.cols + nc);
+      if (closed[q]) continue;
+      std::int32_t cost = w.cost[q];
+      if (cost == path2026::kImpassable) continue;
+      if (cost == path2026::kOccluded) {
+        if (!w.goal[q]) continue;
+        cost = c.path_cost_default;
+      }
+      if (dc != 0 && dr != 0) cost = static_cast<std::int32_t>(std::int64_t{cost} * c.diag_num / c.diag_den);
+      const std::int32_t gq = sat(std::int64_t{g[static_cast<std::size_t>(cur)]} + cost);
+      if (gq >= g[q]) continue;
+      g[q] = gq;
+      parent[q] = cur;
+      open.emplace(sat(std::int64_t{gq} + w.h[q]), w.h[q], ++seq, static_cast<std::int32_t>(q));
+    }
+  }
+  return {};
+}
+
+// Random walks past random buildings, under every tie-break, heuristic form and treatment, and
+// dear costs: the planner finds what the stated search finds.
+TEST(Path2026Plan, PlansAsTheStatedSearch) {
+  const Arena& a = shipped_arena();
+  std::uint64_t seed = 2026;
+  const auto next = [&](std::int64_t lo, std::int64_t hi) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(seed % static_cast<std::uint64_t>(hi - lo + 1)));
+  };
+  const TieBreak orders[] = {TieBreak::OrthoFirstPlaceholder, TieBreak::RowMajor, TieBreak::DiagFirst};
+  int compared = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    Calib c = shipped_calib_clone();
+    c.tie_break = orders[trial % 3];
+    c.heuristic_form = trial % 2 ? HeuristicForm::OctileOverGoalSet : HeuristicForm::ChebyshevOverGoalSet;
+    c.occluded_cells = trial % 5 ? OccludedCells::Cost50 : OccludedCells::Block;
+    if (trial % 7 == 0) c.path_cost_building = next(100, 400);
+    if (trial % 11 == 0) c.path_cost_heuristic = next(6, 40);
+    std::vector<Obstacle> obstacles;
+    for (int k = next(0, 5); k > 0; --k)
+      obstacles.push_back(building(k, 1, {next(0, a.width), next(0, a.height)}, next(3000, 20000)));
+    NavRequest req;
+    req.pos = {next(0, a.width), next(0, a.height)};
+    req.target_pos = {next(0, a.width), next(0, a.height)};
+    req.reach = next(0, 40000);
+    path2026::SearchArrays w;
+    std::vector<Vec2> route;
+    const bool found = path2026::plan_cells(PlanContext{a, obstacles}, c, req, w, route);
+    // The early answers (start in reach, no goal in reach) build no field to search.
+    const path2026::Cell sc = path2026::cell_of(a, req.pos);
+    if (w.cost.empty() || std::ranges::count(w.goal, 1) == 0 ||
+        w.goal[static_cast<std::size_t>(sc.row * a.cols + sc.col)] != 0)
+      continue;
+    const std::vector<Vec2> stated = searched_as_stated(a, c, req, w);
+    EXPECT_EQ(found, !stated.empty() || std::ranges::count(w.goal, 1) == 0) << "trial " << trial;
+    EXPECT_EQ(route, stated) << "trial " << trial;
+    ++compared;
+  }
+  EXPECT_GT(compared, 300);
 }
 
 }  // namespace path2026_test
