@@ -18,13 +18,7 @@ constexpr std::int32_t kClosed = std::numeric_limits<std::int32_t>::min();
 
 // A cell of the search's bordered grid: its g (kClosed where no step may enter), its heuristic,
 // the prices of a straight and a diagonal step into it, and whether it is a goal.
-struct Node {
-  std::int32_t g = kClosed;
-  std::int32_t h = 0;
-  std::int32_t straight = 0;
-  std::int32_t diagonal = 0;
-  std::int32_t goal = 0;
-};
+using Node = SearchNode2026;
 
 struct Step {
   std::int8_t dc;
@@ -44,27 +38,43 @@ const Step (&neighbours(TieBreak order))[8] {
   internal_failure("unknown tie-break order");
 }
 
-OpenKey key(std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cell) {
-  return OpenKey{(u128{static_cast<std::uint32_t>(f)} << 96) | (u128{static_cast<std::uint32_t>(h)} << 64) |
-                 (u128{seq} << 32) | cell};
-}
+// The open list's keys, (f, h, push order, cell) compared as one number: 128 bits hold any
+// plan; 64 bits hold one whose cells, pushes and sums are small enough, as the shipped arena's
+// and costs are.
+struct WideKey {
+  using Bits = u128;
+  static Bits pack(std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cell) {
+    return (u128{static_cast<std::uint32_t>(f)} << 96) | (u128{static_cast<std::uint32_t>(h)} << 64) |
+           (u128{seq} << 32) | cell;
+  }
+  static std::uint32_t cell(Bits k) { return static_cast<std::uint32_t>(k); }
+};
+struct NarrowKey {
+  using Bits = std::uint64_t;
+  static constexpr int kCellBits = 12, kSeqBits = 16, kHBits = 14, kFBits = 22;
+  static Bits pack(std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cell) {
+    return (Bits{static_cast<std::uint32_t>(f)} << (kHBits + kSeqBits + kCellBits)) |
+           (Bits{static_cast<std::uint32_t>(h)} << (kSeqBits + kCellBits)) | (Bits{seq} << kCellBits) | cell;
+  }
+  static std::uint32_t cell(Bits k) { return static_cast<std::uint32_t>(k & ((Bits{1} << kCellBits) - 1)); }
+};
 
 // A binary min-heap over the packed keys that knows where each cell's key sits. A cell that
 // finds a cheaper way has its key lowered in place: the later, dearer key a plain heap would
 // keep could only pop after the cell had closed, to be skipped, so the pops are the same.
+template <class Key>
 struct OpenList {
-  std::vector<OpenKey>& heap;
+  using Bits = typename Key::Bits;
+  std::vector<Bits>& heap;
   std::vector<std::int32_t>& slot;
 
-  static std::size_t index_of(OpenKey k) { return static_cast<std::uint32_t>(k.packed); }
-
-  void place(std::size_t i, OpenKey k) {
+  void place(std::size_t i, Bits k) {
     heap[i] = k;
-    slot[index_of(k)] = static_cast<std::int32_t>(i);
+    slot[Key::cell(k)] = static_cast<std::int32_t>(i);
   }
 
-  void push_or_lower(OpenKey k) {
-    std::int32_t at = slot[index_of(k)];
+  void push_or_lower(Bits k) {
+    std::int32_t at = slot[Key::cell(k)];
     if (at < 0) {
       heap.push_back(k);
       at = static_cast<std::int32_t>(heap.size() - 1);
@@ -72,17 +82,17 @@ struct OpenList {
     auto i = static_cast<std::size_t>(at);
     while (i > 0) {
       const std::size_t up = (i - 1) / 2;
-      if (heap[up].packed <= k.packed) break;
+      if (heap[up] <= k) break;
       place(i, heap[up]);
       i = up;
     }
     place(i, k);
   }
 
-  OpenKey pop() {
-    const OpenKey top = heap[0];
-    slot[index_of(top)] = -1;
-    const OpenKey last = heap.back();
+  std::uint32_t pop() {
+    const Bits top = heap[0];
+    slot[Key::cell(top)] = -1;
+    const Bits last = heap.back();
     heap.pop_back();
     const std::size_t n = heap.size();
     if (n > 0) {
@@ -90,16 +100,52 @@ struct OpenList {
       for (;;) {
         std::size_t c = 2 * i + 1;
         if (c >= n) break;
-        if (c + 1 < n && heap[c + 1].packed < heap[c].packed) ++c;
-        if (last.packed <= heap[c].packed) break;
+        if (c + 1 < n && heap[c + 1] < heap[c]) ++c;
+        if (last <= heap[c]) break;
         place(i, heap[c]);
         i = c;
       }
       place(i, last);
     }
-    return top;
+    return Key::cell(top);
   }
 };
+
+// The search from `first` to the nearest goal by the open list's order; the route's cells go
+// to `route`, goal first, the start left out.
+template <class Key>
+bool search(const Arena& a, SearchArrays& w, std::uint32_t first, const std::int32_t (&offset)[8],
+            const bool (&diagonal_step)[8], std::vector<typename Key::Bits>& heap, std::vector<Vec2>& route) {
+  std::vector<Node>& nodes = w.nodes;
+  const std::int32_t cols = a.cols, bw = a.cols + 2;
+  heap.clear();
+  OpenList<Key> open{heap, w.slot};
+  std::uint32_t seq = 0;
+  open.push_or_lower(Key::pack(nodes[first].h, nodes[first].h, seq, first));
+  while (!heap.empty()) {
+    const std::uint32_t p = open.pop();
+    Node& np = nodes[p];
+    const std::int32_t g_from = np.g;
+    np.g = kClosed;
+    if (np.goal) {
+      for (std::int32_t k = static_cast<std::int32_t>(p); k != -1 && k != static_cast<std::int32_t>(first);
+           k = w.parent[static_cast<std::size_t>(k)])
+        route.push_back(cell_centre(a, (k / bw - 1) * cols + k % bw - 1));
+      return true;
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+      const auto q = static_cast<std::uint32_t>(static_cast<std::int32_t>(p) + offset[k]);
+      Node& nq = nodes[q];
+      const std::int32_t g = saturating_add(g_from, diagonal_step[k] ? nq.diagonal : nq.straight);
+      if (g >= nq.g) continue;
+      nq.g = g;
+      w.parent[q] = static_cast<std::int32_t>(p);
+      ++seq;
+      open.push_or_lower(Key::pack(saturating_add(g, nq.h), nq.h, seq, q));
+    }
+  }
+  return false;
+}
 
 std::int32_t diagonal(std::int32_t c, const Calib& calib) {
   return checked_cast<std::int32_t>(std::int64_t{c} * calib.diag_num / calib.diag_den);
@@ -243,9 +289,10 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
   // no goal, a closed cell) has g kClosed, so that no sum improves on it.
   const std::int32_t cols = a.cols, bw = a.cols + 2;
   const auto bn = static_cast<std::size_t>(bw) * static_cast<std::size_t>(a.rows + 2);
-  thread_local std::vector<Node> nodes;
-  nodes.assign(bn, Node{});
+  std::vector<Node>& nodes = w.nodes;
+  nodes.assign(bn, Node{kClosed});
   const Diagonals diagonals(calib);
+  std::int64_t most_h = 0, dearest = 0;
   for (std::int32_t row = 0; row < a.rows; ++row)
     for (std::int32_t col = 0; col < cols; ++col) {
       const auto i = static_cast<std::size_t>(row * cols + col);
@@ -253,12 +300,14 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
       std::int32_t c = w.cost[i];
       nd.h = w.h[i];
       nd.goal = w.goal[i];
+      most_h = std::max<std::int64_t>(most_h, nd.h);
       // A no-deploy or blocked cell is entered only as the goal itself.
       if (c == kOccluded && nd.goal) c = calib.path_cost_default;
       if (c == kImpassable || c == kOccluded) continue;
       nd.g = kUnseen;
       nd.straight = c;
       nd.diagonal = diagonals.of(c, calib);
+      dearest = std::max<std::int64_t>({dearest, nd.straight, nd.diagonal});
     }
   const Step(&order)[8] = neighbours(calib.tie_break);
   std::int32_t offset[8];
@@ -268,36 +317,18 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
     diagonal_step[k] = order[k].dc != 0 && order[k].dr != 0;
   }
   w.parent.assign(bn, -1);
-  w.heap.clear();
   w.slot.assign(bn, -1);
-  OpenList open{w.heap, w.slot};
   const auto first = static_cast<std::uint32_t>((sc.row + 1) * bw + sc.col + 1);
   nodes[first].g = 0;
-  std::uint32_t seq = 0;
-  open.push_or_lower(key(nodes[first].h, nodes[first].h, seq, first));
-  while (!w.heap.empty()) {
-    const auto p = static_cast<std::uint32_t>(open.pop().packed);
-    Node& np = nodes[p];
-    const std::int32_t g_from = np.g;
-    np.g = kClosed;
-    if (np.goal) {
-      for (std::int32_t k = static_cast<std::int32_t>(p); k != -1 && k != static_cast<std::int32_t>(first);
-           k = w.parent[static_cast<std::size_t>(k)])
-        route.push_back(cell_centre(a, (k / bw - 1) * cols + k % bw - 1));
-      return true;
-    }
-    for (std::size_t k = 0; k < 8; ++k) {
-      const auto q = static_cast<std::uint32_t>(static_cast<std::int32_t>(p) + offset[k]);
-      Node& nq = nodes[q];
-      const std::int32_t g = saturating_add(g_from, diagonal_step[k] ? nq.diagonal : nq.straight);
-      if (g >= nq.g) continue;
-      nq.g = g;
-      w.parent[q] = static_cast<std::int32_t>(p);
-      ++seq;
-      open.push_or_lower(key(saturating_add(g, nq.h), nq.h, seq, q));
-    }
-  }
-  return false;
+  // Every cell is expanded at most once and pushes at most eight keys; no sum passes the most
+  // cells times the dearest step plus the largest heuristic.
+  using N = NarrowKey;
+  const auto cells = static_cast<std::int64_t>(bn);
+  const bool narrow = cells <= (std::int64_t{1} << N::kCellBits) && 8 * cells < (std::int64_t{1} << N::kSeqBits) &&
+                      most_h < (std::int64_t{1} << N::kHBits) &&
+                      cells * dearest + most_h < (std::int64_t{1} << N::kFBits);
+  return narrow ? search<NarrowKey>(a, w, first, offset, diagonal_step, w.narrow, route)
+                : search<WideKey>(a, w, first, offset, diagonal_step, w.wide, route);
 }
 
 }  // namespace kobrant::path2026

@@ -120,24 +120,27 @@ struct FrameNeighbour {
 
 namespace path2026 {
 
-// One entry of the 2026 planner's open list, (f, h, seq, cell) packed high to low into one
-// unsigned number, so that the smallest number is popped first: smallest f, then smallest h, then
-// earliest push. f and h are never negative, so their unsigned order is their order.
-struct OpenKey {
-  u128 packed = 0;
+// The 2026 planner's per-request arrays: the cost field, heuristic and goal flags per cell, the
+// search's cell records, parents and heap places on its bordered grid, and its open list in
+// either key width. Each plan fills them anew; they are kept only so that a replan allocates
+// nothing.
+struct SearchNode2026 {
+  std::int32_t g = 0;
+  std::int32_t h = 0;
+  std::int32_t straight = 0;
+  std::int32_t diagonal = 0;
+  std::int32_t goal = 0;
 };
 
-// The 2026 planner's per-request arrays, one entry per cell; each plan fills them anew, they are
-// kept only so that a replan allocates nothing.
 struct SearchArrays {
   std::vector<std::int32_t> cost;
   std::vector<std::int32_t> h;
-  std::vector<std::int32_t> g;
-  std::vector<std::int32_t> parent;
   std::vector<std::uint8_t> goal;
-  std::vector<std::uint8_t> closed;
-  std::vector<OpenKey> heap;
-  std::vector<std::int32_t> slot;  // each cell's place in the heap, -1 when not in it
+  std::vector<SearchNode2026> nodes;
+  std::vector<std::int32_t> parent;
+  std::vector<std::int32_t> slot;  // each cell's place in the open list, -1 when not in it
+  std::vector<u128> wide;
+  std::vector<std::uint64_t> narrow;
 };
 
 }  // namespace path2026
