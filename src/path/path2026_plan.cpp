@@ -38,10 +38,10 @@ const Step (&neighbours(TieBreak order))[8] {
   internal_failure("unknown tie-break order");
 }
 
-// The open list's keys, (f, h, push order, cell) compared as one number: 128 bits hold any
-// plan; 64 bits hold one whose cells, pushes and sums are small enough, as the shipped arena's
-// and costs are.
-struct WideKey {
+// The open list's keys: (f, h, push order, cell) packed high to low into one unsigned number, so
+// that the smallest is popped first. f and h are never negative, so their unsigned order is
+// their order.
+struct PackedKey {
   using Bits = u128;
   static Bits pack(std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cell) {
     return (u128{static_cast<std::uint32_t>(f)} << 96) | (u128{static_cast<std::uint32_t>(h)} << 64) |
@@ -49,22 +49,13 @@ struct WideKey {
   }
   static std::uint32_t cell(Bits k) { return static_cast<std::uint32_t>(k); }
 };
-struct NarrowKey {
-  using Bits = std::uint64_t;
-  static constexpr int kCellBits = 12, kSeqBits = 16, kHBits = 14, kFBits = 22;
-  static Bits pack(std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cell) {
-    return (Bits{static_cast<std::uint32_t>(f)} << (kHBits + kSeqBits + kCellBits)) |
-           (Bits{static_cast<std::uint32_t>(h)} << (kSeqBits + kCellBits)) | (Bits{seq} << kCellBits) | cell;
-  }
-  static std::uint32_t cell(Bits k) { return static_cast<std::uint32_t>(k & ((Bits{1} << kCellBits) - 1)); }
-};
 
 // A binary min-heap over the packed keys that knows where each cell's key sits. A cell that
 // finds a cheaper way has its key lowered in place: the later, dearer key a plain heap would
 // keep could only pop after the cell had closed, to be skipped, so the pops are the same.
-template <class Key>
 struct OpenList {
-  using Bits = typename Key::Bits;
+  using Key = PackedKey;
+  using Bits = Key::Bits;
   std::vector<Bits>& heap;
   std::vector<std::int32_t>& slot;
 
@@ -113,13 +104,13 @@ struct OpenList {
 
 // The search from `first` to the nearest goal by the open list's order; the route's cells go
 // to `route`, goal first, the start left out.
-template <class Key>
 bool search(const Arena& a, SearchArrays& w, std::uint32_t first, const std::int32_t (&offset)[8],
-            const bool (&diagonal_step)[8], std::vector<typename Key::Bits>& heap, std::vector<Vec2>& route) {
+            const bool (&diagonal_step)[8], std::vector<u128>& heap, std::vector<Vec2>& route) {
+  using Key = PackedKey;
   std::vector<Node>& nodes = w.nodes;
   const std::int32_t cols = a.cols, bw = a.cols + 2;
   heap.clear();
-  OpenList<Key> open{heap, w.slot};
+  OpenList open{heap, w.slot};
   std::uint32_t seq = 0;
   open.push_or_lower(Key::pack(nodes[first].h, nodes[first].h, seq, first));
   while (!heap.empty()) {
@@ -292,7 +283,6 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
   std::vector<Node>& nodes = w.nodes;
   nodes.assign(bn, Node{kClosed});
   const Diagonals diagonals(calib);
-  std::int64_t most_h = 0, dearest = 0;
   for (std::int32_t row = 0; row < a.rows; ++row)
     for (std::int32_t col = 0; col < cols; ++col) {
       const auto i = static_cast<std::size_t>(row * cols + col);
@@ -300,14 +290,12 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
       std::int32_t c = w.cost[i];
       nd.h = w.h[i];
       nd.goal = w.goal[i];
-      most_h = std::max<std::int64_t>(most_h, nd.h);
       // A no-deploy or blocked cell is entered only as the goal itself.
       if (c == kOccluded && nd.goal) c = calib.path_cost_default;
       if (c == kImpassable || c == kOccluded) continue;
       nd.g = kUnseen;
       nd.straight = c;
       nd.diagonal = diagonals.of(c, calib);
-      dearest = std::max<std::int64_t>({dearest, nd.straight, nd.diagonal});
     }
   const Step(&order)[8] = neighbours(calib.tie_break);
   std::int32_t offset[8];
@@ -320,15 +308,7 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
   w.slot.assign(bn, -1);
   const auto first = static_cast<std::uint32_t>((sc.row + 1) * bw + sc.col + 1);
   nodes[first].g = 0;
-  // Every cell is expanded at most once and pushes at most eight keys; no sum passes the most
-  // cells times the dearest step plus the largest heuristic.
-  using N = NarrowKey;
-  const auto cells = static_cast<std::int64_t>(bn);
-  const bool narrow = cells <= (std::int64_t{1} << N::kCellBits) && 8 * cells < (std::int64_t{1} << N::kSeqBits) &&
-                      most_h < (std::int64_t{1} << N::kHBits) &&
-                      cells * dearest + most_h < (std::int64_t{1} << N::kFBits);
-  return narrow ? search<NarrowKey>(a, w, first, offset, diagonal_step, w.narrow, route)
-                : search<WideKey>(a, w, first, offset, diagonal_step, w.wide, route);
+  return search(a, w, first, offset, diagonal_step, w.open, route);
 }
 
 }  // namespace kobrant::path2026

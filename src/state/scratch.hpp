@@ -121,9 +121,8 @@ struct FrameNeighbour {
 namespace path2026 {
 
 // The 2026 planner's per-request arrays: the cost field, heuristic and goal flags per cell, the
-// search's cell records, parents and heap places on its bordered grid, and its open list in
-// either key width. Each plan fills them anew; they are kept only so that a replan allocates
-// nothing.
+// search's cell records, parents and heap places on its bordered grid, and its open list. Each
+// plan fills them anew; they are kept only so that a replan allocates nothing.
 struct SearchNode2026 {
   std::int32_t g = 0;
   std::int32_t h = 0;
@@ -139,8 +138,7 @@ struct SearchArrays {
   std::vector<SearchNode2026> nodes;
   std::vector<std::int32_t> parent;
   std::vector<std::int32_t> slot;  // each cell's place in the open list, -1 when not in it
-  std::vector<u128> wide;
-  std::vector<std::uint64_t> narrow;
+  std::vector<u128> open;
 };
 
 }  // namespace path2026
