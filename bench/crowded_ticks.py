@@ -1,8 +1,9 @@
 """The cost of a tick by the number of entities alive: random fighting battles, where both sides
 play a random hand card at a random legal point of their own side whenever they can, to the end.
 Each step(..., 1) is timed alone and counted under the entities alive before it; the report gives
-the median per band of ten and the ratio of the 40-49 band to the 10-19 band.
-Run after building the module: python3 bench/crowded_ticks.py [battles]"""
+the median per band of ten and the ratio of the 40-49 band to the 10-19 band. Elixir comes at the
+shipped pace, or k times faster (k > 1 crowds the board enough to fill the 40-49 band).
+Run after building the module: python3 bench/crowded_ticks.py [battles] [k]"""
 
 import json
 import random
@@ -29,9 +30,14 @@ def play(battle, rng, team):
     return None
 
 
-def one_battle(seed, bands):
+# The shipped elixir pace: milliseconds for ten elixir at single, double and overtime speed.
+REGEN = {"match.MANA_REGEN_MS_1X": 28000, "match.MANA_REGEN_MS_2X": 14000, "match.MANA_REGEN_MS_OVERTIME": 9300}
+
+
+def one_battle(seed, bands, pace=1):
     rng = random.Random(seed)
-    battle = kobrant.Battle(CARDS, SLOTS)
+    overrides = {key: str(ms // pace) for key, ms in REGEN.items()} if pace > 1 else None
+    battle = kobrant.Battle(CARDS, SLOTS, calibration_overrides=overrides)
     deck = rng.sample(range(len(CARDS)), 8)
     battle.reset(seed, [deck, list(reversed(deck))], 1, 0, None, None, [])
     while True:
@@ -47,9 +53,10 @@ def one_battle(seed, bands):
 
 def main():
     battles = int(sys.argv[1]) if len(sys.argv) > 1 else 6
+    pace = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     bands = {}
     for seed in range(battles):
-        one_battle(seed, bands)
+        one_battle(seed, bands, pace)
     medians = {}
     for band in sorted(bands):
         costs = bands[band]
