@@ -14,6 +14,15 @@ CardRow push(CardDb& db, CardDef c) {
   return *r;
 }
 
+CardRow push_evolved(CardDb& db, std::vector<CardRow>& made, const std::string& from, const std::string& name,
+                     EvoDef e) {
+  CardDef c = copy_named(db, from, name);
+  e.base = row_named(db, "Knight");
+  c.evo = std::move(e);
+  made.push_back(push(db, std::move(c)));
+  return made.back();
+}
+
 CardRow row_named(const CardDb& db, const std::string& name) {
   const auto r = db.find(name);
   if (!r) internal_failure("the card table has no " + name);

@@ -14,6 +14,10 @@ CardDef copy_named(const CardDb& db, const std::string& from, const std::string&
 // Appends the card as a row of its own.
 CardRow push(CardDb& db, CardDef c);
 CardRow row_named(const CardDb& db, const std::string& name);
+// Appends a copy of the row `from` under `name` as an evolution (its base the Knight) with the
+// block `e`, and lists the new row in `made`.
+CardRow push_evolved(CardDb& db, std::vector<CardRow>& made, const std::string& from, const std::string& name,
+                     EvoDef e);
 
 // A table of made-up cards and the battle's summary of it.
 struct Table {

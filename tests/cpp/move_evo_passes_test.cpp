@@ -52,12 +52,8 @@ Fixture build() {
   CardDb db = card_table_support::table_with_buffs<PaceBuff>("PaceBuff", pace_buff, out.first_buff);
   const auto buff = [&](PaceBuff b) { return static_cast<BuffRow>(out.first_buff + static_cast<std::uint16_t>(b)); };
   std::vector<CardRow> made;
-  const CardRow knight = card_table_support::row_named(db, "Knight");
   const auto evolved = [&](const std::string& from, const std::string& name, EvoDef e) {
-    CardDef c = copy_named(db, from, name);
-    e.base = knight;
-    c.evo = std::move(e);
-    made.push_back(push(db, std::move(c)));
+    card_table_support::push_evolved(db, made, from, name, std::move(e));
   };
   EvoDef sniper;
   sniper.snipe = snipe_block(false);

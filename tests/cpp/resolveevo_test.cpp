@@ -60,10 +60,7 @@ Fixture build() {
   std::vector<CardRow> made;
   const CardRow knight = card_table_support::row_named(db, "Knight");
   const auto evolved = [&](const std::string& from, const std::string& name, EvoDef e) {
-    CardDef c = copy_named(db, from, name);
-    e.base = knight;
-    c.evo = std::move(e);
-    made.push_back(push(db, std::move(c)));
+    card_table_support::push_evolved(db, made, from, name, std::move(e));
   };
   EvoDef soul;
   soul.soul_drain = SoulDrainDef{500, BuffApply{buff(EvoBuff::Heal), 0}, WitchWaves{}};
