@@ -83,7 +83,8 @@ std::optional<Vec2> PassView::goal_cell(std::uint32_t u, std::uint32_t g, Vec2 f
   const bool avoid = !e.flying[g] && (c.flyer_goal_buildings == FlyerGoalBuildings::Demoted || !flyer);
   const bool water = c.flyer_goal_water == FlyerGoalWater::Demoted || !flyer;
   const std::int32_t reach = checked_add(d.range, own_reach_term(c, d, e.radius[u])) / 18;
-  const auto cell = path16402::memo_goal_cell(grid, from, centre, reach, avoid, water);
+  const auto cell = path16402::choose_goal_cell(grid.terrain, grid.occ, from, centre, reach, avoid,
+                                                 grid.costs.building, water);
   if (!cell) return std::nullopt;
   return Vec2{cell->col, cell->row};
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fixed/checked.hpp"
+#include "fixed/geometry.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant {
@@ -122,7 +123,6 @@ bool refresh(Grid16402& grid, std::span<const Obstacle> obstacles, std::array<st
     list.push_back(Occluder{c.x / 18, c.y / 18, o.radius / 18});
   }
   std::swap(grid.occ_prev, grid.occ);
-  grid.goals.reset();
   stamp_occlusion(grid.occ, grid.terrain.cols, grid.terrain.rows, list, grid.costs.building);
   grid.prev = std::move(grid.cur);
   grid.cur = std::move(list);
@@ -141,6 +141,10 @@ Grid16402& grid_for_pass(BattleState& st) {
   return *rt.grid;
 }
 
+namespace {
+
+// The listed choice, for windows where distances saturate: the cells of the best category in
+// reach (by row, then column), then the nearest of them to the mover.
 void goal_candidates(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 target, std::int32_t reach,
                      bool avoid_buildings, std::int32_t box_threshold, bool water_demoted, std::vector<Cell>& out) {
   out.clear();
@@ -226,33 +230,106 @@ std::optional<Cell> nearest_candidate(std::span<const Cell> cells, std::int32_t 
   return best;
 }
 
-std::optional<Cell> memo_goal_cell(Grid16402& grid, Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings,
-                                   bool water_demoted) {
-  GoalMemo& m = grid.goals;
-  const GoalMemo::Key now{target, reach, avoid_buildings, grid.costs.building, water_demoted};
-  GoalMemo::Entry* hit = nullptr;
-  for (GoalMemo::Entry& e : m.entries) {
-    if (e.key == now) {
-      hit = &e;
-      break;
+std::int64_t floor_div500(std::int64_t a) { return a >= 0 ? a / kCell : -((-a + kCell - 1) / kCell); }
+
+// The choice made row by row without listing the candidates, where no distance of the window
+// saturates: there a row's cells in reach are one run of columns, and the distance to the mover
+// falls then rises along it, so a row's nearest cell of a category is the last one left of the
+// mover or the first one right of it.
+struct RowSearch {
+  const TerrainField& t;
+  std::span<const std::int32_t> occ;
+  Vec2 mover;
+  Vec2 target;
+  std::int64_t reach2;
+  bool avoid;
+  std::int32_t threshold;
+  bool water_demoted;
+  std::int32_t c0, c1, r0, r1;
+
+  bool boxed_or_wet(std::size_t i) const {
+    return (water_demoted && t.water[i] != 0) || (avoid && occ[i] >= threshold);
+  }
+
+  // The nearest cell in reach, only the dry unboxed ones when `clean`; scan-order ties as the
+  // listed choice breaks them.
+  std::optional<Cell> nearest(bool clean) const {
+    const bool ascending = std::int64_t{mover.x} < std::int64_t{t.cols} * (kCell / 2);
+    const std::int64_t below = floor_div500(std::int64_t{mover.x} - kCell / 2);
+    std::int64_t best_d = 0;
+    std::optional<Cell> best;
+    const auto d_of = [&](std::int32_t col, std::int64_t dy2) {
+      const std::int64_t dx = std::int64_t{col} * kCell + kCell / 2 - mover.x;
+      return dx * dx + dy2;
+    };
+    for (std::int32_t row = r0; row <= r1; ++row) {
+      const std::int64_t ty = std::int64_t{row} * kCell + kCell / 2 - target.y;
+      const std::int64_t rem = reach2 - ty * ty;
+      if (rem < 0) continue;
+      const std::int64_t my = std::int64_t{row} * kCell + kCell / 2 - mover.y;
+      const std::int64_t my2 = my * my;
+      if (best && my2 >= best_d) continue;
+      // The columns whose centres lie within s of the target's x.
+      const std::int64_t s = isqrt(std::min<std::int64_t>(rem, std::int64_t{1} << 40));
+      const std::int64_t lo = std::max<std::int64_t>(c0, -floor_div500(s - (target.x - kCell / 2)));
+      const std::int64_t hi = std::min<std::int64_t>(c1, floor_div500(std::int64_t{target.x} - kCell / 2 + s));
+      if (hi < lo) continue;
+      const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.cols);
+      const auto ok = [&](std::int64_t col) { return !clean || !boxed_or_wet(base + static_cast<std::size_t>(col)); };
+      std::int64_t left = std::min(below, hi);
+      while (left >= lo && !ok(left)) --left;
+      std::int64_t right = std::max(below + 1, lo);
+      while (right <= hi && !ok(right)) ++right;
+      std::int64_t pick;
+      if (left < lo && right > hi) continue;
+      if (left < lo) {
+        pick = right;
+      } else if (right > hi) {
+        pick = left;
+      } else {
+        const std::int64_t dl = d_of(static_cast<std::int32_t>(left), my2), dr = d_of(static_cast<std::int32_t>(right), my2);
+        pick = dl < dr || (dl == dr && ascending) ? left : right;
+      }
+      const std::int64_t d = d_of(static_cast<std::int32_t>(pick), my2);
+      if (!best || d < best_d) {
+        best_d = d;
+        best = Cell{static_cast<std::int32_t>(pick), row};
+      }
     }
+    return best;
   }
-  if (hit == nullptr) {
-    hit = &m.entries[m.next];
-    m.next = (m.next + 1) % GoalMemo::kEntries;
-    goal_candidates(grid.terrain, grid.occ, target, reach, avoid_buildings, grid.costs.building, water_demoted,
-                    hit->cells);
-    hit->key = now;
-  }
-  return nearest_candidate(hit->cells, grid.terrain.cols, mover);
-}
+};
+
+}  // namespace
 
 std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,
                                      Vec2 target, std::int32_t reach, bool avoid_buildings,
                                      std::int32_t box_threshold, bool water_demoted) {
-  thread_local std::vector<Cell> cells;
-  goal_candidates(t, occ, target, reach, avoid_buildings, box_threshold, water_demoted, cells);
-  return nearest_candidate(cells, t.cols, mover);
+  const std::int32_t k = reach / kCell + 1;
+  const std::int32_t tc = target.x / kCell, tr = target.y / kCell;
+  const auto c0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tc} - k));
+  const auto c1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.cols - 1, std::int64_t{tc} + k));
+  const auto r0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tr} - k));
+  const auto r1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.rows - 1, std::int64_t{tr} + k));
+  if (c1 < c0 || r1 < r0) return std::nullopt;
+  // Within 32767 on each axis no squared length passes the 32-bit range: nothing saturates.
+  const auto near = [](std::int64_t lo, std::int64_t hi, std::int64_t v) {
+    return lo - v >= -32767 && hi - v <= 32767;
+  };
+  const std::int64_t x0 = std::int64_t{c0} * kCell + kCell / 2, x1 = std::int64_t{c1} * kCell + kCell / 2;
+  const std::int64_t y0 = std::int64_t{r0} * kCell + kCell / 2, y1 = std::int64_t{r1} * kCell + kCell / 2;
+  const bool plain = near(x0, x1, target.x) && near(y0, y1, target.y) && near(x0, x1, mover.x) &&
+                     near(y0, y1, mover.y) && reach >= -46340 && reach <= 46340;
+  if (!plain) {
+    thread_local std::vector<Cell> cells;
+    goal_candidates(t, occ, target, reach, avoid_buildings, box_threshold, water_demoted, cells);
+    return nearest_candidate(cells, t.cols, mover);
+  }
+  const RowSearch search{t,  occ, mover, target, std::int64_t{reach} * reach, avoid_buildings, box_threshold,
+                         water_demoted, c0, c1, r0, r1};
+  // Any dry unboxed cell in reach outranks every other.
+  if (auto clean = search.nearest(true)) return clean;
+  return search.nearest(false);
 }
 
 bool path_touches_changed_occlusion(std::span<const std::int32_t> previous, std::span<const std::int32_t> current,

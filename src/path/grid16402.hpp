@@ -102,15 +102,6 @@ std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std:
                                      Vec2 target, std::int32_t reach, bool avoid_buildings,
                                      std::int32_t box_threshold, bool water_demoted);
 
-// The same choice in two steps, for movers sharing a target: the cells of the best category in
-// reach (by row, then column), which no mover changes, then the nearest of them to a mover.
-void goal_candidates(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 target, std::int32_t reach,
-                     bool avoid_buildings, std::int32_t box_threshold, bool water_demoted, std::vector<Cell>& out);
-std::optional<Cell> nearest_candidate(std::span<const Cell> cells, std::int32_t cols, Vec2 mover);
-// The same choice on the grid's own occlusion, its candidates kept in the grid's memo.
-std::optional<Cell> memo_goal_cell(Grid16402& grid, Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings,
-                                   bool water_demoted);
-
 // Whether a kept route must be replanned after a restamp: false only when no old cell became
 // occluded and no new cell became free.
 bool path_touches_changed_occlusion(std::span<const std::int32_t> previous, std::span<const std::int32_t> current,

@@ -116,31 +116,6 @@ struct Cell {
   friend constexpr bool operator==(Cell, Cell) = default;
 };
 
-// The goal candidates of the last targets weighed on a grid: the cells of the best category in
-// reach of a target, which no mover changes while the grid keeps its occlusion. Kept with the
-// grid and emptied whenever it is restamped, so movers of one target share them across ticks.
-struct GoalMemo {
-  struct Key {
-    Vec2 target;
-    std::int32_t reach = 0;
-    bool avoid = false;
-    std::int32_t threshold = 0;
-    bool water = false;
-    friend bool operator==(const Key&, const Key&) = default;
-  };
-  struct Entry {
-    std::optional<Key> key;
-    std::vector<Cell> cells;
-  };
-  static constexpr std::size_t kEntries = 8;
-  std::array<Entry, kEntries> entries;
-  std::size_t next = 0;  // the entry a new target takes
-
-  void reset() {
-    for (Entry& e : entries) e.key.reset();
-  }
-};
-
 struct Grid16402 {
   TerrainField terrain;
   std::vector<std::int32_t> occ;
@@ -150,7 +125,6 @@ struct Grid16402 {
   std::optional<std::vector<Occluder>> prev;
   PathCosts costs;
   std::array<std::uint32_t, 2> epochs{0xFFFFFFFFu, 0xFFFFFFFFu};
-  GoalMemo goals;
 };
 
 // The under-ground traveller's grid: terrain only (lanes and buildings play no part), its search

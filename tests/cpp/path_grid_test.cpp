@@ -249,9 +249,9 @@ TEST(PathGrid, GoalCellMatchesTheWholeWindowScan) {
   }
 }
 
-// The grid's memo gives the plain choice, with more targets than it keeps and across a restamp
-// that boxes cells a kept target's candidates held.
-TEST(PathGrid, GoalMemoChoosesAsThePlainScan) {
+// On the shipped grid, river and bridges included, the choice is the whole-window scan's, before
+// and after a restamp boxes the cells around some targets.
+TEST(PathGrid, GoalCellOnTheShippedGridAcrossARestamp) {
   Grid16402 g = new_grid(shipped_arena(), shipped_calib());
   std::mt19937 rng(7);
   const auto pick = [&](std::int32_t lo, std::int32_t hi) {
@@ -259,20 +259,19 @@ TEST(PathGrid, GoalMemoChoosesAsThePlainScan) {
   };
   std::vector<Vec2> targets;
   for (int k = 0; k < 12; ++k) targets.push_back(Vec2{pick(0, 17999), pick(0, 31999)});
-  // Six targets under one reach and flags stay kept; twelve under mixed ones overflow the memo.
   const auto agree = [&](int round, std::int32_t n, bool mixed) {
     for (int trial = 0; trial < 300; ++trial) {
       const Vec2 target = targets[static_cast<std::size_t>(pick(0, n - 1))];
       const Vec2 mover{pick(0, 17999), pick(0, 31999)};
       const std::int32_t reach = mixed ? pick(0, 3) * 1000 + 300 : 1300;
       const bool avoid = !mixed || pick(0, 1) != 0, water = !mixed || pick(0, 1) != 0;
-      EXPECT_EQ(memo_goal_cell(g, mover, target, reach, avoid, water),
-                choose_goal_cell(g.terrain, g.occ, mover, target, reach, avoid, g.costs.building, water))
+      EXPECT_EQ(choose_goal_cell(g.terrain, g.occ, mover, target, reach, avoid, g.costs.building, water),
+                goal_cell_by_every_cell(g.terrain, g.occ, mover, target, reach, avoid, g.costs.building, water))
           << "round " << round << " trial " << trial;
     }
   };
   agree(0, 6, false);
-  // Buildings on the first targets: their kept candidates no longer hold.
+  // Buildings on the first targets.
   std::vector<Obstacle> list;
   for (int k = 0; k < 3; ++k) {
     Obstacle o;
