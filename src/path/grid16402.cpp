@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "fixed/checked.hpp"
-#include "fixed/geometry.hpp"
+#include "combat/path_step.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant {
@@ -251,49 +251,65 @@ struct RowSearch {
     return (water_demoted && t.water[i] != 0) || (avoid && occ[i] >= threshold);
   }
 
-  // The nearest cell in reach, only the dry unboxed ones when `clean`; scan-order ties as the
-  // listed choice breaks them.
+  // The nearest cell in reach, only the dry unboxed ones when `clean`; ties go to the lower row,
+  // then as the listed choice's scan order breaks them. Rows are weighed outward from the mover's,
+  // so the search stops at the first row farther off than the best cell.
   std::optional<Cell> nearest(bool clean) const {
     const bool ascending = std::int64_t{mover.x} < std::int64_t{t.cols} * (kCell / 2);
     const std::int64_t below = floor_div500(std::int64_t{mover.x} - kCell / 2);
     std::int64_t best_d = 0;
     std::optional<Cell> best;
-    const auto d_of = [&](std::int32_t col, std::int64_t dy2) {
-      const std::int64_t dx = std::int64_t{col} * kCell + kCell / 2 - mover.x;
+    const auto dy_of = [&](std::int32_t row) { return std::int64_t{row} * kCell + kCell / 2 - mover.y; };
+    const auto d_of = [&](std::int64_t col, std::int64_t dy2) {
+      const std::int64_t dx = col * kCell + kCell / 2 - mover.x;
       return dx * dx + dy2;
     };
-    for (std::int32_t row = r0; row <= r1; ++row) {
+    const auto weigh_row = [&](std::int32_t row) {
       const std::int64_t ty = std::int64_t{row} * kCell + kCell / 2 - target.y;
       const std::int64_t rem = reach2 - ty * ty;
-      if (rem < 0) continue;
-      const std::int64_t my = std::int64_t{row} * kCell + kCell / 2 - mover.y;
-      const std::int64_t my2 = my * my;
-      if (best && my2 >= best_d) continue;
+      if (rem < 0) return;
       // The columns whose centres lie within s of the target's x.
-      const std::int64_t s = isqrt(std::min<std::int64_t>(rem, std::int64_t{1} << 40));
+      const std::int64_t s = isqrt_exact(std::min<std::int64_t>(rem, std::int64_t{1} << 40));
       const std::int64_t lo = std::max<std::int64_t>(c0, -floor_div500(s - (target.x - kCell / 2)));
       const std::int64_t hi = std::min<std::int64_t>(c1, floor_div500(std::int64_t{target.x} - kCell / 2 + s));
-      if (hi < lo) continue;
+      if (hi < lo) return;
       const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.cols);
       const auto ok = [&](std::int64_t col) { return !clean || !boxed_or_wet(base + static_cast<std::size_t>(col)); };
       std::int64_t left = std::min(below, hi);
       while (left >= lo && !ok(left)) --left;
       std::int64_t right = std::max(below + 1, lo);
       while (right <= hi && !ok(right)) ++right;
-      std::int64_t pick;
-      if (left < lo && right > hi) continue;
+      if (left < lo && right > hi) return;
+      const std::int64_t dy = dy_of(row), dy2 = dy * dy;
+      std::int64_t pick = left;
       if (left < lo) {
         pick = right;
-      } else if (right > hi) {
-        pick = left;
-      } else {
-        const std::int64_t dl = d_of(static_cast<std::int32_t>(left), my2), dr = d_of(static_cast<std::int32_t>(right), my2);
-        pick = dl < dr || (dl == dr && ascending) ? left : right;
+      } else if (right <= hi) {
+        const std::int64_t dl = d_of(left, dy2), dr = d_of(right, dy2);
+        if (dr < dl || (dl == dr && !ascending)) pick = right;
       }
-      const std::int64_t d = d_of(static_cast<std::int32_t>(pick), my2);
-      if (!best || d < best_d) {
+      const std::int64_t d = d_of(pick, dy2);
+      if (!best || d < best_d || (d == best_d && row < best->row)) {
         best_d = d;
         best = Cell{static_cast<std::int32_t>(pick), row};
+      }
+    };
+    // A row farther off than the best cell holds none nearer; one as far off may tie it.
+    const auto beyond = [&](std::int32_t row) {
+      const std::int64_t dy = dy_of(row);
+      return best && dy * dy > best_d;
+    };
+    const std::int64_t mid = floor_div500(std::int64_t{mover.y} - kCell / 2);
+    std::int32_t down = static_cast<std::int32_t>(std::clamp<std::int64_t>(mid, r0 - 1, r1));
+    std::int32_t up = down + 1;
+    for (;;) {
+      const bool can_down = down >= r0 && !beyond(down), can_up = up <= r1 && !beyond(up);
+      if (!can_down && !can_up) break;
+      const bool take_down = can_down && (!can_up || -dy_of(down) <= dy_of(up));
+      if (take_down) {
+        weigh_row(down--);
+      } else {
+        weigh_row(up++);
       }
     }
     return best;
