@@ -159,47 +159,65 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   used.clear();
   cells.assign(list.size(), Cells{});
   order.clear();
-  // The place of a cell, given it one on its first body.
-  const auto place = [&](std::int32_t col, std::int32_t row) {
-    const auto c = static_cast<std::size_t>(col) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row);
-    if (dir[c] == 0) {
-      used.push_back(static_cast<std::uint32_t>(c));
-      dir[c] = static_cast<std::uint32_t>(used.size());
-    }
-    return static_cast<std::size_t>(dir[c] - 1) * 4;
-  };
-  // Calls f with every run a body filed in cells c belongs to: the every-body run of each of its
+  places.clear();
+  // Counts go one past their run, so the sums below leave each run's end in place. A cell's
+  // counts are cleared as it takes its place; start[0] stays 0.
+  if (start.size() < 4 * n + 1) start.resize(4 * n + 1);
+  start[0] = 0;
+  // Each filed body's runs in its cells, counted as it is filed: the every-body run of each of its
   // cells, the first-row runs along its first row, the first-column runs down its first column,
-  // and its first cell's first-cell run.
-  const auto each_run = [&](const Cells& c, auto&& f) {
-    for (std::int32_t col = c.c0; col <= c.c1; ++col) {
-      for (std::int32_t row = c.r0; row <= c.r1; ++row) {
-        const std::size_t at = place(col, row);
-        f(at);
-        if (row == c.r0) f(at + 1);
-        if (col == c.c0) f(at + 2);
-        if (row == c.r0 && col == c.c0) f(at + 3);
-      }
-    }
-  };
+  // and its first cell's first-cell run. The places are kept for the fill.
   for (std::size_t k = 0; k < list.size(); ++k) {
     const Cells c = filed_cells(list[k], cols, rows);
     if (c.c1 < c.c0) continue;
     cells[k] = c;
-    for (std::int32_t col = c.c0; col <= c.c1; ++col)
-      for (std::int32_t row = c.r0; row <= c.r1; ++row) place(col, row);
+    for (std::int32_t col = c.c0; col <= c.c1; ++col) {
+      for (std::int32_t row = c.r0; row <= c.r1; ++row) {
+        const auto i = static_cast<std::size_t>(col) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row);
+        if (dir[i] == 0) {
+          used.push_back(static_cast<std::uint32_t>(i));
+          dir[i] = static_cast<std::uint32_t>(used.size());
+          std::fill_n(start.begin() + static_cast<std::ptrdiff_t>(4 * used.size() - 3), 4, 0u);
+        }
+        const std::size_t at = static_cast<std::size_t>(dir[i] - 1) * 4;
+        places.push_back(static_cast<std::uint32_t>(at));
+        ++start[at + 1];
+        if (row == c.r0) ++start[at + 2];
+        if (col == c.c0) ++start[at + 3];
+        if (row == c.r0 && col == c.c0) ++start[at + 4];
+      }
+    }
     order.push_back(static_cast<std::uint32_t>(k));
   }
-  // Counts go one past their run, so the sums below leave each run's end in place.
   const std::size_t runs = used.size() * 4;
-  start.assign(runs + 1, 0);
-  for (const std::uint32_t k : order) each_run(cells[k], [&](std::size_t i) { ++start[i + 1]; });
   for (std::size_t i = 0; i < runs; ++i) start[i + 1] += start[i];
-  std::sort(order.begin(), order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return list[a].seq != list[b].seq ? list[a].seq < list[b].seq : a < b; });
+  // Each body's places, from its first in the list, before the order below changes.
+  first_place.resize(list.size());
+  for (std::size_t j = 0, at = 0; j < order.size(); ++j) {
+    const Cells& c = cells[order[j]];
+    first_place[order[j]] = static_cast<std::uint32_t>(at);
+    at += static_cast<std::size_t>(c.c1 - c.c0 + 1) * static_cast<std::size_t>(c.r1 - c.r0 + 1);
+  }
+  const auto earlier = [&](std::uint32_t a, std::uint32_t b) {
+    return list[a].seq != list[b].seq ? list[a].seq < list[b].seq : a < b;
+  };
+  // Bodies mostly stand in the list in seq order already.
+  if (!std::is_sorted(order.begin(), order.end(), earlier)) std::sort(order.begin(), order.end(), earlier);
   filed.resize(start[runs]);
   // Each run fills from its end, so the bodies go in from the last.
-  for (auto it = order.rbegin(); it != order.rend(); ++it) each_run(cells[*it], [&](std::size_t i) { filed[--start[i + 1]] = *it; });
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const Cells& c = cells[*it];
+    const std::uint32_t* at = places.data() + first_place[*it];
+    for (std::int32_t col = c.c0; col <= c.c1; ++col) {
+      for (std::int32_t row = c.r0; row <= c.r1; ++row, ++at) {
+        const std::size_t i = *at;
+        filed[--start[i + 1]] = *it;
+        if (row == c.r0) filed[--start[i + 2]] = *it;
+        if (col == c.c0) filed[--start[i + 3]] = *it;
+        if (row == c.r0 && col == c.c0) filed[--start[i + 4]] = *it;
+      }
+    }
+  }
   // Each run's end now holds the run's start: shift them back into place.
   const std::uint32_t total = static_cast<std::uint32_t>(filed.size());
   for (std::size_t i = 0; i < runs; ++i) start[i] = start[i + 1];

@@ -130,6 +130,8 @@ struct Index {
   std::vector<std::uint32_t> start;
   std::vector<std::uint32_t> filed;
   std::vector<std::uint32_t> order;  // the filed bodies by seq, then list place
+  std::vector<std::uint32_t> places;       // a rebuild's run places of each filed body's cells
+  std::vector<std::uint32_t> first_place;  // where each body's places begin
 
   // The index's size for an arena of n half-tile cells along an axis.
   static std::int32_t cells_along(std::int32_t n);
