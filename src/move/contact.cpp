@@ -167,10 +167,12 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   // Each filed body's runs in its cells, counted as it is filed: the every-body run of each of its
   // cells, the first-row runs along its first row, the first-column runs down its first column,
   // and its first cell's first-cell run. The places are kept for the fill.
+  first_place.resize(list.size());
   for (std::size_t k = 0; k < list.size(); ++k) {
     const Cells c = filed_cells(list[k], cols, rows);
     if (c.c1 < c.c0) continue;
     cells[k] = c;
+    first_place[k] = static_cast<std::uint32_t>(places.size());
     for (std::int32_t col = c.c0; col <= c.c1; ++col) {
       for (std::int32_t row = c.r0; row <= c.r1; ++row) {
         const auto i = static_cast<std::size_t>(col) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row);
@@ -187,22 +189,21 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
         if (row == c.r0 && col == c.c0) ++start[at + 4];
       }
     }
-    order.push_back(static_cast<std::uint32_t>(k));
   }
   const std::size_t runs = used.size() * 4;
   for (std::size_t i = 0; i < runs; ++i) start[i + 1] += start[i];
-  // Each body's places, from its first in the list, before the order below changes.
-  first_place.resize(list.size());
-  for (std::size_t j = 0, at = 0; j < order.size(); ++j) {
-    const Cells& c = cells[order[j]];
-    first_place[order[j]] = static_cast<std::uint32_t>(at);
-    at += static_cast<std::size_t>(c.c1 - c.c0 + 1) * static_cast<std::size_t>(c.r1 - c.r0 + 1);
-  }
+  // Every body by seq, then list place: a slot keeps its seq until it is made again, so the order
+  // of the last rebuild mostly holds.
   const auto earlier = [&](std::uint32_t a, std::uint32_t b) {
     return list[a].seq != list[b].seq ? list[a].seq < list[b].seq : a < b;
   };
-  // Bodies mostly stand in the list in seq order already.
-  if (!std::is_sorted(order.begin(), order.end(), earlier)) std::sort(order.begin(), order.end(), earlier);
+  if (by_seq.size() != list.size() || !std::is_sorted(by_seq.begin(), by_seq.end(), earlier)) {
+    by_seq.resize(list.size());
+    for (std::size_t k = 0; k < list.size(); ++k) by_seq[k] = static_cast<std::uint32_t>(k);
+    std::sort(by_seq.begin(), by_seq.end(), earlier);
+  }
+  for (const std::uint32_t k : by_seq)
+    if (cells[k].c0 <= cells[k].c1) order.push_back(k);
   filed.resize(start[runs]);
   // Each run fills from its end, so the bodies go in from the last.
   for (auto it = order.rbegin(); it != order.rend(); ++it) {

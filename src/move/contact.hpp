@@ -132,6 +132,7 @@ struct Index {
   std::vector<std::uint32_t> order;  // the filed bodies by seq, then list place
   std::vector<std::uint32_t> places;       // a rebuild's run places of each filed body's cells
   std::vector<std::uint32_t> first_place;  // where each body's places begin
+  std::vector<std::uint32_t> by_seq;       // every body by seq, then list place
 
   // The index's size for an arena of n half-tile cells along an axis.
   static std::int32_t cells_along(std::int32_t n);
