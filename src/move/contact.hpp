@@ -73,7 +73,10 @@ inline std::int32_t body_mass(std::optional<std::int32_t> own, std::int32_t r) {
 
 template <class Cols>
 void Body::measure_from(Body& b, const Cols& c, std::uint32_t slot) {
-  b.pos = b.index_pos = Vec2{c.pos[slot].x / 18, c.pos[slot].y / 18};
+  // Both from registers: a copy of the one just stored would wait on its two halves.
+  const Vec2 at{c.pos[slot].x / 18, c.pos[slot].y / 18};
+  b.pos = at;
+  b.index_pos = at;
   b.radius = c.radius[slot] / 18;
   b.mass = body_mass(c.mass[slot], b.radius);
   b.facing = c.facing[slot];

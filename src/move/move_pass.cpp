@@ -388,7 +388,7 @@ bool Pass::plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_di
   const CardDef& d = def(u);
   const bool jumper = (d.hovering && c_.hovering_water_rule == HoveringWaterRule::PricedWaterNoHop) || d.jump;
   const auto found = path16402::search(grid_.search, own.x, own.y, cell->x, cell->y,
-                                       path16402::WalkerCost{&grid_.terrain, &grid_.occ, jumper});
+                                       path16402::WalkerCost{&grid_.terrain, &grid_.occ, jumper, grid_.stamp});
   if (found.empty()) {
     route.clear();
     col_.seg_dir[u] = Vec2{};

@@ -1,6 +1,7 @@
 #include "path/grid16402.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "fixed/checked.hpp"
@@ -90,8 +91,18 @@ std::int32_t cell_cost_spawn_pathfind(const TerrainField& t, std::int32_t col, s
   return t.water[i] != 0 ? t.cost[i] : default_cost;
 }
 
+namespace {
+
+std::uint64_t next_stamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
 Grid16402 new_grid(const Arena& arena, const Calib& calib) {
   Grid16402 g;
+  g.stamp = next_stamp();
   g.costs = costs_of(calib);
   g.terrain = terrain(arena, g.costs);
   const std::size_t n = cell_count(arena.cols, arena.rows);
@@ -105,6 +116,7 @@ Grid16402 from_saved(const GridSaved& saved, const Arena& arena, const Calib& ca
   Grid16402 g = new_grid(arena, calib);
   if (saved.cur) stamp_occlusion(g.occ, arena.cols, arena.rows, *saved.cur, g.costs.building);
   if (saved.prev) stamp_occlusion(g.occ_prev, arena.cols, arena.rows, *saved.prev, g.costs.building);
+  g.stamp = next_stamp();
   g.cur = saved.cur;
   g.prev = saved.prev;
   g.epochs = saved.epochs;
@@ -124,6 +136,7 @@ bool refresh(Grid16402& grid, std::span<const Obstacle> obstacles, std::array<st
   }
   std::swap(grid.occ_prev, grid.occ);
   stamp_occlusion(grid.occ, grid.terrain.cols, grid.terrain.rows, list, grid.costs.building);
+  grid.stamp = next_stamp();
   grid.prev = std::move(grid.cur);
   grid.cur = std::move(list);
   grid.epochs = digests;

@@ -67,6 +67,7 @@ struct WalkerCost {
   const TerrainField* terrain;
   const std::vector<std::int32_t>* occ;
   bool jumper;
+  std::uint64_t stamp = 0;  // the grid's stamp, or 0 when the fields have none
   std::int32_t operator()(std::int32_t col, std::int32_t row) const {
     return cell_cost_for(*terrain, *occ, col, row, jumper);
   }

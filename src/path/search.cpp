@@ -120,8 +120,10 @@ std::int64_t fill_costs(OpenHeap& h, const WalkerCost& cost) {
   const auto same = [n](const auto& kept, const auto* now) {
     return kept.size() == n && std::equal(kept.begin(), kept.end(), now);
   };
-  if (h.filled_mode == mode && h.filled_water_cost == t.water_cost && same(h.filled_cost, t.cost.data()) &&
-      same(h.filled_occ, cost.occ->data()) && same(h.filled_water, t.water.data())) {
+  if (h.filled_mode == mode && ((cost.stamp != 0 && h.filled_stamp == cost.stamp) ||
+                                 (h.filled_water_cost == t.water_cost && same(h.filled_cost, t.cost.data()) &&
+                                  same(h.filled_occ, cost.occ->data()) && same(h.filled_water, t.water.data())))) {
+    h.filled_stamp = cost.stamp;
     reset_opened(h);
     return h.filled_most;
   }
@@ -148,6 +150,7 @@ std::int64_t fill_costs(OpenHeap& h, const WalkerCost& cost) {
   h.filled_occ.assign(occ, occ + n);
   h.filled_water.assign(t.water.begin(), t.water.begin() + static_cast<std::ptrdiff_t>(n));
   h.filled_mode = mode;
+  h.filled_stamp = cost.stamp;
   h.filled_water_cost = t.water_cost;
   h.filled_most = std::max(std::int64_t{hi}, -std::int64_t{lo});
   return h.filled_most;

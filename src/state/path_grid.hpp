@@ -99,6 +99,7 @@ struct OpenHeap {
   std::int32_t filled_mode = -1;  // -1 nothing kept, 0 a walker, 1 a jumper, 2 a tunneller
   std::int32_t filled_water_cost = 0;
   std::int64_t filled_most = 0;
+  std::uint64_t filled_stamp = 0;  // the grid content last filled, when its owner named it
   std::vector<std::int32_t> route;  // goal first
   std::int32_t route_len = 0;
   std::int32_t h_weight = 0;
@@ -125,6 +126,9 @@ struct Grid16402 {
   std::optional<std::vector<Occluder>> prev;
   PathCosts costs;
   std::array<std::uint32_t, 2> epochs{0xFFFFFFFFu, 0xFFFFFFFFu};
+  // Names this terrain and occlusion among all grids of the process: a new one with each change,
+  // so a search on the content it last filled need not compare the fields again.
+  std::uint64_t stamp = 0;
 };
 
 // The under-ground traveller's grid: terrain only (lanes and buildings play no part), its search
