@@ -1,6 +1,6 @@
 // Units fighting in place: ticks per second of 2 x 5 and 2 x 20 units with shots in flight, of
 // 2 x 10 units whose shots slow, stun and fly in lines and whose blows recoil,
-// each phase's share of a tick (and the Projectile phase's own cost), one sight scan among 40
+// each phase's share and own cost of a tick, one sight scan among 40
 // units, the doomed set over 20 shots, and the heap allocations a steady-state tick makes
 // (counted by the allocator of allocation_count.hpp).
 #include <benchmark/benchmark.h>
@@ -128,9 +128,11 @@ void BM_PhaseShares(benchmark::State& state) {
   }
   for (std::size_t i = 0; i < spent.size(); ++i)
     if (spent[i] > 0) state.counters[std::string(kPhaseNames[i]) + "_pct"] = 100.0 * spent[i] / total;
-  // No hero here throws, slaps or spins: the Projectile phase's empty run lists should cost nothing.
+  // Each phase's own cost a tick, so that two builds compare by phase and not only by share. No
+  // hero here throws, slaps or spins: the Projectile phase's empty run lists should cost nothing.
   const double ticks = static_cast<double>(state.iterations());
-  state.counters["Projectile_ns"] = 1e9 * spent[static_cast<std::size_t>(Phase::Projectile)] / ticks;
+  for (std::size_t i = 0; i < spent.size(); ++i)
+    if (spent[i] > 0) state.counters[std::string(kPhaseNames[i]) + "_ns"] = 1e9 * spent[i] / ticks;
 }
 BENCHMARK(BM_PhaseShares);
 

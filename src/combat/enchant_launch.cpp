@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "combat/row_marks.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant {
@@ -20,9 +21,9 @@ std::optional<std::uint32_t> DueEnchanters::operator()() {
 
 void BattleState::launch_due_enchants() {
   const CardDb* db = combat_db();
-  if (db == nullptr) return;
   auto& due = scratch.enchanters;
   due.clear();
+  if (db == nullptr || !(live_row_marks(*this) & row_marks::kEnchant)) return;
   DueEnchanters walk{ents, *db, 0, static_cast<std::uint32_t>(ents.slot_count())};
   while (const auto s = walk()) due.push_back(*s);
   if (due.empty()) return;

@@ -6,6 +6,7 @@
 #include "combat/combat.hpp"
 #include "combat/hero_attack.hpp"
 #include "combat/path_step.hpp"
+#include "combat/row_marks.hpp"
 #include "target/range_queries.hpp"
 #include "target/targeting.hpp"
 
@@ -155,10 +156,11 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
   auto& swings = scratch.swings;
   swings.clear();
   // Hero runs and hero forms are rare: a battle without them pays one test per unit, and keeps
-  // no more than that flag beside the cycle's columns.
+  // no more than that flag beside the cycle's columns. A hero form counts when a unit of one
+  // lives, not when the database merely holds one.
   const bool hero_parts = !chains.empty() || !spins.empty() || !lifts.empty() || !warps.runs.empty() ||
                           !hero_units.empty() || !warps.ramps.empty() || !quests.empty() || !warps.strikes.empty() ||
-                          first_hero_form_row(db) < db.cards.size();
+                          (live_row_marks(*this) & row_marks::kHeroForm);
   const bool staged = !evo.stages.empty();
 
   for (std::uint32_t s = 0; s < n; ++s) {

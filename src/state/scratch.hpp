@@ -1,7 +1,9 @@
 #pragma once
 // Per-tick lists: one phase fills a list for a later phase of the same tick. Never saved or
 // hashed; each list keeps its storage from tick to tick so the tick allocates nothing.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -300,6 +302,15 @@ struct Scratch {
   }
   // The Move phase's snipe pass: the units the shots in flight doom, one flag per slot.
   std::vector<std::uint8_t> snipe_doomed;
+  // (Row marks: the Target and Attack passes' block.) Which mechanics the live units' rows carry,
+  // so that a pass with none to serve costs one test; read again only when a slot's liveness or
+  // row changed. The database is held so that another one cannot take its address.
+  struct RowMarks {
+    std::shared_ptr<const void> db;
+    std::vector<std::byte> alive;
+    std::vector<std::byte> card;
+    std::uint8_t marks = 0;
+  } row_marks;
 };
 
 }  // namespace kobrant

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "card/card_db.hpp"
+#include "combat/row_marks.hpp"
 #include "state/battle_state.hpp"
 #include "target/target_ctx.hpp"
 
@@ -38,7 +39,7 @@ std::int32_t BattleState::enchant_launch_ticks(EnchantLaunchDelay arm, std::int3
 
 void BattleState::enchant_pass() {
   const CardDb* db = combat_db();
-  if (db == nullptr) return;
+  if (db == nullptr || !(live_row_marks(*this) & row_marks::kEnchant)) return;
   const std::int32_t tick_ms = calib.tick_ms;
   for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
     if (!ents.alive[s]) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "card/level.hpp"
+#include "combat/row_marks.hpp"
 #include "spell/cast.hpp"
 #include "status/hero_runs.hpp"
 #include "status/status_cards.hpp"
@@ -18,7 +19,8 @@ bool dropped_already(const std::vector<EntityId>& drops, EntityId id) {
 void BattleState::barrel_pass() {
   const CardDb* db = combat_db();
   if (db == nullptr) return;
-  const std::size_t n = ents.slot_count();
+  // Without a barrel carrier alive the walk has nothing to drop.
+  const std::size_t n = live_row_marks(*this) & row_marks::kBarrel ? ents.slot_count() : 0;
   // Made during the walk, joined to the spells after it: slot order.
   std::vector<Spell> made;
   for (std::uint32_t s = 0; s < n; ++s) {

@@ -2,6 +2,7 @@
 // swing with the buff already off, and pulses its idle area at a fixed period while it is on.
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
+#include "combat/row_marks.hpp"
 #include "spell/cast.hpp"
 
 namespace kobrant {
@@ -17,7 +18,7 @@ std::int64_t ticks_of(std::int32_t ms, std::int32_t tick_ms) {
 void BattleState::idle_buff_pass() {
   if (calib.idle_buff != IdleBuff::OffAfterHitWhileAttacking) return;
   const CardDb* db = combat_db();
-  if (db == nullptr) return;
+  if (db == nullptr || !(live_row_marks(*this) & row_marks::kIdleBuff)) return;
   const std::uint32_t next = checked_add(tick, 1u);
   for (std::uint32_t s = 0; s < ents.slot_count(); ++s) {
     if (!ents.alive[s] || ents.hp[s] <= 0) continue;

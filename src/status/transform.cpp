@@ -2,6 +2,7 @@
 // new row's stats at the unit's own level and the old row's mechanic states dropped.
 #include <algorithm>
 
+#include "combat/row_marks.hpp"
 #include "status/status_cards.hpp"
 
 namespace kobrant {
@@ -120,6 +121,7 @@ void BattleState::health_triggers(std::optional<std::span<const std::uint32_t>> 
   auto& later = scratch.transforms_later;
   now.clear();
   later.clear();
+  if (!(live_row_marks(*this) & row_marks::kTransform)) return;
   const bool strict = calib.transform_compare == TransformCompare::StrictlyBelow;
   const std::size_t n = ents.slot_count();
   const auto alive = ents.alive.view(n);

@@ -1,6 +1,7 @@
 // Hiding buildings: every decision reads the old states, then all are written, so no building
 // sees another's new state in the same tick.
 #include "card/card_db.hpp"
+#include "combat/row_marks.hpp"
 #include "target/targeting.hpp"
 
 namespace kobrant {
@@ -33,7 +34,7 @@ struct HideStep {
 }  // namespace
 
 void BattleState::hide_pass(std::vector<std::uint32_t>& list) {
-  if (!cards || !cards->db) return;
+  if (!cards || !cards->db || !(live_row_marks(*this) & row_marks::kHide)) return;
   const CardDb& cdb = *cards->db;
   const std::int32_t t = calib.tick_ms;
   const bool surface = calib.hide_rise_law == HideRiseLaw::Client16402SurfaceAttacking;

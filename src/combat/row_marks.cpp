@@ -1,0 +1,42 @@
+#include "combat/row_marks.hpp"
+
+#include <cstring>
+#include <span>
+
+#include "card/card_db.hpp"
+#include "combat/hero_attack.hpp"
+#include "state/battle_state.hpp"
+
+namespace kobrant {
+
+std::uint8_t live_row_marks(BattleState& st) {
+  const CardDb* db = st.combat_db();
+  if (db == nullptr) return 0;
+  auto& seen = st.scratch.row_marks;
+  const std::size_t n = st.ents.slot_count();
+  const std::span<const std::byte> alive = st.ents.alive.bytes(n);
+  const std::span<const std::byte> card = st.ents.card.bytes(n);
+  const auto same = [](const std::vector<std::byte>& was, std::span<const std::byte> now) {
+    return was.size() == now.size() && (now.empty() || std::memcmp(was.data(), now.data(), now.size()) == 0);
+  };
+  if (seen.db.get() == db && same(seen.alive, alive) && same(seen.card, card)) return seen.marks;
+  std::uint8_t marks = 0;
+  const std::uint32_t hero_forms = first_hero_form_row(*db);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!st.ents.alive[s]) continue;
+    if (st.ents.card[s] >= hero_forms) marks |= row_marks::kHeroForm;
+    const CardDef& def = db->card(st.ents.card[s]);
+    if (def.enchant) marks |= row_marks::kEnchant;
+    if (def.idle_buff) marks |= row_marks::kIdleBuff;
+    if (def.evo && def.evo->barrel) marks |= row_marks::kBarrel;
+    if (def.transform_at_hp) marks |= row_marks::kTransform;
+    if (def.hide) marks |= row_marks::kHide;
+  }
+  seen.db = st.cards->db;
+  seen.alive.assign(alive.begin(), alive.end());
+  seen.card.assign(card.begin(), card.end());
+  seen.marks = marks;
+  return marks;
+}
+
+}  // namespace kobrant

@@ -1,0 +1,23 @@
+#pragma once
+// The mechanics the live units' rows carry: a per-unit pass whose mechanic no live unit has
+// returns after one test instead of walking every slot.
+#include <cstdint>
+
+namespace kobrant {
+
+class BattleState;
+
+namespace row_marks {
+inline constexpr std::uint8_t kEnchant = 1;
+inline constexpr std::uint8_t kIdleBuff = 2;
+inline constexpr std::uint8_t kBarrel = 4;
+inline constexpr std::uint8_t kTransform = 8;
+inline constexpr std::uint8_t kHide = 16;
+inline constexpr std::uint8_t kHeroForm = 32;  // a row at or past the first hero form's
+}  // namespace row_marks
+
+// The marks of every live unit's row, or-ed; 0 without a card database. Read again from the rows
+// only when the slots' liveness or rows differ from the last reading's.
+std::uint8_t live_row_marks(BattleState& st);
+
+}  // namespace kobrant
