@@ -89,27 +89,19 @@ TEST(SnapshotHashSink, StateHashIsThePlainChainOverItsStream) {
   ASSERT_GE(playable.size(), 8u);
   std::mt19937_64 rng(34);
   std::size_t checked = 0;
-  for (int battle = 0; battle < 6; ++battle) {
-    ResetArgs args;
-    args.seed = rng();
-    args.decks.assign(2, {});
-    for (auto& deck : args.decks) {
-      while (deck.size() < 8) {
-        const std::int64_t id = playable[rng() % playable.size()];
-        if (std::find(deck.begin(), deck.end(), id) == deck.end()) deck.push_back(id);
-      }
-    }
+  for (std::size_t battle = 0; battle < 6; ++battle) {
+    // Eight cards in a row of the playable ones, from a place of the battle's own for each side.
+    ResetArgs args{.seed = rng(), .decks = {{}, {}}};
+    for (std::size_t side = 0; side < 2; ++side)
+      for (std::size_t i = 0; i < 8; ++i)
+        args.decks[side].push_back(playable[(battle * 5 + side * 11 + i) % playable.size()]);
     ASSERT_TRUE(obj.reset(args).has_value());
     std::vector<StepCommandRun> log;
+    // The sides take turns to play a hand card at a random point; a refused play is no matter.
     for (std::uint32_t t = 0; t < 600 && !decided(obj.state->outcome); t += 10) {
-      std::vector<StepCommand> cmds;
-      for (std::int64_t team = 0; team < 2; ++team) {
-        if (rng() % 3 != 0) continue;
-        cmds.push_back(StepCommand{team, static_cast<std::int64_t>(rng() % 4),
-                                   static_cast<std::int32_t>(18000 + rng() % 288000),
-                                   static_cast<std::int32_t>(18000 + rng() % 540000)});
-      }
-      (void)obj.step_commands(cmds);
+      const StepCommand play{(t / 10) % 2, (t / 20) % 4, static_cast<std::int32_t>(18000 + rng() % 288000),
+                             static_cast<std::int32_t>(18000 + rng() % 540000)};
+      (void)obj.step_commands({play});
       obj.run_ticks(10, log);
       if (t % 50 != 0) continue;
       for (const bool format3 : {false, true}) {
