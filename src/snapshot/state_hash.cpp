@@ -285,8 +285,11 @@ void feed_live_slot(F& h, const Entities& e, std::uint32_t s) {
   }
 }
 
+// The slot loop works on a copy of the feed with every call inlined, so that the hash's words
+// stay in registers: through the caller's reference they would go through memory at every call.
 template <class F>
-void feed_entities(F& h, const Entities& e) {
+[[gnu::flatten]] void feed_entities(F& caller, const Entities& e) {
+  F h = std::move(caller);
   h.list(e.free, [&](std::uint32_t s) { h.u32(s); });
   h.u32(e.team_counter[0]);
   h.u32(e.team_counter[1]);
@@ -298,6 +301,7 @@ void feed_entities(F& h, const Entities& e) {
     h.byte(e.alive[s]);
     if (e.alive[s]) feed_live_slot(h, e, s);
   }
+  caller.f = std::move(h.f);
 }
 
 template <class F>
@@ -619,7 +623,7 @@ const CardDb& hashed_db(const BattleState& st) {
 
 std::uint64_t BattleState::state_hash(bool format3) const {
   using namespace state_hash_detail;
-  HashFeed h{Fnv64{}, *this, hashed_db(*this), calib, format3};
+  HashFeed h{Fnv64Deferred{}, *this, hashed_db(*this), calib, format3};
   feed_state(h);
   return h.f.value();
 }

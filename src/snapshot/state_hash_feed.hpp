@@ -3,6 +3,8 @@
 // calibration, and the format-3 flag. Every byte goes through the forms of hash_forms.hpp. The
 // groups are templates over the sink: the hash itself, or a tape that also keeps the stream for
 // the tests; each is compiled for both.
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +16,58 @@
 #include "state/battle_state.hpp"
 
 namespace kobrant::state_hash_detail {
+
+// FNV-1a 64, the same value as Fnv64 fed byte by byte, for a stream that is mostly zero words.
+// A zero byte only multiplies by the prime, so the multiplications of a word's high zero bytes
+// and of whole zero words are owed and paid, as one by a power of the prime, with the next
+// nonzero byte: the serial chain of multiplications, the hash's whole cost, counts only the
+// bytes of each word up to its last nonzero one. Its words are always inlined, so that the two
+// it keeps stay in registers through a slot's fields.
+class Fnv64Deferred {
+ public:
+  void byte(std::uint8_t b) { word<1>(b); }
+  void bytes(std::string_view s) {
+    for (const char c : s) byte(static_cast<std::uint8_t>(c));
+  }
+  void u32(std::uint32_t v) { word<4>(v); }
+  void u64(std::uint64_t v) { word<8>(v); }
+  void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+  void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
+
+  std::uint64_t value() const { return h_ * kPowers[owed_]; }
+
+ private:
+  // Once this many multiplications are owed they are paid, so that no power exceeds the table.
+  static constexpr std::size_t kMaxOwed = 64;
+  static constexpr std::array<std::uint64_t, kMaxOwed + 8> kPowers = [] {
+    std::array<std::uint64_t, kMaxOwed + 8> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * Fnv64::kPrime;
+    return p;
+  }();
+
+  // The hash of the bytes fed is h_ * p^owed_.
+  template <int N>
+  [[gnu::always_inline]] void word(std::uint64_t v) {
+    const int used = static_cast<int>((std::bit_width(v) + 7) / 8);
+    if (used == 0) {
+      owed_ += N;
+      if (owed_ >= kMaxOwed) [[unlikely]] {
+        h_ *= kPowers[owed_];
+        owed_ = 0;
+      }
+      return;
+    }
+    std::uint64_t h = (h_ * kPowers[owed_]) ^ static_cast<std::uint8_t>(v);
+    for (int i = 1; i < used; ++i) h = (h * Fnv64::kPrime) ^ static_cast<std::uint8_t>(v >> (8 * i));
+    h_ = h;
+    // The last used byte's multiplication and the high zero bytes'.
+    owed_ = static_cast<std::size_t>(N - used + 1);
+  }
+
+  std::uint64_t h_ = Fnv64::kOffsetBasis;
+  std::size_t owed_ = 0;
+};
 
 // The hash, keeping every byte it is fed.
 struct Tape {
@@ -78,7 +132,7 @@ struct Feed {
   }
 };
 
-using HashFeed = Feed<Fnv64>;
+using HashFeed = Feed<Fnv64Deferred>;
 using TapeFeed = Feed<Tape>;
 
 // The buff row's definition when the row exists; the hash bounds the row itself.
