@@ -156,17 +156,27 @@ Grid16402& grid_for_pass(BattleState& st) {
 
 namespace {
 
+// The window of cells around a target that may lie in reach, inclusive; empty when c1 < c0 or
+// r1 < r0.
+struct Window {
+  std::int32_t c0, c1, r0, r1;
+};
+
+Window window_of(const TerrainField& t, Vec2 target, std::int32_t reach) {
+  const std::int32_t k = reach / kCell + 1;
+  const std::int32_t tc = target.x / kCell, tr = target.y / kCell;
+  return Window{static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tc} - k)),
+                static_cast<std::int32_t>(std::min<std::int64_t>(t.cols - 1, std::int64_t{tc} + k)),
+                static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tr} - k)),
+                static_cast<std::int32_t>(std::min<std::int64_t>(t.rows - 1, std::int64_t{tr} + k))};
+}
+
 // The listed choice, for windows where distances saturate: the cells of the best category in
 // reach (by row, then column), then the nearest of them to the mover.
 void goal_candidates(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 target, std::int32_t reach,
                      bool avoid_buildings, std::int32_t box_threshold, bool water_demoted, std::vector<Cell>& out) {
   out.clear();
-  const std::int32_t k = reach / kCell + 1;
-  const std::int32_t tc = target.x / kCell, tr = target.y / kCell;
-  const auto c0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tc} - k));
-  const auto c1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.cols - 1, std::int64_t{tc} + k));
-  const auto r0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tr} - k));
-  const auto r1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.rows - 1, std::int64_t{tr} + k));
+  const auto [c0, c1, r0, r1] = window_of(t, target, reach);
   if (c1 < c0 || r1 < r0) return;
   const std::int64_t reach2 = std::int64_t{reach} * reach;
   int best_cat = 0;
@@ -334,12 +344,7 @@ struct RowSearch {
 std::optional<Cell> choose_goal_cell(const TerrainField& t, std::span<const std::int32_t> occ, Vec2 mover,
                                      Vec2 target, std::int32_t reach, bool avoid_buildings,
                                      std::int32_t box_threshold, bool water_demoted) {
-  const std::int32_t k = reach / kCell + 1;
-  const std::int32_t tc = target.x / kCell, tr = target.y / kCell;
-  const auto c0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tc} - k));
-  const auto c1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.cols - 1, std::int64_t{tc} + k));
-  const auto r0 = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{tr} - k));
-  const auto r1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.rows - 1, std::int64_t{tr} + k));
+  const auto [c0, c1, r0, r1] = window_of(t, target, reach);
   if (c1 < c0 || r1 < r0) return std::nullopt;
   // Within 32767 on each axis no squared length passes the 32-bit range: nothing saturates.
   const auto near = [](std::int64_t lo, std::int64_t hi, std::int64_t v) {
