@@ -34,7 +34,7 @@ const std::vector<std::string>* find_row(const csv::CsvTable& table, std::size_t
   return nullptr;
 }
 
-std::string missing(std::string_view name) {
+std::string missing_global(std::string_view name) {
   return "globals.csv: " + std::string(name) + " missing";
 }
 
@@ -45,9 +45,9 @@ std::expected<std::int32_t, std::string> globals_number(std::string_view text, s
   auto cols = columns(table, "NumberValue");
   if (!cols) return std::unexpected(std::move(cols.error()));
   const auto* row = find_row(table, cols->name, name);
-  if (row == nullptr || row->size() <= cols->wanted) return std::unexpected(missing(name));
+  if (row == nullptr || row->size() <= cols->wanted) return std::unexpected(missing_global(name));
   if (auto v = csv::parse_i32(csv::trim((*row)[cols->wanted]))) return *v;
-  return std::unexpected(missing(name));
+  return std::unexpected(missing_global(name));
 }
 
 std::expected<bool, std::string> globals_boolean(std::string_view text, std::string_view name) {
@@ -55,7 +55,7 @@ std::expected<bool, std::string> globals_boolean(std::string_view text, std::str
   auto cols = columns(table, "BooleanValue");
   if (!cols) return std::unexpected(std::move(cols.error()));
   const auto* row = find_row(table, cols->name, name);
-  if (row == nullptr) return std::unexpected(missing(name));
+  if (row == nullptr) return std::unexpected(missing_global(name));
   if (row->size() <= cols->wanted) return false;
   const std::string_view cell = csv::trim((*row)[cols->wanted]);
   if (cell.empty() || cell == "FALSE" || cell == "false") return false;
