@@ -197,11 +197,7 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   const auto earlier = [&](std::uint32_t a, std::uint32_t b) {
     return list[a].seq != list[b].seq ? list[a].seq < list[b].seq : a < b;
   };
-  if (by_seq.size() != list.size() || !std::is_sorted(by_seq.begin(), by_seq.end(), earlier)) {
-    by_seq.resize(list.size());
-    for (std::size_t k = 0; k < list.size(); ++k) by_seq[k] = static_cast<std::uint32_t>(k);
-    std::sort(by_seq.begin(), by_seq.end(), earlier);
-  }
+  keep_sorted(by_seq, list.size(), earlier);
   for (const std::uint32_t k : by_seq)
     if (cells[k].c0 <= cells[k].c1) order.push_back(k);
   filed.resize(start[runs]);

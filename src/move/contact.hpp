@@ -87,6 +87,29 @@ void Body::measure_from(Body& b, const Cols& c, std::uint32_t slot) {
   b.mobile = c.kind[slot] == EntityKind::Troop;
 }
 
+// Keeps `perm` a permutation of 0..n-1 sorted by `less`, a strict total order. The order of the
+// last call mostly holds (a slot keeps its seq until it is made again), so the few entries out of
+// place are moved in by insertion; a permutation far out of order is sorted whole.
+template <class Less>
+void keep_sorted(std::vector<std::uint32_t>& perm, std::size_t n, Less less) {
+  if (perm.size() > n) {
+    perm.clear();
+  }
+  for (auto k = static_cast<std::uint32_t>(perm.size()); k < n; ++k) perm.push_back(k);
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < perm.size(); ++i) {
+    const std::uint32_t v = perm[i];
+    std::size_t j = i;
+    for (; j > 0 && less(v, perm[j - 1]); --j) perm[j] = perm[j - 1];
+    perm[j] = v;
+    moves += i - j;
+    if (moves > 4 * n) {
+      std::sort(perm.begin(), perm.end(), less);
+      return;
+    }
+  }
+}
+
 // An extra body met by avoidance scans only (native units).
 struct Blocker {
   std::int32_t x = 0;

@@ -24,6 +24,7 @@ using move16402::Body;
 struct PassTables {
   std::vector<Body> bodies;
   std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> by_seq;  // every slot by creation seq, then slot
   std::vector<std::uint32_t> hits;
   std::vector<std::uint8_t> buffed;  // any buff slot taken: a unit with none is neither slowed nor sped up
   std::vector<std::uint8_t> skip_own;
@@ -678,20 +679,35 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   const auto kind = ents.kind.view(n);
   const auto tunnel_dest = ents.tunnel_dest.view(n);
   const auto attached_to = ents.attached_to.view(n);
-  for (std::uint32_t s = 0; s < n; ++s) {
-    if (!alive[s] || kind[s] != EntityKind::Troop || tunnel_dest[s]) continue;
-    if (attached_to[s] && ents.is_live(*attached_to[s])) continue;
-    if (!slot_listed(slots, s)) continue;
+  const auto seq = ents.creation_seq.view(n);
+  const auto moves = [&](std::uint32_t s) {
+    if (!alive[s] || kind[s] != EntityKind::Troop || tunnel_dest[s]) return false;
+    if (attached_to[s] && ents.is_live(*attached_to[s])) return false;
+    if (!slot_listed(slots, s)) return false;
     // A captive its cage let go stands through the release hold.
-    if (!evo.freed.empty() && freed_captive_held(s)) continue;
+    return evo.freed.empty() || !freed_captive_held(s);
+  };
+  // The troops in creation order, read off every slot's order by seq, which mostly holds from
+  // the last pass.
+  move16402::keep_sorted(t.by_seq, n, [&](std::uint32_t a, std::uint32_t b) {
+    return seq[a] != seq[b] ? seq[a] < seq[b] : a < b;
+  });
+  bool tie = false;
+  for (const std::uint32_t s : t.by_seq) {
+    if (!moves(s)) continue;
+    tie = tie || (!t.order.empty() && seq[t.order.back()] == seq[s]);
     t.order.push_back(s);
+  }
+  if (tie) {
+    // Two troops of one seq, which only a snapshot made by hand holds: they keep the order a
+    // sort of the slots by seq alone gives them.
+    t.order.clear();
+    for (std::uint32_t s = 0; s < n; ++s)
+      if (moves(s)) t.order.push_back(s);
+    std::sort(t.order.begin(), t.order.end(), [&](std::uint32_t a, std::uint32_t b) { return seq[a] < seq[b]; });
   }
   // The tables are the pass's own scratch: with no troop to move, nothing would read them.
   if (!t.order.empty()) {
-    // Slots are mostly taken in creation order: a sorted list is left as it is.
-    const auto seq = ents.creation_seq.view(n);
-    const auto earlier = [&](std::uint32_t a, std::uint32_t b) { return seq[a] < seq[b]; };
-    if (!std::is_sorted(t.order.begin(), t.order.end(), earlier)) std::sort(t.order.begin(), t.order.end(), earlier);
     Pass pass(*this, t, path_grid);
     pass.extras = move16402::ExtraBodies{!whole_board, blockers, dying};
     move16402::attract_pre_pass(*this, t.lists);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "arena/shipped_arena.hpp"
@@ -317,6 +320,33 @@ TEST(MoveContact, ContactStepOfALoneBody) {
   EXPECT_EQ(s.offset, 5);
   EXPECT_FALSE(s.reached);
   EXPECT_FALSE(s.blocked);
+}
+
+// The kept order is the whole sort's, whatever the last call left: slots made anew, slots added
+// or dropped, and permutations far out of order that take the whole sort.
+TEST(MoveContact, KeptSeqOrderIsTheSortedOrder) {
+  std::mt19937 rng(34);
+  std::vector<std::uint32_t> seq;
+  std::vector<std::uint32_t> perm;
+  std::uint32_t next = 0;
+  for (int round = 0; round < 2000; ++round) {
+    const int change = static_cast<int>(rng() % 4);
+    if (change == 0 || seq.empty()) {
+      seq.push_back(next++);  // a new slot
+    } else if (change == 1) {
+      seq[rng() % seq.size()] = next++;  // a slot made anew
+    } else if (change == 2 && round % 50 == 0) {
+      for (auto& v : seq) v = static_cast<std::uint32_t>(rng() % 64);  // far out of order, with ties
+    } else if (seq.size() > 1 && rng() % 8 == 0) {
+      seq.pop_back();
+    }
+    const auto less = [&](std::uint32_t a, std::uint32_t b) { return seq[a] != seq[b] ? seq[a] < seq[b] : a < b; };
+    keep_sorted(perm, seq.size(), less);
+    std::vector<std::uint32_t> want(seq.size());
+    std::iota(want.begin(), want.end(), 0u);
+    std::sort(want.begin(), want.end(), less);
+    ASSERT_EQ(perm, want) << "round " << round;
+  }
 }
 
 }  // namespace move_contact_test
