@@ -5,19 +5,25 @@ than it moves two runs of crowded_ticks.py apart. The battles must end alike on 
 difference in the final hashes is reported.
 Run: python3 bench/crowded_pair.py OLD.abi3.so NEW.abi3.so [battles] [k]"""
 
-import importlib.util
+import importlib
 import json
+import os
 import random
 import statistics
 import sys
+import tempfile
 import time
+
+SCRATCH = tempfile.mkdtemp()
+sys.path.insert(0, SCRATCH)
 
 
 def load(tag, path):
-    spec = importlib.util.spec_from_file_location(f"{tag}.kobrant", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # Each build sits under its own package name in a scratch directory, so both import at once.
+    package = os.path.join(SCRATCH, tag)
+    os.makedirs(package)
+    os.symlink(os.path.abspath(path), os.path.join(package, os.path.basename(path)))
+    return importlib.import_module(f"{tag}.kobrant")
 
 
 def main():
