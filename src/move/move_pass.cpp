@@ -765,10 +765,9 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // A captive its cage let go stands through the release hold.
     return evo.freed.empty() || !freed_captive_held(s);
   };
-  // The troops in creation order, read off every slot's order by seq, which mostly holds from
-  // the last pass.
-  // The order is a function of the seqs alone, and a slot keeps its seq until it is made again:
-  // while no seq changed, the order stands as it is.
+  // The troops in creation order, read off every slot's order by seq. That order is a function of
+  // the seqs alone, and a slot keeps its seq until it is made again: while no seq changed, it
+  // stands as it is, and otherwise it mostly holds from the last pass.
   bool same_seqs = t.by_seq_of.size() == n;
   for (std::uint32_t s = 0; same_seqs && s < n; ++s) same_seqs = t.by_seq_of[s] == seq[s];
   if (!same_seqs) {
