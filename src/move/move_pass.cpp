@@ -208,7 +208,7 @@ class Pass {
   // Busy, and free of every mechanic that would take its turn from the walk: such a unit only
   // stands out its attack.
   bool stands_plain(std::uint32_t u, const CardDef& d) const {
-    return busy(u) && c_.attacking_unit_movement != AttackingUnitMovement::Frozen && !col_.push_active[u] &&
+    return busy(u) && !doomed(u) && c_.attacking_unit_movement != AttackingUnitMovement::Frozen && !col_.push_active[u] &&
            col_.death_slide_radius[u] < 1 && col_.knock_ms[u] < 1 && col_.stun_ms[u] <= 0 && t_.buffed[u] == 0 &&
            col_.stagger_ms[u] < 1 && !col_.hooked_by[u] && !col_.jumping[u] && !d.dash && st_.chains.empty() &&
            st_.warps.runs.empty();
@@ -579,7 +579,8 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
   if (d.jump) move16402::leap_trigger(view(), u);
 }
 
-void Pass::stand(std::uint32_t u, const CardDef& d) {
+// Out of line, as the whole turn is.
+[[gnu::noinline]] void Pass::stand(std::uint32_t u, const CardDef& d) {
   // The gate drops the route of a busy unit.
   col_.route[u].clear();
   col_.route_goal[u].reset();
@@ -593,8 +594,8 @@ void Pass::stand(std::uint32_t u, const CardDef& d) {
   const Vec2 at = t_.bodies[u].pos;
   const move16402::Walk w =
       move16402::walk_to(at, at, 0, false, contact, Vec2{}, pull.water, st_.arena, st_.arena.cols, st_.arena.rows, pull.extra);
-  view().write_walk(u, w, contact.offset);
-  finish(u, w.pos);
+  move16402::write_walk_into(col_, t_.bodies[u], u, w, contact.offset);
+  move16402::finish_step(t_.bodies[u], st_.scratch.path_steps[u], col_.pos[u], w.pos);
   if (d.jump) move16402::leap_trigger(view(), u);
 }
 
@@ -609,8 +610,6 @@ void Pass::stand(std::uint32_t u, const CardDef& d) {
     t_.bodies[u].collidable = false;
     return;
   }
-  // Most units in a fight stand and strike: they skip the tests below, which all pass for them.
-  if (stands_plain(u, d)) return stand(u, d);
   // 2. A running ladder replaces the walk.
   if (col_.push_active[u]) return ladder(u);
   // 3. A death-spawn member slides out before it walks.
@@ -698,7 +697,15 @@ void Pass::sweep(bool whole_board) {
       for (const StrikeLethal& s : t_.struck)
         if (s.unit.index == u && s.killer_seq < seq) skip = true;
     }
-    if (!skip) update(u);
+    if (skip) continue;
+    // Most units in a fight stand and strike: they skip the tests of a whole turn, which all
+    // pass for them.
+    const CardDef& d = def(u);
+    if (stands_plain(u, d)) {
+      stand(u, d);
+    } else {
+      update(u);
+    }
   }
 }
 
