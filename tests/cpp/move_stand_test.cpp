@@ -6,6 +6,7 @@
 
 #include "combat_support.hpp"
 #include "fixed/fnv.hpp"
+#include "move_digest.hpp"
 
 namespace kobrant {
 namespace move_stand_test {
@@ -15,21 +16,14 @@ using combat_test::card;
 using combat_test::feed_point;
 using combat_test::feed_slots;
 
+// The move tests' digest, with what a dash, a leap and the path steps leave.
 void feed_tick(Fnv64& f, const BattleState& st) {
+  move_digest::feed_tick(f, st);
   const Entities& e = st.ents;
   feed_slots(f, e, [&](std::uint32_t s) {
-    f.u32(static_cast<std::uint32_t>(e.route[s].size()));
-    for (const Vec2 w : e.route[s]) feed_point(f, w);
-    f.byte(e.route_goal[s] ? 1 : 0);
-    feed_point(f, e.seg_dir[s]);
-    f.i32(e.avoid_offset[s]);
-    feed_point(f, e.push_applied[s]);
-    f.i32(e.push_neighbours[s]);
-    f.byte(e.push_active[s] ? 1 : 0);
     f.byte(static_cast<std::uint8_t>(e.dash_state[s]));
     f.byte(e.jumping[s] ? 1 : 0);
   });
-  for (const std::int32_t w : st.scratch.walk_step) f.i32(w);
   for (const Vec2 p : st.scratch.path_steps) feed_point(f, p);
 }
 
@@ -92,32 +86,32 @@ Seen replay(const Case& c) {
 
 TEST(MoveStand, CrowdsFightingInPlaceKeepTheirDigests) {
   const Case cases[] = {
-      {"knights", "Knight", {}, 0x127932decf08b218},
-      {"knights, stunned and knocked", "Knight", {}, 0xddb4eed31f8540a2, true, 3},
-      {"dashers", "Bandit", {}, 0xebdc398737389b7b, true, 5},
-      {"leapers that dash", "MegaKnight", {}, 0x53da777078f5240c, true, 5},
+      {"knights", "Knight", {}, 0xbbb5b6b5d9e7fdaa},
+      {"knights, stunned and knocked", "Knight", {}, 0x901bed1236390640, true, 3},
+      {"dashers", "Bandit", {}, 0x3639f1cd19908d5f, true, 5},
+      {"leapers that dash", "MegaKnight", {}, 0x2129250a13929ac8, true, 5},
       {"held units walk at speed 0, facing their waypoints", "Knight",
        [](Calib& c) {
          c.held_unit_contact = HeldUnitContact::Client16402SpeedZeroUpdate;
          c.attacking_unit_movement = AttackingUnitMovement::SeparationOnly;
          c.held_facing = HeldFacing::Client15535TowardWaypoint;
        },
-       0x6a015e2829ea14ab, true, 2},
+       0x79d6988e6b290c70, true, 2},
       {"frozen attackers, held out", "Valkyrie",
        [](Calib& c) {
          c.held_unit_contact = HeldUnitContact::OutOfThePass;
          c.attacking_unit_movement = AttackingUnitMovement::Frozen;
        },
-       0x6e35a5a4ba0acff1, true, 3},
+       0x4a3c2b128e3bae4e, true, 3},
       {"dying in turn, the doomed standing", "Knight",
        [](Calib& c) {
          c.tick_order = TickOrder::ClientSequentialStrike;
          c.dying_unit_visibility = DyingUnitVisibility::ClientDoomedStatic;
        },
-       0xa8a1956b10f2c506, false, 4},
+       0x445c2344dd79c82e, false, 4},
       {"dying before their victims' turns", "Valkyrie",
        [](Calib& c) { c.dying_unit_visibility = DyingUnitVisibility::CreationOrderBeforeVictim; },
-       0x5124b595ce0d5c4, false},
+       0x4cb88d00b8baa693, false},
   };
   for (const Case& c : cases) {
     const Seen got = replay(c);
