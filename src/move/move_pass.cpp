@@ -25,6 +25,7 @@ struct PassTables {
   std::vector<Body> bodies;
   std::vector<std::uint32_t> order;
   std::vector<std::uint32_t> by_seq;  // every slot by creation seq, then slot
+  std::vector<std::uint32_t> by_seq_of;  // the seq of every slot that by_seq was put in order by
   std::vector<std::uint32_t> hits;
   std::vector<std::uint8_t> buffed;  // any buff slot taken: a unit with none is neither slowed nor sped up
   std::vector<std::uint8_t> skip_own;
@@ -180,10 +181,40 @@ class Pass {
   const CardDef& def(std::uint32_t u) const { return db_.card(col_.card[u]); }
   bool doomed(std::uint32_t u) const { return u < st_.scratch.move_doomed.size() && st_.scratch.move_doomed[u] != 0; }
 
+  // What the calibration and the pass's boards decide for every body alike, worked out once a pass.
+  struct BodyLaw {
+    bool static_doomed = false;
+    bool kamikaze_hidden = false;
+    bool held_out = false;
+    bool knock_out = false;
+    bool tunnel_out = false;
+    bool struck_dies = false;
+    bool landing = false;
+    std::uint32_t landing_mark = 0;  // the landed_at of a unit out of contact for this tick
+    bool stagger = false;
+    bool deploy_heading_lost = false;
+    bool waiting_zeroed = false;
+    bool waiting_static = false;
+    bool knocked_mover = false;
+    bool deflect_hidden = false;
+    bool deflects = false;
+    bool boards = false;
+  };
+  BodyLaw body_law() const;
   // Fills a live slot's fresh body in place: built up field by field and then copied whole, it
   // would be read back before its writes settle.
-  void fill_body(std::uint32_t s, Body& b) const;
+  void fill_body(std::uint32_t s, Body& b, const BodyLaw& law) const;
   void update(std::uint32_t u);
+  // Busy, and free of every mechanic that would take its turn from the walk: such a unit only
+  // stands out its attack.
+  bool stands_plain(std::uint32_t u, const CardDef& d) const {
+    return busy(u) && !doomed(u) && c_.attacking_unit_movement != AttackingUnitMovement::Frozen && !col_.push_active[u] &&
+           col_.death_slide_radius[u] < 1 && col_.knock_ms[u] < 1 && col_.stun_ms[u] <= 0 && t_.buffed[u] == 0 &&
+           col_.stagger_ms[u] < 1 && !col_.hooked_by[u] && !col_.jumping[u] && !d.dash && st_.chains.empty() &&
+           st_.warps.runs.empty();
+  }
+  // The whole turn of such a unit: its walk with no goal to walk to, held or stepping nowhere.
+  void stand(std::uint32_t u, const CardDef& d);
   void ladder(std::uint32_t u);
   void pull_only(std::uint32_t u, bool stagger = false);
   UnitFlags gate(std::uint32_t u, const CardDef& d, std::optional<EntityId> goal, bool held_walk);
@@ -191,6 +222,11 @@ class Pass {
   bool plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_digest);
   void walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held_walk, const move16402::DashTurn& dash);
   void finish(std::uint32_t u, Vec2 pos) { view().finish(u, pos); }
+  // Almost no unit is pulled: with no pull, only a deploying unit's step stops at water.
+  move16402::PullIn pull_in(std::uint32_t u, bool held_walk, move16402::Contact& contact) const {
+    if (view().pull_of(u) == Vec2{}) return move16402::PullIn{Vec2{}, col_.deploy_ms[u] > 0};
+    return move16402::pull_into_walk(view(), u, held_walk, contact);
+  }
 
   BattleState& st_;
   Entities& e_;
@@ -201,44 +237,64 @@ class Pass {
   const PassCols col_;
 };
 
-void Pass::fill_body(std::uint32_t s, Body& b) const {
-  // Only a doomed unit left standing in the pass is told from the others here.
-  const bool static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
-  const bool is_doomed = static_doomed && doomed(s);
-  const bool kamikaze_doomed = is_doomed && db_.card(col_.card[s]).kamikaze;
-  Body::measure_from(b, col_, s);
-  const bool deflect = !st_.deflects.empty() && deflecting(s);
-  const bool held_out = (c_.held_unit_contact == HeldUnitContact::OutOfThePass && held(s)) ||
-                        (col_.knock_ms[s] >= 1 && c_.knock_duration_ms >= 1) || col_.hooked_by[s].has_value() ||
-                        (c_.spawn_pathfind_body == SpawnPathfindBody::Untouchable && col_.tunnel_dest[s].has_value());
-  b.alive = !(deflect && c_.deflect_contact == DeflectContact::Hidden) &&
-            !(static_doomed && c_.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed &&
-              kamikaze_doomed);
+Pass::BodyLaw Pass::body_law() const {
+  BodyLaw l;
+  l.static_doomed = c_.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
+  l.kamikaze_hidden = l.static_doomed && c_.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed;
+  l.held_out = c_.held_unit_contact == HeldUnitContact::OutOfThePass;
+  l.knock_out = c_.knock_duration_ms >= 1;
+  l.tunnel_out = c_.spawn_pathfind_body == SpawnPathfindBody::Untouchable;
+  l.struck_dies = c_.tick_order == TickOrder::ClientSequentialStrike;
+  l.landing = c_.jump_landing_scope == JumpLandingScope::Client15535WholeTick;
+  if (l.landing) l.landing_mark = checked_add(st_.tick, 1u);
+  l.stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402;
+  l.deploy_heading_lost = c_.deploying_heading != DeployingHeading::Kept;
+  l.waiting_zeroed = c_.waiting_heading == WaitingHeading::Zeroed;
+  l.waiting_static = c_.waiting_heading == WaitingHeading::StaticObstacle;
+  l.knocked_mover = c_.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover;
+  l.deflect_hidden = c_.deflect_contact == DeflectContact::Hidden;
+  l.deflects = !st_.deflects.empty();
+  l.boards = move16402::boards_hold_bodies(st_);
+  return l;
+}
+
+void Pass::fill_body(std::uint32_t s, Body& b, const BodyLaw& law) const {
+  // Every flag is worked out before the body is written: a byte store could alias any column
+  // the flags read, which would have to be loaded again after it.
+  const bool is_doomed = law.static_doomed && doomed(s);
+  const bool mobile = col_.kind[s] == EntityKind::Troop;
+  const bool deflect = law.deflects && deflecting(s);
+  const bool held_out = (law.held_out && held(s)) || (col_.knock_ms[s] >= 1 && law.knock_out) ||
+                        col_.hooked_by[s].has_value() || (law.tunnel_out && col_.tunnel_dest[s].has_value());
+  const bool alive = !(deflect && law.deflect_hidden) &&
+                     !(law.kamikaze_hidden && is_doomed && db_.card(col_.card[s]).kamikaze);
   bool dying_building = false;
-  if (static_doomed && !b.mobile && col_.shield[s] < 1) {
-    dying_building = (s < t_.sums.size() && t_.sums[s] >= col_.hp[s]) ||
-                     (c_.tick_order == TickOrder::ClientSequentialStrike && col_.hp[s] <= 0);
+  if (law.static_doomed && !mobile && col_.shield[s] < 1) {
+    dying_building = (s < t_.sums.size() && t_.sums[s] >= col_.hp[s]) || (law.struck_dies && col_.hp[s] <= 0);
   }
   const auto& mount = col_.attached_to[s];
   const bool riding = mount && e_.is_live(*mount);
   const bool clone_deploying = col_.cloned[s] && col_.deploy_ms[s] != 0 && col_.spawn_tick[s] < st_.tick;
-  const bool landing = c_.jump_landing_scope == JumpLandingScope::Client15535WholeTick &&
-                       col_.landed_at[s] == checked_add(st_.tick, 1u);
-  b.collidable = !(dying_building || held_out || col_.jumping[s] || col_.dash_state[s] == DashState::Dashing ||
-                   riding || clone_deploying || landing);
-  if (move16402::boards_hold_bodies(st_) && move16402::board_hides_body(st_, s)) b.collidable = false;
-  const bool stagger = c_.formation_stagger_wait == FormationStaggerWait::Client16402 && col_.stagger_ms[s] >= 1;
-  b.heading_counts = !(col_.attack_phase[s] != AttackPhase::Idle || col_.retarget_wait[s] != 0 ||
-                       (col_.deploy_ms[s] != 0 && c_.deploying_heading != DeployingHeading::Kept) ||
-                       (c_.waiting_heading == WaitingHeading::Zeroed && stagger));
-  if (c_.waiting_heading == WaitingHeading::StaticObstacle && stagger) {
-    b.avoid_static = true;
-  } else if (static_doomed && is_doomed &&
-             !(c_.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover && col_.push_active[s])) {
-    b.avoid_static = true;
+  const bool landing = law.landing && col_.landed_at[s] == law.landing_mark;
+  const bool collidable = !(dying_building || held_out || col_.jumping[s] || col_.dash_state[s] == DashState::Dashing ||
+                            riding || clone_deploying || landing) &&
+                          !(law.boards && move16402::board_hides_body(st_, s));
+  const bool stagger = law.stagger && col_.stagger_ms[s] >= 1;
+  const bool heading_counts = !(col_.attack_phase[s] != AttackPhase::Idle || col_.retarget_wait[s] != 0 ||
+                                (col_.deploy_ms[s] != 0 && law.deploy_heading_lost) || (law.waiting_zeroed && stagger));
+  bool avoid_static = false;
+  if (law.waiting_static && stagger) {
+    avoid_static = true;
+  } else if (is_doomed && !(law.knocked_mover && col_.push_active[s])) {
+    avoid_static = true;
   } else {
-    b.avoid_static = deflect || (s < t_.tag.size() && t_.tag[s] != 0);
+    avoid_static = deflect || (s < t_.tag.size() && t_.tag[s] != 0);
   }
+  Body::measure_from(b, col_, s);
+  b.alive = alive;
+  b.collidable = collidable;
+  b.heading_counts = heading_counts;
+  b.avoid_static = avoid_static;
 }
 
 void Pass::build_tables() {
@@ -248,6 +304,7 @@ void Pass::build_tables() {
   refill(t_.skip_other, n, std::uint8_t{0});
   refill(t_.tag, n, std::uint8_t{0});
   t_.bodies.clear();
+  const BodyLaw law = body_law();
   for (std::uint32_t s = 0; s < n; ++s) {
     Body& body = t_.bodies.emplace_back();
     if (!col_.alive[s]) continue;
@@ -265,7 +322,7 @@ void Pass::build_tables() {
     if (c_.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle && def(s).avoidance_as_obstacle)
       t_.tag[s] = 1;
     // Filled after the unit's tables, which it reads.
-    fill_body(s, body);
+    fill_body(s, body, law);
   }
   move16402::add_extra_bodies(st_, t_.bodies, extras);
   // Bodies filed in the same cells as at the last rebuild, alike in number and seq, are filed
@@ -495,7 +552,7 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
     col_.seg_dir[u] = seg;
   }
   // 11-13.
-  const move16402::PullIn pull = move16402::pull_into_walk(view(), u, held_walk, contact);
+  const move16402::PullIn pull = pull_in(u, held_walk, contact);
   const move16402::Walk w = move16402::walk_to(me.pos, aim, go, aim != me.pos || go > 0, contact, col_.seg_dir[u],
                                                pull.water, st_.arena, st_.arena.cols, st_.arena.rows, pull.extra);
   // 14.
@@ -519,6 +576,26 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
     col_.seg_dir[u] = seg;
   }
   // 16. Only a card with a jump can leap.
+  if (d.jump) move16402::leap_trigger(view(), u);
+}
+
+// Out of line, as the whole turn is.
+[[gnu::noinline]] void Pass::stand(std::uint32_t u, const CardDef& d) {
+  // The gate drops the route of a busy unit.
+  col_.route[u].clear();
+  col_.route_goal[u].reset();
+  col_.seg_dir[u] = Vec2{};
+  // Only the separation scan meets it; it takes no step of its own, so its aim is where it is.
+  move16402::Contact contact{0, 0, 0, move16402::decay_offset(col_.avoid_offset[u])};
+  if (t_.tag[u] == 0)
+    move16402::separation_scan(t_.index, u, contact, t_.hits, t_.skip_own[u] != 0, t_.skip_other[u] != 0);
+  st_.scratch.walk_step[u] = 0;
+  const move16402::PullIn pull = pull_in(u, false, contact);
+  const Vec2 at = t_.bodies[u].pos;
+  const move16402::Walk w =
+      move16402::walk_to(at, at, 0, false, contact, Vec2{}, pull.water, st_.arena, st_.arena.cols, st_.arena.rows, pull.extra);
+  move16402::write_walk_into(col_, t_.bodies[u], u, w, contact.offset);
+  move16402::finish_step(t_.bodies[u], st_.scratch.path_steps[u], col_.pos[u], w.pos);
   if (d.jump) move16402::leap_trigger(view(), u);
 }
 
@@ -620,7 +697,15 @@ void Pass::sweep(bool whole_board) {
       for (const StrikeLethal& s : t_.struck)
         if (s.unit.index == u && s.killer_seq < seq) skip = true;
     }
-    if (!skip) update(u);
+    if (skip) continue;
+    // Most units in a fight stand and strike: they skip the tests of a whole turn, which all
+    // pass for them.
+    const CardDef& d = def(u);
+    if (stands_plain(u, d)) {
+      stand(u, d);
+    } else {
+      update(u);
+    }
   }
 }
 
@@ -687,11 +772,18 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // A captive its cage let go stands through the release hold.
     return evo.freed.empty() || !freed_captive_held(s);
   };
-  // The troops in creation order, read off every slot's order by seq, which mostly holds from
-  // the last pass.
-  move16402::keep_sorted(t.by_seq, n, [&](std::uint32_t a, std::uint32_t b) {
-    return seq[a] != seq[b] ? seq[a] < seq[b] : a < b;
-  });
+  // The troops in creation order, read off every slot's order by seq. That order is a function of
+  // the seqs alone, and a slot keeps its seq until it is made again: while no seq changed, it
+  // stands as it is, and otherwise it mostly holds from the last pass.
+  bool same_seqs = t.by_seq_of.size() == n;
+  for (std::uint32_t s = 0; same_seqs && s < n; ++s) same_seqs = t.by_seq_of[s] == seq[s];
+  if (!same_seqs) {
+    t.by_seq_of.clear();
+    move16402::keep_sorted(t.by_seq, n, [&](std::uint32_t a, std::uint32_t b) {
+      return seq[a] != seq[b] ? seq[a] < seq[b] : a < b;
+    });
+    for (std::uint32_t s = 0; s < n; ++s) t.by_seq_of.push_back(seq[s]);
+  }
   bool tie = false;
   for (const std::uint32_t s : t.by_seq) {
     if (!moves(s)) continue;

@@ -67,6 +67,26 @@ struct PassLists {
   }
 };
 
+// The unit's new native point: into its body, and its displacement from its start-of-tick point
+// (subtiles) into its path step.
+inline void finish_step(Body& b, Vec2& step, Vec2 start, Vec2 pos) {
+  b.pos = pos;
+  step = Vec2::checked_sub(Vec2{checked_mul(pos.x, 18), checked_mul(pos.y, 18)}, start);
+}
+// A walk's results into the unit's columns and body: offset, contact pushes and facing. From any
+// columns named as the entity store's (the store itself, or views of it).
+template <class Cols>
+void write_walk_into(Cols& c, Body& me, std::uint32_t u, const Walk& w, std::int32_t offset) {
+  c.avoid_offset[u] = offset;
+  c.push_applied[u] = Vec2{w.contact_x, w.contact_y};
+  c.push_neighbours[u] = w.contact_count;
+  if (w.heading) {
+    c.facing[u] = *w.heading;
+    me.facing = *w.heading;
+  }
+  me.offset = offset;
+}
+
 // What one call of the pass lends its mechanics.
 struct PassView {
   BattleState& st;

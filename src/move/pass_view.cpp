@@ -22,22 +22,11 @@ std::int32_t own_reach_term(const Calib& c, const CardDef& d, std::int32_t radiu
 }
 
 void PassView::finish(std::uint32_t u, Vec2 pos) const {
-  bodies[u].pos = pos;
-  const Vec2 at{checked_mul(pos.x, 18), checked_mul(pos.y, 18)};
-  st.scratch.path_steps[u] = Vec2::checked_sub(at, st.ents.pos[u]);
+  finish_step(bodies[u], st.scratch.path_steps[u], st.ents.pos[u], pos);
 }
 
 void PassView::write_walk(std::uint32_t u, const Walk& w, std::int32_t offset) const {
-  Entities& e = st.ents;
-  Body& me = bodies[u];
-  e.avoid_offset[u] = offset;
-  e.push_applied[u] = Vec2{w.contact_x, w.contact_y};
-  e.push_neighbours[u] = w.contact_count;
-  if (w.heading) {
-    e.facing[u] = *w.heading;
-    me.facing = *w.heading;
-  }
-  me.offset = offset;
+  write_walk_into(st.ents, bodies[u], u, w, offset);
 }
 
 bool PassView::pull_water(std::uint32_t u) const {
