@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "arena/shipped_arena.hpp"
+#include "calib/calib_shipped.hpp"
+#include "path/grid16402.hpp"
 #include "path/pathfinder.hpp"
 
 namespace {
@@ -65,5 +67,28 @@ void BM_SteerLaneFlow(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(p.steer(ctx, req, {63000, 261000}));
 }
 BENCHMARK(BM_SteerLaneFlow);
+
+// One search on the half-tile grid with the buildings above stamped in, again and again on the
+// same costs: a short walk on one bank, and a walk from one side's corner to the other's far
+// corner, which opens most of the grid.
+void grid_search(benchmark::State& state, path16402::Cell from, path16402::Cell to) {
+  path16402::Grid16402 grid = path16402::new_grid(shipped_arena(), shipped_calib());
+  path16402::refresh(grid, buildings(), {1, 1});
+  const path16402::WalkerCost cost{&grid.terrain, &grid.occ, false, grid.stamp};
+  std::size_t cells = 0;
+  for (auto _ : state) {
+    const auto route = path16402::search(grid.search, from.col, from.row, to.col, to.row, cost);
+    cells = route.size();
+    benchmark::DoNotOptimize(route.data());
+  }
+  state.counters["route"] = static_cast<double>(cells);
+  state.counters["opened"] = grid.search.opened_len;
+}
+
+void BM_GridSearchShort(benchmark::State& state) { grid_search(state, {10, 20}, {13, 25}); }
+BENCHMARK(BM_GridSearchShort);
+
+void BM_GridSearchAcross(benchmark::State& state) { grid_search(state, {2, 3}, {33, 60}); }
+BENCHMARK(BM_GridSearchAcross);
 
 }  // namespace

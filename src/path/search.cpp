@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "fixed/checked.hpp"
 #include "path/grid16402.hpp"
@@ -320,9 +321,50 @@ constexpr int kFShift = std::endian::native == std::endian::little ? 0 : 32;
 }
 
 // The arena's grid is 36 columns wide; its search gets a copy with the bordered row length a
-// constant (kW), so a neighbour is a fixed offset from the cell and a row a multiplication, not
-// a division. kW = 0 reads the length from the grid.
+// constant (kW), so a neighbour is a fixed offset from the cell, and the heuristics read from a
+// table (below). kW = 0 reads the length from the grid and works each heuristic out.
 constexpr std::int32_t kArenaRow = 36 + 2;
+
+// The weighted heuristic of every offset between two cells of a grid kW - 2 columns wide, so that
+// an opening reads its f's heuristic part rather than working it out; `at` places each bordered
+// cell in it, so an expansion needs neither its row nor its column. Made once per thread for a
+// weight and a height, in 16 bits: a search over the whole grid touches most of it, and at 32 bits
+// it crowded the search's own arrays out of the first-level cache. None when an entry would not fit.
+template <std::int32_t kW>
+struct Heuristics {
+  static constexpr std::int32_t kCols = kW - 2, kSpan = 2 * kCols - 1;
+  std::int32_t weight = 0, rows = -1;
+  bool fits = false;
+  std::vector<std::int16_t> h;   // by (dr + rows - 1) x kSpan + dc + kCols - 1
+  std::vector<std::int16_t> at;  // by bordered cell: row x kSpan + col
+
+  static const Heuristics* of(std::int32_t weight, std::int32_t rows) {
+    thread_local Heuristics t;
+    if (t.rows != rows || t.weight != weight) {
+      t.weight = weight;
+      t.rows = rows;
+      const std::int64_t far = std::int64_t{weight < 0 ? -std::int64_t{weight} : weight} *
+                               (10 * (std::int64_t{kCols} + rows) + 4 * std::min<std::int64_t>(kCols, rows));
+      t.fits = rows >= 1 && far <= 32767 && std::int64_t{rows + 1} * kSpan + kCols <= 32767;
+      if (t.fits) {
+        t.h.assign(static_cast<std::size_t>(2 * rows - 1) * kSpan, 0);
+        for (std::int32_t dr = 1 - rows; dr < rows; ++dr) {
+          for (std::int32_t dc = 1 - kCols; dc < kCols; ++dc) {
+            const std::int32_t ax = dc < 0 ? -dc : dc, ay = dr < 0 ? -dr : dr;
+            t.h[static_cast<std::size_t>((dr + rows - 1) * kSpan + dc + kCols - 1)] =
+                static_cast<std::int16_t>(weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)));
+          }
+        }
+        t.at.resize(static_cast<std::size_t>(rows + 2) * kW);
+        for (std::int32_t row = -1; row <= rows; ++row) {
+          for (std::int32_t col = -1; col <= kCols; ++col)
+            t.at[static_cast<std::size_t>((row + 1) * kW + col + 1)] = static_cast<std::int16_t>(row * kSpan + col);
+        }
+      }
+    }
+    return t.fits ? &t : nullptr;
+  }
+};
 
 // The goal's own expansion is left out: it touches only open cells, and the route runs through
 // closed ones. A start on the goal has no route.
@@ -343,16 +385,30 @@ void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t
   const std::int32_t step[8] = {step_of[0], step_of[1], step_of[2], step_of[3],
                                 step_of[4], step_of[5], step_of[6], step_of[7]};
   constexpr std::int32_t kStep[8] = {-kW, kW, -1, 1, -kW - 1, kW - 1, kW + 1, -kW + 1};
+  // With kW > 0 the heuristic of cell p + d is h_of[h_at[p] + h_step[k]].
+  using Table = Heuristics<(kW > 0 ? kW : 3)>;
+  const Table* const table = kW > 0 ? Table::of(weight, h.rows) : nullptr;
+  const std::int16_t* const h_at = kW > 0 ? table->at.data() : nullptr;
+  const std::int16_t* const h_of =
+      kW > 0 ? table->h.data() + (h.rows - 1) * Table::kSpan + Table::kCols - 1 - h_at[t] : nullptr;
+  constexpr std::int32_t h_step[8] = {-Table::kSpan, Table::kSpan, -1, 1, -Table::kSpan - 1, Table::kSpan - 1,
+                                      Table::kSpan + 1, -Table::kSpan + 1};
   std::size_t len = 0;
   std::int32_t p = s;
   for (;;) {
-    const std::int32_t row = p / w - 1;
-    const std::int32_t col = p - (row + 1) * w - 1;
     SearchNode* const np = node + p;
     SearchLink* const lp = link + p;
     const std::int32_t g_from = np->g;
     np->g = SearchNode::kClosed;
-    const std::int32_t dx0 = col - goal_col, dy0 = row - goal_row;
+    std::int32_t dx0 = 0, dy0 = 0, h0 = 0;
+    if constexpr (kW > 0) {
+      h0 = h_at[p];
+    } else {
+      const std::int32_t row = p / w - 1;
+      const std::int32_t col = p - (row + 1) * w - 1;
+      dx0 = col - goal_col;
+      dy0 = row - goal_row;
+    }
     // Unrolled: each neighbour's weight and offsets are constants of its own copy.
     const auto relax = [&]<int k>() {
       const std::int32_t d = kW > 0 ? kStep[k] : step[k];
@@ -365,9 +421,14 @@ void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t
       lp[d].parent = p;
       if (g_old == SearchNode::kUnseen) {
         opened[count.n++] = q;
-        const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
-        const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-        const std::int32_t f = weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)) + g_new;
+        std::int32_t f;
+        if constexpr (kW > 0) {
+          f = h_of[h0 + h_step[k]] + g_new;
+        } else {
+          const std::int32_t dx = dx0 + kDc[k], dy = dy0 + kDr[k];
+          const std::int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+          f = weight * (10 * (ax + ay) - 6 * (ax < ay ? ax : ay)) + g_new;
+        }
         sift_up_fitting(hp, link, entry(f, q), ++len);
         return;
       }
@@ -431,7 +492,7 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
   h.link[static_cast<std::size_t>(t)].parent = -1;
   const bool fit = sums_fit(h, most);
   if (fit) {
-    if (w == kArenaRow) {
+    if (w == kArenaRow && Heuristics<kArenaRow>::of(h.h_weight, h.rows)) {
       run_fitting<kArenaRow>(h, s, t, step);
     } else {
       run_fitting<0>(h, s, t, step);

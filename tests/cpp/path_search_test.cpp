@@ -170,7 +170,11 @@ TEST(PathSearch, MatchesTheLawOnRandomGrids) {
   struct Shape {
     std::int32_t cols, rows, hw;
   };
-  const Shape shapes[] = {{36, 64, 5}, {36, 64, 0}, {7, 5, 5}, {1, 9, 3}, {12, 1, 5}, {1, 1, 5}, {20, 30, -2}};
+  // The arena's width has its own search with the heuristics read from a table made per weight and
+  // height: shapes of that width alternate with others, so the table is made again between them,
+  // and a weight too large for the table's entries takes the plain search.
+  const Shape shapes[] = {{36, 64, 5}, {36, 64, 0}, {7, 5, 5},    {1, 9, 3},    {36, 9, -2},  {12, 1, 5},
+                          {1, 1, 5},   {36, 1, 5},  {20, 30, -2}, {36, 64, 40}, {36, 64, 3}};
   int routes = 0, failures = 0;
   for (const Shape& sh : shapes) {
     OpenHeap h = OpenHeap::make(sh.cols, sh.rows, sh.hw);
