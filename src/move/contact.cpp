@@ -117,12 +117,11 @@ struct Span {
   bool empty() const { return hi < lo; }
 };
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// Positions below 1024 fall in the first cell, beyond the last cell in the last one.
+// Positions below 1024 fall in the first cell, beyond the last cell in the last one. The shift
+// is the floor of a division by 1024.
 Span span_of(std::int64_t v, std::int64_t r, std::int32_t n) {
-  const std::int64_t lo = v - r < 1024 ? 0 : (v - r) / 1024;
-  const std::int64_t hi = std::min<std::int64_t>(n - 1, floor_div(v + r, 1024));
+  const std::int64_t lo = std::max<std::int64_t>(0, (v - r) >> 10);
+  const std::int64_t hi = std::min<std::int64_t>(n - 1, (v + r) >> 10);
   return Span{lo, hi};
 }
 
@@ -366,7 +365,8 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
   hits.clear();
   const Separation s{m, me, checked_add(m.radius, 20), skip_own_team, skip_other_team, contact};
   // Each push is added on its own, so the sums do not depend on the order the bodies are met in.
-  // A body pushes only within both radii: that test comes first, as most bodies met are farther.
+  // A body pushes only within both radii: that test comes first, box then circle, as most bodies
+  // met are farther.
   const Body* const bodies = index.bodies.data();
   const std::int64_t mx = m.pos.x, my = m.pos.y, mr = m.radius;
   each_candidate(index, m.pos.x, m.pos.y, s.r, [&](std::uint32_t k) {
@@ -375,6 +375,7 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
     const std::int64_t dx = o.pos.x - mx, dy = o.pos.y - my;
     const auto w = static_cast<std::uint64_t>(2 * reach);
     if (static_cast<std::uint64_t>(dx + reach) > w || static_cast<std::uint64_t>(dy + reach) > w) return;
+    if (dx * dx + dy * dy > reach * reach) return;
     push_from(s, k, o, dx, dy);
   });
 }
