@@ -135,7 +135,11 @@ Index Index::for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<
 
 std::int32_t Index::cells_along(std::int32_t n) { return checked_add(checked_mul(n, 500), 1023) / 1024; }
 
-Index::Cells Index::filed_cells(const Body& b, std::int32_t cols, std::int32_t rows) {
+namespace {
+
+// Inline, as a rebuild works it out for every body.
+inline Index::Cells cells_of(const Body& b, std::int32_t cols, std::int32_t rows) {
+  using Cells = Index::Cells;
   if (b.radius <= 0) return Cells{};
   // A walker is filed 250 wider: it changes only the cell it is first met in.
   const std::int64_t g = ((b.mobile && !b.avoid_static) || b.group_walker) ? std::int64_t{b.radius} + 250 : b.radius;
@@ -144,6 +148,10 @@ Index::Cells Index::filed_cells(const Body& b, std::int32_t cols, std::int32_t r
   return Cells{static_cast<std::int32_t>(bc.lo), static_cast<std::int32_t>(bc.hi), static_cast<std::int32_t>(br.lo),
                static_cast<std::int32_t>(br.hi)};
 }
+
+}  // namespace
+
+Index::Cells Index::filed_cells(const Body& b, std::int32_t cols, std::int32_t rows) { return cells_of(b, cols, rows); }
 
 void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> list) {
   cols = cells_along(grid_cols);
@@ -164,30 +172,43 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   if (start.size() < 4 * n + 1) start.resize(4 * n + 1);
   start[0] = 0;
   // Each filed body's runs in its cells, counted as it is filed: the every-body run of each of its
-  // cells, the first-row runs along its first row, the first-column runs down its first column,
-  // and its first cell's first-cell run. The places are kept for the fill.
+  // cells, the first-row run of each column's first cell, the first-column runs down its first
+  // column, and its first cell's first-cell run. Its cells' run places are kept for the fill, by
+  // column then row, so its first column's are the first and each column's first row every
+  // height-th.
   first_place.resize(list.size());
+  std::size_t entries = 0;
   for (std::size_t k = 0; k < list.size(); ++k) {
-    const Cells c = filed_cells(list[k], cols, rows);
+    const Cells c = cells_of(list[k], cols, rows);
     if (c.c1 < c.c0) continue;
     cells[k] = c;
-    first_place[k] = static_cast<std::uint32_t>(places.size());
+    first_place[k] = static_cast<std::uint32_t>(entries);
+    entries += static_cast<std::size_t>(c.c1 - c.c0 + 1) * static_cast<std::size_t>(c.r1 - c.r0 + 1);
+  }
+  places.resize(entries);
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const Cells c = cells[k];
+    if (c.c1 < c.c0) continue;
+    std::uint32_t* const first = places.data() + first_place[k];
+    std::uint32_t* p = first;
+    const auto height = static_cast<std::size_t>(c.r1 - c.r0 + 1);
     for (std::int32_t col = c.c0; col <= c.c1; ++col) {
+      const std::size_t column = static_cast<std::size_t>(col) * static_cast<std::size_t>(rows);
       for (std::int32_t row = c.r0; row <= c.r1; ++row) {
-        const auto i = static_cast<std::size_t>(col) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row);
+        const std::size_t i = column + static_cast<std::size_t>(row);
         if (dir[i] == 0) {
           used.push_back(static_cast<std::uint32_t>(i));
           dir[i] = static_cast<std::uint32_t>(used.size());
           std::fill_n(start.begin() + static_cast<std::ptrdiff_t>(4 * used.size() - 3), 4, 0u);
         }
-        const std::size_t at = static_cast<std::size_t>(dir[i] - 1) * 4;
-        places.push_back(static_cast<std::uint32_t>(at));
+        const std::uint32_t at = (dir[i] - 1) * 4;
+        *p++ = at;
         ++start[at + 1];
-        if (row == c.r0) ++start[at + 2];
-        if (col == c.c0) ++start[at + 3];
-        if (row == c.r0 && col == c.c0) ++start[at + 4];
       }
+      ++start[p[-static_cast<std::ptrdiff_t>(height)] + 2];
     }
+    for (std::size_t i = 0; i < height; ++i) ++start[first[i] + 3];
+    ++start[first[0] + 4];
   }
   const std::size_t runs = used.size() * 4;
   for (std::size_t i = 0; i < runs; ++i) start[i + 1] += start[i];
@@ -200,19 +221,18 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   for (const std::uint32_t k : by_seq)
     if (cells[k].c0 <= cells[k].c1) order.push_back(k);
   filed.resize(start[runs]);
-  // Each run fills from its end, so the bodies go in from the last.
+  // Each run fills from its end, so the bodies go in from the last; a body is once at most in a
+  // run, so the order of its own runs does not matter.
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const Cells& c = cells[*it];
-    const std::uint32_t* at = places.data() + first_place[*it];
-    for (std::int32_t col = c.c0; col <= c.c1; ++col) {
-      for (std::int32_t row = c.r0; row <= c.r1; ++row, ++at) {
-        const std::size_t i = *at;
-        filed[--start[i + 1]] = *it;
-        if (row == c.r0) filed[--start[i + 2]] = *it;
-        if (col == c.c0) filed[--start[i + 3]] = *it;
-        if (row == c.r0 && col == c.c0) filed[--start[i + 4]] = *it;
-      }
-    }
+    const std::uint32_t k = *it;
+    const Cells& c = cells[k];
+    const std::uint32_t* const first = places.data() + first_place[k];
+    const auto height = static_cast<std::size_t>(c.r1 - c.r0 + 1);
+    const std::size_t count = static_cast<std::size_t>(c.c1 - c.c0 + 1) * height;
+    for (std::size_t i = 0; i < count; ++i) filed[--start[first[i] + 1]] = k;
+    for (std::size_t i = 0; i < count; i += height) filed[--start[first[i] + 2]] = k;
+    for (std::size_t i = 0; i < height; ++i) filed[--start[first[i] + 3]] = k;
+    filed[--start[first[0] + 4]] = k;
   }
   // Each run's end now holds the run's start: shift them back into place.
   const std::uint32_t total = static_cast<std::uint32_t>(filed.size());
