@@ -302,19 +302,22 @@ bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std:
                     bool ignore_lighter, std::vector<std::uint32_t>& hits) {
   const Body& m = index.bodies[me];
   const Vec2 look = Vec2::checked_add(m.pos, m.facing);
-  index.query(look.x, look.y, std::min(m.radius, 500), hits);
+  const std::int32_t r = std::min(m.radius, 500);
+  // The query's hits are weighed as they are met, in their order: the list is not needed.
+  hits.clear();
   int moving = 0, statics = 0;
   bool moving_vote = false, static_vote = false, blocked = false;
-  for (const std::uint32_t k : hits) {
+  each_candidate(index, look.x, look.y, r, [&](std::uint32_t k) {
     const Body& o = index.bodies[k];
-    if (k == me || o.layer != m.layer || !o.collidable) continue;
+    if (!within_query(r, o, std::int64_t{o.pos.x} - look.x, std::int64_t{o.pos.y} - look.y)) return;
+    if (k == me || o.layer != m.layer || !o.collidable) return;
     const Vec2 d = Vec2::checked_sub(o.pos, m.pos);
     // Below 0: o lies left of the heading (y up); a true vote turns the step right, away from it.
     const std::int32_t side = checked_sub(checked_mul(d.x, m.facing.y), checked_mul(d.y, m.facing.x));
     if (o.mobile && !o.avoid_static) {
       const std::int32_t heading =
           o.heading_counts ? checked_add(checked_mul(o.facing.x, m.facing.x), checked_mul(o.facing.y, m.facing.y)) : 0;
-      if ((ignore_lighter && o.mass < m.mass) || heading > 0) continue;
+      if ((ignore_lighter && o.mass < m.mass) || heading > 0) return;
       ++moving;
       moving_vote = o.offset != 0 ? o.offset > 0 : side < 0;
     } else {
@@ -325,7 +328,7 @@ bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std:
         if (sat_len2(std::int64_t{waypoint->x} - o.pos.x, std::int64_t{waypoint->y} - o.pos.y) < rr) blocked = true;
       }
     }
-  }
+  });
   if (moving + statics > 0) {
     if (contact.offset == 0) {
       const bool vote = statics > 0 ? static_vote : moving_vote;
