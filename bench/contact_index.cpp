@@ -49,31 +49,32 @@ void BM_IndexRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexRebuild);
 
-void BM_SeparationScans(benchmark::State& state) {
+// Every body of the crowd scans once an iteration.
+template <class Scan>
+void scan_all(benchmark::State& state, Scan scan) {
   const std::vector<Body> bodies = crowd();
   const Index index = Index::for_grid(36, 64, bodies);
   std::vector<std::uint32_t> hits;
   for (auto _ : state) {
     for (std::uint32_t me = 0; me < bodies.size(); ++me) {
       Contact contact;
-      separation_scan(index, me, contact, hits, false, false);
+      scan(index, me, contact, hits);
       benchmark::DoNotOptimize(contact);
     }
   }
 }
+
+void BM_SeparationScans(benchmark::State& state) {
+  scan_all(state, [](const Index& index, std::uint32_t me, Contact& contact, std::vector<std::uint32_t>& hits) {
+    separation_scan(index, me, contact, hits, false, false);
+  });
+}
 BENCHMARK(BM_SeparationScans);
 
 void BM_AvoidanceScans(benchmark::State& state) {
-  const std::vector<Body> bodies = crowd();
-  const Index index = Index::for_grid(36, 64, bodies);
-  std::vector<std::uint32_t> hits;
-  for (auto _ : state) {
-    for (std::uint32_t me = 0; me < bodies.size(); ++me) {
-      Contact contact;
-      benchmark::DoNotOptimize(avoidance_scan(index, me, contact, std::nullopt, false, hits));
-      benchmark::DoNotOptimize(contact);
-    }
-  }
+  scan_all(state, [](const Index& index, std::uint32_t me, Contact& contact, std::vector<std::uint32_t>& hits) {
+    benchmark::DoNotOptimize(avoidance_scan(index, me, contact, std::nullopt, false, hits));
+  });
 }
 BENCHMARK(BM_AvoidanceScans);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "move/contact.hpp"
+#include "move_contact_law.hpp"
 #include "path/grid16402.hpp"
 
 namespace kobrant {
@@ -161,26 +162,8 @@ TEST(MoveContactIndex, ScansMatchThePlainOrder) {
       turned += got_turn.offset != offset;
 
       // Separation: each push of the met bodies within both radii.
-      Contact want;
-      if (m.radius != 0 && m.collidable) {
-        for (const std::uint32_t k : plain_query(bodies, 36, 64, m.pos.x, m.pos.y, m.radius + 20)) {
-          const Body& o = bodies[k];
-          if (k == me || o.layer != m.layer || !o.collidable || !o.alive) continue;
-          if (o.team == m.team ? skip_own : skip_other) continue;
-          const std::int64_t big_r = std::int64_t{o.mobile ? m.radius : std::min(m.radius, 500)} + o.radius;
-          std::int64_t dx = std::int64_t{m.pos.x} - o.pos.x, dy = std::int64_t{m.pos.y} - o.pos.y;
-          const std::int64_t kk = dx * dx + dy * dy;
-          if (std::abs(dx) > big_r || std::abs(dy) > big_r || big_r * big_r < std::max<std::int64_t>(kk, 1)) continue;
-          if (kk == 0) dy = m.team == 1 ? 1 : -1;
-          std::int64_t len = 1;
-          while ((len + 1) * (len + 1) <= kk) ++len;
-          const std::int64_t overlap = std::min<std::int64_t>(std::max<std::int64_t>(big_r - len, 0), 300);
-          const std::int64_t push = std::min<std::int64_t>(o.mass * overlap / std::max(m.mass, 1) + 1, 300);
-          want.sum_x += static_cast<std::int32_t>(dx * push / len);
-          want.sum_y += static_cast<std::int32_t>(dy * push / len);
-          ++want.count;
-        }
-      }
+      const Contact want = move_contact_law::separation_law(
+          bodies, me, plain_query(bodies, 36, 64, m.pos.x, m.pos.y, m.radius + 20), skip_own, skip_other);
       Contact got;
       separation_scan(kept, me, got, hits, skip_own, skip_other);
       EXPECT_EQ(got.sum_x, want.sum_x) << round << " " << me;
