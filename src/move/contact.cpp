@@ -398,7 +398,8 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
     const std::int64_t dx = o.pos.x - mx, dy = o.pos.y - my;
     const auto w = static_cast<std::uint64_t>(2 * reach);
     if (static_cast<std::uint64_t>(dx + reach) > w || static_cast<std::uint64_t>(dy + reach) > w) return;
-    if (dx * dx + dy * dy > reach * reach) return;
+    // Beyond 2^30 (a negative reach included) the squares could pass 64 bits: push_from decides.
+    if (static_cast<std::uint64_t>(reach) <= (std::uint64_t{1} << 30) && dx * dx + dy * dy > reach * reach) return;
     push_from(s, k, o, dx, dy);
   });
 }
