@@ -117,12 +117,11 @@ struct Span {
   bool empty() const { return hi < lo; }
 };
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// Positions below 1024 fall in the first cell, beyond the last cell in the last one.
+// Positions below 1024 fall in the first cell, beyond the last cell in the last one. The shift
+// is the floor of a division by 1024.
 Span span_of(std::int64_t v, std::int64_t r, std::int32_t n) {
-  const std::int64_t lo = v - r < 1024 ? 0 : (v - r) / 1024;
-  const std::int64_t hi = std::min<std::int64_t>(n - 1, floor_div(v + r, 1024));
+  const std::int64_t lo = std::max<std::int64_t>(0, (v - r) >> 10);
+  const std::int64_t hi = std::min<std::int64_t>(n - 1, (v + r) >> 10);
   return Span{lo, hi};
 }
 
@@ -136,7 +135,11 @@ Index Index::for_grid(std::int32_t grid_cols, std::int32_t grid_rows, std::span<
 
 std::int32_t Index::cells_along(std::int32_t n) { return checked_add(checked_mul(n, 500), 1023) / 1024; }
 
-Index::Cells Index::filed_cells(const Body& b, std::int32_t cols, std::int32_t rows) {
+namespace {
+
+// Inline, as a rebuild works it out for every body.
+inline Index::Cells cells_of(const Body& b, std::int32_t cols, std::int32_t rows) {
+  using Cells = Index::Cells;
   if (b.radius <= 0) return Cells{};
   // A walker is filed 250 wider: it changes only the cell it is first met in.
   const std::int64_t g = ((b.mobile && !b.avoid_static) || b.group_walker) ? std::int64_t{b.radius} + 250 : b.radius;
@@ -145,6 +148,10 @@ Index::Cells Index::filed_cells(const Body& b, std::int32_t cols, std::int32_t r
   return Cells{static_cast<std::int32_t>(bc.lo), static_cast<std::int32_t>(bc.hi), static_cast<std::int32_t>(br.lo),
                static_cast<std::int32_t>(br.hi)};
 }
+
+}  // namespace
+
+Index::Cells Index::filed_cells(const Body& b, std::int32_t cols, std::int32_t rows) { return cells_of(b, cols, rows); }
 
 void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> list) {
   cols = cells_along(grid_cols);
@@ -165,30 +172,43 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   if (start.size() < 4 * n + 1) start.resize(4 * n + 1);
   start[0] = 0;
   // Each filed body's runs in its cells, counted as it is filed: the every-body run of each of its
-  // cells, the first-row runs along its first row, the first-column runs down its first column,
-  // and its first cell's first-cell run. The places are kept for the fill.
+  // cells, the first-row run of each column's first cell, the first-column runs down its first
+  // column, and its first cell's first-cell run. Its cells' run places are kept for the fill, by
+  // column then row, so its first column's are the first and each column's first row every
+  // height-th.
   first_place.resize(list.size());
+  std::size_t entries = 0;
   for (std::size_t k = 0; k < list.size(); ++k) {
-    const Cells c = filed_cells(list[k], cols, rows);
+    const Cells c = cells_of(list[k], cols, rows);
     if (c.c1 < c.c0) continue;
     cells[k] = c;
-    first_place[k] = static_cast<std::uint32_t>(places.size());
+    first_place[k] = static_cast<std::uint32_t>(entries);
+    entries += static_cast<std::size_t>(c.c1 - c.c0 + 1) * static_cast<std::size_t>(c.r1 - c.r0 + 1);
+  }
+  places.resize(entries);
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const Cells c = cells[k];
+    if (c.c1 < c.c0) continue;
+    std::uint32_t* const first = places.data() + first_place[k];
+    std::uint32_t* p = first;
+    const auto height = static_cast<std::size_t>(c.r1 - c.r0 + 1);
     for (std::int32_t col = c.c0; col <= c.c1; ++col) {
+      const std::size_t column = static_cast<std::size_t>(col) * static_cast<std::size_t>(rows);
       for (std::int32_t row = c.r0; row <= c.r1; ++row) {
-        const auto i = static_cast<std::size_t>(col) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row);
+        const std::size_t i = column + static_cast<std::size_t>(row);
         if (dir[i] == 0) {
           used.push_back(static_cast<std::uint32_t>(i));
           dir[i] = static_cast<std::uint32_t>(used.size());
           std::fill_n(start.begin() + static_cast<std::ptrdiff_t>(4 * used.size() - 3), 4, 0u);
         }
-        const std::size_t at = static_cast<std::size_t>(dir[i] - 1) * 4;
-        places.push_back(static_cast<std::uint32_t>(at));
+        const std::uint32_t at = (dir[i] - 1) * 4;
+        *p++ = at;
         ++start[at + 1];
-        if (row == c.r0) ++start[at + 2];
-        if (col == c.c0) ++start[at + 3];
-        if (row == c.r0 && col == c.c0) ++start[at + 4];
       }
+      ++start[p[-static_cast<std::ptrdiff_t>(height)] + 2];
     }
+    for (std::size_t i = 0; i < height; ++i) ++start[first[i] + 3];
+    ++start[first[0] + 4];
   }
   const std::size_t runs = used.size() * 4;
   for (std::size_t i = 0; i < runs; ++i) start[i + 1] += start[i];
@@ -201,19 +221,18 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   for (const std::uint32_t k : by_seq)
     if (cells[k].c0 <= cells[k].c1) order.push_back(k);
   filed.resize(start[runs]);
-  // Each run fills from its end, so the bodies go in from the last.
+  // Each run fills from its end, so the bodies go in from the last; a body is once at most in a
+  // run, so the order of its own runs does not matter.
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const Cells& c = cells[*it];
-    const std::uint32_t* at = places.data() + first_place[*it];
-    for (std::int32_t col = c.c0; col <= c.c1; ++col) {
-      for (std::int32_t row = c.r0; row <= c.r1; ++row, ++at) {
-        const std::size_t i = *at;
-        filed[--start[i + 1]] = *it;
-        if (row == c.r0) filed[--start[i + 2]] = *it;
-        if (col == c.c0) filed[--start[i + 3]] = *it;
-        if (row == c.r0 && col == c.c0) filed[--start[i + 4]] = *it;
-      }
-    }
+    const std::uint32_t k = *it;
+    const Cells& c = cells[k];
+    const std::uint32_t* const first = places.data() + first_place[k];
+    const auto height = static_cast<std::size_t>(c.r1 - c.r0 + 1);
+    const std::size_t count = static_cast<std::size_t>(c.c1 - c.c0 + 1) * height;
+    for (std::size_t i = 0; i < count; ++i) filed[--start[first[i] + 1]] = k;
+    for (std::size_t i = 0; i < count; i += height) filed[--start[first[i] + 2]] = k;
+    for (std::size_t i = 0; i < height; ++i) filed[--start[first[i] + 3]] = k;
+    filed[--start[first[0] + 4]] = k;
   }
   // Each run's end now holds the run's start: shift them back into place.
   const std::uint32_t total = static_cast<std::uint32_t>(filed.size());
@@ -283,19 +302,22 @@ bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std:
                     bool ignore_lighter, std::vector<std::uint32_t>& hits) {
   const Body& m = index.bodies[me];
   const Vec2 look = Vec2::checked_add(m.pos, m.facing);
-  index.query(look.x, look.y, std::min(m.radius, 500), hits);
+  const std::int32_t r = std::min(m.radius, 500);
+  // The query's hits are weighed as they are met, in their order: the list is not needed.
+  hits.clear();
   int moving = 0, statics = 0;
   bool moving_vote = false, static_vote = false, blocked = false;
-  for (const std::uint32_t k : hits) {
+  each_candidate(index, look.x, look.y, r, [&](std::uint32_t k) {
     const Body& o = index.bodies[k];
-    if (k == me || o.layer != m.layer || !o.collidable) continue;
+    if (!within_query(r, o, std::int64_t{o.pos.x} - look.x, std::int64_t{o.pos.y} - look.y)) return;
+    if (k == me || o.layer != m.layer || !o.collidable) return;
     const Vec2 d = Vec2::checked_sub(o.pos, m.pos);
     // Below 0: o lies left of the heading (y up); a true vote turns the step right, away from it.
     const std::int32_t side = checked_sub(checked_mul(d.x, m.facing.y), checked_mul(d.y, m.facing.x));
     if (o.mobile && !o.avoid_static) {
       const std::int32_t heading =
           o.heading_counts ? checked_add(checked_mul(o.facing.x, m.facing.x), checked_mul(o.facing.y, m.facing.y)) : 0;
-      if ((ignore_lighter && o.mass < m.mass) || heading > 0) continue;
+      if ((ignore_lighter && o.mass < m.mass) || heading > 0) return;
       ++moving;
       moving_vote = o.offset != 0 ? o.offset > 0 : side < 0;
     } else {
@@ -306,7 +328,7 @@ bool avoidance_scan(const Index& index, std::uint32_t me, Contact& contact, std:
         if (sat_len2(std::int64_t{waypoint->x} - o.pos.x, std::int64_t{waypoint->y} - o.pos.y) < rr) blocked = true;
       }
     }
-  }
+  });
   if (moving + statics > 0) {
     if (contact.offset == 0) {
       const bool vote = statics > 0 ? static_vote : moving_vote;
@@ -366,7 +388,8 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
   hits.clear();
   const Separation s{m, me, checked_add(m.radius, 20), skip_own_team, skip_other_team, contact};
   // Each push is added on its own, so the sums do not depend on the order the bodies are met in.
-  // A body pushes only within both radii: that test comes first, as most bodies met are farther.
+  // A body pushes only within both radii: that test comes first, box then circle, as most bodies
+  // met are farther.
   const Body* const bodies = index.bodies.data();
   const std::int64_t mx = m.pos.x, my = m.pos.y, mr = m.radius;
   each_candidate(index, m.pos.x, m.pos.y, s.r, [&](std::uint32_t k) {
@@ -375,6 +398,8 @@ void separation_scan(const Index& index, std::uint32_t me, Contact& contact, std
     const std::int64_t dx = o.pos.x - mx, dy = o.pos.y - my;
     const auto w = static_cast<std::uint64_t>(2 * reach);
     if (static_cast<std::uint64_t>(dx + reach) > w || static_cast<std::uint64_t>(dy + reach) > w) return;
+    // Beyond 2^30 (a negative reach included) the squares could pass 64 bits: push_from decides.
+    if (static_cast<std::uint64_t>(reach) <= (std::uint64_t{1} << 30) && dx * dx + dy * dy > reach * reach) return;
     push_from(s, k, o, dx, dy);
   });
 }

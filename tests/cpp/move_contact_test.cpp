@@ -7,6 +7,7 @@
 
 #include "arena/shipped_arena.hpp"
 #include "move/contact.hpp"
+#include "move_contact_law.hpp"
 #include "move/walk_to.hpp"
 
 namespace kobrant {
@@ -235,26 +236,8 @@ TEST(MoveContact, SeparationMatchesTheQueryLaw) {
   for (std::uint32_t me = 0; me < bodies.size(); ++me) {
     for (const bool skip_own : {false, true}) {
       const Body& m = bodies[me];
-      Contact want;
-      if (m.radius != 0 && m.collidable) {
-        ix.query(m.pos.x, m.pos.y, m.radius + 20, hits);
-        for (const std::uint32_t k : hits) {
-          const Body& o = bodies[k];
-          if (k == me || o.layer != m.layer || !o.collidable || !o.alive || (o.team == m.team && skip_own)) continue;
-          const std::int64_t big_r = std::int64_t{o.mobile ? m.radius : std::min(m.radius, 500)} + o.radius;
-          std::int64_t dx = std::int64_t{m.pos.x} - o.pos.x, dy = std::int64_t{m.pos.y} - o.pos.y;
-          const std::int64_t kk = dx * dx + dy * dy;
-          if (std::abs(dx) > big_r || std::abs(dy) > big_r || big_r * big_r < std::max<std::int64_t>(kk, 1)) continue;
-          if (kk == 0) dy = m.team == 1 ? 1 : -1;
-          std::int64_t len = 1;
-          while ((len + 1) * (len + 1) <= kk) ++len;
-          const std::int64_t overlap = std::min<std::int64_t>(std::max<std::int64_t>(big_r - len, 0), 300);
-          const std::int64_t push = std::min<std::int64_t>(o.mass * overlap / std::max(m.mass, 1) + 1, 300);
-          want.sum_x += static_cast<std::int32_t>(dx * push / len);
-          want.sum_y += static_cast<std::int32_t>(dy * push / len);
-          ++want.count;
-        }
-      }
+      ix.query(m.pos.x, m.pos.y, m.radius + 20, hits);
+      const Contact want = move_contact_law::separation_law(bodies, me, hits, skip_own, false);
       Contact got;
       separation_scan(ix, me, got, hits, skip_own, false);
       EXPECT_EQ(got.sum_x, want.sum_x) << me;
