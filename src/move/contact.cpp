@@ -259,6 +259,10 @@ inline bool within_query(std::int32_t r, const Body& b, std::int64_t dx, std::in
     // |d| < reach as one unsigned compare per axis.
     const auto w = static_cast<std::uint64_t>(2 * reach - 1);
     if (static_cast<std::uint64_t>(dx + reach - 1) >= w || static_cast<std::uint64_t>(dy + reach - 1) >= w) return false;
+  } else if (reach > 46340 || reach < -46340) {
+    // Every saturated length lies below such a square, which need not be made (it can pass 64
+    // bits for radii near the 32-bit limits).
+    return true;
   }
   return sat_len2(dx, dy) < reach * reach;
 }
@@ -361,8 +365,10 @@ inline void push_from(const Separation& s, std::uint32_t k, const Body& o, std::
   const std::int64_t big_r = std::int64_t{o.mobile ? m.radius : std::min(m.radius, 500)} + o.radius;
   std::int64_t dx = -o_dx, dy = -o_dy;
   if (dx > big_r || dx < -big_r || dy > big_r || dy < -big_r) return;
-  const std::int64_t kk = dx * dx + dy * dy;
-  if (big_r * big_r < std::max<std::int64_t>(kk, 1)) return;
+  // Past 2e9 the squares could pass 64 bits: they are made checked, so an overflow fails.
+  const bool wide = big_r > 2000000000;
+  const std::int64_t kk = wide ? checked_add(checked_mul(dx, dx), checked_mul(dy, dy)) : dx * dx + dy * dy;
+  if ((wide ? checked_mul(big_r, big_r) : big_r * big_r) < std::max<std::int64_t>(kk, 1)) return;
   // Only a body the index query would meet: within its reach as well.
   if (!within_query(s.r, o, o_dx, o_dy)) return;
   if (kk == 0) {

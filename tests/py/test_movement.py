@@ -97,6 +97,19 @@ def test_an_overflow_caused_by_the_arguments_is_a_value_error():
         kobrant.start_pushback16402((2**31 - 1, 0), (-(2**31), 0), 100, 100, None)
 
 
+# Radii near the 32-bit limits: squares that pass 64 bits fail as the law's overflow, and a body
+# whose reach squared would pass them is still met (it pushes 150 back from its 300).
+def test_radii_near_the_limits_neither_wrap_nor_vanish():
+    big = 2**31 - 21
+    with pytest.raises(ValueError, match="^contact_step16402: arithmetic overflow"):
+        kobrant.contact_step16402([body(0, 0, radius=big), body(2**31 - 1, 0, radius=big)], 0, (0, 0), 0, False,
+                                  (0, 256), 0, False, True, None)
+    wall = body(6000, 5000, radius=1900000000)
+    wall[8] = 0
+    assert kobrant.contact_step16402([body(5000, 5000, radius=big), wall], 0, (5000, 5000), 0, False, (0, 256), 0,
+                                     False, True, None) == (4850, 5000, 0, 0, 0, True, False)
+
+
 # Battles: a lone Blue Knight on the left lane, the crown towers standing.
 def walk(ticks, spawns=((0, 0, 63000, 150000, -1),), card="Knight"):
     b = kobrant.Battle([card], [[0, 1, 2], [0, 1, 2]])
