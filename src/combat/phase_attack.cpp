@@ -162,6 +162,23 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
                           !hero_units.empty() || !warps.ramps.empty() || !quests.empty() || !warps.strikes.empty() ||
                           (live_row_marks(*this) & row_marks::kHeroForm);
   const bool staged = !evo.stages.empty();
+  // Units fighting in place aim from and at the same points tick after tick: the slot keeps
+  // the last two points and the facing they give, and works it out again only when one moves.
+  const auto face = [&](std::uint32_t s, std::uint32_t t) {
+    Aim& aim = aims[s];
+    if (aim.from != pos[s] || aim.at != pos[t]) {
+      aim.from = pos[s];
+      aim.at = pos[t];
+      Vec2 d{pos[t].x / 18 - pos[s].x / 18, pos[t].y / 18 - pos[s].y / 18};
+      aim.none = d == Vec2{};
+      if (!aim.none) move16402::normalize_to(d, 256);
+      aim.facing = d;
+    }
+    if (!aim.none) facing[s] = aim.facing;
+  };
+  // The short cycle below is the full one's for a unit with nothing on it: no hero runs in the
+  // battle, the credit a whole tick.
+  const bool quick = progress_credit && !hero_parts && t_ms >= 1;
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
@@ -172,6 +189,36 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     // A unit without buffs is held only by a stun, and its credit is the whole tick.
     bool buffed = false;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) buffed = buffed || buffs[std::size_t{s} * kBuffSlotsPerUnit + k].id != 0;
+
+    // A free unit mid-swing at a live target, with a row that picks no attack and hooks nothing,
+    // past the first tick of its swing: whether its target is in reach does not matter, nothing
+    // starts and nothing is selected, so its cycle is its clock's step.
+    if (quick && !buffed && !def.evo && !def.attack_select && !(hook_on && def.special) &&
+        attack_phase[s] != AttackPhase::Idle && attack_ms[s] > 0 && live(targets[s])) {
+      const bool calm = (stun_ms[s] <= 0) & (knock_ms[s] <= 0) & !push_active[s] & !hooked_by[s].has_value() &
+                        (retarget_wait[s] <= 0) & (death_slide_radius[s] <= 0) &
+                        !(s < shot_mask.size() && shot_mask[s]) & (deploy_ms[s] == 0) & !jumping[s] &
+                        (dash_state[s] != DashState::Dashing) &
+                        (hide[s] == HideState::Up || (hide[s] == HideState::Rising && surface)) &
+                        (kind[s] != EntityKind::KingTower) & !(charged[s] && def.charge && charged_no_windup);
+      const std::int32_t old_ms = attack_ms[s];
+      const std::int32_t into = old_ms % hs;
+      if (calm && into > t_ms) {
+        const std::uint32_t t = targets[s]->index;
+        std::int32_t timer = std::max(checked_sub(attack_load_ms[s], t_ms), 0);
+        if (load_hold[s] == 2) timer = attack_load_ms[s];
+        const bool hit = std::int64_t{into} + t_ms >= hs;
+        const std::int32_t p = checked_add(old_ms, t_ms);
+        if (load_hold[s] == 1) load_hold[s] = 2;
+        attack_phase[s] = hit ? AttackPhase::Cooldown : AttackPhase::Windup;
+        if (face_target) face(s, t);
+        attack_ms[s] = p;
+        attack_load_ms[s] = hit ? std::max(def.load_time_ms, 0) : timer;
+        target_locked[s] = !hit && preserve_target && (preserve_all || def.projectile);
+        if (hit) swings.push_back(Swing{s, false});
+        continue;
+      }
+    }
     const bool held = buffed ? ents.held(db.buffs, s, with_hit_speed) : stun_ms[s] > 0;
     const bool blocked = held || knock_ms[s] > 0 || push_active[s] ||
                          hooked_by[s] || retarget_wait[s] > 0 || death_slide_radius[s] > 0 ||
@@ -314,20 +361,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     if (staged && starts) [[unlikely]]
       mark_stage(s);
     attack_phase[s] = cy.phase;
-    if (face_target && cy.phase != AttackPhase::Idle && has_target) {
-      // Units fighting in place aim from and at the same points tick after tick: the slot keeps
-      // the last two points and the facing they give, and works it out again only when one moves.
-      Aim& aim = aims[s];
-      if (aim.from != pos[s] || aim.at != pos[t]) {
-        aim.from = pos[s];
-        aim.at = pos[t];
-        Vec2 d{pos[t].x / 18 - pos[s].x / 18, pos[t].y / 18 - pos[s].y / 18};
-        aim.none = d == Vec2{};
-        if (!aim.none) move16402::normalize_to(d, 256);
-        aim.facing = d;
-      }
-      if (!aim.none) facing[s] = aim.facing;
-    }
+    if (face_target && cy.phase != AttackPhase::Idle && has_target) face(s, t);
     attack_ms[s] = cy.ms;
     attack_load_ms[s] = cy.load;
     if (!blocked)

@@ -31,6 +31,9 @@ std::uint8_t live_row_marks(BattleState& st) {
     if (def.evo && def.evo->barrel) marks |= row_marks::kBarrel;
     if (def.transform_at_hp) marks |= row_marks::kTransform;
     if (def.hide) marks |= row_marks::kHide;
+    if (def.charge) marks |= row_marks::kCharge;
+    const CoreCard& core = st.cards->card(st.ents.card[s]);
+    if (def.spawner || def.life_state || core.spawner || core.life_state_action_delay_ms) marks |= row_marks::kSpawns;
   }
   seen.db = st.cards->db;
   seen.alive.assign(alive.begin(), alive.end());

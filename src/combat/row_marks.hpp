@@ -14,6 +14,8 @@ inline constexpr std::uint8_t kBarrel = 4;
 inline constexpr std::uint8_t kTransform = 8;
 inline constexpr std::uint8_t kHide = 16;
 inline constexpr std::uint8_t kHeroForm = 32;  // a row at or past the first hero form's
+inline constexpr std::uint8_t kCharge = 64;
+inline constexpr std::uint8_t kSpawns = 128;  // a spawner or a life state, in either summary of the row
 }  // namespace row_marks
 
 // The marks of every live unit's row, or-ed; 0 without a card database. Read again from the rows

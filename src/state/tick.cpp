@@ -2,6 +2,7 @@
 // order the calibration selects, and the counter moves on last.
 #include "state/battle_state.hpp"
 
+#include "combat/row_marks.hpp"
 #include "spell/step.hpp"
 
 #include <algorithm>
@@ -154,6 +155,7 @@ void BattleState::note_first_looks() {
   auto& out = scratch.first_looks;
   out.clear();
   if (calib.life_state_first_look_aim != LifeStateFirstLookAim::StartOfTickOnFirstWave) return;
+  if (combat_db() != nullptr && !(live_row_marks(*this) & row_marks::kSpawns)) return;
   bool any = false;
   const std::size_t n = ents.slot_count();
   const auto alive = ents.alive.view(n);
