@@ -190,31 +190,33 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     bool buffed = false;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) buffed = buffed || buffs[std::size_t{s} * kBuffSlotsPerUnit + k].id != 0;
 
-    // A free unit mid-swing at a live target, with a row that picks no attack and hooks nothing,
-    // past the first tick of its swing: whether its target is in reach does not matter, nothing
-    // starts and nothing is selected, so its cycle is its clock's step.
-    if (quick && !buffed && !def.evo && !def.attack_select && !(hook_on && def.special) &&
-        attack_phase[s] != AttackPhase::Idle && attack_ms[s] > 0 && live(targets[s])) {
-      const bool calm = (stun_ms[s] <= 0) & (knock_ms[s] <= 0) & !push_active[s] & !hooked_by[s].has_value() &
-                        (retarget_wait[s] <= 0) & (death_slide_radius[s] <= 0) &
-                        !(s < shot_mask.size() && shot_mask[s]) & (deploy_ms[s] == 0) & !jumping[s] &
-                        (dash_state[s] != DashState::Dashing) &
-                        (hide[s] == HideState::Up || (hide[s] == HideState::Rising && surface)) &
-                        (kind[s] != EntityKind::KingTower) & !(charged[s] && def.charge && charged_no_windup);
+    // A free unit with a row that picks no attack and hooks nothing, either mid-swing at a live
+    // target past the first tick of its swing, or at rest with no live target: whether a target
+    // is in reach does not matter, nothing starts and nothing is selected, so its cycle is its
+    // clock's step (or its load timer's alone).
+    if (quick && !buffed && !def.evo && !def.attack_select && !(hook_on && def.special)) {
       const std::int32_t old_ms = attack_ms[s];
-      const std::int32_t into = old_ms % hs;
-      if (calm && into > t_ms) {
-        const std::uint32_t t = targets[s]->index;
+      const bool has_target = live(targets[s]);
+      const bool swinging = attack_phase[s] != AttackPhase::Idle && old_ms > 0 && has_target;
+      const bool resting = attack_phase[s] == AttackPhase::Idle && old_ms == 0 && !has_target;
+      const bool calm = (swinging || resting) && stun_ms[s] <= 0 && knock_ms[s] <= 0 && !push_active[s] &&
+                        !hooked_by[s] && retarget_wait[s] <= 0 && death_slide_radius[s] <= 0 &&
+                        !(s < shot_mask.size() && shot_mask[s]) && deploy_ms[s] == 0 && !jumping[s] &&
+                        dash_state[s] != DashState::Dashing &&
+                        (hide[s] == HideState::Up || (hide[s] == HideState::Rising && surface)) &&
+                        kind[s] != EntityKind::KingTower && !(charged[s] && def.charge && charged_no_windup);
+      const std::int32_t into = swinging ? old_ms % hs : 0;
+      if (calm && (resting || into > t_ms)) {
         std::int32_t timer = std::max(checked_sub(attack_load_ms[s], t_ms), 0);
         if (load_hold[s] == 2) timer = attack_load_ms[s];
-        const bool hit = std::int64_t{into} + t_ms >= hs;
-        const std::int32_t p = checked_add(old_ms, t_ms);
+        const bool hit = swinging && std::int64_t{into} + t_ms >= hs;
+        const std::int32_t p = swinging ? checked_add(old_ms, t_ms) : 0;
         if (load_hold[s] == 1) load_hold[s] = 2;
-        attack_phase[s] = hit ? AttackPhase::Cooldown : AttackPhase::Windup;
-        if (face_target) face(s, t);
+        attack_phase[s] = !swinging ? AttackPhase::Idle : hit ? AttackPhase::Cooldown : AttackPhase::Windup;
+        if (swinging && face_target) face(s, targets[s]->index);
         attack_ms[s] = p;
         attack_load_ms[s] = hit ? std::max(def.load_time_ms, 0) : timer;
-        target_locked[s] = !hit && preserve_target && (preserve_all || def.projectile);
+        target_locked[s] = swinging && !hit && preserve_target && (preserve_all || def.projectile);
         if (hit) swings.push_back(Swing{s, false});
         continue;
       }
