@@ -162,6 +162,23 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
                           !hero_units.empty() || !warps.ramps.empty() || !quests.empty() || !warps.strikes.empty() ||
                           (live_row_marks(*this) & row_marks::kHeroForm);
   const bool staged = !evo.stages.empty();
+  // Units fighting in place aim from and at the same points tick after tick: the slot keeps
+  // the last two points and the facing they give, and works it out again only when one moves.
+  const auto face = [&](std::uint32_t s, std::uint32_t t) {
+    Aim& aim = aims[s];
+    if (aim.from != pos[s] || aim.at != pos[t]) {
+      aim.from = pos[s];
+      aim.at = pos[t];
+      Vec2 d{pos[t].x / 18 - pos[s].x / 18, pos[t].y / 18 - pos[s].y / 18};
+      aim.none = d == Vec2{};
+      if (!aim.none) move16402::normalize_to(d, 256);
+      aim.facing = d;
+    }
+    if (!aim.none) facing[s] = aim.facing;
+  };
+  // The short cycle below is the full one's for a unit with nothing on it: no hero runs in the
+  // battle, the credit a whole tick.
+  const bool quick = progress_credit && !hero_parts && t_ms >= 1;
 
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!alive[s] || (slots && !slot_listed(slots, s))) continue;
@@ -172,6 +189,38 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     // A unit without buffs is held only by a stun, and its credit is the whole tick.
     bool buffed = false;
     for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) buffed = buffed || buffs[std::size_t{s} * kBuffSlotsPerUnit + k].id != 0;
+
+    // A free unit with a row that picks no attack and hooks nothing, either mid-swing at a live
+    // target past the first tick of its swing, or at rest with no live target: whether a target
+    // is in reach does not matter, nothing starts and nothing is selected, so its cycle is its
+    // clock's step (or its load timer's alone).
+    if (quick && !buffed && !def.evo && !def.attack_select && !(hook_on && def.special)) {
+      const std::int32_t old_ms = attack_ms[s];
+      const bool has_target = live(targets[s]);
+      const bool swinging = attack_phase[s] != AttackPhase::Idle && old_ms > 0 && has_target;
+      const bool resting = attack_phase[s] == AttackPhase::Idle && old_ms == 0 && !has_target;
+      const bool calm = (swinging || resting) && stun_ms[s] <= 0 && knock_ms[s] <= 0 && !push_active[s] &&
+                        !hooked_by[s] && retarget_wait[s] <= 0 && death_slide_radius[s] <= 0 &&
+                        !(s < shot_mask.size() && shot_mask[s]) && deploy_ms[s] == 0 && !jumping[s] &&
+                        dash_state[s] != DashState::Dashing &&
+                        (hide[s] == HideState::Up || (hide[s] == HideState::Rising && surface)) &&
+                        kind[s] != EntityKind::KingTower && !(charged[s] && def.charge && charged_no_windup);
+      const std::int32_t into = swinging ? old_ms % hs : 0;
+      if (calm && (resting || into > t_ms)) {
+        std::int32_t timer = std::max(checked_sub(attack_load_ms[s], t_ms), 0);
+        if (load_hold[s] == 2) timer = attack_load_ms[s];
+        const bool hit = swinging && std::int64_t{into} + t_ms >= hs;
+        const std::int32_t p = swinging ? checked_add(old_ms, t_ms) : 0;
+        if (load_hold[s] == 1) load_hold[s] = 2;
+        attack_phase[s] = !swinging ? AttackPhase::Idle : hit ? AttackPhase::Cooldown : AttackPhase::Windup;
+        if (swinging && face_target) face(s, targets[s]->index);
+        attack_ms[s] = p;
+        attack_load_ms[s] = hit ? std::max(def.load_time_ms, 0) : timer;
+        target_locked[s] = swinging && !hit && preserve_target && (preserve_all || def.projectile);
+        if (hit) swings.push_back(Swing{s, false});
+        continue;
+      }
+    }
     const bool held = buffed ? ents.held(db.buffs, s, with_hit_speed) : stun_ms[s] > 0;
     const bool blocked = held || knock_ms[s] > 0 || push_active[s] ||
                          hooked_by[s] || retarget_wait[s] > 0 || death_slide_radius[s] > 0 ||
@@ -314,20 +363,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
     if (staged && starts) [[unlikely]]
       mark_stage(s);
     attack_phase[s] = cy.phase;
-    if (face_target && cy.phase != AttackPhase::Idle && has_target) {
-      // Units fighting in place aim from and at the same points tick after tick: the slot keeps
-      // the last two points and the facing they give, and works it out again only when one moves.
-      Aim& aim = aims[s];
-      if (aim.from != pos[s] || aim.at != pos[t]) {
-        aim.from = pos[s];
-        aim.at = pos[t];
-        Vec2 d{pos[t].x / 18 - pos[s].x / 18, pos[t].y / 18 - pos[s].y / 18};
-        aim.none = d == Vec2{};
-        if (!aim.none) move16402::normalize_to(d, 256);
-        aim.facing = d;
-      }
-      if (!aim.none) facing[s] = aim.facing;
-    }
+    if (face_target && cy.phase != AttackPhase::Idle && has_target) face(s, t);
     attack_ms[s] = cy.ms;
     attack_load_ms[s] = cy.load;
     if (!blocked)

@@ -9,7 +9,7 @@
 
 namespace kobrant {
 
-std::uint8_t live_row_marks(BattleState& st) {
+std::uint16_t live_row_marks(BattleState& st) {
   const CardDb* db = st.combat_db();
   if (db == nullptr) return 0;
   auto& seen = st.scratch.row_marks;
@@ -20,7 +20,7 @@ std::uint8_t live_row_marks(BattleState& st) {
     return was.size() == now.size() && (now.empty() || std::memcmp(was.data(), now.data(), now.size()) == 0);
   };
   if (seen.db.get() == db && same(seen.alive, alive) && same(seen.card, card)) return seen.marks;
-  std::uint8_t marks = 0;
+  std::uint16_t marks = 0;
   const std::uint32_t hero_forms = first_hero_form_row(*db);
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!st.ents.alive[s]) continue;
@@ -31,6 +31,11 @@ std::uint8_t live_row_marks(BattleState& st) {
     if (def.evo && def.evo->barrel) marks |= row_marks::kBarrel;
     if (def.transform_at_hp) marks |= row_marks::kTransform;
     if (def.hide) marks |= row_marks::kHide;
+    if (def.charge) marks |= row_marks::kCharge;
+    const CoreCard& core = st.cards->card(st.ents.card[s]);
+    if (def.spawner || def.life_state || core.spawner || core.life_state_action_delay_ms) marks |= row_marks::kSpawns;
+    if (core.attach_on_arc) marks |= row_marks::kArcMount;
+    if (def.mana && def.mana->collect) marks |= row_marks::kManaCollect;
   }
   seen.db = st.cards->db;
   seen.alive.assign(alive.begin(), alive.end());

@@ -8,16 +8,20 @@ namespace kobrant {
 class BattleState;
 
 namespace row_marks {
-inline constexpr std::uint8_t kEnchant = 1;
-inline constexpr std::uint8_t kIdleBuff = 2;
-inline constexpr std::uint8_t kBarrel = 4;
-inline constexpr std::uint8_t kTransform = 8;
-inline constexpr std::uint8_t kHide = 16;
-inline constexpr std::uint8_t kHeroForm = 32;  // a row at or past the first hero form's
+inline constexpr std::uint16_t kEnchant = 1;
+inline constexpr std::uint16_t kIdleBuff = 2;
+inline constexpr std::uint16_t kBarrel = 4;
+inline constexpr std::uint16_t kTransform = 8;
+inline constexpr std::uint16_t kHide = 16;
+inline constexpr std::uint16_t kHeroForm = 32;  // a row at or past the first hero form's
+inline constexpr std::uint16_t kCharge = 64;
+inline constexpr std::uint16_t kSpawns = 128;  // a spawner or a life state, in either summary of the row
+inline constexpr std::uint16_t kArcMount = 256;  // lays its riders on an arc
+inline constexpr std::uint16_t kManaCollect = 512;
 }  // namespace row_marks
 
 // The marks of every live unit's row, or-ed; 0 without a card database. Read again from the rows
 // only when the slots' liveness or rows differ from the last reading's.
-std::uint8_t live_row_marks(BattleState& st);
+std::uint16_t live_row_marks(BattleState& st);
 
 }  // namespace kobrant

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "card/card_db.hpp"
+#include "combat/row_marks.hpp"
 #include "fixed/checked.hpp"
 #include "fixed/geometry.hpp"
 #include "state/battle_state.hpp"
@@ -44,7 +45,7 @@ std::int32_t BattleState::charge_need(std::uint32_t slot) const {
 
 void BattleState::charge_pass() {
   const CardDb* db = combat_db();
-  if (db == nullptr) return;
+  if (db == nullptr || !(live_row_marks(*this) & row_marks::kCharge)) return;
   const bool arm16402 = calib.path_model == PathModel::Oracle2026 && calib.path_search == PathSearch::Client16402;
   const ChargeAccumulator law = calib.charge_accumulator;
   const CardDb::Rows defs = db->rows();

@@ -4,6 +4,7 @@
 
 #include "card/card_db.hpp"
 #include "card/level.hpp"
+#include "combat/row_marks.hpp"
 #include "formation/formation_grid.hpp"
 #include "spawn/emission_points.hpp"
 #include "state/battle_state.hpp"
@@ -15,8 +16,15 @@ void BattleState::spawner_passes(SpawnerEmissionTiming here) {
   if (calib.spawner_emission_timing != here || !combat_db()) return;
   // Each pass hands over its own batch before the next looks at the board.
   if (!evo.furnaces.empty()) furnace_pass();
-  spawner_pass();
-  life_state_pass();
+  // Without a live unit of a spawning row the two passes find no unit: only a spawner's gates
+  // are kept up, and the first looks noted this tick are dropped.
+  const bool spawns = live_row_marks(*this) & row_marks::kSpawns;
+  if (spawns || !evo.spawn_gates.empty()) spawner_pass();
+  if (spawns) {
+    life_state_pass();
+  } else {
+    scratch.first_looks.clear();
+  }
   evo_spawner_pass();
 }
 

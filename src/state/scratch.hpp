@@ -309,7 +309,7 @@ struct Scratch {
     std::shared_ptr<const void> db;
     std::vector<std::byte> alive;
     std::vector<std::byte> card;
-    std::uint8_t marks = 0;
+    std::uint16_t marks = 0;
   } row_marks;
 };
 

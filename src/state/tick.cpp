@@ -2,11 +2,26 @@
 // order the calibration selects, and the counter moves on last.
 #include "state/battle_state.hpp"
 
+#include "combat/row_marks.hpp"
 #include "spell/step.hpp"
 
 #include <algorithm>
 
 namespace kobrant {
+
+namespace {
+
+// Whether a live unit hangs on a hook: the drag pass moves or frees no other.
+bool any_hooked(const Entities& ents) {
+  const std::size_t n = ents.slot_count();
+  const auto alive = ents.alive.view(n);
+  const auto hooked_by = ents.hooked_by.view(n);
+  bool any = false;
+  for (std::size_t s = 0; s < n; ++s) any |= alive[s] && hooked_by[s].has_value();
+  return any;
+}
+
+}  // namespace
 
 std::int64_t BattleState::now_ms() const {
   return checked_mul(static_cast<std::int64_t>(tick), static_cast<std::int64_t>(calib.tick_ms));
@@ -137,6 +152,7 @@ void BattleState::refill_hands() {
 void BattleState::note_mount_facings() {
   auto& out = scratch.mount_facings;
   out.clear();
+  if (combat_db() != nullptr && !(live_row_marks(*this) & row_marks::kArcMount)) return;
   const std::size_t n = ents.slot_count();
   const auto alive = ents.alive.view(n);
   const auto attached_to = ents.attached_to.view(n);
@@ -154,6 +170,7 @@ void BattleState::note_first_looks() {
   auto& out = scratch.first_looks;
   out.clear();
   if (calib.life_state_first_look_aim != LifeStateFirstLookAim::StartOfTickOnFirstWave) return;
+  if (combat_db() != nullptr && !(live_row_marks(*this) & row_marks::kSpawns)) return;
   bool any = false;
   const std::size_t n = ents.slot_count();
   const auto alive = ents.alive.view(n);
@@ -208,7 +225,7 @@ void BattleState::phase_move() {
   carry_riders();
   step_knock_slides();
   if (frame_planned) step_pushback_ladders();
-  step_hook_drags();
+  if (any_hooked(ents)) step_hook_drags();
   walk_planned(frame_planned);
   if (frame_planned) separate_units();
   charge_pass();
@@ -220,7 +237,7 @@ void BattleState::phase_move() {
   if (!scratch.late_casts.empty()) start_late_casts();
   if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
   spawner_passes(SpawnerEmissionTiming::MovePhaseImmediate);
-  mana_pass();
+  if (combat_db() != nullptr && (live_row_marks(*this) & row_marks::kManaCollect)) mana_pass();
 }
 
 }  // namespace kobrant

@@ -12,9 +12,9 @@ namespace row_marks_test {
 
 using combat_test::Board;
 
-std::uint8_t plain_marks(const BattleState& st) {
+std::uint16_t plain_marks(const BattleState& st) {
   const CardDb& db = *st.combat_db();
-  std::uint8_t marks = 0;
+  std::uint16_t marks = 0;
   for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s) {
     if (!st.ents.alive[s]) continue;
     const CardDef& def = db.card(st.ents.card[s]);
@@ -24,12 +24,17 @@ std::uint8_t plain_marks(const BattleState& st) {
     if (def.transform_at_hp) marks |= row_marks::kTransform;
     if (def.hide) marks |= row_marks::kHide;
     if (st.ents.card[s] >= first_hero_form_row(db)) marks |= row_marks::kHeroForm;
+    if (def.charge) marks |= row_marks::kCharge;
+    const CoreCard& core = st.cards->card(st.ents.card[s]);
+    if (def.spawner || def.life_state || core.spawner || core.life_state_action_delay_ms) marks |= row_marks::kSpawns;
+    if (core.attach_on_arc) marks |= row_marks::kArcMount;
+    if (def.mana && def.mana->collect) marks |= row_marks::kManaCollect;
   }
   return marks;
 }
 
 // One mechanic a row: Archer idles, Musketeer changes at half its hitpoints, Valkyrie hides,
-// MiniPekka enchants, Bowler drops a barrel.
+// MiniPekka enchants, Bowler drops a barrel, Giant charges.
 Board marked_board() {
   Board b = combat_test::board([](CardDb& db) {
     combat_test::card(db, "Archer").idle_buff = IdleBuffDef{};
@@ -39,6 +44,7 @@ Board marked_board() {
     auto& bowler = combat_test::card(db, "Bowler");
     if (!bowler.evo) bowler.evo = EvoDef{};
     bowler.evo->barrel = BarrelDef{};
+    combat_test::card(db, "Giant").charge = ChargeDef{};
   });
   b.clear_towers();
   return b;
@@ -77,6 +83,26 @@ TEST(RowMarks, FollowEveryChangeToTheLiveUnitsRows) {
                                                                ? first_hero_form_row(*b.db)
                                                                : st.ents.card[knight.index]);
   check("a hero form's row");
+  const EntityId giant = b.put(Team::Blue, "Giant", {100000, 230000});
+  check("a charger");
+  EXPECT_NE(live_row_marks(st) & row_marks::kCharge, 0);
+  st.ents.remove(giant);
+  check("the charger removed");
+  EXPECT_EQ(live_row_marks(st) & row_marks::kCharge, 0);
+  const EntityId tomb = b.put(Team::Red, "Tombstone", {120000, 230000});
+  check("a spawner");
+  EXPECT_NE(live_row_marks(st) & row_marks::kSpawns, 0);
+  st.ents.remove(tomb);
+  b.put(Team::Blue, "Elixir Collector", {140000, 230000});
+  check("a collector in the spawner's slot");
+  EXPECT_EQ(live_row_marks(st) & (row_marks::kSpawns | row_marks::kManaCollect), row_marks::kManaCollect);
+  // A mount that lays its riders on an arc, as the battle's row summary says.
+  auto arcs = std::make_shared<CoreCards>(*st.cards);
+  arcs->cards[b.row("Archer")].attach_on_arc = true;
+  st.cards = arcs;
+  b.put(Team::Red, "Archer", {160000, 230000});
+  check("an arc mount");
+  EXPECT_NE(live_row_marks(st) & row_marks::kArcMount, 0);
   // Another card table: the marks are read from it, though no slot changed.
   Board plain = combat_test::board();
   auto cards = std::make_shared<CoreCards>(*st.cards);
