@@ -196,8 +196,10 @@ bool scan_admits(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c, std::op
   return cands.sees(c) && cands.admits_seen(c);
 }
 
-std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::vector<std::uint32_t>& list,
-                                  std::optional<EntityId> dropped, bool after_drop) {
+// Flattened: its small geometry and checked-arithmetic steps run once per candidate.
+[[gnu::flatten]] std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s,
+                                                   std::vector<std::uint32_t>& list, std::optional<EntityId> dropped,
+                                                   bool after_drop) {
   const Entities& e = ctx.ents;
   const Calib& calib = ctx.calib;
   const std::int32_t radius = scan_radius(ctx, s);
