@@ -54,15 +54,18 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const Projectile>
     any = true;
   }
   if (!any) return;
-  etas.assign(n, 0);
   // Only a unit whose damage is covered needs the flight times, and only as far as the window:
-  // a flight of more steps than that spares the unit whatever its exact length.
+  // a flight of more steps than that spares the unit whatever its exact length. Mostly none is.
+  bool covered = false;
   for (std::size_t s = 0; s < n; ++s) {
     if (sums[s] < 1) continue;
     const std::int64_t need =
         std::int64_t{std::max(ents.hp[static_cast<std::uint32_t>(s)], 0)} + std::max(ents.shield[static_cast<std::uint32_t>(s)], 0);
     out[s] = sums[s] >= need ? 1 : 0;
+    covered = covered || out[s] != 0;
   }
+  if (!covered) return;
+  etas.assign(n, 0);
   const std::int32_t cap = std::min(kDoomWindowMs / std::max(calib.tick_ms, 1) + 1, kMaxEtaSteps);
   for (std::size_t i = 0; i < count; ++i) {
     const Projectile& p = shots[i];

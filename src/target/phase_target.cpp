@@ -25,7 +25,11 @@ class Decider {
         stun_ms_(e_.stun_ms.view(ctx.slots)), knock_ms_(e_.knock_ms.view(ctx.slots)),
         push_active_(e_.push_active.view(ctx.slots)), slide_radius_(e_.death_slide_radius.view(ctx.slots)),
         hooked_by_(e_.hooked_by.view(ctx.slots)), target_(e_.target.view(ctx.slots)),
-        resume_(e_.retarget_on_resume.view(ctx.slots)), launched_beyond_(e_.launched_beyond.view(ctx.slots)) {}
+        resume_(e_.retarget_on_resume.view(ctx.slots)), launched_beyond_(e_.launched_beyond.view(ctx.slots)),
+        preserve_locked_(c_.preserve_target_if_hit_started &&
+                         c_.preserve_target_scope == PreserveTargetScope::AllAttackers),
+        preserve_shooters_(c_.preserve_target_if_hit_started &&
+                           c_.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly) {}
 
   // The answer goes straight into d, the unit's fresh entry in the decision list.
   void decide(std::uint32_t u, const CardDef& def, TargetDecision& d) {
@@ -132,15 +136,14 @@ class Decider {
     const std::int32_t own = c_.walking_keep_reach == WalkingKeepReach::Client15535WalkingReach
                                  ? keep_own_radius(e_, c_, u, def)
                                  : ctx_.radius[u];
-    const bool on = c_.preserve_target_if_hit_started;
-    if (on && c_.preserve_target_scope == PreserveTargetScope::AllAttackers && e_.target_locked[u]) {
+    if (preserve_locked_ && e_.target_locked[u]) {
       if (in_reach(c_, ctx_.pos[u], checked_add(def.range, cancel_hit_extension(e_, c_, u)), ctx_.radius[u], ctx_.pos[t],
                    ctx_.radius[t]))
         return true;
       d.cancel = true;
       return false;
     }
-    if (on && c_.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && def.projectile) {
+    if (preserve_shooters_ && def.projectile) {
       if (launched_beyond_[u]) {
         const bool tower_in_range = c_.launch_beyond_position == LaunchBeyondPosition::Client15535AfterMove &&
                                     is_crown_tower(ctx_.kind[u]) &&
@@ -171,6 +174,9 @@ class Decider {
   Column<std::optional<EntityId>>::View target_;
   Column<bool>::View resume_;
   Column<bool>::View launched_beyond_;
+  // The preserve-target scopes, read once.
+  bool preserve_locked_;
+  bool preserve_shooters_;
 };
 
 }  // namespace
@@ -470,6 +476,8 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (finish && next_live) target_doomed_of[u] = lethal_at(next->index);
   };
 
+  const bool chase_rule = calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
+  const bool wait_rule = calib.post_kill_wait != PostKillWait::None;
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
     // Nothing changed the unit's target since it decided: its liveness then is its liveness now.
@@ -487,7 +495,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     // A unit with no wait running meets none of the wait rules when it holds no target, or holds a
     // live one and its row is outside the reach-loss rule.
-    if (calib.post_kill_wait != PostKillWait::None &&
+    if (wait_rule &&
         !(retarget_wait_of[u] == 0 && (!target_of[u] || (held_live && !def.variable_damage && !def.combo))) &&
         !wait_rules(u, def, d, held_live))
       continue;
@@ -496,10 +504,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     const std::optional<EntityId>& next = d.target;
     // A unit that keeps the live target it came in with meets none of the switch rules below.
     if (old && next == old && held_live && !d.cancel && !d.resumed && !d.chase_drop) {
+      const std::uint32_t t = next->index;
       launched_beyond_of[u] = false;
-      if (chase_dropped_of[u] == next) chase_dropped_of[u] = std::nullopt;
-      chase_inside_of[u] = std::nullopt;
-      if (chase_pair(ctx, u, next->index) && !past_chase_limit(ctx, u, def, next->index)) chase_inside_of[u] = next;
+      auto& dropped = chase_dropped_of[u];
+      if (dropped && *dropped == *next) dropped = std::nullopt;
+      // chase_pair, with its calibration arm read once.
+      const bool inside = chase_rule && ctx.kind[u] == EntityKind::Troop && ctx.kind[t] == EntityKind::Troop &&
+                          !past_chase_limit(ctx, u, def, t);
+      chase_inside_of[u] = inside ? next : std::nullopt;
       // target_doomed already holds the answer for this target, written at the top.
       continue;
     }

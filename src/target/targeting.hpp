@@ -25,17 +25,28 @@ TargetKey target_key(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c);
 std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t s, std::vector<std::uint32_t>& list);
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s, std::vector<std::uint32_t>& list,
                                   std::optional<EntityId> dropped, bool after_drop);
+// Whether the scan of s may pick the enemy c found within its query radius: the tests scan_with
+// puts to every candidate, each pure.
+bool scan_admits(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c, std::optional<EntityId> dropped,
+                 bool after_drop);
+// The radius of the grid query of s's sight scan.
+std::int32_t scan_radius(const TargetCtx& ctx, std::uint32_t s);
+
+// The sight reach of an attacker of the given sight, crown tower or not, to a candidate of kind kc.
+[[gnu::always_inline]] inline std::int32_t sight_reach_to(const TargetCtx& ctx, std::int32_t sight, bool tower_a,
+                                                          EntityKind kc) {
+  std::int32_t reach = sight;
+  const bool tower_c = is_crown_tower(kc);
+  const bool extra = ctx.towers_see_units_farther ? tower_a && !tower_c : tower_c && !tower_a;
+  if (extra) reach = checked_add(reach, ctx.calib.extra_sight_range_to_crown_towers);
+  if (kc == EntityKind::Building) reach = checked_add(reach, ctx.calib.extra_sight_range_to_building);
+  return reach;
+}
 
 // adef is the attacker's row.
 inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, const CardDef& adef, std::uint32_t c) {
-  std::int32_t reach = adef.sight_range;
   if (c >= ctx.slots) column_index_failure(c, ctx.slots);
-  const bool tower_a = is_crown_tower(ctx.kind[a]);
-  const bool tower_c = is_crown_tower(ctx.kind[c]);
-  const bool extra = ctx.towers_see_units_farther ? tower_a && !tower_c : tower_c && !tower_a;
-  if (extra) reach = checked_add(reach, ctx.calib.extra_sight_range_to_crown_towers);
-  if (ctx.kind[c] == EntityKind::Building) reach = checked_add(reach, ctx.calib.extra_sight_range_to_building);
-  return reach;
+  return sight_reach_to(ctx, adef.sight_range, is_crown_tower(ctx.kind[a]), ctx.kind[c]);
 }
 inline std::int32_t sight_reach(const TargetCtx& ctx, std::uint32_t a, std::uint32_t c) {
   return sight_reach(ctx, a, ctx.def(a), c);
