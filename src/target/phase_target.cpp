@@ -476,7 +476,6 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (finish && next_live) target_doomed_of[u] = lethal_at(next->index);
   };
 
-  const bool chase_rule = calib.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
   const bool wait_rule = calib.post_kill_wait != PostKillWait::None;
   for (const TargetDecision& d : decisions) {
     const std::uint32_t u = d.slot;
@@ -508,9 +507,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       launched_beyond_of[u] = false;
       auto& dropped = chase_dropped_of[u];
       if (dropped && *dropped == *next) dropped = std::nullopt;
-      // chase_pair, with its calibration arm read once.
-      const bool inside = chase_rule && ctx.kind[u] == EntityKind::Troop && ctx.kind[t] == EntityKind::Troop &&
-                          !past_chase_limit(ctx, u, def, t);
+      const bool inside = chase_pair(ctx, u, t) && !past_chase_limit(ctx, u, def, t);
       chase_inside_of[u] = inside ? next : std::nullopt;
       // target_doomed already holds the answer for this target, written at the top.
       continue;
