@@ -102,14 +102,17 @@ std::int64_t fill_costs(OpenHeap& h, const Cost& cost) {
   return most;
 }
 
-// Puts back the g of every cell the last search opened, so the grid is as filled.
+// Puts back the g of every cell the last search opened, so the grid is as filled. The start,
+// listed first, is the only one that may have no way in: a search opens no other such cell.
 void reset_opened(OpenHeap& h) {
   SearchNode* const node = h.node.data();
   const std::int32_t* const opened = h.opened.data();
-  for (std::int32_t k = 0; k < h.opened_len; ++k) {
-    SearchNode& nd = node[opened[k]];
-    nd.g = nd.cost == -1 ? SearchNode::kClosed : SearchNode::kUnseen;
+  const std::int32_t n = h.opened_len;
+  if (n > 0) {
+    SearchNode& start = node[opened[0]];
+    start.g = start.cost == -1 ? SearchNode::kClosed : SearchNode::kUnseen;
   }
+  for (std::int32_t k = 1; k < n; ++k) node[opened[k]].g = SearchNode::kUnseen;
   h.opened_len = 0;
 }
 
@@ -368,8 +371,11 @@ struct Heuristics {
 
 // The goal's own expansion is left out: it touches only open cells, and the route runs through
 // closed ones. A start on the goal has no route.
+// `table` is the arena width's heuristics for the heap's weight and height (the caller looks it up
+// once: a thread's own table costs a call into the runtime to reach), unused when kW = 0.
 template <std::int32_t kW>
-void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&step_of)[8]) {
+void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t (&step_of)[8],
+                 const Heuristics<(kW > 0 ? kW : 3)>* table) {
   if (s == t) return;
   SearchNode* const node = h.node.data();
   SearchLink* const link = h.link.data();
@@ -387,7 +393,6 @@ void run_fitting(OpenHeap& h, std::int32_t s, std::int32_t t, const std::int32_t
   constexpr std::int32_t kStep[8] = {-kW, kW, -1, 1, -kW - 1, kW - 1, kW + 1, -kW + 1};
   // With kW > 0 the heuristic of cell p + d is h_of[h_at[p] + h_step[k]].
   using Table = Heuristics<(kW > 0 ? kW : 3)>;
-  const Table* const table = kW > 0 ? Table::of(weight, h.rows) : nullptr;
   const std::int16_t* const h_at = kW > 0 ? table->at.data() : nullptr;
   const std::int16_t* const h_of =
       kW > 0 ? table->h.data() + (h.rows - 1) * Table::kSpan + Table::kCols - 1 - h_at[t] : nullptr;
@@ -492,10 +497,10 @@ std::span<const std::int32_t> search(OpenHeap& h, std::int32_t sc, std::int32_t 
   h.link[static_cast<std::size_t>(t)].parent = -1;
   const bool fit = sums_fit(h, most);
   if (fit) {
-    if (w == kArenaRow && Heuristics<kArenaRow>::of(h.h_weight, h.rows)) {
-      run_fitting<kArenaRow>(h, s, t, step);
+    if (const auto* table = w == kArenaRow ? Heuristics<kArenaRow>::of(h.h_weight, h.rows) : nullptr) {
+      run_fitting<kArenaRow>(h, s, t, step, table);
     } else {
-      run_fitting<0>(h, s, t, step);
+      run_fitting<0>(h, s, t, step, nullptr);
     }
   } else {
     run_exact(h, s, t, step);
