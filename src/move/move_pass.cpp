@@ -204,7 +204,8 @@ class Pass {
   BodyLaw body_law() const;
   // Fills a live slot's fresh body in place: built up field by field and then copied whole, it
   // would be read back before its writes settle.
-  void fill_body(std::uint32_t s, Body& b, const BodyLaw& law) const;
+  // `tagged`: the unit's avoidance tag, as just written to the table.
+  void fill_body(std::uint32_t s, Body& b, const BodyLaw& law, bool tagged) const;
   void update(std::uint32_t u);
   // Busy, and free of every mechanic that would take its turn from the walk: such a unit only
   // stands out its attack.
@@ -271,7 +272,7 @@ Pass::BodyLaw Pass::body_law() const {
   return l;
 }
 
-void Pass::fill_body(std::uint32_t s, Body& b, const BodyLaw& law) const {
+void Pass::fill_body(std::uint32_t s, Body& b, const BodyLaw& law, bool tagged) const {
   // Every flag is worked out before the body is written: a byte store could alias any column
   // the flags read, which would have to be loaded again after it.
   const bool is_doomed = law.static_doomed && doomed(s);
@@ -301,7 +302,7 @@ void Pass::fill_body(std::uint32_t s, Body& b, const BodyLaw& law) const {
   } else if (is_doomed && !(law.knocked_mover && col_.push_active[s])) {
     avoid_static = true;
   } else {
-    avoid_static = deflect || (s < t_.tag.size() && t_.tag[s] != 0);
+    avoid_static = deflect || tagged;
   }
   Body::measure_from(b, col_, s);
   b.alive = alive;
@@ -318,6 +319,8 @@ void Pass::build_tables() {
   refill(t_.tag, n, std::uint8_t{0});
   t_.bodies.clear();
   const BodyLaw law = body_law();
+  // Taken once: a byte store below could alias the calibration.
+  const bool tags = c_.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle;
   for (std::uint32_t s = 0; s < n; ++s) {
     Body& body = t_.bodies.emplace_back();
     if (!col_.alive[s]) continue;
@@ -332,10 +335,10 @@ void Pass::build_tables() {
       if (d.no_pushed_by_enemy) t_.skip_other[s] = 1;
     }
     t_.buffed[s] = any;
-    if (c_.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle && def(s).avoidance_as_obstacle)
-      t_.tag[s] = 1;
+    const bool tagged = tags && def(s).avoidance_as_obstacle;
+    if (tagged) t_.tag[s] = 1;
     // Filled after the unit's tables, which it reads.
-    fill_body(s, body, law);
+    fill_body(s, body, law, tagged);
   }
   move16402::add_extra_bodies(st_, t_.bodies, extras);
   // Bodies filed in the same cells as at the last rebuild, alike in number and seq, are filed
