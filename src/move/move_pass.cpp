@@ -425,7 +425,8 @@ UnitFlags Pass::gate(std::uint32_t u, const CardDef& d, std::optional<EntityId> 
   f.walking = true;
   f.reach_term = own;
   f.centre = view().target_centre(g);
-  const std::optional<Vec2> found = view().goal_cell(u, g, t_.bodies[u].pos, f.centre);
+  const std::optional<Vec2> found =
+      view().goal_cell_within(u, g, t_.bodies[u].pos, f.centre, checked_add(own, d.range) / 18);
   const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(col_.team[u])];
   if (col_.route[u].empty() || col_.route_goal[u] != found) {
     f.plan_failed = plan(u, found, false);
