@@ -2,6 +2,7 @@
 // bodies as the units before it left them. It never writes a position: each unit's displacement
 // goes to the path steps, which the Move phase applies.
 #include <algorithm>
+#include <cstring>
 
 #include "card/card_db.hpp"
 #include "move/contact.hpp"
@@ -203,15 +204,16 @@ class Pass {
   BodyLaw body_law() const;
   // Fills a live slot's fresh body in place: built up field by field and then copied whole, it
   // would be read back before its writes settle.
-  void fill_body(std::uint32_t s, Body& b, const BodyLaw& law) const;
+  // `tagged`: the unit's avoidance tag, as just written to the table.
+  void fill_body(std::uint32_t s, Body& b, const BodyLaw& law, bool tagged) const;
   void update(std::uint32_t u);
   // Busy, and free of every mechanic that would take its turn from the walk: such a unit only
   // stands out its attack.
-  bool stands_plain(std::uint32_t u, const CardDef& d) const {
-    return busy(u) && !doomed(u) && c_.attacking_unit_movement != AttackingUnitMovement::Frozen && !col_.push_active[u] &&
-           col_.death_slide_radius[u] < 1 && col_.knock_ms[u] < 1 && col_.stun_ms[u] <= 0 && t_.buffed[u] == 0 &&
-           col_.stagger_ms[u] < 1 && !col_.hooked_by[u] && !col_.jumping[u] && !d.dash && st_.chains.empty() &&
-           st_.warps.runs.empty();
+  // What holds for the whole pass comes as `plain_law`: no turn starts or ends a chain or a carry.
+  bool stands_plain(std::uint32_t u, const CardDef& d, bool plain_law) const {
+    return plain_law && busy(u) && !doomed(u) && !col_.push_active[u] && col_.death_slide_radius[u] < 1 &&
+           col_.knock_ms[u] < 1 && col_.stun_ms[u] <= 0 && t_.buffed[u] == 0 && col_.stagger_ms[u] < 1 &&
+           !col_.hooked_by[u] && !col_.jumping[u] && !d.dash;
   }
   // The whole turn of such a unit: its walk with no goal to walk to, held or stepping nowhere.
   void stand(std::uint32_t u, const CardDef& d);
@@ -228,6 +230,17 @@ class Pass {
     return move16402::pull_into_walk(view(), u, held_walk, contact);
   }
 
+  // The lane towers' context, made for the first unit that walks to one. What it reads stands
+  // through the pass: no turn makes a slot, and the tick, the towers and the doomed lanes are
+  // only changed outside it.
+  const TargetCtx& tower_ctx() {
+    if (!tower_ctx_) {
+      tower_ctx_.emplace(TargetCtx::of(st_, db_));
+      tower_ctx_->lane_doomed = SlotMask{st_.scratch.lane_doomed, nullptr};
+    }
+    return *tower_ctx_;
+  }
+
   BattleState& st_;
   Entities& e_;
   const Calib& c_;
@@ -235,6 +248,7 @@ class Pass {
   PassTables& t_;
   path16402::Grid16402& grid_;
   const PassCols col_;
+  std::optional<TargetCtx> tower_ctx_;
 };
 
 Pass::BodyLaw Pass::body_law() const {
@@ -258,7 +272,7 @@ Pass::BodyLaw Pass::body_law() const {
   return l;
 }
 
-void Pass::fill_body(std::uint32_t s, Body& b, const BodyLaw& law) const {
+void Pass::fill_body(std::uint32_t s, Body& b, const BodyLaw& law, bool tagged) const {
   // Every flag is worked out before the body is written: a byte store could alias any column
   // the flags read, which would have to be loaded again after it.
   const bool is_doomed = law.static_doomed && doomed(s);
@@ -288,7 +302,7 @@ void Pass::fill_body(std::uint32_t s, Body& b, const BodyLaw& law) const {
   } else if (is_doomed && !(law.knocked_mover && col_.push_active[s])) {
     avoid_static = true;
   } else {
-    avoid_static = deflect || (s < t_.tag.size() && t_.tag[s] != 0);
+    avoid_static = deflect || tagged;
   }
   Body::measure_from(b, col_, s);
   b.alive = alive;
@@ -305,6 +319,8 @@ void Pass::build_tables() {
   refill(t_.tag, n, std::uint8_t{0});
   t_.bodies.clear();
   const BodyLaw law = body_law();
+  // Taken once: a byte store below could alias the calibration.
+  const bool tags = c_.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle;
   for (std::uint32_t s = 0; s < n; ++s) {
     Body& body = t_.bodies.emplace_back();
     if (!col_.alive[s]) continue;
@@ -319,10 +335,10 @@ void Pass::build_tables() {
       if (d.no_pushed_by_enemy) t_.skip_other[s] = 1;
     }
     t_.buffed[s] = any;
-    if (c_.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle && def(s).avoidance_as_obstacle)
-      t_.tag[s] = 1;
+    const bool tagged = tags && def(s).avoidance_as_obstacle;
+    if (tagged) t_.tag[s] = 1;
     // Filled after the unit's tables, which it reads.
-    fill_body(s, body, law);
+    fill_body(s, body, law, tagged);
   }
   move16402::add_extra_bodies(st_, t_.bodies, extras);
   // Bodies filed in the same cells as at the last rebuild, alike in number and seq, are filed
@@ -409,7 +425,8 @@ UnitFlags Pass::gate(std::uint32_t u, const CardDef& d, std::optional<EntityId> 
   f.walking = true;
   f.reach_term = own;
   f.centre = view().target_centre(g);
-  const std::optional<Vec2> found = view().goal_cell(u, g, t_.bodies[u].pos, f.centre);
+  const std::optional<Vec2> found =
+      view().goal_cell_within(u, g, t_.bodies[u].pos, f.centre, checked_add(own, d.range) / 18);
   const std::uint32_t digest = st_.path_rt.obstacle_digests[side_index(col_.team[u])];
   if (col_.route[u].empty() || col_.route_goal[u] != found) {
     f.plan_failed = plan(u, found, false);
@@ -651,11 +668,7 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
   }
   // 7. The goal: the live target, else the lane's tower.
   std::optional<EntityId> goal = col_.target[u];
-  if (!goal || !e_.is_live(*goal)) {
-    TargetCtx ctx = TargetCtx::of(st_, db_);
-    ctx.lane_doomed = SlotMask{st_.scratch.lane_doomed, nullptr};
-    goal = default_tower(ctx, u);
-  }
+  if (!goal || !e_.is_live(*goal)) goal = default_tower(tower_ctx(), u);
   // 8. A board carry moves the unit instead of its walk.
   if (!st_.warps.runs.empty() && move16402::carry_step(view(), u)) return;
   // 9-10. The dash block, then a leap in flight.
@@ -685,6 +698,8 @@ void Pass::sweep(bool whole_board) {
     });
   }
   std::size_t next_struck = 0;
+  const bool plain_law =
+      c_.attacking_unit_movement != AttackingUnitMovement::Frozen && st_.chains.empty() && st_.warps.runs.empty();
   for (const std::uint32_t u : t_.order) {
     const std::uint32_t seq = col_.creation_seq[u];
     bool skip = false;
@@ -701,7 +716,7 @@ void Pass::sweep(bool whole_board) {
     // Most units in a fight stand and strike: they skip the tests of a whole turn, which all
     // pass for them.
     const CardDef& d = def(u);
-    if (stands_plain(u, d)) {
+    if (stands_plain(u, d, plain_law)) {
       stand(u, d);
     } else {
       update(u);
@@ -775,8 +790,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   // The troops in creation order, read off every slot's order by seq. That order is a function of
   // the seqs alone, and a slot keeps its seq until it is made again: while no seq changed, it
   // stands as it is, and otherwise it mostly holds from the last pass.
-  bool same_seqs = t.by_seq_of.size() == n;
-  for (std::uint32_t s = 0; same_seqs && s < n; ++s) same_seqs = t.by_seq_of[s] == seq[s];
+  const std::span<const std::byte> seq_bytes = ents.creation_seq.bytes(n);
+  const bool same_seqs = t.by_seq_of.size() == n && std::memcmp(t.by_seq_of.data(), seq_bytes.data(), seq_bytes.size()) == 0;
   if (!same_seqs) {
     t.by_seq_of.clear();
     move16402::keep_sorted(t.by_seq, n, [&](std::uint32_t a, std::uint32_t b) {
@@ -785,9 +800,11 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     for (std::uint32_t s = 0; s < n; ++s) t.by_seq_of.push_back(seq[s]);
   }
   bool tie = false;
+  std::optional<std::uint32_t> last_seq;
   for (const std::uint32_t s : t.by_seq) {
     if (!moves(s)) continue;
-    tie = tie || (!t.order.empty() && seq[t.order.back()] == seq[s]);
+    tie = tie || last_seq == seq[s];
+    last_seq = seq[s];
     t.order.push_back(s);
   }
   if (tie) {

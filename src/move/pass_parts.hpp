@@ -120,6 +120,10 @@ struct PassView {
   Vec2 target_centre(std::uint32_t g) const;
   // The goal cell (col, row) of the replan gate, chosen from a native point.
   std::optional<Vec2> goal_cell(std::uint32_t u, std::uint32_t g, Vec2 from, Vec2 centre) const;
+  // The same for a caller that has the unit's walk reach at hand: its range and own reach term,
+  // in millitiles.
+  std::optional<Vec2> goal_cell_within(std::uint32_t u, std::uint32_t g, Vec2 from, Vec2 centre,
+                                       std::int32_t reach) const;
 };
 
 // The bodies a call adds after the slots' own, and the changes a first update makes to them.

@@ -65,13 +65,17 @@ Vec2 PassView::target_centre(std::uint32_t g) const {
 }
 
 std::optional<Vec2> PassView::goal_cell(std::uint32_t u, std::uint32_t g, Vec2 from, Vec2 centre) const {
+  const CardDef& d = def(u);
+  return goal_cell_within(u, g, from, centre, checked_add(d.range, own_reach_term(st.calib, d, st.ents.radius[u])) / 18);
+}
+
+std::optional<Vec2> PassView::goal_cell_within(std::uint32_t u, std::uint32_t g, Vec2 from, Vec2 centre,
+                                               std::int32_t reach) const {
   const Entities& e = st.ents;
   const Calib& c = st.calib;
-  const CardDef& d = def(u);
   const bool flyer = e.flying[u];
   const bool avoid = !e.flying[g] && (c.flyer_goal_buildings == FlyerGoalBuildings::Demoted || !flyer);
   const bool water = c.flyer_goal_water == FlyerGoalWater::Demoted || !flyer;
-  const std::int32_t reach = checked_add(d.range, own_reach_term(c, d, e.radius[u])) / 18;
   const auto cell = path16402::choose_goal_cell(grid.terrain, grid.occ, from, centre, reach, avoid,
                                                  grid.costs.building, water);
   if (!cell) return std::nullopt;

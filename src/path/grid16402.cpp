@@ -253,7 +253,8 @@ std::optional<Cell> nearest_candidate(std::span<const Cell> cells, std::int32_t 
   return best;
 }
 
-std::int64_t floor_div500(std::int64_t a) { return a >= 0 ? a / kCell : -((-a + kCell - 1) / kCell); }
+// One division: below 0, moving a down by kCell - 1 makes the truncating one round down.
+std::int64_t floor_div500(std::int64_t a) { return (a >= 0 ? a : a - (kCell - 1)) / kCell; }
 
 // The choice made row by row without listing the candidates, where no distance of the window
 // saturates: there a row's cells in reach are one run of columns, and the distance to the mover
@@ -329,11 +330,8 @@ struct RowSearch {
       const bool can_down = down >= r0 && !beyond(down), can_up = up <= r1 && !beyond(up);
       if (!can_down && !can_up) break;
       const bool take_down = can_down && (!can_up || -dy_of(down) <= dy_of(up));
-      if (take_down) {
-        weigh_row(down--);
-      } else {
-        weigh_row(up++);
-      }
+      // One call of the row's weighing, which is then made in place.
+      weigh_row(take_down ? down-- : up++);
     }
     return best;
   }
