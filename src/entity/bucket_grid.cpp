@@ -16,6 +16,12 @@ std::int32_t cells_along(std::int32_t extent, std::int32_t cell) {
   return checked_add(checked_div(checked_sub(checked_add(extent, cell), 1), cell), 1);
 }
 
+void keep_bytes(std::vector<std::byte>& out, std::span<const std::byte> bytes) { out.assign(bytes.begin(), bytes.end()); }
+
+bool same_bytes(const std::vector<std::byte>& was, std::span<const std::byte> now) {
+  return was.size() == now.size() && (now.empty() || std::memcmp(was.data(), now.data(), now.size()) == 0);
+}
+
 // Sorting by insertion is quicker for the handful of slots a typical query finds.
 constexpr std::size_t kInsertionSortMax = 20;
 
@@ -44,15 +50,16 @@ void BucketGrid::rebuild(const Entities& entities) {
   std::fill(starts_.begin(), starts_.end(), 0u);
   std::int32_t max = 0;
   cells_of_.resize(n);
-  const auto keep = [](std::vector<std::byte>& out, std::span<const std::byte> bytes) {
-    out.assign(bytes.begin(), bytes.end());
-  };
-  keep(seen_alive_, entities.alive.bytes(n));
-  keep(seen_pos_, entities.pos.bytes(n));
-  keep(seen_radius_, entities.radius.bytes(n));
+  keep_bytes(seen_alive_, entities.alive.bytes(n));
+  keep_bytes(seen_pos_, entities.pos.bytes(n));
+  keep_bytes(seen_radius_, entities.radius.bytes(n));
+  places_.resize(n);
   for (std::size_t s = 0; s < n; ++s) {
     if (!entities.alive[s]) continue;
-    const auto c = static_cast<std::uint32_t>(cell_of(entities.pos[s]));
+    const Vec2 p = entities.pos[s];
+    const Vec2 place{col_of(p.x), row_of(p.y)};
+    const auto c = static_cast<std::uint32_t>(checked_add(checked_mul(place.y, cols_), place.x));
+    places_[s] = place;
     cells_of_[s] = c;
     ++starts_[c + 1];
     max = std::max(max, entities.radius[s]);
@@ -71,13 +78,109 @@ void BucketGrid::rebuild(const Entities& entities) {
 
 void BucketGrid::refresh(const Entities& entities) {
   const std::size_t n = entities.slot_count();
-  const auto same = [](const std::vector<std::byte>& was, std::span<const std::byte> now) {
-    return was.size() == now.size() && (now.empty() || std::memcmp(was.data(), now.data(), now.size()) == 0);
-  };
-  if (built_ && same(seen_alive_, entities.alive.bytes(n)) && same(seen_pos_, entities.pos.bytes(n)) &&
-      same(seen_radius_, entities.radius.bytes(n)))
+  if (built_ && same_bytes(seen_alive_, entities.alive.bytes(n)) && same_bytes(seen_pos_, entities.pos.bytes(n)) &&
+      same_bytes(seen_radius_, entities.radius.bytes(n)))
     return;
-  rebuild(entities);
+  if (!built_ || !refresh_in_place(entities)) rebuild(entities);
+}
+
+bool BucketGrid::holds(std::int32_t col, std::int32_t row, Vec2 p) const {
+  const std::int64_t cell = cell_;
+  const auto within = [cell](std::int64_t k, std::int32_t last, std::int64_t v) {
+    return (k == 0 || v >= k * cell) && (k == last || v < (k + 1) * cell);
+  };
+  return within(col, cols_ - 1, p.x) && within(row, rows_ - 1, p.y);
+}
+
+// False, with nothing changed, when the moves would cost more than a rebuild: each costs about
+// the cells between its two runs.
+bool BucketGrid::refresh_in_place(const Entities& entities) {
+  const std::size_t n = entities.slot_count();
+  const std::size_t was = cells_of_.size();
+  if (n < was || n > std::numeric_limits<std::uint32_t>::max()) return false;
+  const auto cells = static_cast<std::uint32_t>(starts_.size() - 1);
+  const std::uint64_t budget = 2 * std::uint64_t{cells};
+  std::uint64_t cost = 0;
+  const auto alive = entities.alive.view(n);
+  const auto pos = entities.pos.view(n);
+  // The last positions, in the column's own bytes.
+  static_assert(sizeof(Vec2) == 2 * sizeof(std::int32_t));
+  const std::byte* seen_pos = seen_pos_.data();
+  moves_.clear();
+  bool born_or_died = false;
+  cells_of_.resize(n);
+  places_.resize(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const bool before = s < was && seen_alive_[s] != std::byte{0};
+    const bool now = alive[s];
+    if (!before && !now) continue;
+    const Vec2 p = pos[s];
+    if (before && now &&
+        (std::memcmp(&p, seen_pos + std::size_t{s} * sizeof(Vec2), sizeof(Vec2)) == 0 ||
+         holds(places_[s].x, places_[s].y, p)))
+      continue;
+    born_or_died = born_or_died || before != now;
+    const std::uint32_t from = before ? cells_of_[s] : cells;
+    std::uint32_t to = cells;
+    if (now) {
+      const Vec2 place{col_of(p.x), row_of(p.y)};
+      to = static_cast<std::uint32_t>(place.y) * static_cast<std::uint32_t>(cols_) + static_cast<std::uint32_t>(place.x);
+      places_[s] = place;
+    }
+    if (from == to) continue;
+    cost += from < to ? to - from : from - to;
+    if (cost > budget) return false;
+    moves_.push_back({s, from, to});
+  }
+  for (const Move& m : moves_) {
+    if (m.from == cells) slots_.push_back(m.slot);
+    move(m.slot, m.from, m.to);
+    if (m.to == cells) {
+      slots_.pop_back();
+    } else {
+      cells_of_[m.slot] = m.to;
+    }
+  }
+  if (born_or_died || !same_bytes(seen_radius_, entities.radius.bytes(n))) {
+    const auto radius = entities.radius.view(n);
+    std::int32_t max = 0;
+    for (std::uint32_t s = 0; s < n; ++s)
+      if (alive[s]) max = std::max(max, radius[s]);
+    max_radius_ = max;
+  }
+  keep_bytes(seen_alive_, entities.alive.bytes(n));
+  keep_bytes(seen_pos_, entities.pos.bytes(n));
+  keep_bytes(seen_radius_, entities.radius.bytes(n));
+  return true;
+}
+
+void BucketGrid::move(std::uint32_t s, std::uint32_t a, std::uint32_t b) {
+  const auto cells = static_cast<std::uint32_t>(starts_.size() - 1);
+  const auto end_of = [&](std::uint32_t k) {
+    return k < cells ? starts_[k + 1] : static_cast<std::uint32_t>(slots_.size());
+  };
+  std::uint32_t i = starts_[a];
+  const std::uint32_t last = end_of(a);
+  while (i < last && slots_[i] != s) ++i;
+  if (i == last) internal_failure("bucket grid: a slot missing from its cell");
+  if (a < b) {
+    // The runs between shift down one place; the one freed opens b's run.
+    const std::uint32_t gap = starts_[b] - 1;
+    for (std::uint32_t j = i; j < gap; ++j) slots_[j] = slots_[j + 1];
+    for (std::uint32_t k = a + 1; k <= b; ++k) --starts_[k];
+    std::uint32_t at = gap;
+    const std::uint32_t end = end_of(b);
+    for (; at + 1 < end && slots_[at + 1] < s; ++at) slots_[at] = slots_[at + 1];
+    slots_[at] = s;
+  } else {
+    // The runs between shift up one place; the one freed closes b's run.
+    const std::uint32_t gap = end_of(b);
+    for (std::uint32_t j = i; j > gap; --j) slots_[j] = slots_[j - 1];
+    for (std::uint32_t k = b + 1; k <= a; ++k) ++starts_[k];
+    std::uint32_t at = gap;
+    for (; at > starts_[b] && slots_[at - 1] > s; --at) slots_[at] = slots_[at - 1];
+    slots_[at] = s;
+  }
 }
 
 void BucketGrid::query(const Column<Vec2>& positions, Vec2 p, std::int32_t r, std::vector<std::uint32_t>& out) const {
