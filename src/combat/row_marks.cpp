@@ -1,8 +1,5 @@
 #include "combat/row_marks.hpp"
 
-#include <cstring>
-#include <span>
-
 #include "card/card_db.hpp"
 #include "combat/hero_attack.hpp"
 #include "state/battle_state.hpp"
@@ -14,12 +11,11 @@ std::uint16_t live_row_marks(BattleState& st) {
   if (db == nullptr) return 0;
   auto& seen = st.scratch.row_marks;
   const std::size_t n = st.ents.slot_count();
-  const std::span<const std::byte> alive = st.ents.alive.bytes(n);
-  const std::span<const std::byte> card = st.ents.card.bytes(n);
-  const auto same = [](const std::vector<std::byte>& was, std::span<const std::byte> now) {
-    return was.size() == now.size() && (now.empty() || std::memcmp(was.data(), now.data(), now.size()) == 0);
-  };
-  if (seen.db.get() == db && same(seen.alive, alive) && same(seen.card, card)) return seen.marks;
+  // A slot lives or dies only by an insert, which counts itself, or a removal, which frees the
+  // slot; an insert takes a freed slot back, but it counts.
+  const std::uint32_t created = st.ents.creation_counter;
+  const std::size_t freed = st.ents.free.size();
+  if (seen.db.get() == db && seen.created == created && seen.freed == freed && seen.slots == n) return seen.marks;
   std::uint16_t marks = 0;
   const std::uint32_t hero_forms = first_hero_form_row(*db);
   for (std::uint32_t s = 0; s < n; ++s) {
@@ -38,10 +34,13 @@ std::uint16_t live_row_marks(BattleState& st) {
     if (def.mana && def.mana->collect) marks |= row_marks::kManaCollect;
   }
   seen.db = st.cards->db;
-  seen.alive.assign(alive.begin(), alive.end());
-  seen.card.assign(card.begin(), card.end());
+  seen.created = created;
+  seen.freed = freed;
+  seen.slots = n;
   seen.marks = marks;
   return marks;
 }
+
+void forget_row_marks(BattleState& st) { st.scratch.row_marks.db.reset(); }
 
 }  // namespace kobrant

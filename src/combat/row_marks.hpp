@@ -21,7 +21,10 @@ inline constexpr std::uint16_t kManaCollect = 512;
 }  // namespace row_marks
 
 // The marks of every live unit's row, or-ed; 0 without a card database. Read again from the rows
-// only when the slots' liveness or rows differ from the last reading's.
+// only when a unit was put down or removed since the last reading, or the reading was forgotten.
 std::uint16_t live_row_marks(BattleState& st);
+
+// Forgets the last reading: whatever changes a live unit's row in place calls it.
+void forget_row_marks(BattleState& st);
 
 }  // namespace kobrant

@@ -303,12 +303,14 @@ struct Scratch {
   // The Move phase's snipe pass: the units the shots in flight doom, one flag per slot.
   std::vector<std::uint8_t> snipe_doomed;
   // (Row marks: the Target and Attack passes' block.) Which mechanics the live units' rows carry,
-  // so that a pass with none to serve costs one test; read again only when a slot's liveness or
-  // row changed. The database is held so that another one cannot take its address.
+  // so that a pass with none to serve costs one test; read again only when a unit was put down or
+  // removed since (the table's creation counter and free list tell) or a row was changed in place
+  // (which forgets the reading). The database is held so that another one cannot take its address.
   struct RowMarks {
     std::shared_ptr<const void> db;
-    std::vector<std::byte> alive;
-    std::vector<std::byte> card;
+    std::uint32_t created = 0;
+    std::size_t freed = 0;
+    std::size_t slots = 0;
     std::uint16_t marks = 0;
   } row_marks;
 };

@@ -25,6 +25,7 @@ void BattleState::rebind_unit(std::uint32_t slot, std::uint16_t into, bool reset
   };
 
   ents.card[slot] = into;
+  forget_row_marks(*this);
   ents.kind[slot] = building ? EntityKind::Building : EntityKind::Troop;
   ents.damage[slot] = scaled(row.damage);
   ents.death_damage[slot] = scaled(row.death_damage);

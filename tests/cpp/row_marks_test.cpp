@@ -69,11 +69,18 @@ TEST(RowMarks, FollowEveryChangeToTheLiveUnitsRows) {
   st.ents.remove(archer);
   check("the idling unit removed");
   EXPECT_EQ(live_row_marks(st) & row_marks::kIdleBuff, 0);
-  // A row changed in place, as a transform does.
+  // A row changed in place, as a transform does, forgets the reading.
   st.ents.card[knight.index] = b.row("Valkyrie");
+  forget_row_marks(st);
   check("a row changed to a hiding one");
   st.ents.card[musk.index] = b.row("Knight");
+  forget_row_marks(st);
   check("the changing row changed to a plain one");
+  st.rebind_unit(musk.index, b.row("Archer"), false);
+  check("a transform into an idling row");
+  EXPECT_NE(live_row_marks(st) & row_marks::kIdleBuff, 0);
+  st.rebind_unit(musk.index, b.row("Knight"), false);
+  check("a transform back into a plain row");
   // The freed slot taken by another card.
   b.put(Team::Red, "MiniPekka", {160000, 200000});
   check("a freed slot reused by an enchanter");
@@ -82,6 +89,7 @@ TEST(RowMarks, FollowEveryChangeToTheLiveUnitsRows) {
   st.ents.card[knight.index] = static_cast<std::uint16_t>(first_hero_form_row(*b.db) < b.db->cards.size()
                                                                ? first_hero_form_row(*b.db)
                                                                : st.ents.card[knight.index]);
+  forget_row_marks(st);
   check("a hero form's row");
   const EntityId giant = b.put(Team::Blue, "Giant", {100000, 230000});
   check("a charger");
