@@ -160,9 +160,14 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   const std::size_t n = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
   if (dir.size() != n) {
     dir.assign(n, 0);
+    block_of.assign(4 * n, 0);
   } else {
     for (const std::uint32_t c : used) dir[c] = 0;
+    for (const std::uint32_t key : block_keys) block_of[key] = 0;
   }
+  block_keys.clear();
+  block_start.assign(1, 0);
+  block_hits.clear();
   used.clear();
   cells.assign(list.size(), Cells{});
   order.clear();
@@ -267,12 +272,9 @@ inline bool within_query(std::int32_t r, const Body& b, std::int64_t dx, std::in
   return sat_len2(dx, dy) < reach * reach;
 }
 
-// Calls hit(k) for every body filed in a cell the query shares with it, in the order of hits and
-// once each: the caller tests the reach.
+// Calls hit(k) for every body filed in a cell of qc x qr, in the order of hits and once each.
 template <class Hit>
-void each_candidate(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, Hit&& hit) {
-  const Span qc = span_of(x, r, ix.cols), qr = span_of(y, r, ix.rows);
-  if (qc.empty() || qr.empty()) return;
+void walk_cells(const Index& ix, Span qc, Span qr, Hit&& hit) {
   const std::uint32_t* const dir = ix.dir.data();
   const std::uint32_t* const start = ix.start.data();
   const std::uint32_t* const filed = ix.filed.data();
@@ -290,6 +292,37 @@ void each_candidate(const Index& ix, std::int32_t x, std::int32_t y, std::int32_
       for (std::uint32_t j = start[i]; j < end; ++j) hit(filed[j]);
     }
   }
+}
+
+// Walks a block of at most 2 x 2 cells the first time it is queried and keeps its bodies: out of
+// line, as most queries find theirs kept.
+[[gnu::noinline]] std::uint32_t walk_block(const Index& ix, Span qc, Span qr, std::size_t key) {
+  walk_cells(ix, qc, qr, [&](std::uint32_t k) { ix.block_hits.push_back(k); });
+  ix.block_keys.push_back(static_cast<std::uint32_t>(key));
+  ix.block_start.push_back(static_cast<std::uint32_t>(ix.block_hits.size()));
+  const auto p = static_cast<std::uint32_t>(ix.block_keys.size());
+  ix.block_of[key] = p;
+  return p;
+}
+
+// The bodies met in a block of at most 2 x 2 cells, in the order of hits.
+inline std::span<const std::uint32_t> block_run(const Index& ix, Span qc, Span qr) {
+  const auto key = (static_cast<std::size_t>(qc.lo) * static_cast<std::size_t>(ix.rows) + static_cast<std::size_t>(qr.lo)) * 4 +
+                   static_cast<std::size_t>((qc.hi - qc.lo) * 2 + (qr.hi - qr.lo));
+  std::uint32_t p = ix.block_of[key];
+  if (p == 0) p = walk_block(ix, qc, qr, key);
+  const std::uint32_t from = ix.block_start[p - 1];
+  return {ix.block_hits.data() + from, ix.block_start[p] - from};
+}
+
+// Calls hit(k) for every body filed in a cell the query shares with it, in the order of hits and
+// once each: the caller tests the reach.
+template <class Hit>
+void each_candidate(const Index& ix, std::int32_t x, std::int32_t y, std::int32_t r, Hit&& hit) {
+  const Span qc = span_of(x, r, ix.cols), qr = span_of(y, r, ix.rows);
+  if (qc.empty() || qr.empty()) return;
+  if (qc.hi - qc.lo > 1 || qr.hi - qr.lo > 1) return walk_cells(ix, qc, qr, hit);
+  for (const std::uint32_t k : block_run(ix, qc, qr)) hit(k);
 }
 
 }  // namespace
@@ -379,10 +412,15 @@ inline void push_from(const Separation& s, std::uint32_t k, const Body& o, std::
   const std::int64_t len = kk < 4 ? 1 : isqrt_exact(kk);
   const std::int64_t overlap = std::min<std::int64_t>(std::max<std::int64_t>(big_r - len, 0), 300);
   const std::int64_t push = std::min<std::int64_t>(div_narrow(o.mass * overlap, std::max(m.mass, 1)) + 1, 300);
+  // len is at least |dx| and |dy| (or 1 with both at most 1), so each share lies within the push.
   Contact& c = s.contact;
-  c.sum_x = checked_add(c.sum_x, checked_cast<std::int32_t>(div_narrow(dx * push, len)));
-  c.sum_y = checked_add(c.sum_y, checked_cast<std::int32_t>(div_narrow(dy * push, len)));
-  c.count = checked_add(c.count, 1);
+  const auto share_x = static_cast<std::int32_t>(div_narrow(dx * push, len));
+  const auto share_y = static_cast<std::int32_t>(div_narrow(dy * push, len));
+  std::int32_t sum_x = 0, sum_y = 0, count = 0;
+  if (__builtin_add_overflow(c.sum_x, share_x, &sum_x) || __builtin_add_overflow(c.sum_y, share_y, &sum_y) ||
+      __builtin_add_overflow(c.count, 1, &count))
+    internal_failure("arithmetic overflow in addition");
+  c = Contact{sum_x, sum_y, count, c.offset};
 }
 
 }  // namespace

@@ -159,6 +159,16 @@ struct Index {
   std::vector<std::uint32_t> places;       // a rebuild's run places of each filed body's cells
   std::vector<std::uint32_t> first_place;  // where each body's places begin
   std::vector<std::uint32_t> by_seq;       // every body by seq, then list place
+  // The bodies met in each block of at most 2 x 2 cells a query has covered since the rebuild, in
+  // the order of hits: most queries cover such a block, many cover the same one, and reading it
+  // as one run skips the walk over its cells and runs. `block_of` gives a block's place plus one
+  // (0 for none yet) by its first cell and shape, and block p's bodies are
+  // block_hits[block_start[p] .. block_start[p + 1]). A query fills them, so they are mutable: an
+  // index is never queried from two threads at once.
+  mutable std::vector<std::uint32_t> block_of;
+  mutable std::vector<std::uint32_t> block_keys;  // the entries of block_of set, by place
+  mutable std::vector<std::uint32_t> block_start;
+  mutable std::vector<std::uint32_t> block_hits;
 
   // The index's size for an arena of n half-tile cells along an axis.
   static std::int32_t cells_along(std::int32_t n);

@@ -107,6 +107,45 @@ TEST(MoveContactIndex, QueryMatchesThePlainOrder) {
   EXPECT_GT(met, 20000u);
 }
 
+// An index kept over several passes, pointed at each pass's bodies as they stepped off their
+// filed points, meets the same bodies as the plain order on every query, whether the query's block
+// was met before or not; rebuilds on arenas of other sizes in the same storage drop what the
+// blocks kept. Queries sit on the bodies, as the scans' do, so blocks repeat.
+TEST(MoveContactIndex, KeptBlocksMatchThePlainOrder) {
+  Rng next{23};
+  Index kept;
+  std::vector<std::uint32_t> got;
+  std::size_t small = 0, blocks = 0, met = 0;
+  for (int round = 0; round < 150; ++round) {
+    const std::int32_t grid_cols = round % 3 == 0 ? 18 : 36, grid_rows = round % 3 == 0 ? 40 : 64;
+    std::vector<Body> bodies = board(next, next(1, 60), next(0, 1) == 0 ? 0 : next(1, 400));
+    kept.rebuild(grid_cols, grid_rows, bodies);
+    for (int pass = 0; pass < 4; ++pass) {
+      std::vector<Body> stepped = bodies;
+      for (Body& b : stepped) b.pos = Vec2{b.pos.x + next(-300, 300), b.pos.y + next(-300, 300)};
+      kept.bodies = stepped;
+      for (const Body& m : stepped) {
+        const std::int32_t r = next(0, 5) == 0 ? next(0, 3000) : std::min(m.radius, 500) + next(0, 1) * 20;
+        const Vec2 at = next(0, 1) == 0 ? m.pos : Vec2{m.pos.x + m.facing.x, m.pos.y + m.facing.y};
+        kept.query(at.x, at.y, r, got);
+        const std::vector<std::uint32_t> want = plain_query(stepped, grid_cols, grid_rows, at.x, at.y, r);
+        ASSERT_EQ(got, want) << "round " << round << " pass " << pass;
+        met += want.size();
+        const std::int32_t cols = Index::cells_along(grid_cols), rows = Index::cells_along(grid_rows);
+        const auto cells = [](std::int64_t v, std::int64_t reach, std::int64_t n) {
+          return std::min<std::int64_t>(n - 1, (v + reach) >> 10) - std::max<std::int64_t>(0, (v - reach) >> 10);
+        };
+        const std::int64_t w = cells(at.x, r, cols), h = cells(at.y, r, rows);
+        small += w >= 0 && h >= 0 && w <= 1 && h <= 1;
+      }
+    }
+    blocks += kept.block_keys.size();
+  }
+  // Most small queries found their block already walked.
+  EXPECT_LT(blocks * 2, small);
+  EXPECT_GT(met, 20000u);
+}
+
 // Every body's scans over the same boards against the scans written out over the plain order:
 // the avoidance vote and block (which depend on the order of hits) and the separation sums.
 TEST(MoveContactIndex, ScansMatchThePlainOrder) {
