@@ -178,6 +178,10 @@ class Candidates {
   bool plain_fits_ = false;
 };
 
+bool is_near(Vec2 p) {
+  return -SightFoes::kNear <= p.x && p.x <= SightFoes::kNear && -SightFoes::kNear <= p.y && p.y <= SightFoes::kNear;
+}
+
 // The enemies of side, gathered on the first call of the pass; null when the pass keeps none or
 // they do not fit.
 const SightFoes::Side* foes_of(const TargetCtx& ctx, Team side) {
@@ -195,12 +199,15 @@ const SightFoes::Side* foes_of(const TargetCtx& ctx, Team side) {
     const auto kind = ctx.kind;
     const std::size_t n = ctx.slots;
     std::size_t k = 0;
+    bool near = true;
     for (std::uint32_t c = 0; c < n; ++c) {
       if (team[c] == side || !alive[c] || hp[c] < 1) continue;
       if (k == SightFoes::kRoom) return nullptr;
       const Vec2 p = pos[c];
+      near = near && is_near(p);
       out.foes[k++] = SightFoes::Foe{p.x, p.y, radius[c], c, kind[c]};
     }
+    out.near = near;
     std::int64_t root = 0;
     while ((root + 1) * (root + 1) <= static_cast<std::int64_t>(k)) ++root;
     out.count = static_cast<std::uint32_t>(k);
@@ -344,13 +351,31 @@ bool scan_admits(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c, std::op
     const std::int64_t r2 = square64(radius);
     const SightFoes::Foe* const first = foes->foes.data();
     const SightFoes::Foe* const last = first + foes->count;
-    for (const SightFoes::Foe* f = first; f != last; ++f) {
-      const std::int64_t d2 = dist2(sp, Vec2{f->x, f->y});
-      if (d2 > r2 || !cands.sees_at(f->slot, f->kind, f->radius, d2)) continue;
-      seen.slots[seen.n] = f->slot;
-      seen.d2s[seen.n] = d2;
-      ++seen.n;
-      nearest = std::min(nearest, d2);
+    // Most enemies are out of the radius. When no distance can overflow, as on any real board,
+    // it is taken without the overflow checks: the same value.
+    const auto walk_foes = [&]<bool kNearAll>() {
+      const std::int64_t sx = sp.x;
+      const std::int64_t sy = sp.y;
+      for (const SightFoes::Foe* f = first; f != last; ++f) {
+        std::int64_t d2;
+        if constexpr (kNearAll) {
+          const std::int64_t dx = sx - f->x;
+          const std::int64_t dy = sy - f->y;
+          d2 = dx * dx + dy * dy;
+        } else {
+          d2 = dist2(sp, Vec2{f->x, f->y});
+        }
+        if (d2 > r2 || !cands.sees_at(f->slot, f->kind, f->radius, d2)) continue;
+        seen.slots[seen.n] = f->slot;
+        seen.d2s[seen.n] = d2;
+        ++seen.n;
+        nearest = std::min(nearest, d2);
+      }
+    };
+    if (foes->near && is_near(sp)) {
+      walk_foes.template operator()<true>();
+    } else {
+      walk_foes.template operator()<false>();
     }
     return pick(ctx, s, cands, seen, nearest);
   }

@@ -44,7 +44,11 @@ struct SightFoes {
     std::array<Foe, kRoom> foes;  // the first count are set
     std::uint32_t count;
     std::int64_t root;  // the whole square root of count, for the scan's choice of walk
+    bool near;          // every enemy within kNear of the origin on both axes
   };
+  // Two points within this of the origin on both axes are less than 2^30 apart on each, so their
+  // squared distance is below 2^61: it cannot overflow.
+  static constexpr std::int32_t kNear = 1 << 29;
   std::array<Side, 2> sides;
   std::array<std::uint8_t, 2> state{};  // 0 not gathered yet, 1 gathered, 2 too many
 };

@@ -17,15 +17,17 @@ struct Case {
   TargetRankDistance rank;
   bool short_sight;  // sights cut, towers gone: the grid answers more often than a walk
   int units;
+  bool far;  // a unit of each side far off the board, so that distances are taken with their checks
 };
 
 TEST(TargetScanFoes, GatheredEnemiesPickAsTheBoardWalk) {
   const Case cases[] = {
-      {"centre rank", TargetRankDistance::Client16402Centre, false, 90},
-      {"centre rank, short sight", TargetRankDistance::Client16402Centre, true, 90},
-      {"rank less the radius", TargetRankDistance::CentreMinusTargetRadius, false, 90},
+      {"centre rank", TargetRankDistance::Client16402Centre, false, 90, false},
+      {"centre rank, short sight", TargetRankDistance::Client16402Centre, true, 90, false},
+      {"rank less the radius", TargetRankDistance::CentreMinusTargetRadius, false, 90, false},
+      {"units far off the board", TargetRankDistance::Client16402Centre, false, 90, true},
       {"more enemies than the room", TargetRankDistance::Client16402Centre, false,
-       static_cast<int>(3 * SightFoes::kRoom)},
+       static_cast<int>(3 * SightFoes::kRoom), false},
   };
   const char* const names[] = {"Knight", "Archer", "Giant", "Minions", "Musketeer", "BabyDragon", "Cannon", "Mortar"};
   std::uint64_t seed = 11;
@@ -47,6 +49,12 @@ TEST(TargetScanFoes, GatheredEnemiesPickAsTheBoardWalk) {
       const Team team = next(0, 1) == 0 ? Team::Blue : Team::Red;
       const EntityId u = b.put(team, names[next(0, 7)], {60000 + 9000 * next(0, 16), 200000 + 9000 * next(0, 22)});
       if (next(0, 9) == 0) b.st->ents.hp[u.index] = 0;
+    }
+    if (k.far) {
+      const EntityId blue = b.put(Team::Blue, "Knight", {60000, 200000});
+      const EntityId red = b.put(Team::Red, "Knight", {60000, 200000});
+      b.st->ents.pos[blue.index] = Vec2{SightFoes::kNear + 1, 200000};
+      b.st->ents.pos[red.index] = Vec2{60000, -SightFoes::kNear - 1};
     }
     b.st->rebuild_grid();
     const TargetCtx plain = TargetCtx::of(*b.st, *b.db);
