@@ -240,6 +240,11 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   if (calib.chase_drop_walking_away == ChaseDropWalkingAway::Client15535GrowingAway)
     ctx.chase_walked.bits = &scratch.walking_before;
 
+  // Every unit of a whole pass decides against the same board: the enemies its scans walk are
+  // gathered once per side, on the side's first scan.
+  SightFoes foes;
+  if (!slots) ctx.foes = &foes;
+
   auto& decisions = scratch.decisions;
   decisions.clear();
   Decider decider(ctx, list);
@@ -256,6 +261,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (runs && run_decides_target(*this, s)) continue;
     decider.decide(s, def, decisions.emplace_back());
   }
+  ctx.foes = nullptr;
   if (!taunts.taunted.empty()) taunt_override(*this, ctx, decisions);
   put_casting_holds(*this, casting);
 

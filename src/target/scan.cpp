@@ -1,5 +1,6 @@
 // The sight scan: one grid query, candidates in slot order, the cheap filters before the reach
 // tests, and the key only for the candidates that passed everything.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -112,9 +113,12 @@ class Candidates {
   }
   // sees(c) for a candidate at squared distance d2, with the reach to the plain kinds taken once.
   [[gnu::always_inline]] bool sees_at(std::uint32_t c, std::int64_t d2) const {
-    const EntityKind k = ctx_.kind[c];
+    return sees_at(c, ctx_.kind[c], ctx_.radius[c], d2);
+  }
+  // The same with the candidate's kind and radius at hand.
+  [[gnu::always_inline]] bool sees_at(std::uint32_t c, EntityKind k, std::int32_t rc, std::int64_t d2) const {
     if (!plain_fits_ || is_crown_tower(k) || k == EntityKind::Building) return sees(c);
-    return d2 <= square64(radii_ ? plain_reach_ + ctx_.radius[c] : plain_reach_);
+    return d2 <= square64(radii_ ? plain_reach_ + rc : plain_reach_);
   }
 
   // The tests after the sight test. Every test is pure, so the order in which candidates are put
@@ -174,81 +178,79 @@ class Candidates {
   bool plain_fits_ = false;
 };
 
-// Rounds of the nearest-first search before the rest is walked in slot order: each round looks
-// at every candidate left, so a board of candidates that mostly fail stays linear.
-constexpr int kNearestRounds = 4;
-
-}  // namespace
-
-std::int32_t scan_radius(const TargetCtx& ctx, std::uint32_t s) {
-  const Calib& calib = ctx.calib;
-  const std::int32_t extra = checked_add(std::max(calib.extra_sight_range_to_crown_towers, 0),
-                                         std::max(calib.extra_sight_range_to_building, 0));
-  std::int32_t radius = checked_add(checked_add(ctx.def(s).sight_range, extra), ctx.grid.max_radius());
-  if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, ctx.radius[s]);
-  return radius;
+bool is_near(Vec2 p) {
+  return -SightFoes::kNear <= p.x && p.x <= SightFoes::kNear && -SightFoes::kNear <= p.y && p.y <= SightFoes::kNear;
 }
 
-bool scan_admits(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c, std::optional<EntityId> dropped,
-                 bool after_drop) {
-  if (c >= ctx.slots) column_index_failure(c, ctx.slots);
-  const Candidates cands(ctx, s, dropped, after_drop);
-  return cands.sees(c) && cands.admits_seen(c);
-}
-
-// Flattened: its small geometry and checked-arithmetic steps run once per candidate.
-[[gnu::flatten]] std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s,
-                                                   std::vector<std::uint32_t>& list, std::optional<EntityId> dropped,
-                                                   bool after_drop) {
-  const Entities& e = ctx.ents;
-  const Calib& calib = ctx.calib;
-  const std::int32_t radius = scan_radius(ctx, s);
-  const Candidates cands(ctx, s, dropped, after_drop);
-  const CardDef& def = cands.def();
-  const Vec2 sp = ctx.pos[s];
-  const Team side = ctx.team[s];
-  // The grid's answer is every slot whose centre lies within the radius, ascending; on a board
-  // with fewer slots than the cells the query would visit, walking the slots gives the same list
-  // for less. Friends, the fallen and what the scanner does not see never win, so they are left
-  // out here already; the nearest of the rest is noted on the way.
-  // The query spans 2 x radius / cell + 1 cells a side. For a radius not below 0 the walk wins
-  // exactly when that span passes the slots' whole square root, which a product tells without
-  // the slow division.
-  const std::int64_t cell = std::max(ctx.grid.cell(), 1);
-  const std::int64_t twice = 2 * std::int64_t{radius};
-  const bool walk = twice >= 0 ? twice >= ctx.slots_root * cell
-                                : static_cast<std::int64_t>(ctx.slots) < (twice / cell + 1) * (twice / cell + 1);
-  std::int64_t nearest = std::numeric_limits<std::int64_t>::max();
-  if (walk) {
-    list.clear();
-    const std::int64_t r2 = square64(radius);
-    // The views and the count are copied so that the list's growth does not make the loop read
-    // them again.
+// The enemies of side, gathered on the first call of the pass; null when the pass keeps none or
+// they do not fit.
+const SightFoes::Side* foes_of(const TargetCtx& ctx, Team side) {
+  const auto i = static_cast<std::size_t>(side);
+  if (!ctx.foes || i >= ctx.foes->sides.size()) return nullptr;
+  std::uint8_t& state = ctx.foes->state[i];
+  SightFoes::Side& out = ctx.foes->sides[i];
+  if (state == 0) {
+    state = 2;
     const auto alive = ctx.alive;
     const auto team = ctx.team;
     const auto hp = ctx.hp;
     const auto pos = ctx.pos;
+    const auto radius = ctx.radius;
+    const auto kind = ctx.kind;
     const std::size_t n = ctx.slots;
+    std::size_t k = 0;
+    bool near = true;
     for (std::uint32_t c = 0; c < n; ++c) {
       if (team[c] == side || !alive[c] || hp[c] < 1) continue;
-      const std::int64_t d2 = dist2(sp, pos[c]);
-      if (d2 > r2 || !cands.sees_at(c, d2)) continue;
-      list.push_back(c);
-      nearest = std::min(nearest, d2);
+      if (k == SightFoes::kRoom) return nullptr;
+      const Vec2 p = pos[c];
+      near = near && is_near(p);
+      out.foes[k++] = SightFoes::Foe{p.x, p.y, radius[c], c, kind[c]};
     }
-  } else {
-    ctx.grid.query(e.pos, sp, radius, list);
-    std::erase_if(list, [&](std::uint32_t c) {
-      if (c >= ctx.slots) column_index_failure(c, ctx.slots);
-      if (ctx.team[c] == side || ctx.hp[c] < 1) return true;
-      const std::int64_t d2 = dist2(sp, ctx.pos[c]);
-      if (!cands.sees_at(c, d2)) return true;
-      nearest = std::min(nearest, d2);
-      return false;
-    });
+    out.near = near;
+    std::int64_t root = 0;
+    while ((root + 1) * (root + 1) <= static_cast<std::int64_t>(k)) ++root;
+    out.count = static_cast<std::uint32_t>(k);
+    out.root = root;
+    state = 1;
   }
-  if (list.empty()) return std::nullopt;
+  return state == 1 ? &out : nullptr;
+}
 
+// Rounds of the nearest-first search before the rest is walked in slot order: each round looks
+// at every candidate left, so a board of candidates that mostly fail stays linear.
+constexpr int kNearestRounds = 4;
+
+// What a walk of the gathered enemies saw: slots ascending, each with its squared distance.
+struct SeenFoes {
+  std::array<std::uint32_t, SightFoes::kRoom> slots;
+  std::array<std::int64_t, SightFoes::kRoom> d2s;
+  std::size_t n = 0;
+  std::size_t size() const { return n; }
+  std::uint32_t slot(std::size_t i) const { return slots[i]; }
+  std::int64_t d2(std::size_t i) const { return d2s[i]; }
+};
+
+// What the grid or a walk of the slots gave: the distances are taken again.
+struct SeenList {
+  const TargetCtx& ctx;
+  const std::vector<std::uint32_t>& list;
+  Vec2 sp;
+  std::size_t size() const { return list.size(); }
+  std::uint32_t slot(std::size_t i) const { return list[i]; }
+  std::int64_t d2(std::size_t i) const { return dist2(sp, ctx.pos[list[i]]); }
+};
+
+// The best of the seen candidates, nearest the smallest of their distances.
+template <class Seen>
+[[gnu::always_inline]] inline std::optional<EntityId> pick(const TargetCtx& ctx, std::uint32_t s,
+                                                           const Candidates& cands, const Seen& seen,
+                                                           std::int64_t nearest) {
+  const std::size_t n = seen.size();
+  if (n == 0) return std::nullopt;
+  const Entities& e = ctx.ents;
+  const Calib& calib = ctx.calib;
+  const CardDef& def = cands.def();
   const bool deprioritizes =
       calib.deprioritized_target_buff != DeprioritizedTargetBuff::NotRead && def.deprioritize_buff.has_value();
   std::optional<std::uint32_t> best;
@@ -267,34 +269,145 @@ bool scan_admits(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c, std::op
   };
   // Under the centre rank the key starts with the distance itself: the nearest candidates that
   // pass decide, so they are tried first, all of one distance together, and the farther ones
-  // are never put to the tests.
+  // are never put to the tests. Every candidate not farther than `tried` has been put to them.
   const bool centre_rank = calib.target_rank_distance == TargetRankDistance::Client16402Centre;
+  std::int64_t tried = -1;
   if (centre_rank && !deprioritizes) {
-    for (int round = 0; round < kNearestRounds && !best && !list.empty(); ++round) {
+    for (int round = 0; round < kNearestRounds; ++round) {
       if (round > 0) {
-        nearest = dist2(sp, ctx.pos[list[0]]);
-        for (const std::uint32_t c : list) nearest = std::min(nearest, dist2(sp, ctx.pos[c]));
-      }
-      std::size_t kept = 0;
-      for (const std::uint32_t c : list) {
-        if (dist2(sp, ctx.pos[c]) != nearest) {
-          list[kept++] = c;
-        } else if (cands.admits_seen(c)) {
-          offer(c);
+        bool left = false;
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::int64_t d2 = seen.d2(i);
+          if (d2 <= tried) continue;
+          nearest = left ? std::min(nearest, d2) : d2;
+          left = true;
         }
+        if (!left) break;
       }
-      list.resize(kept);
+      for (std::size_t i = 0; i < n; ++i)
+        if (seen.d2(i) == nearest && cands.admits_seen(seen.slot(i))) offer(seen.slot(i));
+      tried = nearest;
+      if (best) return e.id_of(*best);
     }
-    if (best) return e.id_of(*best);
   }
   // Slot order over what is left. Under the centre rank a candidate farther than a best that is
   // not deprioritized cannot win, whatever its filters say: it is passed over untested.
-  for (const std::uint32_t c : list) {
-    if (centre_rank && best && !best_key.deprioritized && dist2(sp, ctx.pos[c]) > best_key.rank) continue;
-    if (cands.admits_seen(c)) offer(c);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t d2 = seen.d2(i);
+    if (d2 <= tried) continue;
+    if (centre_rank && best && !best_key.deprioritized && d2 > best_key.rank) continue;
+    if (cands.admits_seen(seen.slot(i))) offer(seen.slot(i));
   }
   if (!best) return std::nullopt;
   return e.id_of(*best);
+}
+
+// The radius of the grid query, with the scanner's row at hand.
+[[gnu::always_inline]] inline std::int32_t scan_radius_of(const TargetCtx& ctx, std::uint32_t s, const CardDef& def) {
+  const Calib& calib = ctx.calib;
+  const std::int32_t extra = checked_add(std::max(calib.extra_sight_range_to_crown_towers, 0),
+                                         std::max(calib.extra_sight_range_to_building, 0));
+  std::int32_t radius = checked_add(checked_add(def.sight_range, extra), ctx.grid.max_radius());
+  if (calib.scan_reach == ScanReach::Client15535PlusOwnRadius) radius = checked_add(radius, ctx.radius[s]);
+  return radius;
+}
+
+}  // namespace
+
+std::int32_t scan_radius(const TargetCtx& ctx, std::uint32_t s) { return scan_radius_of(ctx, s, ctx.def(s)); }
+
+bool scan_admits(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c, std::optional<EntityId> dropped,
+                 bool after_drop) {
+  if (c >= ctx.slots) column_index_failure(c, ctx.slots);
+  const Candidates cands(ctx, s, dropped, after_drop);
+  return cands.sees(c) && cands.admits_seen(c);
+}
+
+// Flattened: its small geometry and checked-arithmetic steps run once per candidate.
+[[gnu::flatten]] std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t s,
+                                                   std::vector<std::uint32_t>& list, std::optional<EntityId> dropped,
+                                                   bool after_drop) {
+  const Candidates cands(ctx, s, dropped, after_drop);
+  const std::int32_t radius = scan_radius_of(ctx, s, cands.def());
+  const Vec2 sp = ctx.pos[s];
+  const Team side = ctx.team[s];
+  // The grid's answer is every slot whose centre lies within the radius, ascending; on a board
+  // with fewer slots than the cells the query would visit, walking the slots gives the same list
+  // for less. Friends, the fallen and what the scanner does not see never win, so they are left
+  // out here already; the nearest of the rest is noted on the way.
+  // The query spans 2 x radius / cell + 1 cells a side. For a radius not below 0 the walk wins
+  // exactly when that span passes the slots' whole square root, which a product tells without
+  // the slow division. With the side's enemies gathered, the walk goes over them alone, keeps
+  // each distance, and its choice counts them.
+  const std::int64_t cell = std::max(ctx.grid.cell(), 1);
+  const std::int64_t twice = 2 * std::int64_t{radius};
+  const SightFoes::Side* foes = foes_of(ctx, side);
+  const std::int64_t walked = foes ? foes->count : static_cast<std::int64_t>(ctx.slots);
+  const std::int64_t walked_root = foes ? foes->root : ctx.slots_root;
+  const bool walk = twice >= 0 ? twice >= walked_root * cell : walked < (twice / cell + 1) * (twice / cell + 1);
+  std::int64_t nearest = std::numeric_limits<std::int64_t>::max();
+  if (walk && foes) {
+    SeenFoes seen;
+    const std::int64_t r2 = square64(radius);
+    const SightFoes::Foe* const first = foes->foes.data();
+    const SightFoes::Foe* const last = first + foes->count;
+    // Most enemies are out of the radius. When no distance can overflow, as on any real board,
+    // it is taken without the overflow checks: the same value.
+    const auto walk_foes = [&]<bool kNearAll>() {
+      const std::int64_t sx = sp.x;
+      const std::int64_t sy = sp.y;
+      for (const SightFoes::Foe* f = first; f != last; ++f) {
+        std::int64_t d2;
+        if constexpr (kNearAll) {
+          const std::int64_t dx = sx - f->x;
+          const std::int64_t dy = sy - f->y;
+          d2 = dx * dx + dy * dy;
+        } else {
+          d2 = dist2(sp, Vec2{f->x, f->y});
+        }
+        if (d2 > r2 || !cands.sees_at(f->slot, f->kind, f->radius, d2)) continue;
+        seen.slots[seen.n] = f->slot;
+        seen.d2s[seen.n] = d2;
+        ++seen.n;
+        nearest = std::min(nearest, d2);
+      }
+    };
+    if (foes->near && is_near(sp)) {
+      walk_foes.template operator()<true>();
+    } else {
+      walk_foes.template operator()<false>();
+    }
+    return pick(ctx, s, cands, seen, nearest);
+  }
+  if (walk) {
+    list.clear();
+    const std::int64_t r2 = square64(radius);
+    // The views and the count are copied so that the list's growth does not make the loop read
+    // them again.
+    const auto alive = ctx.alive;
+    const auto team = ctx.team;
+    const auto hp = ctx.hp;
+    const auto pos = ctx.pos;
+    const std::size_t n = ctx.slots;
+    for (std::uint32_t c = 0; c < n; ++c) {
+      if (team[c] == side || !alive[c] || hp[c] < 1) continue;
+      const std::int64_t d2 = dist2(sp, pos[c]);
+      if (d2 > r2 || !cands.sees_at(c, d2)) continue;
+      list.push_back(c);
+      nearest = std::min(nearest, d2);
+    }
+  } else {
+    ctx.grid.query(ctx.ents.pos, sp, radius, list);
+    std::erase_if(list, [&](std::uint32_t c) {
+      if (c >= ctx.slots) column_index_failure(c, ctx.slots);
+      if (ctx.team[c] == side || ctx.hp[c] < 1) return true;
+      const std::int64_t d2 = dist2(sp, ctx.pos[c]);
+      if (!cands.sees_at(c, d2)) return true;
+      nearest = std::min(nearest, d2);
+      return false;
+    });
+  }
+  return pick(ctx, s, cands, SeenList{ctx, list, sp}, nearest);
 }
 
 }  // namespace kobrant

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "card/card_db.hpp"
@@ -25,6 +26,33 @@ struct SlotMask {
   }
   bool covers(std::uint32_t slot) const { return bits ? slot < bits->size() : slot < bytes.size(); }
 };
+
+// Each side's enemies as a sight scan meets them: live, with hitpoints, in slot order, with what
+// the sight test reads. Gathered on the first scan of a side in a pass whose board does not change
+// while it decides; a side with more enemies than the room here is not gathered.
+struct SightFoes {
+  static constexpr std::size_t kRoom = 128;
+  // Plain fields, not a Vec2, so that the room is left unset until a side is gathered.
+  struct Foe {
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t radius;
+    std::uint32_t slot;
+    EntityKind kind;
+  };
+  struct Side {
+    std::array<Foe, kRoom> foes;  // the first count are set
+    std::uint32_t count;
+    std::int64_t root;  // the whole square root of count, for the scan's choice of walk
+    bool near;          // every enemy within kNear of the origin on both axes
+  };
+  // Two points within this of the origin on both axes are less than 2^30 apart on each, so their
+  // squared distance is below 2^61: it cannot overflow.
+  static constexpr std::int32_t kNear = 1 << 29;
+  std::array<Side, 2> sides;
+  std::array<std::uint8_t, 2> state{};  // 0 not gathered yet, 1 gathered, 2 too many
+};
+static_assert(std::is_trivially_default_constructible_v<SightFoes::Side>, "a pass would clear the room it may not use");
 
 struct TargetCtx {
   SlotMask doomed;
@@ -63,6 +91,8 @@ struct TargetCtx {
   Column<BuffSlot>::View buffs;  // kBuffSlotsPerUnit cells a slot
   std::span<const CardDef> rows;  // the card database's rows
   std::int64_t slots_root = 0;     // the whole square root of `slots`, for the scan's choice of walk
+  // Set by a pass that decides against an unchanged board: the enemies of each side, gathered once.
+  SightFoes* foes = nullptr;
 
   // Entities::is_live over the view.
   bool live(EntityId id) const { return id.index < slots && alive[id.index] && generation[id.index] == id.generation; }
