@@ -158,6 +158,13 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   rows = cells_along(grid_rows);
   bodies = list;
   const std::size_t n = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+  // A refile cut short may have left its marks.
+  if (!whole) {
+    moving.clear();
+    touched.clear();
+  }
+  whole = false;
+  if (touched.size() != n) touched.assign(n, 0);
   if (dir.size() != n) {
     dir.assign(n, 0);
     block_of.assign(4 * n, 0);
@@ -168,13 +175,16 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   block_keys.clear();
   block_start.assign(1, 0);
   block_hits.clear();
+  block_dropped = 0;
+  dropped = 0;
   used.clear();
   cells.assign(list.size(), Cells{});
+  seqs.resize(list.size());
   order.clear();
   places.clear();
   // Counts go one past their run, so the sums below leave each run's end in place. A cell's
   // counts are cleared as it takes its place; start[0] stays 0.
-  if (start.size() < 4 * n + 1) start.resize(4 * n + 1);
+  if (start.size() < 5 * n + 1) start.resize(5 * n + 1);
   start[0] = 0;
   // Each filed body's runs in its cells, counted as it is filed: the every-body run of each of its
   // cells, the first-row run of each column's first cell, the first-column runs down its first
@@ -185,6 +195,7 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   std::size_t entries = 0;
   for (std::size_t k = 0; k < list.size(); ++k) {
     const Cells c = cells_of(list[k], cols, rows);
+    seqs[k] = list[k].seq;
     if (c.c1 < c.c0) continue;
     cells[k] = c;
     first_place[k] = static_cast<std::uint32_t>(entries);
@@ -204,9 +215,9 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
         if (dir[i] == 0) {
           used.push_back(static_cast<std::uint32_t>(i));
           dir[i] = static_cast<std::uint32_t>(used.size());
-          std::fill_n(start.begin() + static_cast<std::ptrdiff_t>(4 * used.size() - 3), 4, 0u);
+          std::fill_n(start.begin() + static_cast<std::ptrdiff_t>(5 * used.size() - 5), 5, 0u);
         }
-        const std::uint32_t at = (dir[i] - 1) * 4;
+        const std::uint32_t at = (dir[i] - 1) * 5;
         *p++ = at;
         ++start[at + 1];
       }
@@ -215,8 +226,11 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
     for (std::size_t i = 0; i < height; ++i) ++start[first[i] + 3];
     ++start[first[0] + 4];
   }
-  const std::size_t runs = used.size() * 4;
-  for (std::size_t i = 0; i < runs; ++i) start[i + 1] += start[i];
+  // A place's first entry counts nothing: it takes the end of the place before.
+  const std::size_t runs = used.size() * 5;
+  for (std::size_t i = 0; i + 1 < runs; ++i) start[i + 1] += start[i];
+  const std::uint32_t total = runs == 0 ? 0 : start[runs - 1];
+  start[runs] = total;
   // Every body by seq, then list place: a slot keeps its seq until it is made again, so the order
   // of the last rebuild mostly holds.
   const auto earlier = [&](std::uint32_t a, std::uint32_t b) {
@@ -225,7 +239,7 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
   keep_sorted(by_seq, list.size(), earlier);
   for (const std::uint32_t k : by_seq)
     if (cells[k].c0 <= cells[k].c1) order.push_back(k);
-  filed.resize(start[runs]);
+  filed.resize(total);
   // Each run fills from its end, so the bodies go in from the last; a body is once at most in a
   // run, so the order of its own runs does not matter.
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -239,11 +253,225 @@ void Index::rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<co
     for (std::size_t i = 0; i < height; ++i) filed[--start[first[i] + 3]] = k;
     filed[--start[first[0] + 4]] = k;
   }
-  // Each run's end now holds the run's start: shift them back into place.
-  const std::uint32_t total = static_cast<std::uint32_t>(filed.size());
+  // Each run's end now holds the run's start, and each place's first entry its start: shift them
+  // back into place, so that a place's last entry is the start of the next.
   for (std::size_t i = 0; i < runs; ++i) start[i] = start[i + 1];
-  start[runs] = total;
+  room.assign(used.size(), 0);
+  whole = true;
 }
+
+namespace {
+
+bool filed_in(const Index::Cells& c) { return c.c0 <= c.c1; }
+
+bool same_cells(const Index::Cells& a, const Index::Cells& b) {
+  return a.c0 == b.c0 && a.c1 == b.c1 && a.r0 == b.r0 && a.r1 == b.r1;
+}
+
+bool covers(const Index::Cells& c, std::int32_t col, std::int32_t row) {
+  return col >= c.c0 && col <= c.c1 && row >= c.r0 && row <= c.r1;
+}
+
+// Which of a cell's runs hold a body filed in c: bit 0 every body's, 1 the first row's, 2 the
+// first column's (the first cell's follows from those).
+unsigned runs_holding(const Index::Cells& c, std::int32_t col, std::int32_t row) {
+  if (!covers(c, col, row)) return 0;
+  return 1u | (row == c.r0 ? 2u : 0u) | (col == c.c0 ? 4u : 0u);
+}
+
+// Forgets the kept block of a key, if any, counting the entries it leaves behind.
+[[gnu::always_inline]] inline void drop_block(std::uint32_t* of, const std::uint32_t* from, std::size_t key,
+                                              std::uint32_t& gone) {
+  const std::uint32_t p = of[key];
+  if (p == 0) return;
+  gone += from[p] - from[p - 1];
+  of[key] = 0;
+}
+
+// Forgets the kept blocks over a cell: they start in it or in the cells left of it, above it or
+// both, and reach it by their shape (2 wide: bit 1, 2 high: bit 0).
+inline void forget_blocks(Index& ix, std::int32_t col, std::int32_t row) {
+  std::uint32_t* const of = ix.block_of.data();
+  const std::uint32_t* const from = ix.block_start.data();
+  std::uint32_t gone = 0;
+  const std::size_t here = (static_cast<std::size_t>(col) * static_cast<std::size_t>(ix.rows) + static_cast<std::size_t>(row)) * 4;
+  const std::size_t left = static_cast<std::size_t>(ix.rows) * 4;
+  drop_block(of, from, here, gone);
+  drop_block(of, from, here + 1, gone);
+  drop_block(of, from, here + 2, gone);
+  drop_block(of, from, here + 3, gone);
+  if (row > 0) {
+    drop_block(of, from, here - 4 + 1, gone);
+    drop_block(of, from, here - 4 + 3, gone);
+  }
+  if (col > 0) {
+    drop_block(of, from, here - left + 2, gone);
+    drop_block(of, from, here - left + 3, gone);
+    if (row > 0) drop_block(of, from, here - left - 4 + 3, gone);
+  }
+  ix.block_dropped += gone;
+}
+
+}  // namespace
+
+void Index::refile(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> list,
+                   std::span<const std::uint32_t> stirred) {
+  // Past half of filed left behind, a rebuild lays it tight again.
+  if (!whole || cells_along(grid_cols) != cols || cells_along(grid_rows) != rows ||
+      dropped > filed.size() / 2 + 64)
+    return rebuild(grid_cols, grid_rows, list);
+  const std::size_t was = cells.size(), now = list.size(), both = std::min(was, now);
+  if (moving.size() < std::max(was, now)) moving.resize(std::max(was, now), 0);
+  movers.clear();
+  const auto take = [&](std::uint32_t k, const Cells& to) {
+    const Cells from = k < was ? cells[k] : Cells{};
+    if (same_cells(from, to) && (!filed_in(to) || seqs[k] == list[k].seq)) return;
+    moving[k] = 1;
+    movers.push_back(Mover{k, from, to, filed_in(from) && filed_in(to) && seqs[k] != list[k].seq});
+  };
+  for (const std::uint32_t k : stirred)
+    if (k < both && moving[k] == 0) take(k, cells_of(list[k], cols, rows));
+  for (auto k = static_cast<std::uint32_t>(both); k < was; ++k)
+    if (filed_in(cells[k])) {
+      moving[k] = 1;
+      movers.push_back(Mover{k, cells[k], Cells{}, false});
+    }
+  for (auto k = static_cast<std::uint32_t>(both); k < now; ++k) take(k, cells_of(list[k], cols, rows));
+  // Each mover costs about as much as a quarter of a rebuild.
+  if (movers.size() * 4 > now) {
+    for (const Mover& v : movers) moving[v.k] = 0;
+    return rebuild(grid_cols, grid_rows, list);
+  }
+  bodies = list;
+  whole = false;
+  cells.resize(now);
+  seqs.resize(now);
+  for (std::size_t k = both; k < now; ++k) seqs[k] = list[k].seq;
+  // The cells whose runs change: where a mover's runs there differ before and after, or all its
+  // cells when its seq changed.
+  changed.clear();
+  const auto touch = [&](std::uint32_t i) {
+    if (touched[i] == 0) {
+      touched[i] = 1;
+      changed.push_back(i);
+    }
+  };
+  const auto urows = static_cast<std::size_t>(rows);
+  entering.clear();
+  for (const Mover& v : movers) {
+    for (std::int32_t col = v.from.c0; col <= v.from.c1; ++col)
+      for (std::int32_t row = v.from.r0; row <= v.from.r1; ++row)
+        if (v.reseq || runs_holding(v.from, col, row) != runs_holding(v.to, col, row))
+          touch(static_cast<std::uint32_t>(static_cast<std::size_t>(col) * urows + static_cast<std::size_t>(row)));
+    for (std::int32_t col = v.to.c0; col <= v.to.c1; ++col)
+      for (std::int32_t row = v.to.r0; row <= v.to.r1; ++row)
+        if (!covers(v.from, col, row))
+          touch(static_cast<std::uint32_t>(static_cast<std::size_t>(col) * urows + static_cast<std::size_t>(row)));
+    if (v.k < now) {
+      cells[v.k] = v.to;
+      seqs[v.k] = list[v.k].seq;
+    }
+    if (filed_in(v.to)) entering.push_back(v.k);
+  }
+  const auto earlier = [&](std::uint32_t a, std::uint32_t b) {
+    return list[a].seq != list[b].seq ? list[a].seq < list[b].seq : a < b;
+  };
+  for (std::size_t i = 1; i < entering.size(); ++i)
+    for (std::size_t j = i; j > 0 && earlier(entering[j], entering[j - 1]); --j) std::swap(entering[j], entering[j - 1]);
+  if (arriving.size() < entering.size()) arriving.resize(entering.size());
+  for (const std::uint32_t i : changed) {
+    touched[i] = 0;
+    const std::size_t column = i / urows;
+    const auto col = static_cast<std::int32_t>(column), row = static_cast<std::int32_t>(i - column * urows);
+    // The movers filed here now, in the order of hits: few, often none.
+    std::uint32_t* last = arriving.data();
+    for (const std::uint32_t k : entering)
+      if (covers(cells[k], col, row)) *last++ = k;
+    std::uint32_t at = dir[i];
+    const std::uint32_t* old = filed.data();
+    const std::uint32_t* old_end = old;
+    if (at != 0) {
+      const std::uint32_t* const s = start.data() + std::size_t{at - 1} * 5;
+      old += s[0];
+      old_end += s[1];
+    }
+    // The cell's four runs, laid out in merged a most bodies apart: those that stayed, as they
+    // were, with the movers merged in.
+    const std::uint32_t* next = arriving.data();
+    const auto most = static_cast<std::size_t>(old_end - old) + static_cast<std::size_t>(last - next);
+    if (merged.size() < 4 * most) merged.resize(4 * most);
+    std::uint32_t* const every = merged.data();
+    std::uint32_t *e = every, *r = every + most, *c = every + 2 * most, *f = every + 3 * most;
+    const auto put = [&](std::uint32_t k) {
+      const bool first_row = cells[k].r0 == row, first_col = cells[k].c0 == col;
+      *e++ = k;
+      *r = k;
+      r += first_row;
+      *c = k;
+      c += first_col;
+      *f = k;
+      f += first_row && first_col;
+    };
+    for (; old != old_end; ++old) {
+      const std::uint32_t k = *old;
+      if (moving[k] != 0) continue;
+      for (; next != last && earlier(*next, k); ++next) put(*next);
+      put(k);
+    }
+    for (; next != last; ++next) put(*next);
+    const auto n0 = static_cast<std::size_t>(e - every), n1 = static_cast<std::size_t>(r - (every + most)),
+               n2 = static_cast<std::size_t>(c - (every + 2 * most)), n3 = static_cast<std::size_t>(f - (every + 3 * most));
+    const std::size_t need = n0 + n1 + n2 + n3;
+    if (at == 0) {
+      if (need == 0) continue;
+      used.push_back(i);
+      room.push_back(0);
+      at = static_cast<std::uint32_t>(used.size());
+      dir[i] = at;
+      std::uint32_t* const s = start.data() + std::size_t{at - 1} * 5;
+      s[0] = s[4] = static_cast<std::uint32_t>(filed.size());
+    }
+    std::uint32_t* const s = start.data() + std::size_t{at - 1} * 5;
+    const std::size_t has = std::size_t{s[4] - s[0]} + room[at - 1];
+    std::size_t to = s[0];
+    if (need > has) {
+      // Outgrown: moved to the end, with room to grow again.
+      dropped = checked_add(dropped, static_cast<std::uint32_t>(has));
+      to = filed.size();
+      const std::size_t spare = need / 2 + 2;
+      filed.resize(to + need + spare);
+      room[at - 1] = static_cast<std::uint32_t>(spare);
+    } else {
+      room[at - 1] = static_cast<std::uint32_t>(has - need);
+    }
+    std::uint32_t* out = filed.data() + to;
+    const auto lay = [&](std::size_t j, std::size_t count) {
+      const std::uint32_t* from = every + j * most;
+      for (std::size_t q = 0; q < count; ++q) *out++ = from[q];
+    };
+    s[0] = static_cast<std::uint32_t>(to);
+    s[1] = static_cast<std::uint32_t>(to + n0);
+    s[2] = static_cast<std::uint32_t>(to + n0 + n1);
+    s[3] = static_cast<std::uint32_t>(to + n0 + n1 + n2);
+    s[4] = static_cast<std::uint32_t>(to + need);
+    lay(0, n0);
+    lay(1, n1);
+    lay(2, n2);
+    lay(3, n3);
+    forget_blocks(*this, col, row);
+  }
+  for (const Mover& v : movers) moving[v.k] = 0;
+  // Past half of block_hits left behind, every kept block is forgotten.
+  if (block_dropped > block_hits.size() / 2 + 64) {
+    for (const std::uint32_t key : block_keys) block_of[key] = 0;
+    block_keys.clear();
+    block_start.assign(1, 0);
+    block_hits.clear();
+    block_dropped = 0;
+  }
+  whole = true;
+}
+
 
 namespace {
 
@@ -287,7 +515,7 @@ void walk_cells(const Index& ix, Span qc, Span qr, Hit&& hit) {
       if (at == 0) continue;
       const std::size_t run = (row != static_cast<std::size_t>(qr.lo) ? 1u : 0u) |
                               (col != static_cast<std::size_t>(qc.lo) ? 2u : 0u);
-      const std::size_t i = static_cast<std::size_t>(at - 1) * 4 + run;
+      const std::size_t i = static_cast<std::size_t>(at - 1) * 5 + run;
       const std::uint32_t end = start[i + 1];
       for (std::uint32_t j = start[i]; j < end; ++j) hit(filed[j]);
     }

@@ -144,31 +144,52 @@ struct Index {
   std::span<const Body> bodies;
   // Kept between passes so a warm pass allocates nothing.
   std::vector<Cells> cells;
+  std::vector<std::uint32_t> seqs;  // the seq each body was filed by
   // Each filed cell keeps four runs, all in the order of hits: every body filed there, those
   // whose first row it is, those whose first column it is, and those whose first cell it is. A
   // query meets in each of its cells exactly one run whole (the bodies first met there), so it
   // never reads a body it is not to meet in that cell. Only cells holding a body have runs: `dir`
   // gives a cell's place among them plus one (0 for none), and run j of the cell at place p is
-  // filed[start[4p + j] .. start[4p + j + 1]). Bodies cover a few cells of the arena's hundreds,
-  // so a rebuild touches only those.
+  // filed[start[5p + j] .. start[5p + j + 1]). Bodies cover a few cells of the arena's hundreds,
+  // so a rebuild touches only those. A refile writes a cell's runs anew where they were, with
+  // `room[p]` spare entries after them, or at the end of `filed` when they outgrow that.
   std::vector<std::uint32_t> dir;
   std::vector<std::uint32_t> used;  // the cells holding a body, by place
   std::vector<std::uint32_t> start;
+  std::vector<std::uint32_t> room;
   std::vector<std::uint32_t> filed;
+  std::uint32_t dropped = 0;  // entries of filed left behind by refiles
+  bool whole = false;         // false while an update is under way, or cut short by a failure
   std::vector<std::uint32_t> order;  // the filed bodies by seq, then list place
   std::vector<std::uint32_t> places;       // a rebuild's run places of each filed body's cells
   std::vector<std::uint32_t> first_place;  // where each body's places begin
   std::vector<std::uint32_t> by_seq;       // every body by seq, then list place
-  // The bodies met in each block of at most 2 x 2 cells a query has covered since the rebuild, in
-  // the order of hits: most queries cover such a block, many cover the same one, and reading it
-  // as one run skips the walk over its cells and runs. `block_of` gives a block's place plus one
-  // (0 for none yet) by its first cell and shape, and block p's bodies are
+  // The bodies met in each block of at most 2 x 2 cells a query has covered since its cells last
+  // changed, in the order of hits: most queries cover such a block, many cover the same one, and
+  // reading it as one run skips the walk over its cells and runs. `block_of` gives a block's place
+  // plus one (0 for none yet) by its first cell and shape, and block p's bodies are
   // block_hits[block_start[p] .. block_start[p + 1]). A query fills them, so they are mutable: an
-  // index is never queried from two threads at once.
+  // index is never queried from two threads at once. A refile forgets the blocks over the cells
+  // it changed; their entries stay behind in block_hits (counted in block_dropped).
   mutable std::vector<std::uint32_t> block_of;
   mutable std::vector<std::uint32_t> block_keys;  // the entries of block_of set, by place
   mutable std::vector<std::uint32_t> block_start;
   mutable std::vector<std::uint32_t> block_hits;
+  std::uint32_t block_dropped = 0;
+  // A refile's working lists.
+  struct Mover {
+    std::uint32_t k = 0;
+    Cells from;
+    Cells to;
+    bool reseq = false;  // filed before and after under other seqs
+  };
+  std::vector<Mover> movers;
+  std::vector<std::uint32_t> entering;  // the movers filed after it, by seq then list place
+  std::vector<std::uint32_t> arriving;  // those filed in one cell
+  std::vector<std::uint8_t> moving;     // by list place, set for the movers
+  std::vector<std::uint8_t> touched;    // by cell, set for the cells whose runs change
+  std::vector<std::uint32_t> changed;   // those cells
+  std::vector<std::uint32_t> merged;   // a cell's four runs as they are written anew
 
   // The index's size for an arena of n half-tile cells along an axis.
   static std::int32_t cells_along(std::int32_t n);
@@ -181,6 +202,13 @@ struct Index {
   // The same, in this index's storage. The bodies' radii, start points and filing flags must not
   // change while it is in use.
   void rebuild(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> bodies);
+  // The same as a rebuild over `bodies`, which differ from the last ones filed only at the list
+  // places in `stirred` (in any order, repeats and places filed alike allowed) and past the
+  // shorter of the two lists. When few bodies changed their cells or seq, only the runs of the
+  // cells they left, entered or now start in are written again, and only the kept blocks over
+  // those cells are forgotten; else it rebuilds.
+  void refile(std::int32_t grid_cols, std::int32_t grid_rows, std::span<const Body> bodies,
+              std::span<const std::uint32_t> stirred);
   void query(std::int32_t x, std::int32_t y, std::int32_t r, std::vector<std::uint32_t>& out) const;
 };
 

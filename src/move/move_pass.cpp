@@ -55,6 +55,7 @@ struct PassTables {
     }
   };
   std::vector<Filing> filing;
+  std::vector<std::uint32_t> refiled;  // the bodies filed elsewhere than at the last pass
   std::int32_t filing_cols = -1;
   std::int32_t filing_rows = -1;
   // Reset at the start of every pass: the grid is not restamped during one.
@@ -341,37 +342,46 @@ void Pass::build_tables() {
     fill_body(s, body, law, tagged);
   }
   move16402::add_extra_bodies(st_, t_.bodies, extras);
-  // Bodies filed in the same cells as at the last rebuild, alike in number and seq, are filed
-  // alike: the index is kept and only pointed at this pass's bodies. A body standing where it
-  // stood is in the same cells without working them out; units that jostle in place mostly stay
-  // in theirs.
+  // Bodies filed in the same cells as at the last pass, alike in number and seq, are filed alike:
+  // the index is kept and only pointed at this pass's bodies. A body standing where it stood is in
+  // the same cells without working them out; units that jostle in place mostly stay in theirs.
+  // Those filed elsewhere, born or gone are refiled: the index rewrites only their cells' runs.
   const std::size_t m = t_.bodies.size();
   const std::int32_t cols = move16402::Index::cells_along(st_.arena.cols);
   const std::int32_t rows = move16402::Index::cells_along(st_.arena.rows);
-  bool same = t_.filing_cols == cols && t_.filing_rows == rows && t_.filing.size() == m;
-  for (std::size_t s = 0; same && s < m; ++s) {
+  const auto filing_of = [](const Body& b, const move16402::Index::Cells& c) {
+    return PassTables::Filing{b.index_pos, b.radius, b.seq, (b.mobile && !b.avoid_static) || b.group_walker, c};
+  };
+  if (t_.filing_cols != cols || t_.filing_rows != rows) {
+    t_.filing_cols = -1;  // a rebuild cut short leaves nothing to keep
+    t_.index.rebuild(st_.arena.cols, st_.arena.rows, t_.bodies);
+    t_.filing.clear();
+    for (std::size_t s = 0; s < m; ++s) t_.filing.push_back(filing_of(t_.bodies[s], t_.index.cells[s]));
+    t_.filing_cols = cols;
+    t_.filing_rows = rows;
+    return;
+  }
+  t_.refiled.clear();
+  const std::size_t was = t_.filing.size();
+  for (std::size_t s = 0; s < std::min(m, was); ++s) {
     const Body& b = t_.bodies[s];
     PassTables::Filing& f = t_.filing[s];
     if (PassTables::Filing::same_point(f, b)) continue;
     const move16402::Index::Cells c = move16402::Index::filed_cells(b, cols, rows);
-    same = f.seq == b.seq && PassTables::Filing::same_cells(f, c);
-    // Moved within its cells: the next pass compares with where it stands now.
-    if (same) f = PassTables::Filing{b.index_pos, b.radius, b.seq, (b.mobile && !b.avoid_static) || b.group_walker, c};
+    if (f.seq != b.seq || !PassTables::Filing::same_cells(f, c)) t_.refiled.push_back(static_cast<std::uint32_t>(s));
+    // The next pass compares with where it stands now.
+    f = filing_of(b, c);
   }
-  if (same) {
+  if (t_.refiled.empty() && was == m) {
     t_.index.bodies = t_.bodies;
     return;
   }
-  t_.filing_cols = -1;  // a rebuild cut short leaves nothing to keep
-  t_.index.rebuild(st_.arena.cols, st_.arena.rows, t_.bodies);
-  t_.filing.clear();
-  for (std::size_t s = 0; s < m; ++s) {
-    const Body& b = t_.bodies[s];
-    const move16402::Index::Cells c = s < t_.index.cells.size() ? t_.index.cells[s] : move16402::Index::Cells{};
-    t_.filing.push_back(PassTables::Filing{b.index_pos, b.radius, b.seq, (b.mobile && !b.avoid_static) || b.group_walker, c});
-  }
+  t_.filing.resize(std::min(m, was));
+  for (std::size_t s = was; s < m; ++s)
+    t_.filing.push_back(filing_of(t_.bodies[s], move16402::Index::filed_cells(t_.bodies[s], cols, rows)));
+  t_.filing_cols = -1;
+  t_.index.refile(st_.arena.cols, st_.arena.rows, t_.bodies, t_.refiled);
   t_.filing_cols = cols;
-  t_.filing_rows = rows;
 }
 
 void Pass::pull_only(std::uint32_t u, bool stagger) { move16402::pull_step(view(), u, stagger); }
