@@ -264,10 +264,6 @@ namespace {
 
 bool filed_in(const Index::Cells& c) { return c.c0 <= c.c1; }
 
-bool same_cells(const Index::Cells& a, const Index::Cells& b) {
-  return a.c0 == b.c0 && a.c1 == b.c1 && a.r0 == b.r0 && a.r1 == b.r1;
-}
-
 bool covers(const Index::Cells& c, std::int32_t col, std::int32_t row) {
   return col >= c.c0 && col <= c.c1 && row >= c.r0 && row <= c.r1;
 }
@@ -325,7 +321,7 @@ void Index::refile(std::int32_t grid_cols, std::int32_t grid_rows, std::span<con
   movers.clear();
   const auto take = [&](std::uint32_t k, const Cells& to) {
     const Cells from = k < was ? cells[k] : Cells{};
-    if (same_cells(from, to) && (!filed_in(to) || seqs[k] == list[k].seq)) return;
+    if (from == to && (!filed_in(to) || seqs[k] == list[k].seq)) return;
     moving[k] = 1;
     movers.push_back(Mover{k, from, to, filed_in(from) && filed_in(to) && seqs[k] != list[k].seq});
   };
@@ -471,7 +467,6 @@ void Index::refile(std::int32_t grid_cols, std::int32_t grid_rows, std::span<con
   }
   whole = true;
 }
-
 
 namespace {
 

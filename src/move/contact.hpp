@@ -137,6 +137,7 @@ struct Index {
     std::int32_t c1 = -1;
     std::int32_t r0 = 0;
     std::int32_t r1 = -1;
+    friend bool operator==(const Cells&, const Cells&) = default;
   };
 
   std::int32_t cols = 0;

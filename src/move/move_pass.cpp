@@ -50,9 +50,6 @@ struct PassTables {
       return f.at == b.index_pos && f.radius == b.radius && f.seq == b.seq &&
              f.wide == ((b.mobile && !b.avoid_static) || b.group_walker);
     }
-    static bool same_cells(const Filing& f, const move16402::Index::Cells& c) {
-      return f.cells.c0 == c.c0 && f.cells.c1 == c.c1 && f.cells.r0 == c.r0 && f.cells.r1 == c.r1;
-    }
   };
   std::vector<Filing> filing;
   std::vector<std::uint32_t> refiled;  // the bodies filed elsewhere than at the last pass
@@ -368,7 +365,7 @@ void Pass::build_tables() {
     PassTables::Filing& f = t_.filing[s];
     if (PassTables::Filing::same_point(f, b)) continue;
     const move16402::Index::Cells c = move16402::Index::filed_cells(b, cols, rows);
-    if (f.seq != b.seq || !PassTables::Filing::same_cells(f, c)) t_.refiled.push_back(static_cast<std::uint32_t>(s));
+    if (f.seq != b.seq || f.cells != c) t_.refiled.push_back(static_cast<std::uint32_t>(s));
     // The next pass compares with where it stands now.
     f = filing_of(b, c);
   }

@@ -94,7 +94,7 @@ TEST(MoveContact, ReusedIndexMatchesAFreshOne) {
       Body t = b;
       t.index_pos = t.pos = Vec2{b.pos.x + next(201) - 100, b.pos.y + next(201) - 100};
       const Index::Cells a = Index::filed_cells(b, kept.cols, kept.rows), c = Index::filed_cells(t, kept.cols, kept.rows);
-      if (a.c0 == c.c0 && a.c1 == c.c1 && a.r0 == c.r0 && a.r1 == c.r1) b = t;
+      if (a == c) b = t;
     }
     kept.bodies = moved;
     const Index fresh = Index::for_grid(36, 64, moved);
