@@ -29,7 +29,9 @@ Vec2 water_slide(const Arena& arena, Vec2 old_point, Vec2 new_point) {
   // The x-only move is tried first, so a unit on a bank slides along it rather than back.
   if (const Vec2 x{new_point.x, old_point.y}; dry(x)) return x;
   if (const Vec2 y{old_point.x, new_point.y}; dry(y)) return y;
-  return old_point;
+  // A unit already in the water (a charge or a dash ended there) wades on along its way out:
+  // held to its point, every move it has would be wet and it would never leave.
+  return dry(old_point) ? old_point : new_point;
 }
 
 }  // namespace collide
@@ -123,9 +125,17 @@ void BattleState::separate_units() {
       ents.pos[i] = ents.flying[i] ? to : collide::water_slide(arena, ents.pos[i], to);
     }
   }
+  // A guard on its charge is carried by its run to the run's end, through buildings as under the
+  // 16.402 arm: held out of one on its way, it would never arrive and would stand held for good.
+  const auto charging = [&](std::uint32_t i) {
+    return std::ranges::any_of(warps.guards, [&](const GuardRun& r) {
+      return r.guard && !r.arrived && r.guard->index == i && r.guard->generation == ents.generation[i];
+    });
+  };
   // Buildings are static bodies: a ground troop leaves every footprint it touches at once.
   for (std::uint32_t i = 0; i < n; ++i) {
     if (!collide::is_mobile_unit(ents, i) || ents.flying[i]) continue;
+    if (!warps.guards.empty() && charging(i)) continue;
     const Vec2 p = ents.pos[i];
     const bool red = ents.team[i] == Team::Red;
     Vec2 sum{};

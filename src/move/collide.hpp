@@ -17,7 +17,8 @@ bool is_mobile_unit(const Entities& e, std::uint32_t slot);
 Vec2 clamp_to_arena(const Arena& arena, Vec2 p);
 
 // Where a ground unit moving from old_point to new_point (already clamped) stops: new_point when
-// it is dry, else the x-only move, else the y-only move, else old_point.
+// it is dry, else the x-only move, else the y-only move, else old_point, or new_point when
+// old_point is itself in the water.
 Vec2 water_slide(const Arena& arena, Vec2 old_point, Vec2 new_point);
 
 }  // namespace kobrant::collide

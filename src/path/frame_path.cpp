@@ -1,10 +1,13 @@
 // The frame-planned arm: each unit plans through its model and walks one tick along its route.
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "combat/path_step.hpp"
 #include "fixed/geometry.hpp"
+#include "move/collide.hpp"
 #include "path/frame_avoid.hpp"
+#include "path/lane_flow.hpp"
 #include "path/pathfinder.hpp"
 #include "state/battle_state.hpp"
 
@@ -40,6 +43,74 @@ const Pathfinder& pathfinder_for(PathModel model) {
 
 namespace {
 
+// The route of unit s planned afresh toward g from where it stands, in the arena frame.
+void replan(BattleState& st, const Pathfinder& model, const PlanContext& ctx, const NavRequest& req,
+            std::uint32_t s, std::uint32_t g) {
+  Entities& e = st.ents;
+  std::vector<Vec2>& route = e.route[s];
+  route = model.plan(ctx, req);
+  if (route.empty() || route.back() != req.target_pos)
+    internal_failure("internal error: a path model's route does not end at its target");
+  st.arena.own_frame_points(route, e.team[s] == Team::Red);
+  e.route_goal[s] = e.pos[g];
+  e.last_plan_tick[s] = st.tick;
+}
+
+// Up to four legs along the route from the walker's point, with the given carry; the walker
+// ends where the walk does.
+void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
+               std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red) {
+  const Arena& arena = ctx.arena;
+  const auto own = [&](Vec2 p) { return Arena::own_frame(arena.width, arena.height, red, p); };
+  std::int32_t budget = w.speed;
+  for (int leg = 0; leg < kFrameLegs && !route.empty(); ++leg) {
+    const Vec2 wp = own(route.front());
+    req.pos = w.cur;
+    const Vec2 aim = path::avoid_aim(arena, w, model.steer(ctx, req, wp), near);
+    const auto [p, rest] = path::advance(w.cur, aim, budget, carry);
+    if (p != wp) {
+      w.cur = p;
+      break;
+    }
+    // Landing exactly on a waypoint consumes it; the target's point at the end never is.
+    w.cur = wp;
+    if (route.size() == 1) break;
+    route.erase(route.begin());
+    budget = rest;
+    if (rest <= 0) break;
+  }
+}
+
+// What the Move phase's terrain and buildings make of a ground unit's walk from `from` to `to`
+// (arena frame), crowds aside: whether they take all of it back, and the first building whose
+// footprint pushes it (an index into the obstacle lists).
+struct Barrier {
+  bool barred = false;
+  std::optional<std::size_t> building;
+};
+
+Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, const NavRequest& req) {
+  const Arena& arena = st.arena;
+  const Vec2 slid = collide::water_slide(arena, from, collide::clamp_to_arena(arena, to));
+  const std::span<const Obstacle> obstacles = st.path_rt.obstacles;
+  const bool red = st.ents.team[s] == Team::Red;
+  Barrier b;
+  Vec2 push{};
+  for (std::size_t k = 0; k < obstacles.size(); ++k) {
+    const Obstacle& o = obstacles[k];
+    const auto out = o.footprint.push_out(slid, st.ents.radius[s], red);
+    if (!out) continue;
+    push = Vec2::checked_add(push, Vec2::checked_sub(*out, slid));
+    const bool attacked = req.ignore && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == req.ignore->index &&
+                          o.generation == req.ignore->generation;
+    if (!b.building && !attacked) b.building = k;
+  }
+  const Vec2 end =
+      push == Vec2{} ? slid : collide::water_slide(arena, slid, collide::clamp_to_arena(arena, Vec2::checked_add(slid, push)));
+  b.barred = end == from;
+  return b;
+}
+
 // One walking unit's plan-or-keep, its neighbours and its walk of up to four legs.
 void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, std::uint32_t g,
                      std::optional<std::uint32_t> interval) {
@@ -57,16 +128,10 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
   // The interval is counted past the u32 tick range rather than wrapped: a due tick that cannot
   // come never comes.
   const bool due = interval && std::uint64_t{st.tick} >= std::uint64_t{e.last_plan_tick[s]} + *interval;
-  if (!planned_for || dist2(*planned_for, goal) > cell * cell || route.empty() || due) {
-    route = model.plan(ctx, req);
-    if (route.empty() || route.back() != req.target_pos)
-      internal_failure("internal error: a path model's route does not end at its target");
-    st.arena.own_frame_points(route, red);
-    e.route_goal[s] = goal;
-    e.last_plan_tick[s] = st.tick;
-  } else {
+  if (!planned_for || dist2(*planned_for, goal) > cell * cell || route.empty() || due)
+    replan(st, model, ctx, req, s, g);
+  else
     route.back() = goal;
-  }
 
   // The units this one may step around.
   const std::int32_t radius = e.radius[s];
@@ -86,25 +151,32 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
                                   e.team_seq[o], e.team[o] == e.team[s]});
   }
 
-  path::Walker w{req.pos, radius, speed, e.flying[s],
-                 path::UnitKey{e.spawn_tick[s], e.card[s], e.level[s], e.hp[s], e.team_seq[s]}};
-  std::int32_t budget = speed;
+  const Vec2 start = req.pos;
+  const path::Walker from{start, radius, speed, e.flying[s],
+                          path::UnitKey{e.spawn_tick[s], e.card[s], e.level[s], e.hp[s], e.team_seq[s]}};
+  path::Walker w = from;
   Vec2 carry = e.move_frac[s];
-  for (int leg = 0; leg < kFrameLegs && !route.empty(); ++leg) {
-    const Vec2 wp = own(route.front());
-    req.pos = w.cur;
-    const Vec2 aim = path::avoid_aim(st.arena, w, model.steer(ctx, req, wp), near);
-    const auto [p, rest] = path::advance(w.cur, aim, budget, carry);
-    if (p != wp) {
-      w.cur = p;
-      break;
+  walk_legs(ctx, model, req, route, near, w, carry, red);
+  if (!e.flying[s] && w.cur != start) {
+    // A route whose next leg the river or a building bars for good (the unit was pushed off
+    // it, or the building stands on a leg too long to be seen round) is planned again from
+    // here, with a way round that building when the new route still runs into it.
+    const Barrier bar = barrier_of(st, s, e.pos[s], own(w.cur), req);
+    if (bar.barred) {
+      req.pos = start;
+      replan(st, model, ctx, req, s, g);
+      if (bar.building) {
+        const Obstacle& o = ctx.obstacles[*bar.building];
+        const Vec2 next = own(route.front());
+        if (o.footprint.blocks_segment(start, next, radius)) {
+          const Vec2 p = path::detour_point(st.arena, start, next, o, radius);
+          if (p != start) route.insert(route.begin(), own(p));
+        }
+      }
+      w = from;
+      carry = e.move_frac[s];
+      walk_legs(ctx, model, req, route, near, w, carry, red);
     }
-    // Landing exactly on a waypoint consumes it; the target's point at the end never is.
-    w.cur = wp;
-    if (route.size() == 1) break;
-    route.erase(route.begin());
-    budget = rest;
-    if (rest <= 0) break;
   }
   e.move_frac[s] = carry;
   st.scratch.path_steps[s] = Vec2::checked_sub(own(w.cur), e.pos[s]);

@@ -41,7 +41,7 @@ River river(const Arena& a) {
   return River{wet_y, a.water_y_min - 4500, bridge_x, bridge_x - 9000};
 }
 
-TEST(MoveFrame, WaterSlideTriesXThenYThenStays) {
+TEST(MoveFrame, WaterSlideTriesXThenYThenStaysOrWades) {
   Field f;
   const Arena& a = f.st.arena;
   const River r = river(a);
@@ -57,7 +57,9 @@ TEST(MoveFrame, WaterSlideTriesXThenYThenStays) {
       {"dry target", {r.water_x, r.bank_y}, {r.water_x + 900, r.bank_y - 900}, {r.water_x + 900, r.bank_y - 900}},
       {"x alone from the bank", {r.water_x, r.bank_y}, {r.water_x + 900, r.wet_y}, {r.water_x + 900, r.bank_y}},
       {"y alone along the bridge", {r.bridge_x, r.wet_y}, {r.water_x, r.wet_y + 900}, {r.bridge_x, r.wet_y + 900}},
-      {"stays in water", {r.water_x, r.wet_y}, {r.water_x + 900, r.wet_y + 900}, {r.water_x, r.wet_y}},
+      {"stays on the bank", {r.water_x, r.bank_y}, {r.water_x, r.wet_y}, {r.water_x, r.bank_y}},
+      // Already in the water, a unit that stood would never leave it.
+      {"wades on in water", {r.water_x, r.wet_y}, {r.water_x + 900, r.wet_y + 900}, {r.water_x + 900, r.wet_y + 900}},
   };
   for (const Case& c : cases) EXPECT_EQ(collide::water_slide(a, c.from, c.to), c.want) << c.name;
 }
