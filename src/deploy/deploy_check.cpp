@@ -242,15 +242,6 @@ bool half_open_no_deploy(const Arena& a, Vec2 p) {
   return (bits & a.bit_no_deploy) != 0;
 }
 
-// Whether the card to go down needs a part of the deploy path this engine does not run yet.
-std::string unbuilt_deploy(const BattleState& st, std::uint16_t row, const CardDef& c) {
-  // The units the card puts down come later, in the middle of a tick, where a unit the battle
-  // cannot make would be an internal failure.
-  if (std::string why = st.cards->unbuilt_within(row); !why.empty()) return why;
-  if (c.evo && c.evo->army) return "an evolved army";
-  return {};
-}
-
 }  // namespace
 
 std::expected<void, DeployError> BattleState::check_deploy_slot(Team team, std::size_t slot, Vec2 tap) const {
@@ -319,9 +310,11 @@ std::expected<void, DeployError> BattleState::check_deploy_slot(Team team, std::
       }
     }
   }
-  // A play this engine cannot carry out yet is refused here, never half run.
-  if (std::string why = unbuilt_deploy(*this, res->card, card); !why.empty())
-    return std::unexpected(DeployError::unsupported_card(card.name, why + " is not simulated yet"));
+  // A play the battle cannot carry out is refused here, never half run: the units the card puts
+  // down come later, in the middle of a tick, where a unit the battle cannot make would be an
+  // internal failure.
+  if (std::string why = cards->unbuilt_within(res->card); !why.empty())
+    return std::unexpected(DeployError::unsupported_card(card.name, why + " is not simulated"));
   return {};
 }
 

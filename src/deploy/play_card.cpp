@@ -85,11 +85,25 @@ std::expected<Vec2, DeployError> BattleState::deploy_slot(Team team, std::size_t
       if (!members.empty()) e.pos = members.front().pos;
     }
     spawn_queue.push_back(e);
-  } else if (card.evo && card.evo->army) {
-    // The check refuses these plays until their mechanics are simulated.
-    internal_failure("a play the deploy check refuses reached the deploy");
   } else {
     for (PendingSpawn& e : formation_members(team, res->card, res->level, point)) spawn_queue.push_back(std::move(e));
+    if (card.evo && card.evo->army) {
+      // The army's general comes down behind the formation, offset in the placer's own frame.
+      const ArmyDef& army = *card.evo->army;
+      const bool red = team == Team::Red;
+      const Vec2 own = Arena::own_frame(arena.width, arena.height, red, point);
+      const Vec2 at{checked_sub(own.x, checked_mul(army.general_offset_x, 18)),
+                    checked_sub(own.y, checked_mul(army.general_offset_y, 18))};
+      const auto level = unit_level(db(), res->card, army.general.unit, std::nullopt, res->level);
+      if (!level) internal_failure("the General's level is validated at try_new");
+      PendingSpawn general;
+      general.team = team;
+      general.card = army.general.unit;
+      general.level = *level;
+      general.pos = Arena::own_frame(arena.width, arena.height, red, at);
+      general.source = res->card;
+      spawn_queue.push_back(general);
+    }
   }
   return point;
 }

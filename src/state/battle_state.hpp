@@ -369,6 +369,7 @@ class BattleState {
   void siege_pass();
   void lane_pass();
   void ramp_pass();
+  void ramp_grace_walk();
   void reroll_pass();
   void dismount_pass();
   void tomb_status();

@@ -229,6 +229,7 @@ void BattleState::phase_move() {
   walk_planned(frame_planned);
   if (frame_planned) separate_units();
   charge_pass();
+  if (!warps.ramps.empty()) ramp_grace_walk();
   if (!evo.snipers.empty()) snipe_pass();
   if (!evo.spears.empty()) spear_pass();
   if (!evo.rams.empty()) ram_pass();

@@ -172,14 +172,9 @@ void BattleState::ramp_pass() {
     const std::uint32_t s = run.id.index;
     const CardDef& def = cards_db.card(ents.card[s]);
     if (!def.ramp) return true;
-    bool moved = false;
-    if (calib.ramp_grace_move == RampGraceMove::PointChanged) {
-      moved = ents.pos[s] != run.at;
-    } else {
-      if (s >= scratch.walk_step.size()) column_index_failure(s, scratch.walk_step.size());
-      moved = scratch.walk_step[s] > 0;
-    }
-    if (moved) run.grace_ms = std::max(checked_sub(run.grace_ms, calib.tick_ms), 0);
+    // Under the own-walk arm the Move phase ran the grace down already (ramp_grace_walk).
+    if (calib.ramp_grace_move == RampGraceMove::PointChanged && ents.pos[s] != run.at)
+      run.grace_ms = std::max(checked_sub(run.grace_ms, calib.tick_ms), 0);
     bool lose = ents.stun_ms[s] > 0 || (run.grace_ms == 0 && run.count > 0);
     if (!lose) {
       for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k) {
@@ -195,6 +190,22 @@ void BattleState::ramp_pass() {
     run.at = ents.pos[s];
     return false;
   });
+}
+
+// The own-walk arm counts a tick in which the unit's own walk stepped. The walk steps are known
+// only in the Move phase and are never saved, so the grace runs down there, into the run that is
+// saved: the next Status phase reads the same grace whether or not the battle was loaded between.
+void BattleState::ramp_grace_walk() {
+  if (calib.ramp_grace_move != RampGraceMove::Client15535OwnWalk) return;
+  const CardDb& cards_db = db();
+  const std::size_t n = scratch.walk_step.size();
+  for (RampRun& run : warps.ramps) {
+    if (!ents.is_live(run.id)) continue;
+    const std::uint32_t s = run.id.index;
+    // A slot past the list was not in the move pass: it took no step.
+    if (s >= n || scratch.walk_step[s] <= 0 || !cards_db.card(ents.card[s]).ramp) continue;
+    run.grace_ms = std::max(checked_sub(run.grace_ms, calib.tick_ms), 0);
+  }
 }
 
 void BattleState::reroll_pass() {

@@ -129,7 +129,7 @@ TEST(BattleClosure, APlayIsJudgedWithEveryUnitItPutsDown) {
     } else {
       ASSERT_FALSE(r) << c.card;
       EXPECT_EQ(debug_text(r.error()),
-                "UnsupportedCard(\"" + std::string(c.card) + "\", \"" + c.why + " is not simulated yet\")");
+                "UnsupportedCard(\"" + std::string(c.card) + "\", \"" + c.why + " is not simulated\")");
       EXPECT_EQ(b.players[0].mana, mana) << c.card;
     }
   }

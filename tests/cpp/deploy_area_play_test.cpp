@@ -190,7 +190,7 @@ TEST(DeployAreaPlay, AnAreaLayingAUnitTheBattleCannotRunIsRefused) {
   const auto r = st->deploy_slot(Team::Blue, 0, {120000, 200000});
   ASSERT_FALSE(r);
   EXPECT_EQ(debug_text(r.error()),
-            "UnsupportedCard(\"TestLameTrio\", \"its TestUnrun: a mechanic under test is not simulated yet\")");
+            "UnsupportedCard(\"TestLameTrio\", \"its TestUnrun: a mechanic under test is not simulated\")");
   EXPECT_TRUE(st->spells.empty());
   EXPECT_EQ(st->players[0].mana, mana);
   EXPECT_EQ(st->players[0].hand[0], trio().row("TestLameTrio"));
@@ -220,7 +220,7 @@ TEST(DeployAreaPlay, TheTablesTrio) {
     EXPECT_EQ(st->spells.size(), 1u);
   } else {
     ASSERT_FALSE(r);
-    EXPECT_EQ(debug_text(r.error()), "UnsupportedCard(\"TriWizards\", \"" + why + " is not simulated yet\")");
+    EXPECT_EQ(debug_text(r.error()), "UnsupportedCard(\"TriWizards\", \"" + why + " is not simulated\")");
   }
 }
 

@@ -260,6 +260,10 @@ TEST(HeroRunsStatus, ARampIsLostToStunsStoppedAttacksAndSpentGrace) {
       {"a speed stop keeps", RampGraceMove::PointChanged, false, 0, 0, RunBuff::SpeedStop, 200, 200, false},
       {"own walk counts the step", RampGraceMove::Client15535OwnWalk, false, 3, 0, RunBuff::Plain, 120, 70, false},
       {"own walk ignores a push", RampGraceMove::Client15535OwnWalk, true, 0, 0, RunBuff::Plain, 120, 120, false},
+      // A slot the move pass did not list (a unit made at reset, loaded, or cloned after the move)
+      // took no step.
+      {"own walk past the list", RampGraceMove::Client15535OwnWalk, true, -1, 0, RunBuff::Plain, 120, 120, false},
+      {"own walk spends grace to its loss", RampGraceMove::Client15535OwnWalk, false, 250, 0, RunBuff::Plain, 50, 0, true},
   };
   for (const Case& c : cases) {
     auto st = battle();
@@ -269,11 +273,14 @@ TEST(HeroRunsStatus, ARampIsLostToStunsStoppedAttacksAndSpentGrace) {
     st->ents.buff(u, 1) = slot_of(RunBuff::Ramp2, 1000);
     st->ents.buff(u, 2) = slot_of(c.extra, 1000);
     st->ents.stun_ms[u] = c.stun;
-    st->scratch.walk_step.assign(st->ents.slot_count(), 0);
-    st->scratch.walk_step[u] = c.walk;
+    // A walk of -1 leaves the list short of the unit's slot.
+    st->scratch.walk_step.assign(c.walk < 0 ? u : st->ents.slot_count(), 0);
+    if (c.walk >= 0) st->scratch.walk_step[u] = c.walk;
     const Vec2 before = st->ents.pos[u];
     const Vec2 was = c.moved ? Vec2{before.x - 100, before.y} : before;
     st->warps.ramps = {RampRun{st->ents.id_of(u), 2, c.grace, was}};
+    // The Move phase's grace step, then the next Status phase's.
+    st->ramp_grace_walk();
     st->ramp_pass();
     ASSERT_EQ(st->warps.ramps.size(), 1u) << c.what;
     const RampRun& run = st->warps.ramps[0];
