@@ -67,6 +67,11 @@ struct Arena {
   // OR of the bytes of every cell the closed point touches; 0 outside the arena.
   std::uint8_t bits_at(Vec2 p) const;
   bool is_passable_ground(Vec2 p) const;
+  // Each coordinate held to the closed box [0, width] x [0, height]: what a point laid off an
+  // offset, a ring or a push comes down to, so that every live entity stands on the board. The
+  // wide form holds a sum before it is narrowed. An arena of negative size is an internal failure.
+  Vec2 held_inside(Vec2 p) const { return held_inside(std::int64_t{p.x}, std::int64_t{p.y}); }
+  Vec2 held_inside(std::int64_t x, std::int64_t y) const;
   static Vec2 cell_centre(std::int32_t cell, std::int32_t col, std::int32_t row);
   Vec2 king_centre(std::size_t block) const;
   // Red's princess tower on the given bridge's lane.

@@ -66,6 +66,13 @@ bool Arena::is_passable_ground(Vec2 p) const {
   return p.x >= 0 && p.y >= 0 && p.x <= width && p.y <= height && (bits_at(p) & bit_water) == 0;
 }
 
+Vec2 Arena::held_inside(std::int64_t x, std::int64_t y) const {
+  if (width < 0 || height < 0)
+    internal_failure("min > max. min = 0, max = " + std::to_string(std::min(width, height)));
+  return Vec2{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, width)),
+              static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, height))};
+}
+
 Vec2 Arena::cell_centre(std::int32_t cell, std::int32_t col, std::int32_t row) {
   return {checked_add(checked_mul(cell, col), cell / 2), checked_add(checked_mul(cell, row), cell / 2)};
 }

@@ -25,8 +25,7 @@ std::vector<Vec2> formation_grid(const Arena& arena, int team, std::int32_t n, s
       ox = -ox;
       oy = -oy;
     }
-    Vec2 p{checked_cast<std::int32_t>(std::clamp<std::int64_t>(centre.x + ox, 0, std::max(arena.width, 0))),
-           checked_cast<std::int32_t>(std::clamp<std::int64_t>(centre.y + oy, 0, std::max(arena.height, 0)))};
+    Vec2 p = arena.held_inside(centre.x + ox, centre.y + oy);
     if (!flying && (arena.bits_at(p) & arena.bit_water) != 0) p = centre;
     out.push_back(p);
   }

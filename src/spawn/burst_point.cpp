@@ -45,8 +45,7 @@ Vec2 container_burst_point(const BattleState& st, Team team, Vec2 at) {
     move16402::normalize_to(mean, 150);
   const std::int64_t x = checked_mul<std::int64_t>(checked_add<std::int64_t>(px, mean.x), 18);
   const std::int64_t y = checked_mul<std::int64_t>(checked_add<std::int64_t>(py, mean.y), 18);
-  return Vec2{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, st.arena.width)),
-              static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, st.arena.height))};
+  return st.arena.held_inside(x, y);
 }
 
 }  // namespace kobrant

@@ -47,7 +47,8 @@ void BattleState::create_emissions(std::vector<Emission>& batch, bool want_first
     const Vec2 push = ents.push_applied[s];
     if (!from_tomb || ents.push_neighbours[s] != 1 || std::abs(push.x) + std::abs(push.y) != 1) continue;
     // One millitile to the unit's own right.
-    ents.pos[s].x = checked_add(ents.pos[s].x, ents.team[s] == Team::Blue ? 18 : -18);
+    ents.pos[s] = arena.held_inside(
+        Vec2{checked_add(ents.pos[s].x, ents.team[s] == Team::Blue ? 18 : -18), ents.pos[s].y});
     moved = true;
   }
   if (moved) rebuild_grid();

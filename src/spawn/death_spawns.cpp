@@ -260,7 +260,7 @@ void BattleState::lay_buff_death_spawns(EntityId victim) {
       const std::int32_t s = victim_side == Team::Blue ? 1 : -1;
       p.y = checked_add(p.y, checked_mul(checked_add(ents.radius[v], unit.collision_radius), s));
     }
-    p = Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
+    p = arena.held_inside(p);
     if (unit.flying_height < 1) p = onto_ground(arena, p, side);
     reap_lists().parents.push_back(v);
     PendingSpawn spawn;

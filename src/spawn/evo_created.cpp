@@ -76,7 +76,7 @@ void BattleState::lay_barrage(const PendingSpawn& e, std::uint32_t s, const Barr
   const std::int32_t ahead_sign = e.team == Team::Red ? -1 : 1;
   const std::int32_t step = std::max(calib.tick_ms, 1);
   for (const BarrageBomb& bomb : barrage.bombs) {
-    const Vec2 at{bomb.x, checked_add(checked_mul(bomb.ahead, ahead_sign), ents.pos[s].y)};
+    const Vec2 at = arena.held_inside(Vec2{bomb.x, checked_add(checked_mul(bomb.ahead, ahead_sign), ents.pos[s].y)});
     const std::int32_t delay = checked_mul(checked_add(bomb.life_ms / step, 3), calib.tick_ms);
     spells.push_back(Spell{e.team, e.card, e.level, damage, 0, FlightMotion{at, at, Vec2{}, delay}, 0, 0});
   }

@@ -1,6 +1,5 @@
 // Troops created during the tick's event phases take their first target, attack and move step in
 // the same tick, as the battle's rules have it.
-#include <algorithm>
 
 #include "state/battle_state.hpp"
 
@@ -34,8 +33,7 @@ void BattleState::first_update(std::span<const std::uint32_t> slots, bool apart,
       if (s >= scratch.path_steps.size()) continue;
       const Vec2 d = scratch.path_steps[s];
       if (d == Vec2{}) continue;
-      const Vec2 p = Vec2::checked_add(ents.pos[s], d);
-      ents.pos[s] = Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
+      ents.pos[s] = arena.held_inside(Vec2::checked_add(ents.pos[s], d));
     }
   };
   if (!apart) {

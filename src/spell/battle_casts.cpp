@@ -72,8 +72,8 @@ void lay_death_bomb(BattleState& st, std::uint32_t dying, CardRow bomb_row, std:
   Vec2 at = ents.pos[dying];
   if (c.evo && c.evo->barrel) {
     const std::int32_t f = ents.team[dying] == Team::Blue ? 1 : -1;
-    at = Vec2{checked_add(at.x, checked_mul(c.evo->barrel->death_offset_x, f)),
-              checked_add(at.y, checked_mul(c.evo->barrel->death_offset_y, f))};
+    at = st.arena.held_inside(Vec2{checked_add(at.x, checked_mul(c.evo->barrel->death_offset_x, f)),
+                                   checked_add(at.y, checked_mul(c.evo->barrel->death_offset_y, f))});
   }
   const CardDef& bomb = db.card(bomb_row);
   const auto p = level_multiplier(db, bomb_row, level);

@@ -64,12 +64,7 @@ void push_from(const Entities& e, const CardDb* db, const Calib& calib, Team cas
 
 Vec2 settle(const Arena& arena, std::span<const Obstacle> obstacles, Team side, std::int32_t radius, bool flying,
             Vec2 old_point, Vec2 new_point) {
-  if (arena.width < 0 || arena.height < 0)
-    internal_failure("min > max. min = 0, max = " + std::to_string(std::min(arena.width, arena.height)));
-  const auto clamp = [&](Vec2 p) {
-    return Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
-  };
-  Vec2 p = clamp(new_point);
+  Vec2 p = arena.held_inside(new_point);
   if (flying) return p;
   const bool red = side == Team::Red;
   const auto wet = [&](Vec2 q) { return (arena.bits_at(q) & arena.bit_water) != 0; };
@@ -78,7 +73,7 @@ Vec2 settle(const Arena& arena, std::span<const Obstacle> obstacles, Team side, 
     for (const Obstacle& o : obstacles) {
       if (const auto out = o.footprint.push_out(p, radius, red)) sum = Vec2::checked_add(sum, Vec2::checked_sub(*out, p));
     }
-    if (sum != Vec2{}) p = clamp(Vec2::checked_add(p, sum));
+    if (sum != Vec2{}) p = arena.held_inside(Vec2::checked_add(p, sum));
     if (wet(p)) {
       const auto land = nearest_passable_ground(arena, p, red);
       if (!land) return old_point;

@@ -422,7 +422,7 @@ void projectile_phase_spells(BattleState& st) {
   }
   if (!out.relocations.empty()) {
     for (const Relocation& r : out.relocations)
-      if (st.ents.is_live(r.unit)) st.ents.pos[r.unit.index] = r.pos;
+      if (st.ents.is_live(r.unit)) st.ents.pos[r.unit.index] = st.arena.held_inside(r.pos);
     st.rebuild_grid();
   }
   st.apply_landing_spawns(out.landing_spawns);

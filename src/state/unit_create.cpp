@@ -52,6 +52,11 @@ std::expected<std::pair<std::int32_t, std::int32_t>, std::string> BattleState::u
 std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint16_t card_row, std::int32_t level,
                                                             std::int32_t x, std::int32_t y, EntityKind kind,
                                                             bool fresh) {
+  // Offsets and rings laid from a unit near an edge reach past it; a unit put down there could
+  // never act again, so every unit comes down on the board.
+  const Vec2 at = arena.held_inside(Vec2{x, y});
+  x = at.x;
+  y = at.y;
   const std::uint16_t source_taken = spawn_source;
   spawn_source = kNoCard;
   const CoreCard& card = card_of(card_row);
