@@ -89,7 +89,7 @@ def report(builds, battles, cap):
                 totals[k, arm][1] += spent
             differ[arm] += len(set(hashes.values())) > 1
     rate = {key: ticks * 1e9 / spent for key, (ticks, spent) in totals.items()}
-    print(f"{battles} battles, at most {cap} ticks each")
+    print(f"{battles} battles, at most {cap} ticks each ({totals[0, 'shipped'][0]} ticks under the shipped arm)")
     for arm in ARMS:
         cols = []
         for k in range(len(builds)):
