@@ -55,5 +55,11 @@ void goal_set_heuristic(std::int32_t cols, std::int32_t rows, HeuristicWeights w
 // and tells whether a goal was found; `arrays` are working space only.
 bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& arrays,
                 std::vector<Vec2>& route);
+// The route the walk takes: plan_cells' route whenever that finds one. Where it finds none (a goal
+// set walled in by no-deploy cells, a start in a no-deploy pocket or in the river), the route
+// that crosses the fewest of the cells it bars, then the cheapest: no-deploy and boxed cells
+// priced as plain ground, water entered only from water. Not found only when no such way exists.
+bool plan_route(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& arrays,
+                std::vector<Vec2>& route);
 
 }  // namespace kobrant::path2026

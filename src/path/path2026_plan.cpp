@@ -1,6 +1,8 @@
 // The 2026 goal-set A*: every cell whose centre is within reach of the target is a goal, the
 // heuristic is a chamfer distance from that set, and the costs are built for this one request.
 // The open list's order (f, h, push order) decides between equally cheap routes, so it is law.
+// The walk's own plan goes on where the law's search finds no way: it then crosses as few barred
+// cells as it can (see plan_route).
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -15,10 +17,17 @@ namespace {
 constexpr std::int32_t kFar = 536870911;
 constexpr std::int32_t kUnseen = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kClosed = std::numeric_limits<std::int32_t>::min();
+constexpr std::uint16_t kNoneCrossed = std::numeric_limits<std::uint16_t>::max();
 
 // A cell of the search's bordered grid: its g (kClosed where no step may enter), its heuristic,
-// the prices of a straight and a diagonal step into it, and whether it is a goal.
+// the prices of a straight and a diagonal step into it, and whether it is a goal. A way out of a
+// dead end ranks its cells by the barred cells crossed first, then by g.
 using Node = SearchNode2026;
+
+// How a way out of a dead end may enter a cell the law bars: a no-deploy or boxed cell from
+// anywhere, a water cell only from water, so that a unit in the river leaves it and a unit on dry
+// ground never walks in.
+enum Barred : std::uint8_t { kFree = 0, kOccludedCell = 1, kWaterCell = 2 };
 
 struct Step {
   std::int8_t dc;
@@ -38,16 +47,18 @@ const Step (&neighbours(TieBreak order))[8] {
   internal_failure("unknown tie-break order");
 }
 
-// The open list's keys: (f, h, push order, cell) packed high to low into one unsigned number, so
-// that the smallest is popped first. f and h are never negative, so their unsigned order is
-// their order.
+// The open list's keys: (barred cells crossed, f, h, push order, cell) packed high to low into
+// one unsigned number, so that the smallest is popped first. f and h are never negative, so their
+// unsigned order is their order. A search pushes at most eight keys a cell, so the push order
+// and the cell fit 24 bits each on any grid plan_cells accepts.
 struct PackedKey {
   using Bits = u128;
-  static Bits pack(std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cell) {
-    return (u128{static_cast<std::uint32_t>(f)} << 96) | (u128{static_cast<std::uint32_t>(h)} << 64) |
-           (u128{seq} << 32) | cell;
+  static constexpr std::uint32_t kLow = 0xFFFFFF;
+  static Bits pack(std::uint16_t crossed, std::int32_t f, std::int32_t h, std::uint32_t seq, std::uint32_t cell) {
+    return (u128{crossed} << 112) | (u128{static_cast<std::uint32_t>(f)} << 80) |
+           (u128{static_cast<std::uint32_t>(h)} << 48) | (u128{seq} << 24) | cell;
   }
-  static std::uint32_t cell(Bits k) { return static_cast<std::uint32_t>(k); }
+  static std::uint32_t cell(Bits k) { return static_cast<std::uint32_t>(k) & kLow; }
 };
 
 // A binary min-heap over the packed keys that knows where each cell's key sits. A cell that
@@ -103,7 +114,10 @@ struct OpenList {
 };
 
 // The search from `first` to the nearest goal by the open list's order; the route's cells go
-// to `route`, goal first, the start left out.
+// to `route`, goal first, the start left out. Barred cells, when the grid lets a way out of a
+// dead end enter them, count one crossing each and rank above every cost: no key of a route that
+// crosses one pops while a key of one that crosses none is left, so until the law's search runs
+// dry both pop the same keys in the same order.
 bool search(const Arena& a, SearchArrays& w, std::uint32_t first, const std::int32_t (&offset)[8],
             const bool (&diagonal_step)[8], std::vector<u128>& heap, std::vector<Vec2>& route) {
   using Key = PackedKey;
@@ -112,12 +126,15 @@ bool search(const Arena& a, SearchArrays& w, std::uint32_t first, const std::int
   heap.clear();
   OpenList open{heap, w.slot};
   std::uint32_t seq = 0;
-  open.push_or_lower(Key::pack(nodes[first].h, nodes[first].h, seq, first));
+  open.push_or_lower(Key::pack(0, nodes[first].h, nodes[first].h, seq, first));
   while (!heap.empty()) {
     const std::uint32_t p = open.pop();
     Node& np = nodes[p];
     const std::int32_t g_from = np.g;
+    const std::uint16_t crossed_from = np.crossed;
+    const bool from_water = np.barred == kWaterCell;
     np.g = kClosed;
+    np.crossed = 0;
     if (np.goal) {
       for (std::int32_t k = static_cast<std::int32_t>(p); k != -1 && k != static_cast<std::int32_t>(first);
            k = w.parent[static_cast<std::size_t>(k)])
@@ -127,12 +144,21 @@ bool search(const Arena& a, SearchArrays& w, std::uint32_t first, const std::int
     for (std::size_t k = 0; k < 8; ++k) {
       const auto q = static_cast<std::uint32_t>(static_cast<std::int32_t>(p) + offset[k]);
       Node& nq = nodes[q];
+      // A closed cell, or one no step may enter, has g kClosed at no crossing: nothing improves it.
+      if (nq.g == kClosed) continue;
       const std::int32_t g = saturating_add(g_from, diagonal_step[k] ? nq.diagonal : nq.straight);
-      if (g >= nq.g) continue;
+      if (g == kUnseen) continue;  // a saturated sum is never pushed
+      std::uint16_t crossed = crossed_from;
+      if (nq.barred != kFree) {
+        if (nq.barred == kWaterCell && !from_water) continue;
+        crossed = static_cast<std::uint16_t>(crossed + 1);
+      }
+      if (crossed > nq.crossed || (crossed == nq.crossed && g >= nq.g)) continue;
       nq.g = g;
+      nq.crossed = crossed;
       w.parent[q] = static_cast<std::int32_t>(p);
       ++seq;
-      open.push_or_lower(Key::pack(saturating_add(g, nq.h), nq.h, seq, q));
+      open.push_or_lower(Key::pack(crossed, saturating_add(g, nq.h), nq.h, seq, q));
     }
   }
   return false;
@@ -230,8 +256,10 @@ void goal_set_heuristic(std::int32_t cols, std::int32_t rows, HeuristicWeights w
     }
 }
 
-bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
-                std::vector<Vec2>& route) {
+namespace {
+
+bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
+          std::vector<Vec2>& route, bool way_out) {
   route.clear();
   const Arena& a = ctx.arena;
   const auto n = static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows);
@@ -280,6 +308,7 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
   // no goal, a closed cell) has g kClosed, so that no sum improves on it.
   const std::int32_t cols = a.cols, bw = a.cols + 2;
   const auto bn = static_cast<std::size_t>(bw) * static_cast<std::size_t>(a.rows + 2);
+  if (bn > PackedKey::kLow / 8) internal_failure("the arena's grid is too large for the 2026 planner");
   std::vector<Node>& nodes = w.nodes;
   nodes.assign(bn, Node{kClosed});
   const Diagonals diagonals(calib);
@@ -290,10 +319,16 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
       std::int32_t c = w.cost[i];
       nd.h = w.h[i];
       nd.goal = w.goal[i];
-      // A no-deploy or blocked cell is entered only as the goal itself.
+      // A no-deploy or blocked cell is entered only as the goal itself; a way out of a dead end
+      // crosses it as plain ground.
       if (c == kOccluded && nd.goal) c = calib.path_cost_default;
-      if (c == kImpassable || c == kOccluded) continue;
+      if (c == kImpassable || c == kOccluded) {
+        if (!way_out) continue;
+        nd.barred = c == kImpassable ? kWaterCell : kOccludedCell;
+        c = calib.path_cost_default;
+      }
       nd.g = kUnseen;
+      nd.crossed = kNoneCrossed;
       nd.straight = c;
       nd.diagonal = diagonals.of(c, calib);
     }
@@ -308,7 +343,20 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
   w.slot.assign(bn, -1);
   const auto first = static_cast<std::uint32_t>((sc.row + 1) * bw + sc.col + 1);
   nodes[first].g = 0;
+  nodes[first].crossed = 0;
   return search(a, w, first, offset, diagonal_step, w.open, route);
+}
+
+}  // namespace
+
+bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
+                std::vector<Vec2>& route) {
+  return plan(ctx, calib, req, w, route, false);
+}
+
+bool plan_route(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
+                std::vector<Vec2>& route) {
+  return plan(ctx, calib, req, w, route, true);
 }
 
 }  // namespace kobrant::path2026

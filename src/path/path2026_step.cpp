@@ -7,10 +7,33 @@
 
 namespace kobrant {
 
+namespace {
+
+// Forgets the failed plans once a building of either list has come, gone, moved or grown: the
+// buildings are the one input of a plan the request does not carry.
+void forget_failures_among_changed_buildings(PathRuntime& rt) {
+  std::vector<Seen2026>& seen = rt.failed_2026_among;
+  const auto lists = {&rt.obstacles, &rt.obstacles_red};
+  const auto view = [](const Obstacle& o) { return Seen2026{o.centre(), o.radius, o.slot, o.generation}; };
+  std::size_t k = 0;
+  bool same = true;
+  for (const auto* list : lists)
+    for (const Obstacle& o : *list) same = same && k < seen.size() && seen[k++] == view(o);
+  if (same && k == seen.size()) return;
+  seen.clear();
+  for (const auto* list : lists)
+    for (const Obstacle& o : *list) seen.push_back(view(o));
+  rt.failed_2026.clear();
+}
+
+}  // namespace
+
 void BattleState::phase_path_2026() {
   const std::size_t n = ents.slot_count();
   scratch.path_steps.assign(n, Vec2{});
   scratch.slides_ended.clear();
+  forget_failures_among_changed_buildings(path_rt);
+  std::vector<Asked2026>& failed = path_rt.failed_2026;
   const CardDb& db = *combat_db();
   const bool straight_arrival = calib.waypoint_arrive_rule == WaypointArriveRule::EuclidPostMove;
   for (std::uint32_t s = 0; s < n; ++s) {
@@ -46,7 +69,18 @@ void BattleState::phase_path_2026() {
     bool found = true;
     if (route.empty() || ents.route_goal[s] != goal_cell || ents.last_plan_tick[s] != digest) {
       const NavRequest req = nav_request(*this, s, g, ents.speed[s], reach);
-      found = path2026::plan_cells(plan_context(*this, ents.team[s]), calib, req, scratch.plan2026, route);
+      const path2026::Cell start = path2026::cell_of(arena, req.pos);
+      const Asked2026 asked{red, start.row * arena.cols + start.col, req.target_pos, reach, req.ignore};
+      if (s < failed.size() && failed[s] == asked) {
+        route.clear();
+        found = false;
+      } else {
+        found = path2026::plan_route(plan_context(*this, ents.team[s]), calib, req, scratch.plan2026, route);
+        if (!found) {
+          if (failed.size() <= s) failed.resize(n);
+          failed[s] = asked;
+        }
+      }
       arena.own_frame_points(route, red);
       ents.route_goal[s] = goal_cell;
       ents.last_plan_tick[s] = digest;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calib/calib.hpp"
+#include "entity/entity_id.hpp"
 #include "fixed/footprint.hpp"
 #include "fixed/vec2.hpp"
 #include "state/records_runs.hpp"
@@ -140,6 +141,28 @@ struct TunnelGrid {
 
 }  // namespace path16402
 
+// What a 2026 plan reads of a request, as far as it decides the plan: the side (whose building
+// list it reads), the start cell, the target's point, the reach and the building the mover may
+// cross, all in the mover's own frame. A plan that found no way finds none again until one of
+// these or the buildings change.
+struct Asked2026 {
+  bool red = false;
+  std::int32_t start = -1;  // the start cell's index; -1 asks nothing
+  Vec2 target;
+  std::int32_t reach = 0;
+  std::optional<EntityId> ignore;
+  friend bool operator==(const Asked2026&, const Asked2026&) = default;
+};
+
+// One building as the 2026 planner reads it.
+struct Seen2026 {
+  Vec2 centre;
+  std::int32_t radius = 0;
+  std::int32_t slot = 0;
+  std::uint32_t generation = 0;
+  friend bool operator==(const Seen2026&, const Seen2026&) = default;
+};
+
 // The per-battle runtime of the planner: never saved (the grid's saved form is the state's
 // `grid16402`), valid between ticks.
 struct PathRuntime {
@@ -153,6 +176,11 @@ struct PathRuntime {
   std::optional<path16402::Grid16402> grid;
   // Built on the first tunnel step of the battle.
   std::optional<path16402::TunnelGrid> tunnel_grid;
+  // The 2026 walk's plans that found no way, by slot, and the buildings of both lists they were
+  // planned among. A cache of results that follow from what they keep: emptied when the buildings
+  // change, and a battle without it (a loaded one) searches again and finds the same.
+  std::vector<Asked2026> failed_2026;
+  std::vector<Seen2026> failed_2026_among;
 };
 
 }  // namespace kobrant

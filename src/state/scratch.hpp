@@ -130,7 +130,9 @@ struct SearchNode2026 {
   std::int32_t h = 0;
   std::int32_t straight = 0;
   std::int32_t diagonal = 0;
-  std::int32_t goal = 0;
+  std::uint16_t crossed = 0;  // barred cells crossed on the way here, ranked above g
+  std::uint8_t goal = 0;
+  std::uint8_t barred = 0;  // how a way out of a dead end may enter the cell; 0 freely
 };
 
 struct SearchArrays {
