@@ -17,12 +17,6 @@ bool is_mobile_unit(const Entities& e, std::uint32_t slot) {
   return e.alive[slot] && e.kind[slot] == EntityKind::Troop && !e.tunnel_dest[slot] && !e.mount_is_live(slot);
 }
 
-Vec2 clamp_to_arena(const Arena& arena, Vec2 p) {
-  if (arena.width < 0 || arena.height < 0)
-    internal_failure("min > max. min = 0, max = " + std::to_string(std::min(arena.width, arena.height)));
-  return Vec2{std::clamp(p.x, 0, arena.width), std::clamp(p.y, 0, arena.height)};
-}
-
 Vec2 water_slide(const Arena& arena, Vec2 old_point, Vec2 new_point) {
   const auto dry = [&](Vec2 q) { return (arena.bits_at(q) & arena.bit_water) == 0; };
   if (dry(new_point)) return new_point;
@@ -74,7 +68,7 @@ void BattleState::walk_planned(bool frame_planned) {
   for (std::uint32_t s = 0; s < n && s < scratch.path_steps.size(); ++s) {
     const Vec2 d = scratch.path_steps[s];
     if (d == Vec2{} || !alive[s]) continue;
-    const Vec2 to = collide::clamp_to_arena(arena, Vec2::checked_add(pos[s], d));
+    const Vec2 to = arena.held_inside(Vec2::checked_add(pos[s], d));
     // The 16.402 pass already stopped its units at the water; the planners did not.
     pos[s] = frame_planned && !flying[s] ? collide::water_slide(arena, pos[s], to) : to;
   }
@@ -121,7 +115,7 @@ void BattleState::separate_units() {
     }
     for (std::uint32_t i = 0; i < n; ++i) {
       if (!collide::is_mobile_unit(ents, i)) continue;
-      const Vec2 to = collide::clamp_to_arena(arena, Vec2::checked_add(ents.pos[i], push[i]));
+      const Vec2 to = arena.held_inside(Vec2::checked_add(ents.pos[i], push[i]));
       ents.pos[i] = ents.flying[i] ? to : collide::water_slide(arena, ents.pos[i], to);
     }
   }
@@ -144,7 +138,7 @@ void BattleState::separate_units() {
         sum = Vec2::checked_add(sum, Vec2::checked_sub(*out, p));
     }
     if (sum == Vec2{}) continue;
-    ents.pos[i] = collide::water_slide(arena, p, collide::clamp_to_arena(arena, Vec2::checked_add(p, sum)));
+    ents.pos[i] = collide::water_slide(arena, p, arena.held_inside(Vec2::checked_add(p, sum)));
   }
   rebuild_grid();
 }

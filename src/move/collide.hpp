@@ -13,9 +13,6 @@ namespace kobrant::collide {
 // A live troop above ground that rides no live mount: the only units separated or pushed out.
 bool is_mobile_unit(const Entities& e, std::uint32_t slot);
 
-// p held to the arena box.
-Vec2 clamp_to_arena(const Arena& arena, Vec2 p);
-
 // Where a ground unit moving from old_point to new_point (already clamped) stops: new_point when
 // it is dry, else the x-only move, else the y-only move, else old_point, or new_point when
 // old_point is itself in the water.

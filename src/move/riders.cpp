@@ -33,7 +33,8 @@ void BattleState::carry_riders() {
     }
     const auto arc = card_of(ents.card[m]).attach_on_arc ? offset_on_mount(r, m, f) : std::nullopt;
     const Vec2 o = arc ? *arc : offset_in_mount_frame(ents.attach_offset[r], f);
-    ents.pos[r] = Vec2::checked_add(ents.pos[m], o);
+    // A mount at an edge would carry its riders past it.
+    ents.pos[r] = arena.held_inside(Vec2::checked_add(ents.pos[m], o));
     if (ents.attack_phase[r] == AttackPhase::Idle) ents.facing[r] = ents.facing[m];
   }
 }

@@ -91,7 +91,7 @@ struct Barrier {
 
 Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, const NavRequest& req) {
   const Arena& arena = st.arena;
-  const Vec2 slid = collide::water_slide(arena, from, collide::clamp_to_arena(arena, to));
+  const Vec2 slid = collide::water_slide(arena, from, arena.held_inside(to));
   const std::span<const Obstacle> obstacles = st.path_rt.obstacles;
   const bool red = st.ents.team[s] == Team::Red;
   Barrier b;
@@ -106,7 +106,7 @@ Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, c
     if (!b.building && !attacked) b.building = k;
   }
   const Vec2 end =
-      push == Vec2{} ? slid : collide::water_slide(arena, slid, collide::clamp_to_arena(arena, Vec2::checked_add(slid, push)));
+      push == Vec2{} ? slid : collide::water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
   b.barred = end == from;
   return b;
 }

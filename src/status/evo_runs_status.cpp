@@ -41,8 +41,8 @@ void BattleState::barrel_pass() {
     const auto pct = level_multiplier(*db, extra, *level);
     if (!pct) internal_failure("the drop's level validated at deploy");
     const std::int32_t side = ents.team[s] == Team::Blue ? 1 : -1;
-    const Vec2 at{checked_add(ents.pos[s].x, checked_mul(side, barrel.extra_offset_x)),
-                  checked_add(ents.pos[s].y, checked_mul(side, barrel.extra_offset_y))};
+    const Vec2 at = arena.held_inside(Vec2{checked_add(ents.pos[s].x, checked_mul(side, barrel.extra_offset_x)),
+                                           checked_add(ents.pos[s].y, checked_mul(side, barrel.extra_offset_y))});
     const auto damage = checked_cast<std::int32_t>(std::int64_t{bomb.death_damage} * *pct / 100);
     made.push_back(Spell{ents.team[s], extra, *level, damage, 0,
                          FlightMotion{at, at, Vec2{}, checked_add(calib.tick_ms, bomb.deploy_time_ms)}, 0, 0});

@@ -68,6 +68,23 @@ TEST(CreatedInArena, AUnitComesDownOnTheBoardWithItsRiders) {
   }
 }
 
+TEST(CreatedInArena, AMountAtAnEdgeCarriesItsRidersOnTheBoard) {
+  Board b = combat_test::board();
+  b.clear_towers();
+  BattleState& st = *b.st;
+  const EntityId giant = b.put(Team::Blue, "GoblinGiant", {162000, 100000});
+  // The mount walks to the back corner; its riders, carried behind it, would stand past both edges.
+  st.ents.pos[giant.index] = Vec2{323500, 500};
+  st.carry_riders();
+  std::size_t riders = 0;
+  for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s) {
+    if (!st.ents.alive[s] || s == giant.index) continue;
+    ++riders;
+    EXPECT_TRUE(inside(st.arena, st.ents.pos[s])) << "slot " << s << ": " << st.ents.pos[s].x << " " << st.ents.pos[s].y;
+  }
+  EXPECT_GT(riders, 0u);
+}
+
 TEST(CreatedInArena, AWitchBesideAnEdgeLaysItsRingOnTheBoard) {
   for (const std::int32_t x : {9000, 315000}) {
     Board b = combat_test::board();

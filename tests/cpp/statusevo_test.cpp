@@ -137,6 +137,17 @@ TEST(BarrelDrop, DropsOnceAtItsShareOfHitpointsWhileIdle) {
   }
 }
 
+TEST(BarrelDrop, ADropPastACornerFallsOnTheBoard) {
+  Board b = evo_board();
+  const EntityId k = b.put(Team::Blue, "Knight", {323500, 575000});
+  set_hp(b, k, 100, 1000);
+  b.st->barrel_pass();
+  ASSERT_FALSE(b.st->spells.empty());
+  const auto* flight = std::get_if<FlightMotion>(&b.st->spells.back().motion);
+  ASSERT_NE(flight, nullptr);
+  EXPECT_EQ(flight->pos, (Vec2{b.st->arena.width, b.st->arena.height}));
+}
+
 TEST(BarrelDrop, OnlyADeathBombDropsAndGoneUnitsLeaveTheList) {
   Board b = evo_board();
   const EntityId k = b.put(Team::Blue, "Knight", {100000, 300000});

@@ -196,9 +196,8 @@ def test_the_mended_battles_loaded_in_another_process_run_on_alike():
 
 # --- random battles over the whole table under every arm -----------------------------------------
 
-# Short battles with elixir to spare, so that every card of a deck comes round and is played.
-FAST = {"match.REGULAR_TIME_S": "60", "match.OVERTIME_S": "30", "match.MANA_REGEN_MS_1X": "5000",
-        "match.MANA_REGEN_MS_2X": "5000", "match.MANA_REGEN_MS_OVERTIME": "5000"}
+# Elixir to spare, so that every card of a deck comes round and is played.
+FAST = {"match.MANA_REGEN_MS_1X": "5000", "match.MANA_REGEN_MS_2X": "5000", "match.MANA_REGEN_MS_OVERTIME": "5000"}
 BATTLES = 10
 LAST_TICK = 3000
 # A ground troop with nothing to strike that stands this long on one point is stranded.
@@ -278,24 +277,13 @@ def seen_under(arm):
     return _SEEN[arm]
 
 
-# Faults whose mending lies outside the path arms, marked on the arms whose battles meet them: a
-# Witch's ring puts a Skeleton off the arena, and the 2026 search's plans fail for goals it
-# cannot reach (the rings round the king and the pockets of no-deploy cells), which leaves the
-# unit standing.
-CREATED_OUTSIDE = pytest.mark.xfail(strict=False, reason="a spawner's ring points lie off the arena")
-PLANS_FAIL = pytest.mark.xfail(strict=False, reason="the 2026 search's plans fail for goals it cannot reach")
-OUTSIDE_ARMS = [pytest.param(arm, marks=CREATED_OUTSIDE) if arm == "post2025_diagonal_with_lookahead" else arm
-                for arm in ARMS]
-STAND_ARMS = [pytest.param(arm, marks=PLANS_FAIL) if arm == "trace_fitted_astar" else arm for arm in ARMS]
-
-
-@pytest.mark.parametrize("arm", OUTSIDE_ARMS)
+@pytest.mark.parametrize("arm", list(ARMS))
 def test_random_battles_keep_every_entity_in_the_arena(arm):
     found = {seed: outside for seed, (outside, _) in seen_under(arm).items() if outside}
     assert not found
 
 
-@pytest.mark.parametrize("arm", STAND_ARMS)
+@pytest.mark.parametrize("arm", list(ARMS))
 def test_random_battles_strand_no_ground_troop(arm):
     found = {seed: stood for seed, (_, stood) in seen_under(arm).items() if stood}
     assert not found
