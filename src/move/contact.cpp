@@ -37,9 +37,18 @@ Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
   const bool waiting = c.formation_stagger_wait == FormationStaggerWait::Client16402;
   b.heading_counts = e.attack_phase[slot] == AttackPhase::Idle && e.retarget_wait[slot] == 0 &&
                      (e.deploy_ms[slot] == 0 || c.deploying_heading == DeployingHeading::Kept) &&
-                     !(c.waiting_heading == WaitingHeading::Zeroed && waiting && e.stagger_ms[slot] > 0);
+                     !(c.waiting_heading == WaitingHeading::Zeroed && waiting && e.stagger_ms[slot] > 0) &&
+                     !(c.cast_hold_heading == CastHoldHeading::Client15535NotCounted && casting_hold_runs(st, slot));
   b.avoid_static = c.waiting_heading == WaitingHeading::StaticObstacle && waiting && e.stagger_ms[slot] > 0;
   return b;
+}
+
+bool casting_hold_runs(const BattleState& st, std::uint32_t slot) {
+  if (st.ents.stun_ms[slot] <= 0) return false;
+  const EntityId id = st.ents.id_of(slot);
+  for (const HeroUnit& h : st.hero_units)
+    if (h.casting && h.id == id) return true;
+  return false;
 }
 
 bool boards_hold_bodies(const BattleState& st) {
