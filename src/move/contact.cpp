@@ -69,7 +69,8 @@ bool drill_hides(const BattleState& st, const CardDb& db, EntityId id) {
 
 bool dismount_hides(const BattleState& st, const CardDb& db, EntityId id) {
   for (const DismountRun& r : st.warps.dismounts) {
-    const auto& ability = st.ents.is_live(r.id) ? db.card(st.ents.card[r.id.index]).ability : std::nullopt;
+    // The run's card: once the press has made the hero its walking row, that row has no dismount.
+    const auto& ability = db.card(r.card).ability;
     const auto* hop = ability ? std::get_if<effect::Dismount>(&ability->effect) : nullptr;
     if (!hop) continue;
     if (r.id == id && std::uint64_t{st.tick} < std::uint64_t{r.made} + ms_ticks(hop->no_collide_ms, st.calib.tick_ms))
