@@ -37,9 +37,18 @@ Body Body::of_entity(const BattleState& st, std::uint32_t slot) {
   const bool waiting = c.formation_stagger_wait == FormationStaggerWait::Client16402;
   b.heading_counts = e.attack_phase[slot] == AttackPhase::Idle && e.retarget_wait[slot] == 0 &&
                      (e.deploy_ms[slot] == 0 || c.deploying_heading == DeployingHeading::Kept) &&
-                     !(c.waiting_heading == WaitingHeading::Zeroed && waiting && e.stagger_ms[slot] > 0);
+                     !(c.waiting_heading == WaitingHeading::Zeroed && waiting && e.stagger_ms[slot] > 0) &&
+                     !(c.cast_hold_heading == CastHoldHeading::Client15535NotCounted && casting_hold_runs(st, slot));
   b.avoid_static = c.waiting_heading == WaitingHeading::StaticObstacle && waiting && e.stagger_ms[slot] > 0;
   return b;
+}
+
+bool casting_hold_runs(const BattleState& st, std::uint32_t slot) {
+  if (st.ents.stun_ms[slot] <= 0) return false;
+  const EntityId id = st.ents.id_of(slot);
+  for (const HeroUnit& h : st.hero_units)
+    if (h.casting && h.id == id) return true;
+  return false;
 }
 
 bool boards_hold_bodies(const BattleState& st) {
@@ -60,7 +69,8 @@ bool drill_hides(const BattleState& st, const CardDb& db, EntityId id) {
 
 bool dismount_hides(const BattleState& st, const CardDb& db, EntityId id) {
   for (const DismountRun& r : st.warps.dismounts) {
-    const auto& ability = st.ents.is_live(r.id) ? db.card(st.ents.card[r.id.index]).ability : std::nullopt;
+    // The run's card: once the press has made the hero its walking row, that row has no dismount.
+    const auto& ability = db.card(r.card).ability;
     const auto* hop = ability ? std::get_if<effect::Dismount>(&ability->effect) : nullptr;
     if (!hop) continue;
     if (r.id == id && std::uint64_t{st.tick} < std::uint64_t{r.made} + ms_ticks(hop->no_collide_ms, st.calib.tick_ms))

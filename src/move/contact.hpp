@@ -58,6 +58,9 @@ bool board_hides_body(const BattleState& st, std::uint32_t slot);
 bool boards_hold_bodies(const BattleState& st);
 // A board carry moves the unit this tick: its run is under way at a step above 0.
 bool carry_moves(const BattleState& st, EntityId id);
+// A hero casting out its hold: under the cast-hold arm its heading does not count in its
+// neighbours' avoidance. Few heroes ever cast, so the caller asks only under that arm.
+bool casting_hold_runs(const BattleState& st, std::uint32_t slot);
 
 // The mass of a body of radius r (native) without its own: r x floor(r x r / 250) / 62500.
 inline std::int32_t radius_mass(std::int32_t r) {

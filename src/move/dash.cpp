@@ -193,9 +193,10 @@ void after_sweep(BattleState& st, PassLists& lists) {
     // Out of the first updates' bodies for the rest of the tick.
     for (const std::uint32_t u : lists.landed) e.landed_at[u] = checked_add(st.tick, 1u);
   }
-  // Evolved uppercuts would count a blow's combo here; no evolution runs one yet.
   for (const DashBlow& b : lists.blows) {
     const CardDef& d = db.card(e.card[b.slot]);
+    // A blow that met its target counts toward an evolved uppercut, as a hit of the Attack phase does.
+    if (b.live && d.evo && d.evo->uppercut) st.count_uppercut(b.slot, b.target, *d.evo->uppercut);
     if (!d.dash) continue;
     const DashDef& dd = *d.dash;
     const auto pct = level_multiplier(db, e.card[b.slot], e.level[b.slot]);

@@ -177,7 +177,8 @@ void BattleState::charge_guard(GuardRun& r, const GuardDef& guard) {
   if (!pct) internal_failure(pct.error());
   const std::int32_t damage = static_cast<std::int32_t>(std::int64_t{guard.push_damage} * *pct / 100);
   for (std::uint32_t c = 0; c < ents.slot_count(); ++c) {
-    if (!ents.alive[c] || ents.team[c] == r.team || ents.flying[c] || ents.kind[c] != EntityKind::Troop) continue;
+    // A flier held to the ground is struck like a walker.
+    if (!ents.alive[c] || ents.team[c] == r.team || ents.in_air(c) || ents.kind[c] != EntityKind::Troop) continue;
     const std::int64_t reach = std::int64_t{guard.push_radius} + ents.radius[c];
     const std::int64_t d2 = dist2(p, ents.pos[c]);
     if (d2 > reach * reach) continue;
@@ -206,7 +207,8 @@ void BattleState::dismount_hops() {
   bool moved = false;
   for (DismountRun& r : warps.dismounts) {
     if (!ents.is_live(r.id)) continue;
-    const AbilityDef* ability = card_ability(ents.card[r.id.index]);
+    // The run's card decides: from its first hop on, the hero is the walking row, which has no dismount.
+    const AbilityDef* ability = card_ability(r.card);
     const auto* hop = ability ? std::get_if<effect::Dismount>(&ability->effect) : nullptr;
     if (!hop) continue;
     const std::uint32_t period = std::max(ms_ticks(hop->hop_ms, calib.tick_ms), 1u);

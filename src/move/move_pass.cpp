@@ -198,6 +198,7 @@ class Pass {
     bool deflect_hidden = false;
     bool deflects = false;
     bool boards = false;
+    bool cast_heading_off = false;
   };
   BodyLaw body_law() const;
   // Fills a live slot's fresh body in place: built up field by field and then copied whole, it
@@ -267,6 +268,7 @@ Pass::BodyLaw Pass::body_law() const {
   l.deflect_hidden = c_.deflect_contact == DeflectContact::Hidden;
   l.deflects = !st_.deflects.empty();
   l.boards = move16402::boards_hold_bodies(st_);
+  l.cast_heading_off = c_.cast_hold_heading == CastHoldHeading::Client15535NotCounted && !st_.hero_units.empty();
   return l;
 }
 
@@ -293,7 +295,9 @@ void Pass::fill_body(std::uint32_t s, Body& b, const BodyLaw& law, bool tagged) 
                           !(law.boards && move16402::board_hides_body(st_, s));
   const bool stagger = law.stagger && col_.stagger_ms[s] >= 1;
   const bool heading_counts = !(col_.attack_phase[s] != AttackPhase::Idle || col_.retarget_wait[s] != 0 ||
-                                (col_.deploy_ms[s] != 0 && law.deploy_heading_lost) || (law.waiting_zeroed && stagger));
+                                (col_.deploy_ms[s] != 0 && law.deploy_heading_lost) ||
+                                (law.waiting_zeroed && stagger) ||
+                                (law.cast_heading_off && move16402::casting_hold_runs(st_, s)));
   bool avoid_static = false;
   if (law.waiting_static && stagger) {
     avoid_static = true;

@@ -57,12 +57,10 @@ void BattleState::enchant_pass() {
       continue;
     }
     if (state == 1 || state == 3) {
-      if (ms > 0) {
-        if (!paused) ms = checked_sub(ms, tick_ms);
-        continue;
-      }
-      // A run-out launch clock waits for the Projectile phase; a run-out look clock looks now.
-      if (state == 3) continue;
+      if (ms > 0 && !paused) ms = checked_sub(ms, tick_ms);
+      // A run-out launch clock waits for the Projectile phase; a look clock looks in the tick it
+      // runs out, so a first delay of n ticks looks n ticks after the tick the unit was made.
+      if (state == 3 || ms > 0) continue;
       state = 2;
     }
     if (state != 2) continue;

@@ -2,6 +2,7 @@
 #include "target/hero_parts.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "card/card_db.hpp"
 #include "fixed/checked.hpp"
@@ -27,6 +28,9 @@ const TauntDef* taunt_of(const CardDef& def) {
 
 bool run_decides_target(const BattleState& st, std::uint32_t slot) {
   const EntityId id = st.ents.id_of(slot);
+  // A sniper's aim is the Move phase's pick: deciding again would drop it before the Attack phase.
+  for (const SniperAmmo& r : st.evo.snipers)
+    if (std::get<0>(r) == id && std::get<2>(r)) return true;
   const bool pending = st.calib.dash_chain_pending == DashChainPending::WaitForGroundCharacter;
   for (const ChainRun& r : st.chains)
     if (r.id == id && (pending || r.phase != ChainPhase::Seek)) return true;

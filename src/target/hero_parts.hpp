@@ -1,6 +1,6 @@
 #pragma once
 // The Target phase's share of hero abilities: taunts, the casting hero's held stun, the slap
-// flight mask and the units whose own run decides their target.
+// flight mask and the units whose own run or aim decides their target.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -14,7 +14,7 @@ struct TargetCtx;
 // The first taunt among the steps of a card's ability, if it has one.
 const TauntDef* taunt_of(const CardDef& def);
 
-// A unit whose chain, spin or warp run holds its target makes no decision.
+// A unit whose chain, spin or warp run, or whose sniper's aim, holds its target makes no decision.
 bool run_decides_target(const BattleState& st, std::uint32_t slot);
 
 // The casting heroes' held stuns, taken off for the decisions and put back after them.

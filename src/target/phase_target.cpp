@@ -250,13 +250,13 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   Decider decider(ctx, list);
   // Nothing below changes the list, so its bounds are read once.
   const std::span<const EntityId> switched = scratch.switched;
-  const bool runs = !chains.empty() || !spins.empty() || !warps.runs.empty();
+  const bool runs = !chains.empty() || !spins.empty() || !warps.runs.empty() || !evo.snipers.empty();
   for (std::uint32_t s = 0; s < ctx.slots; ++s) {
     if (!ctx.alive[s] || (slots && !slot_listed(slots, s))) continue;
     const CardDef& def = ctx.def(s);
     if (def.hit_speed_ms <= 0) continue;
     // A unit whose target a transform reset this tick makes no decision in it, nor one whose
-    // chain, spin or warp run holds its target; sniper runs come with evolved forms.
+    // chain, spin or warp run, or whose sniper's aim, holds its target.
     if (!switched.empty() && std::find(switched.begin(), switched.end(), ents.id_of(s)) != switched.end()) continue;
     if (runs && run_decides_target(*this, s)) continue;
     decider.decide(s, def, decisions.emplace_back());

@@ -215,7 +215,7 @@ TEST(EnchantPass, ClocksBeforeTheLook) {
   }
 }
 
-TEST(EnchantPass, ARunOutLookClockLooksOnTheNextPassAndStartsTheLaunchDelay) {
+TEST(EnchantPass, ALookClockLooksInThePassItRunsOutAndStartsTheLaunchDelay) {
   // buff delay 300 at 50 ms a tick: 7, 6 or 0 ticks to the launch.
   const std::pair<EnchantLaunchDelay, std::int32_t> cases[] = {
       {EnchantLaunchDelay::BuffDelayCeilPlusOne, 350},
@@ -228,10 +228,11 @@ TEST(EnchantPass, ARunOutLookClockLooksOnTheNextPassAndStartsTheLaunchDelay) {
     const EntityId e = b.put(Team::Blue, "TestEnchanter", kHome);
     const EntityId f = b.put(Team::Blue, "Knight", at(1000));
     ents.enchant_state[e.index] = 1;
-    ents.enchant_ms[e.index] = 50;
-    b.st->enchant_pass();  // the clock runs out
+    ents.enchant_ms[e.index] = 100;
+    b.st->enchant_pass();
     EXPECT_EQ(ents.enchant_state[e.index], 1);
-    b.st->enchant_pass();  // and the look follows
+    EXPECT_EQ(ents.enchant_ms[e.index], 50);
+    b.st->enchant_pass();  // the clock runs out, and the look follows at once
     EXPECT_EQ(ents.enchant_state[e.index], 3);
     EXPECT_EQ(ents.enchant_ms[e.index], ms);
     EXPECT_EQ(ents.enchant_picks[e.index], std::vector<EntityId>{f});
@@ -239,6 +240,26 @@ TEST(EnchantPass, ARunOutLookClockLooksOnTheNextPassAndStartsTheLaunchDelay) {
     for (int i = 0; i < 10; ++i) b.st->enchant_pass();
     EXPECT_EQ(ents.enchant_state[e.index], 3);
     EXPECT_EQ(ents.enchant_ms[e.index], 0);
+  }
+}
+
+TEST(EnchantPass, TheFirstLookComesTheActionDelayAfterTheTickTheEnchanterIsMade) {
+  // Made on tick 90, 50 ms a tick; a delay that is not a whole number of ticks looks in the
+  // tick its clock passes 0.
+  const std::pair<std::int32_t, std::uint32_t> cases[] = {{500, 100}, {520, 101}, {50, 91}};
+  for (const auto& [first_ms, look] : cases) {
+    Board b = enchant_board([&](EnchantDef& d) { d.first_ms = first_ms; });
+    BattleState& st = *b.st;
+    st.tick = 90;
+    const EntityId e = b.put(Team::Blue, "TestEnchanter", kHome);
+    b.put(Team::Blue, "Knight", at(1000));
+    std::optional<std::uint32_t> looked;
+    while (!looked && st.tick < 120) {
+      const std::uint32_t now = st.tick;
+      st.tick_once();
+      if (st.ents.enchant_state[e.index] == 3) looked = now;
+    }
+    EXPECT_EQ(looked, look) << first_ms;
   }
 }
 

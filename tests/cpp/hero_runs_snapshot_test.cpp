@@ -134,7 +134,16 @@ void saved_and_loaded(unsigned seed, unsigned& busy) {
   std::mt19937 rnd_c = rnd;
   for (std::uint32_t t = save_at; t < end; ++t) {
     press(a, blue, red, rnd, b);
+    // Where each dismount's hero last hopped from, before the tick.
+    std::vector<std::pair<DismountRun, Vec2>> hopped_from;
+    for (const DismountRun& r : a.warps.dismounts) hopped_from.emplace_back(r, r.at);
     a.tick_once();
+    // A dismount hops on once its press has made the hero its walking row, a row without the hop.
+    for (const DismountRun& r : a.warps.dismounts)
+      for (const auto& [was, at] : hopped_from)
+        if (was.id == r.id && was.made == r.made && r.made < t && r.at != at &&
+            a.ents.card[r.id.index] == b.row("Valkyrie"))
+          busy |= 256u;
     busy |= (a.chains.empty() ? 0u : 1u) | (a.spins.empty() ? 0u : 2u) | (a.warps.runs.empty() ? 0u : 4u) |
             (a.warps.magic.empty() ? 0u : 8u) | (a.warps.guards.empty() ? 0u : 16u) |
             (a.warps.dismounts.empty() ? 0u : 32u);
@@ -151,7 +160,7 @@ void saved_and_loaded(unsigned seed, unsigned& busy) {
 TEST(HeroRunsSnapshot, LoadedAtRandomTicksRunsOnAlike) {
   unsigned busy = 0;
   for (const unsigned seed : {4u, 19u, 31u}) saved_and_loaded(seed, busy);
-  EXPECT_EQ(std::popcount(busy), 8) << busy;  // between them the battles run on with every kind of run
+  EXPECT_EQ(std::popcount(busy), 9) << busy;  // between them the battles run on with every kind of run
 }
 
 }  // namespace hero_runs_snapshot_test

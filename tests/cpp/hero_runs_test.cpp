@@ -574,60 +574,84 @@ TEST(HeroRunsGuard, TheSubstepArmWalksTwoPiecesATickToTheAim) {
 }
 
 TEST(HeroRunsGuard, EachEnemyIsStruckOnceAndPushedFromInsideTheHitRadius) {
-  Guard g = guard();
-  BattleState& st = *g.b.st;
-  const std::uint32_t u = g.guard.index;
-  // Straight ahead of the guard's first step, and an ally beside it.
-  const Vec2 first = {g.from.x + 555, g.from.y + 7143};
-  const EntityId foe = g.b.put(Team::Red, "Knight", {first.x, first.y + kTile});
-  const EntityId ally = g.b.put(Team::Blue, "Knight", {first.x, first.y + kTile / 2});
-  st.tick = 107;
-  st.guard_moves();
-  ASSERT_NE(st.ents.pos[u], g.from);
-  const auto pct = level_multiplier(*g.b.db, g.b.row(kHero), 11);
-  ASSERT_TRUE(pct.has_value());
-  ASSERT_EQ(st.dmg.hits.size(), 1u);
-  EXPECT_EQ(st.dmg.hits[0], (Hit{foe, 100 * *pct / 100}));
-  EXPECT_EQ(g.run().hit, std::vector<EntityId>{foe});
-  EXPECT_TRUE(st.ents.push_active[foe.index]);
-  EXPECT_FALSE(st.ents.push_active[ally.index]);
-  st.tick = 108;
-  st.guard_moves();
-  EXPECT_EQ(st.dmg.hits.size(), 1u);
+  // The foe straight ahead of the guard's first step: a Knight, or a flier, which the charge
+  // strikes only while something holds it to the ground.
+  const struct {
+    const char* foe;
+    std::int32_t grounded_ms;
+    bool struck;
+  } cases[] = {{"Knight", 0, true}, {"Minions", 0, false}, {"Minions", 500, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.foe << " grounded " << c.grounded_ms);
+    Guard g = guard();
+    BattleState& st = *g.b.st;
+    const std::uint32_t u = g.guard.index;
+    // Straight ahead of the guard's first step, and an ally beside it.
+    const Vec2 first = {g.from.x + 555, g.from.y + 7143};
+    const EntityId foe = g.b.put(Team::Red, c.foe, {first.x, first.y + kTile});
+    const EntityId ally = g.b.put(Team::Blue, "Knight", {first.x, first.y + kTile / 2});
+    ASSERT_EQ(st.ents.flying[foe.index] != 0, c.foe != std::string("Knight"));
+    st.ents.grounded_ms[foe.index] = c.grounded_ms;
+    st.tick = 107;
+    st.guard_moves();
+    ASSERT_NE(st.ents.pos[u], g.from);
+    const auto pct = level_multiplier(*g.b.db, g.b.row(kHero), 11);
+    ASSERT_TRUE(pct.has_value());
+    EXPECT_FALSE(st.ents.push_active[ally.index]);
+    if (!c.struck) {
+      EXPECT_TRUE(st.dmg.hits.empty());
+      EXPECT_TRUE(g.run().hit.empty());
+      EXPECT_FALSE(st.ents.push_active[foe.index]);
+      continue;
+    }
+    ASSERT_EQ(st.dmg.hits.size(), 1u);
+    EXPECT_EQ(st.dmg.hits[0], (Hit{foe, 100 * *pct / 100}));
+    EXPECT_EQ(g.run().hit, std::vector<EntityId>{foe});
+    EXPECT_TRUE(st.ents.push_active[foe.index]);
+    st.tick = 108;
+    st.guard_moves();
+    EXPECT_EQ(st.dmg.hits.size(), 1u);
+  }
 }
 
 // --- dismount hops ----------------------------------------------------------------------------
 
 TEST(HeroRunsDismount, HopsFallOnThePressTickAndEveryPeriodUpToTheCount) {
-  Board b = with_ability([](const CardDb& db) {
-    effect::Dismount d;
-    d.walker = *db.find(kHero);
-    d.mount = *db.find("Knight");
-    d.hop_y = 500;
-    d.hop_ms = 150;
-    d.hops = 3;
-    return AbilityEffect{d};
-  });
-  BattleState& st = *b.st;
-  const EntityId hero = b.put(Team::Blue, kHero, kAt);
-  const std::uint32_t u = hero.index;
-  st.warps.dismounts.push_back(DismountRun{hero, Team::Blue, b.row(kHero), 100, kAt, std::nullopt, false});
-  std::vector<std::uint32_t> hops;
-  for (std::uint32_t t = 100; t < 115; ++t) {
-    st.tick = t;
-    const Vec2 before = st.ents.pos[u];
-    st.dismount_hops();
-    if (st.ents.pos[u] != before) {
-      hops.push_back(t);
-      EXPECT_EQ(st.ents.pos[u], (Vec2{before.x, before.y + 500 * 18}));
-      EXPECT_EQ(st.warps.dismounts[0].at, before);
+  // The press makes the hero its walking row on the first hop; the later hops and the mount
+  // follow the run's card, whether that row carries the dismount or not.
+  for (const char* walker : {kHero, "Archer"}) {
+    SCOPED_TRACE(walker);
+    Board b = with_ability([&](const CardDb& db) {
+      effect::Dismount d;
+      d.walker = *db.find(walker);
+      d.mount = *db.find("Knight");
+      d.hop_y = 500;
+      d.hop_ms = 150;
+      d.hops = 3;
+      return AbilityEffect{d};
+    });
+    BattleState& st = *b.st;
+    const EntityId hero = b.put(Team::Blue, kHero, kAt);
+    const std::uint32_t u = hero.index;
+    st.warps.dismounts.push_back(DismountRun{hero, Team::Blue, b.row(kHero), 100, kAt, std::nullopt, false});
+    std::vector<std::uint32_t> hops;
+    for (std::uint32_t t = 100; t < 115; ++t) {
+      st.tick = t;
+      const Vec2 before = st.ents.pos[u];
+      st.dismount_hops();
+      if (st.ents.pos[u] != before) {
+        hops.push_back(t);
+        EXPECT_EQ(st.ents.pos[u], (Vec2{before.x, before.y + 500 * 18}));
+        EXPECT_EQ(st.warps.dismounts[0].at, before);
+      }
     }
+    EXPECT_EQ(hops, (std::vector<std::uint32_t>{100, 103, 106}));
+    EXPECT_EQ(st.ents.card[u], b.row(walker));
+    // The mount went once, on the first hop.
+    EXPECT_FALSE(st.warps.dismounts[0].mount_due.has_value());
+    const std::size_t queued = st.released.size() + st.spawn_queue.size();
+    EXPECT_EQ(queued, 1u);
   }
-  EXPECT_EQ(hops, (std::vector<std::uint32_t>{100, 103, 106}));
-  // The mount went once, on the first hop.
-  EXPECT_FALSE(st.warps.dismounts[0].mount_due.has_value());
-  const std::size_t queued = st.released.size() + st.spawn_queue.size();
-  EXPECT_EQ(queued, 1u);
 }
 
 // --- the boards' no-body masks ---------------------------------------------------------------
@@ -670,21 +694,25 @@ TEST(HeroRunsBodies, ADismountHidesItsRiderThenByArmItsMount) {
   struct Case {
     DismountMountHoldBody arm;
     std::uint32_t tick;
+    bool walking;  // the press has made the rider its walking row, which has no dismount
     bool rider;
     bool mount;
   };
   // made 100, no_collide 200 ms (4 ticks), mount_hold 100 ms (2 ticks): the mount from 102 to 104.
   const Case cases[] = {
-      {DismountMountHoldBody::Collides, 100, true, false},
-      {DismountMountHoldBody::Collides, 103, true, false},
-      {DismountMountHoldBody::Collides, 104, false, false},
-      {DismountMountHoldBody::Client15535NoBody, 101, true, false},
-      {DismountMountHoldBody::Client15535NoBody, 102, true, true},
-      {DismountMountHoldBody::Client15535NoBody, 104, false, true},
-      {DismountMountHoldBody::Client15535NoBody, 105, false, false},
+      {DismountMountHoldBody::Collides, 100, false, true, false},
+      {DismountMountHoldBody::Collides, 103, false, true, false},
+      {DismountMountHoldBody::Collides, 104, false, false, false},
+      {DismountMountHoldBody::Client15535NoBody, 101, false, true, false},
+      {DismountMountHoldBody::Client15535NoBody, 102, false, true, true},
+      {DismountMountHoldBody::Client15535NoBody, 104, false, false, true},
+      {DismountMountHoldBody::Client15535NoBody, 105, false, false, false},
+      {DismountMountHoldBody::Collides, 103, true, true, false},
+      {DismountMountHoldBody::Client15535NoBody, 102, true, true, true},
+      {DismountMountHoldBody::Client15535NoBody, 105, true, false, false},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.tick);
+    SCOPED_TRACE(testing::Message() << k.tick << (k.walking ? " walking" : ""));
     Board b = with_ability(
         [](const CardDb&) {
           effect::Dismount d;
@@ -697,6 +725,7 @@ TEST(HeroRunsBodies, ADismountHidesItsRiderThenByArmItsMount) {
     const EntityId rider = b.put(Team::Blue, kHero, kAt);
     const EntityId mount = b.put(Team::Blue, "Archer", {kAt.x + kTile, kAt.y});
     st.warps.dismounts.push_back(DismountRun{rider, Team::Blue, b.row(kHero), 100, kAt, mount, std::nullopt});
+    if (k.walking) st.ents.card[rider.index] = b.row("Knight");
     st.tick = k.tick;
     EXPECT_EQ(hidden(st, rider), k.rider);
     EXPECT_EQ(hidden(st, mount), k.mount);

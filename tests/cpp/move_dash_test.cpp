@@ -2,9 +2,12 @@
 // half-steps and the timed jump's fixed blow tick, the blows and the reset of ended dashes.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "card/level.hpp"
 #include "combat_support.hpp"
 #include "move_support.hpp"
+#include "reload_support.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
 #include "state/records_effects.hpp"
@@ -407,6 +410,93 @@ TEST(MoveDash, BlowsLandInTheirOrderAndASplashNeedsNoLiveTarget) {
   move16402::after_sweep(*m.b.st, lists);
   EXPECT_EQ(hits_on(*m.b.st, m.knight).size(), 1u);
   EXPECT_TRUE(hits_on(st, other).empty());
+}
+
+// A blow that meets its target counts toward an evolved uppercut as an Attack-phase hit does.
+TEST(MoveDash, ABlowOnALiveTargetCountsTowardAnEvolvedUppercut) {
+  const struct {
+    const char* why;
+    std::uint8_t every;
+    std::vector<bool> live;  // one blow each
+    std::uint8_t count;
+    bool queued;
+  } cases[] = {
+      {"every blow, one blow", 1, {true}, 0, true},
+      {"every second blow, one blow", 2, {true}, 1, false},
+      {"every second blow, two blows", 2, {true, true}, 0, true},
+      {"a blow whose target died counts nothing", 1, {false}, 0, false},
+  };
+  for (const auto& c : cases) {
+    Duel d{combat_test::board([&](CardDb& db) {
+             EvoDef evo;
+             evo.base = *db.find("Knight");
+             evo.uppercut = UppercutDef{c.every, 1200, 100, 1500};
+             combat_test::card(db, "Bandit").evo = evo;
+           }),
+           {}, {}};
+    d.b.clear_towers();
+    d.dasher = d.b.put(Team::Blue, "Bandit", {166500, 150012});
+    d.knight = d.b.put(Team::Red, "Knight", {166500, 150012 + 2000 * 18});
+    BattleState& st = *d.b.st;
+    st.tick = 40;
+    move16402::PassLists lists;
+    for (const bool live : c.live) lists.blows.push_back({d.dasher.index, live, d.knight, st.ents.pos[d.knight.index]});
+    move16402::after_sweep(st, lists);
+    const bool counted = c.live.front();
+    ASSERT_EQ(st.evo.uppercut_counts.size(), counted ? 1u : 0u) << c.why;
+    if (counted) EXPECT_EQ(st.evo.uppercut_counts[0], (IdU8{d.dasher, c.count})) << c.why;
+    ASSERT_EQ(st.evo.uppercuts.size(), c.queued ? 1u : 0u) << c.why;
+    if (c.queued) EXPECT_EQ(st.evo.uppercuts[0], (UppercutRun{d.knight, 40, 1200, 42, 72, std::nullopt})) << c.why;
+  }
+}
+
+// Evolved Bandits that count their dash blows toward an uppercut, against Knights a dash away
+// and Giants behind them: saved and loaded at random ticks, the battle runs on alike.
+struct Uppercutters {
+  combat_test::Board b = combat_test::board([](CardDb& db) {
+    EvoDef evo;
+    evo.base = *db.find("Knight");
+    evo.uppercut = UppercutDef{2, 1500, 100, 1000};
+    combat_test::card(db, "Bandit").evo = evo;
+  });
+  std::vector<EntityId> bandits;
+  Uppercutters() {
+    b.clear_towers();
+    for (std::int32_t k = 0; k < 3; ++k) {
+      const std::int32_t x = 60000 + 100000 * k;
+      bandits.push_back(b.put(Team::Blue, "Bandit", {x, 150012}));
+      b.put(Team::Red, "Knight", {x, 150012 + (5000 + 400 * k) * 18});
+      b.put(Team::Red, "Giant", {x + 9000, 300000});
+    }
+  }
+};
+
+TEST(MoveDash, BattlesOfEvolvedDashersLoadedAtRandomTicksRunOnAlike) {
+  bool counted = false;  // a dash blow after the save counted toward an uppercut
+  for (const unsigned seed : {3u, 17u, 29u}) {
+    Uppercutters u;
+    BattleState& st = *u.b.st;
+    std::mt19937 rnd(seed);
+    const auto save_at = static_cast<std::uint32_t>(1 + rnd() % 15);
+    // Each bandit's count as the last tick began, and whether it was dashing then.
+    std::vector<std::pair<std::optional<std::uint8_t>, bool>> before;
+    const auto count_of = [&](const BattleState& s, EntityId id) -> std::optional<std::uint8_t> {
+      for (const IdU8& c : s.evo.uppercut_counts)
+        if (c.first == id) return c.second;
+      return std::nullopt;
+    };
+    const auto watch = [&](const BattleState& s) {
+      for (std::size_t k = 0; k < before.size(); ++k)
+        if (before[k].second && count_of(s, u.bandits[k]) != before[k].first) counted = true;
+      before.clear();
+      for (const EntityId id : u.bandits)
+        before.emplace_back(count_of(s, id), s.ents.is_live(id) && s.ents.dash_state[id.index] == DashState::Dashing);
+    };
+    EXPECT_TRUE(combat_test::reloads_alike(u.b, st, save_at, save_at + 200, rnd,
+                                           [](BattleState&, std::mt19937&) {}, watch))
+        << "seed " << seed;
+  }
+  EXPECT_TRUE(counted);
 }
 
 TEST(MoveDash, GoalCellIsTheCellOfThePointShortOfTheTarget) {

@@ -3,9 +3,11 @@
 // arms.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "combat_support.hpp"
+#include "reload_support.hpp"
 #include "move_support.hpp"
 #include "move/attract.hpp"
 #include "move/contact.hpp"
@@ -178,6 +180,99 @@ TEST(MovePassExtras, AFusedDeathBombIsAvoidedUnderTheBlockerArmOnly) {
     }
     EXPECT_EQ(turned, c.turned) << c.why;
     EXPECT_GT(st.ents.pos[u].y, start.y + 800 * 18) << c.why;  // walking on, round it or through it
+  }
+}
+
+// A hero holding still to cast, straight ahead of the walker and heading its way: its heading
+// counts as a walker's, so the walker's avoidance lets it be, unless the cast-hold arm leaves a
+// casting hero's heading uncounted while its hold runs.
+TEST(MovePassExtras, ACastingHerosHeadingIsUncountedUnderTheCastHoldArm) {
+  const struct {
+    const char* why;
+    CastHoldHeading arm;
+    bool casting;
+    std::int32_t stun_ms;
+    bool avoided;
+  } cases[] = {
+      {"counted", CastHoldHeading::Counted, true, 300, false},
+      {"uncounted while the hold runs", CastHoldHeading::Client15535NotCounted, true, 300, true},
+      {"uncounted arm, hold over", CastHoldHeading::Client15535NotCounted, true, 0, false},
+      {"uncounted arm, stunned but not casting", CastHoldHeading::Client15535NotCounted, false, 300, false},
+  };
+  for (const auto& c : cases) {
+    Walker w = walker([&](Calib& k) { k.cast_hold_heading = c.arm; });
+    BattleState& st = *w.b.st;
+    const Vec2 start = st.ents.pos[w.u.index];
+    const EntityId hero = w.b.put(Team::Blue, "Knight", {start.x, start.y + 700 * 18});
+    st.ents.facing[w.u.index] = Vec2{0, 256};
+    st.ents.facing[hero.index] = Vec2{0, 256};
+    st.ents.stun_ms[hero.index] = c.stun_ms;
+    HeroUnit h;
+    h.id = hero;
+    h.casting = c.casting;
+    st.hero_units.push_back(h);
+    EXPECT_EQ(move16402::Body::of_entity(st, hero.index).heading_counts, !c.avoided) << c.why;
+    first_step(w, {}, {});
+    EXPECT_EQ(st.ents.avoid_offset[w.u.index] != 0, c.avoided) << c.why;
+  }
+}
+
+// Columns of Knights walking up the lanes to the towers behind heroes that stop now and then to
+// cast: the walkers run into a hero while it holds.
+struct CastColumn {
+  combat_test::Board b;
+  EntityId hero;
+  explicit CastColumn(CastHoldHeading arm)
+      : b(combat_test::board(
+            [](CardDb& db) {
+              AbilityDef a;
+              a.cast_ms = 1000;
+              combat_test::card(db, "Valkyrie").ability = a;
+            },
+            [&](Calib& k) { k.cast_hold_heading = arm; })) {
+    b.st->cards = combat_test::let_through(*b.st, b.row("Valkyrie"));
+    for (const std::int32_t x : {63000, 261000}) {
+      const EntityId h = b.put(Team::Blue, "Valkyrie", {x, 150012});
+      if (x == 63000) hero = h;
+      HeroUnit unit;
+      unit.id = h;
+      b.st->hero_units.push_back(unit);
+      for (std::int32_t k = 1; k <= 3; ++k) b.put(Team::Blue, "Knight", {x + 300 * k, 150012 - 1400 * 18 * k});
+    }
+  }
+};
+
+// Every 30 ticks each idle hero starts a cast.
+void cast_now_and_then(BattleState& st, std::mt19937&) {
+  if (st.tick % 30 != 5) return;
+  for (const HeroUnit& h : st.hero_units)
+    if (st.ents.is_live(h.id) && st.ents.attack_phase[h.id.index] == AttackPhase::Idle)
+      st.start_ability(h.id.index, h.id.generation);
+}
+
+TEST(MovePassExtras, BattlesWithCastingHeroesUnderTheCastHoldArmLoadAtRandomTicksAndRunOnAlike) {
+  // The arm changes the walk behind a casting hero, and only once a hero has cast.
+  CastColumn counted(CastHoldHeading::Counted), uncounted(CastHoldHeading::Client15535NotCounted);
+  std::mt19937 r1(1), r2(1);
+  const auto h1 = combat_test::hashes_until(*counted.b.st, 300, r1, cast_now_and_then);
+  const auto h2 = combat_test::hashes_until(*uncounted.b.st, 300, r2, cast_now_and_then);
+  ASSERT_EQ(h1.size(), h2.size());
+  std::size_t parted = 0;
+  while (parted < h1.size() && h1[parted] == h2[parted]) ++parted;
+  EXPECT_GT(parted, 5u);
+  EXPECT_LT(parted, h1.size());
+  for (const unsigned seed : {7u, 21u, 33u}) {
+    CastColumn c(CastHoldHeading::Client15535NotCounted);
+    std::mt19937 rnd(seed);
+    const auto save_at = static_cast<std::uint32_t>(10 + rnd() % 150);
+    bool held = false;  // a hero cast out its hold after the save
+    const auto watch = [&](const BattleState& s) {
+      for (const HeroUnit& h : s.hero_units)
+        held |= s.ents.is_live(h.id) && move16402::casting_hold_runs(s, h.id.index);
+    };
+    EXPECT_TRUE(combat_test::reloads_alike(c.b, *c.b.st, save_at, save_at + 150, rnd, cast_now_and_then, watch))
+        << "seed " << seed;
+    EXPECT_TRUE(held) << "seed " << seed;
   }
 }
 

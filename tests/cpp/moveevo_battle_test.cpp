@@ -7,6 +7,7 @@
 #include <random>
 
 #include "card/card_db.hpp"
+#include "combat/combat.hpp"
 #include "combat_support.hpp"
 #include "reload_support.hpp"
 
@@ -31,7 +32,8 @@ void evolve(CardDb& db) {
 
   EvoDef sniper;
   sniper.base = knight;
-  sniper.snipe = SnipeDef{3, 90000, 250000, 2000, 4000, true, true, 1200, 800, 300, 100};
+  // A reach past the lane's far end: an aimed sniper fires where it stands.
+  sniper.snipe = SnipeDef{3, 90000, 250000, 2000, 4000, true, true, 270000, 800, 300, 100};
   combat_test::card(db, "Musketeer").evo = sniper;
 
   EvoDef spear;
@@ -119,14 +121,45 @@ TEST(MoveEvoBattle, FightsOnAndRunsAlikeTwice) {
   EXPECT_LT(alive, 16u);
 }
 
+// The sniper aims in the Move phase and holds its aim through the next Target phase, so the
+// Attack phase fires the snipe: a shot is spent, and the unit aimed at takes the snipe's damage.
+TEST(MoveEvoBattle, AnAimedSniperFiresAndItsShotLands) {
+  Armies a;
+  BattleState& st = *a.b.st;
+  const EntityId sniper = a.blue[0];
+  const auto snipe_shot = [&]() -> const Projectile* {
+    for (const Projectile& p : st.projectiles)
+      if (p.firer == sniper) return &p;
+    return nullptr;
+  };
+  while (st.tick < 400 && std::get<1>(st.evo.snipers.at(0)) == 3) st.tick_once();
+  ASSERT_EQ(std::get<1>(st.evo.snipers.at(0)), 2) << "no snipe by tick " << st.tick;
+  const Projectile* shot = snipe_shot();
+  ASSERT_NE(shot, nullptr);
+  const EntityId victim = shot->target;
+  EXPECT_EQ(std::get<2>(st.evo.snipers.at(0)), victim);
+  EXPECT_EQ(shot->damage, scaled_by_level(*a.b.db, st.ents.card[sniper.index], st.ents.level[sniper.index], 300));
+  const std::int32_t hp = st.ents.hp[victim.index];
+  const std::int32_t damage = shot->damage;
+  for (int i = 0; i < 100 && snipe_shot() != nullptr; ++i) st.tick_once();
+  ASSERT_EQ(snipe_shot(), nullptr);
+  ASSERT_TRUE(st.ents.is_live(victim));
+  EXPECT_LE(st.ents.hp[victim.index], hp - damage);
+}
+
 // `busy` gathers the run kinds seen busy after the save.
 void saved_and_loaded(unsigned seed, unsigned& busy) {
   Armies a;
   BattleState& st = *a.b.st;
   std::mt19937 rnd(seed);
   const auto save_at = static_cast<std::uint32_t>(st.tick + 20 + rnd() % 200);
+  std::optional<std::uint8_t> shots_at_save;
   const auto watch = [&](const BattleState& s) {
-    for (const SniperAmmo& r : s.evo.snipers) busy |= std::get<2>(r) ? 1u : 0u;
+    // A snipe fired after the save: a shot spent.
+    for (const SniperAmmo& r : s.evo.snipers) {
+      if (!shots_at_save) shots_at_save = std::get<1>(r);
+      busy |= std::get<1>(r) < *shots_at_save ? 1u : 0u;
+    }
     for (const IdI32& r : s.evo.spears)
       // Ready to throw, or winding down from a throw.
       if (s.ents.is_live(r.first) && (s.ents.attack_seq[r.first.index] == 1 || r.second > 0)) busy |= 2u;

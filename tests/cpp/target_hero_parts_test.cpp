@@ -205,6 +205,11 @@ TEST(HeroRuns, AUnitInItsRunMakesNoDecision) {
        DashChainPending::ClientRunToCurrentTarget, false},
       {"a warp run", [](BattleState& st, EntityId id) { st.warps.runs.push_back(WarpRun{id}); },
        DashChainPending::ClientRunToCurrentTarget, false},
+      {"a sniper with no aim", [](BattleState& st, EntityId id) { st.evo.snipers.emplace_back(id, 3, std::nullopt); },
+       DashChainPending::ClientRunToCurrentTarget, true},
+      {"a sniper holding its aim",
+       [](BattleState& st, EntityId id) { st.evo.snipers.emplace_back(id, 3, EntityId{99, 0}); },
+       DashChainPending::ClientRunToCurrentTarget, false},
   };
   for (const auto& c : cases) {
     Board b = board({}, [&](Calib& k) { k.dash_chain_pending = c.pending; });
