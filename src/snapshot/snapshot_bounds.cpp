@@ -474,7 +474,8 @@ void runs_as_battles_give(const Snapshot& s) {
              " of its count");
   }
   constexpr std::int64_t kWaves = std::tuple_size_v<decltype(DrillDef::waves)>;
-  for (std::size_t i = 0; i < s.evo.drills.size(); ++i) limited(at("evo.drills", i) + ".wave", s.evo.drills[i].wave, 0, kWaves - 1);
+  for (std::size_t i = 0; i < s.evo.drills.size(); ++i)
+    limited(at("evo.drills", i) + ".wave", s.evo.drills[i].wave, 0, kWaves - 1);
   constexpr std::uint8_t kPicked = 1;
   for (std::size_t i = 0; i < s.slaps.runs.size(); ++i)
     if (s.slaps.runs[i].phase == kPicked && !s.slaps.runs[i].target)
