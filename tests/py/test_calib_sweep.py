@@ -114,7 +114,7 @@ def run_cases(arm, cases):
     reader.start()
     child.stdin.write(json.dumps([list(c) for c in cases]))
     child.stdin.close()
-    outcomes, current, stalled = {}, None, None
+    outcomes, current, stalled, finished = {}, None, None, False
     try:
         while True:
             try:
@@ -123,16 +123,18 @@ def run_cases(arm, cases):
                 stalled = current
                 break
             if line is None:
+                finished = True
                 break
-            word, label, *rest = line.split(" ", 2)
+            word, label, *rest = line.rstrip("\n").split(" ", 2)
             if word == "start":
                 current = label
             else:
                 outcomes[label] = json.loads(rest[0])
     finally:
-        child.kill()
+        if not finished:
+            child.kill()
         child.wait()
-    if stalled is None:
+    if finished:
         assert child.returncode == 0, child.stderr.read()[-2000:]
     return outcomes, stalled
 
@@ -142,7 +144,14 @@ def outcomes():
     """{arm: {case: outcome}}, the arms' children run side by side."""
     cases = integer_overrides()
     out = {}
-    threads = [threading.Thread(target=lambda a=arm: out.__setitem__(a, run_cases(a, cases))) for arm in ARMS]
+
+    def run(arm):
+        try:
+            out[arm] = run_cases(arm, cases)
+        except BaseException as e:  # noqa: BLE001 - raised again by the arm's test
+            out[arm] = e
+
+    threads = [threading.Thread(target=run, args=(arm,)) for arm in ARMS]
     for t in threads:
         t.start()
     for t in threads:
@@ -152,6 +161,8 @@ def outcomes():
 
 @pytest.mark.parametrize("arm", ARMS)
 def test_every_integer_key_at_its_far_ends_is_refused_or_runs_a_tick(outcomes, arm):
+    if isinstance(outcomes[arm], BaseException):
+        raise outcomes[arm]
     done, stalled = outcomes[arm]
     assert stalled is None, f"the first tick under {stalled} did not end"
     assert set(done) == {c[0] for c in integer_overrides()}
