@@ -58,6 +58,10 @@ constexpr CalibLimit kLimits[] = {
     // A percent per level compounds over every tower level in 64 bits.
     {"combat.KING_DAMAGE_PERCENT_PER_LEVEL.value", -100, 1000},
     {"knockback.DURATION_MS.value", 0, kMs},
+    // Every pass of the frame-planned separation goes over every troop, each tick: a few passes
+    // settle a crowd, and tens leave room for a study of more without a tick that never ends.
+    // None or fewer runs no pass.
+    {"collision.SEPARATION_ITERATIONS.value", kNoFloor, 64},
     {"knockback.ROLLING_CONTACT_RADIUS.value", -kSubtiles, kSubtiles},
     {"spells.CLONE_HITPOINTS.value.hitpoints", 1, kStat},
     {"spells.CLONE_HITPOINTS.value.shield", 0, kStat},

@@ -7,6 +7,8 @@
 
 #include "calib/calib_limits.hpp"
 #include "card/card_db.hpp"
+#include "card/effect_block.hpp"
+#include "card/evo_def.hpp"
 #include "card/level.hpp"
 #include "snapshot/calib_copy_access.hpp"
 #include "snapshot/saved_walk.hpp"
@@ -24,6 +26,10 @@ struct OutOfBounds {
 };
 
 void refuse(std::string message) { throw OutOfBounds{"snapshot: " + std::move(message)}; }
+
+// Timers count by a tick at a time and are added in pairs: about six days each way leaves that
+// room in 32 bits, and holds the 2^29 - 1 ms the engine gives a buff or stun meant to last.
+constexpr std::int64_t kTimerLimit = std::int64_t{1} << 29;
 
 std::string at(std::string_view name, std::size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
@@ -56,8 +62,8 @@ const CalibLimit* limit_at(std::string_view path) {
   return nullptr;
 }
 
-// The calibration's fields of their own shapes, held where their override keys are held; the
-// pulsing offsets as their reader takes them.
+// The calibration's fields of their own shapes, held where their override keys are held; a
+// pulsing offset becomes the first pulse's timer, so it is held as a saved timer is.
 void calib_values_in_limits(const Calib& c) {
   auto held = [](const std::string& what, std::optional<std::int32_t> v, std::string_view path) {
     if (const CalibLimit* limit = limit_at(path); limit && v) limited(what, *v, limit->lo, limit->hi);
@@ -67,8 +73,7 @@ void calib_values_in_limits(const Calib& c) {
   held("calib.clone_hitpoints[0]", c.clone_hitpoints.first, "spells.CLONE_HITPOINTS.value.hitpoints");
   held("calib.clone_hitpoints[1]", c.clone_hitpoints.second, "spells.CLONE_HITPOINTS.value.shield");
   for (std::size_t i = 0; i < c.pulsing_area_offsets.size(); ++i)
-    limited(at("calib.pulsing_area_offsets", i), c.pulsing_area_offsets[i].second, 0,
-            std::numeric_limits<std::int32_t>::max());
+    limited(at("calib.pulsing_area_offsets", i), c.pulsing_area_offsets[i].second, 0, kTimerLimit);
 }
 
 // The crown towers' percent rates per level are held as the king's damage rate is.
@@ -189,9 +194,6 @@ constexpr std::int64_t kDisplacementLimit = 18'000'000;
 // into its mass, which fits 32 bits below about 320 tiles: bodies are held to 55.
 constexpr std::int64_t kRadiusLimit = 18'000'000;
 constexpr std::int64_t kBodyRadiusLimit = 1'000'000;
-// Timers count by a tick at a time and are added in pairs: about six days each way leaves that
-// room in 32 bits, and holds the 2^29 - 1 ms the engine gives a buff or stun meant to last.
-constexpr std::int64_t kTimerLimit = std::int64_t{1} << 29;
 // Handles and sequence numbers count up with every creation; half their width is left for
 // the creations still to come.
 constexpr std::int64_t kCounterLimit = std::int64_t{1} << 31;
@@ -452,6 +454,68 @@ struct NumberWalk {
   }
 };
 
+// The run records' fields the passes count to and index by, held to what a battle gives them: a
+// soul run lays at most 256 souls, from an order of one place per soul (made on its first step),
+// and counts its souls from none; a drill's block has two waves; a picked slap holds its victim;
+// a quest was begun by the saved tick.
+void runs_as_battles_give(const Snapshot& s) {
+  constexpr std::int32_t kMostSouls = 256;
+  for (std::size_t i = 0; i < s.warps.soul_runs.size(); ++i) {
+    const SoulRun& r = s.warps.soul_runs[i];
+    const std::string what = at("warps.soul_runs", i);
+    if (r.count > kMostSouls)
+      refuse(what + ".count " + std::to_string(r.count) + " is past " + std::to_string(kMostSouls) +
+             ", the most souls a run lays");
+    // A run of no souls or fewer is dropped at its first step, before it lays any.
+    limited(what + ".done", r.done, 0, std::max(r.count, 0));
+    const std::size_t places = static_cast<std::size_t>(std::max(r.count - 1, 1));
+    if (!r.order.empty() && r.order.size() != places)
+      refuse(what + ".order holds " + std::to_string(r.order.size()) + " places, not the " + std::to_string(places) +
+             " of its count");
+  }
+  constexpr std::int64_t kWaves = std::tuple_size_v<decltype(DrillDef::waves)>;
+  for (std::size_t i = 0; i < s.evo.drills.size(); ++i)
+    limited(at("evo.drills", i) + ".wave", s.evo.drills[i].wave, 0, kWaves - 1);
+  constexpr std::uint8_t kPicked = 1;
+  for (std::size_t i = 0; i < s.slaps.runs.size(); ++i)
+    if (s.slaps.runs[i].phase == kPicked && !s.slaps.runs[i].target)
+      refuse(at("slaps.runs", i) + ".target is none in phase 1, where the slap has picked it");
+  for (std::size_t i = 0; i < s.quests.size(); ++i)
+    if (s.quests[i].born > s.tick)
+      refuse(at("quests", i) + ".born " + std::to_string(s.quests[i].born) + " is past the tick " +
+             std::to_string(s.tick));
+}
+
+// A roll moves on only toward its end, a fixed point as it goes, so the end must lie where its
+// points may: then every point it passes through saves and loads again. A roll's distance so far
+// lies between none and its length.
+void rolls_end_in_the_box(const Snapshot& s, const CardDb& db, const PointBox& box) {
+  const Range y = box.axis(true, PairKind::Point);
+  for (std::size_t i = 0; i < s.spells.size(); ++i) {
+    const Spell& sp = s.spells[i];
+    const std::int64_t f = sp.team == Team::Blue ? 1 : -1;
+    const std::string what = at("spells", i) + ".motion";
+    std::optional<std::int64_t> end;
+    if (const auto* r = std::get_if<RollingMotion>(&sp.motion)) {
+      limited(what + ".Rolling.travelled", r->travelled, 0, std::max(r->len, 0));
+      end = r->pos.y + f * (std::int64_t{r->len} - r->travelled);
+    } else if (const auto* a = std::get_if<AirborneMotion>(&sp.motion)) {
+      end = a->roll_start.y + f * std::max<std::int64_t>(a->roll_len, 0);
+    } else if (const auto* c = std::get_if<CaptureRollMotion>(&sp.motion)) {
+      const SpellShape* block = sp.card < db.cards.size() ? block_at_depth(db.card(sp.card), sp.depth) : nullptr;
+      const auto* roll = block ? block->get<shape::CaptureRoll>() : nullptr;
+      if (roll == nullptr) continue;  // a roll without its block ends at its next step
+      const CaptureRollDef& d = *roll->def;
+      const std::int64_t step = std::max(1, d.roll_speed);
+      const std::int64_t steps = std::max<std::int64_t>((std::int64_t{d.roll_len} + step - 1) / step - c->age, 0);
+      end = c->pos.y + f * std::min(std::max<std::int64_t>(std::int64_t{d.roll_len} - c->travelled, 0), steps * step);
+    }
+    if (end && (*end < y.lo || *end > y.hi))
+      refuse(what + " rolls to y " + std::to_string(*end) + ", outside " + std::to_string(y.lo) + " to " +
+             std::to_string(y.hi));
+  }
+}
+
 // Elixir is held between none and a full bar.
 void mana_in_the_bar(const Snapshot& s) {
   // Reset starts each side at START_MANA even above the cap, which the first tick clamps, so a
@@ -484,6 +548,8 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     const PointBox shot_box = PointBox::around(arena, snap.calib, shot_margin(db));
     NumberWalk numbers{box, shot_box, stamp_limit(snap), {}, {}, db};
     saved_walk::walk_state(numbers, snap);
+    runs_as_battles_give(snap);
+    rolls_end_in_the_box(snap, db, box);
   } catch (const OutOfBounds& r) {
     return std::unexpected(r.message);
   }

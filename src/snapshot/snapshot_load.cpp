@@ -39,6 +39,28 @@ std::uint16_t remapped(const std::vector<std::uint16_t>& table, std::uint16_t ro
   return table[row];
 }
 
+// The compound crown-tower ladder of the copy's rates, at the saved tower levels: the test reset
+// puts each tower through, which the state view meets again for a fallen tower.
+std::expected<void, std::string> tower_ladders_hold(const BattleState& st) {
+  if (st.calib.tower_ladder != TowerLadder::GlobalsPercentPerLevelCompoundFloor) return {};
+  constexpr std::pair<const char*, EntityKind> kTowers[] = {{"KingTower", EntityKind::KingTower},
+                                                            {"PrincessTower", EntityKind::PrincessTower}};
+  const std::pair<const char*, const TowerPercents*> rates[] = {{"calib.tower_hp_pct", &st.calib.tower_hp_pct},
+                                                                 {"calib.tower_dmg_pct", &st.calib.tower_dmg_pct}};
+  for (std::size_t t = 0; t < 2; ++t) {
+    for (const auto& [rate, pct] : rates) {
+      for (const auto& [name, kind] : kTowers) {
+        // A table without the tower never makes or shows one.
+        if (!st.db().find(name)) continue;
+        if (auto ok = st.tower_ladder_percent(kind, st.tower_level[t], *pct); !ok)
+          return std::unexpected("snapshot: " + std::string(rate) + " at tower_level[" + std::to_string(t) + "] " +
+                                 std::to_string(st.tower_level[t]) + ": " + ok.error());
+      }
+    }
+  }
+  return {};
+}
+
 // A snapshot of this engine's format, as this engine writes it, begins with that format: seen
 // here, the full read below is the only pass over the text. Anything else takes the general path.
 bool leads_with_own_format(std::string_view text) {
@@ -96,6 +118,7 @@ std::expected<BattleState, std::string> BattleState::load(std::string_view text,
   st.cards = known && known->db == *run_db ? std::move(known) : core_cards_of(std::move(*run_db));
   st.grid = BucketGrid(st.arena.width, st.arena.height, static_cast<std::int32_t>(st.bucket_subtiles));
   st.rebuild_grid();
+  if (auto ok = tower_ladders_hold(st); !ok) return unexpected(std::move(ok.error()));
 
   const std::uint64_t rebuilt = st.state_hash(migrated);
   if (rebuilt != snap->state_hash)

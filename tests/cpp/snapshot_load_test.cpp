@@ -560,7 +560,7 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
       {"tower damage rate", [](Snapshot& s) { s.calib.tower_dmg_pct.after_cap = -2147483647 - 1; },
        "snapshot: calib.tower_dmg_pct.after_cap = -2147483648 is outside -100 to 1000"},
       {"pulsing offset", [](Snapshot& s) { s.calib.pulsing_area_offsets.back().second = -1; },
-       "snapshot: calib.pulsing_area_offsets[1] = -1 is outside 0 to 2147483647"},
+       "snapshot: calib.pulsing_area_offsets[1] = -1 is outside 0 to 536870912"},
       {"clone hitpoints", [](Snapshot& s) { s.calib.clone_hitpoints.first = 0; },
        "snapshot: calib.clone_hitpoints[0] = 0 is outside 1 to 1000000"},
       // Every number of every record, by what it holds.

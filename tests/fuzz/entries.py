@@ -665,8 +665,12 @@ CORPUS_GROUPS = [
     ["MegaKnight", "Bandit", "InfernoTower", "Berserker", "SkeletonDragons", "DarkWitch", "GoblinPartyHut",
      "Lightning"],
     ["Rocket", "Xbow", "Mortar", "ZapMachine", "BarbarianHut", "RoyalRecruits", "GiantSkeleton", "Bats"],
+    # A champion summoning souls, logs rolling and poison pulsing; both sides press the buttons.
+    ["SkeletonKing", "Log", "Poison", "BarbLog", "Tornado", "Skeletons", "Knight", "Archer"],
+    ["MightyMiner", "Monk", "BossBandit", "Knight", "Archer", "Giant", "Fireball", "Skeletons"],
 ]
 _CORPUS = []
+CHAMPIONS = {"SkeletonKing", "MightyMiner", "Monk", "BossBandit"}
 
 
 def text_of(doc):
@@ -681,12 +685,20 @@ def played(names, seed):
     b.reset(seed, [deck, deck], 1, 0, [10000, 10000], [[2400, 1200, 1200], [2400, 1200, 1200]], [])
     b.step([], 60)
     saves = []
+    pressing = CHAMPIONS & set(names)
     for turn in range(40):
         cmds = [(0, rnd.randrange(4), rnd.randrange(20000, 304000), rnd.randrange(20000, 560000)),
                 (1, rnd.randrange(4), rnd.randrange(20000, 304000), rnd.randrange(20000, 560000))]
+        if pressing:
+            cmds += [(t, 4 + k, 0, 0) for t in (0, 1) for k in range(len(pressing))]
         b.step(cmds, rnd.choice([3, 8, 15]))
         if turn % 8 == 7:
             saves.append(b.save())
+        elif pressing:
+            # A champion's runs last a second or two: saved while one is under way.
+            blob = b.save()
+            if any(v for v in json.loads(blob).get("warps", {}).values() if isinstance(v, list)):
+                saves.append(blob)
     return b, saves
 
 
@@ -768,6 +780,8 @@ def shape_edit(src, doc):
         parent[key] = [] if isinstance(value, list) else {} if isinstance(value, dict) else src.pick([None, "", 0, []])
         return ("empty", path)
     lists = [(p, v) for p, v in spots if isinstance(v, list) and v]
+    if [p for p, _ in lists if focus(p)] and src.below(2):
+        lists = [(p, v) for p, v in lists if focus(p)]
     if k == 2 and lists:
         path, value = src.pick(lists)
         del value[src.below(len(value)):]
@@ -778,13 +792,30 @@ def shape_edit(src, doc):
         value[i:i] = [json.loads(json.dumps(value[i]))] * (1 + src.below(3))
         return ("repeat", path)
     numbers = [(p, v) for p, v in spots if isinstance(v, int) and not isinstance(v, bool)]
-    path, value = src.pick(numbers)
+    focused = [(p, v) for p, v in numbers if focus(p)]
+    if focused and src.below(2):
+        path, value = src.pick(focused)
+    else:
+        path, value = src.pick(numbers)
     parent = doc
     for k in path[:-1]:
         parent = parent[k]
-    new = src.pick(EDGES) if src.below(2) else value + src.pick([-1, 1, -1000, 1000])
+    k = src.below(4)
+    new = src.pick(EDGES) if k < 2 else src.pick(NEAR) if k == 2 else value + src.pick([-1, 1, -1000, 1000])
     parent[path[-1]] = new
     return ("number", path, new)
+
+
+# The numbers whose meaning a pass counts to, indexes by or compounds: the calibration copy's
+# rates and counts, the runs of souls, the rolls and the pulses.
+FOCUS_KEYS = {"tower_hp_pct", "tower_dmg_pct", "separation_iterations", "pulsing_area_offsets", "hand_refill_ms",
+              "soul_runs", "souls", "Rolling", "Airborne", "CaptureRoll", "Pulsing", "drills", "slaps", "quests"}
+# Beside the widths' edges, the figures the bounds of those numbers lie at.
+NEAR = [64, 65, 256, 257, 258, 799, 800, 1000, 1001, 2**29, 2**29 + 1, -2**29, 10**5, -100, -101]
+
+
+def focus(path):
+    return path[0] == "calib" or any(k in FOCUS_KEYS for k in path if isinstance(k, str))
 
 
 _OTHER = {}

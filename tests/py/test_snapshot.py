@@ -488,6 +488,19 @@ def continued_cases(cases, names=None, overrides=None):
             for snap, cmds, start, end in cases]
 
 
+def saved_case(a, commands, save_at, end):
+    """Steps a to save_at, saves it and steps it on to end: (snapshot as latin-1 text, commands as
+    JSON, save_at, end, the hash after each tick from the save on), for continued_cases."""
+    for t in range(save_at):
+        a.step(commands.get(t, []), 1)
+    snapshot = a.save()
+    here = []
+    for t in range(save_at, end):
+        a.step(commands.get(t, []), 1)
+        here.append(a.state_hash())
+    return snapshot.decode("latin-1"), commands_to_json(commands), save_at, end, here
+
+
 def test_battles_saved_at_random_ticks_run_on_alike_in_another_process():
     # Fixed seeds: each battle walks, fights and spends its elixir before and after its save.
     import random
@@ -501,14 +514,7 @@ def test_battles_saved_at_random_ticks_run_on_alike_in_another_process():
         save_at, end = rnd.randrange(60, 600), 900
         commands = {t: [(t // 10 % 2, rnd.randrange(4), rnd.randrange(20000, 300000), rnd.randrange(30000, 540000))]
                     for t in range(30, end, 10)}
-        for t in range(save_at):
-            a.step(commands.get(t, []), 1)
-        snapshot = a.save()
-        here = []
-        for t in range(save_at, end):
-            a.step(commands.get(t, []), 1)
-            here.append(a.state_hash())
-        cases.append((snapshot.decode("latin-1"), commands_to_json(commands), save_at, end, here))
+        cases.append(saved_case(a, commands, save_at, end))
     assert in_another_process("test_snapshot", "continued_cases", [c[:4] for c in cases]) == [c[4] for c in cases]
     # The battles move on after their saves: each to a new state every tick until it is decided,
     # and most undecided for a hundred ticks and more.
