@@ -721,8 +721,15 @@ Vec2 grid_move(Vec2 pos, Vec2 step, bool water, const Arena& arena, std::int32_t
     if (c < 0 || r < 0 || c >= cols || r >= rows) return true;
     return water && water_cell(arena, c, r);
   };
-  const std::int32_t x = clamp_axis(pos.x, step.x, col, [&](std::int32_t n) { return stops(n, row); });
-  const std::int32_t y = clamp_axis(pos.y, step.y, row, [&](std::int32_t n) { return stops(col, n); });
+  // The arena is closed at its far edges: a point on one stands in the last cell when the other
+  // axis is tested. Read as the cell past the grid, it would stop both axes at the far corner and
+  // hold a unit there for good.
+  const auto last = [](std::int32_t v, std::int32_t cell, std::int32_t count) {
+    return cell == count && v == checked_mul(count, 500) ? count - 1 : cell;
+  };
+  const std::int32_t side_row = last(pos.y, row, rows), side_col = last(pos.x, col, cols);
+  const std::int32_t x = clamp_axis(pos.x, step.x, col, [&](std::int32_t n) { return stops(n, side_row); });
+  const std::int32_t y = clamp_axis(pos.y, step.y, row, [&](std::int32_t n) { return stops(side_col, n); });
   return Vec2{x, y};
 }
 

@@ -147,8 +147,10 @@ void BattleState::charge_guard(GuardRun& r, const GuardDef& guard) {
   const std::uint32_t g = r.guard->index;
   const std::int32_t s = forward(r.team);
   Vec2 p = ents.pos[g];
+  // The charge ends on the board: from beside an edge its line runs past it, and a guard carried
+  // there could never act again.
   if (calib.guard_charge_step == GuardChargeStep::Rescaled) {
-    const Vec2 end = Vec2::checked_add(r.from, Vec2{4302 * s, 55494 * s});
+    const Vec2 end = arena.held_inside(Vec2::checked_add(r.from, Vec2{4302 * s, 55494 * s}));
     const std::int64_t d2 = dist2(p, end);
     const std::int64_t d = isqrt(d2);
     if (d2 < 4 || d < 7165) {
@@ -159,7 +161,7 @@ void BattleState::charge_guard(GuardRun& r, const GuardDef& guard) {
     }
     if (p == end) r.arrived = tick;
   } else {
-    const Vec2 aim = Vec2::checked_add(r.from, Vec2{4500 * s, 58500 * s});
+    const Vec2 aim = arena.held_inside(Vec2::checked_add(r.from, Vec2{4500 * s, 58500 * s}));
     const Vec2 to{aim.x / 18, aim.y / 18};
     Vec2 at{p.x / 18, p.y / 18};
     for (const std::int32_t piece : {250, 150}) {

@@ -23,7 +23,7 @@ bool may_ask(const PassView& v, std::uint32_t u) {
 void plan_to(const PassView& v, std::uint32_t u, Vec2 cell) {
   Entities& e = v.st.ents;
   const Vec2 from = v.bodies[u].pos;
-  if (Vec2{from.x / path16402::kCell, from.y / path16402::kCell} == cell) {
+  if (path16402::mover_cell(v.grid.terrain, from) == cell) {
     e.route[u].clear();
   } else {
     v.plan_from(u, from, cell.x, cell.y);
@@ -77,7 +77,7 @@ void recoil_route(const PassView& v, std::uint32_t u, Vec2 at) {
   const bool recoiled = std::any_of(st.evo.rams.begin(), st.evo.rams.end(),
                                     [&](const RamState& r) { return r.id == id && r.recoil; });
   const Vec2 goal = *e.route_goal[u];
-  if (recoiled && Vec2{at.x / path16402::kCell, at.y / path16402::kCell} != goal) v.plan_from(u, at, goal.x, goal.y);
+  if (recoiled && path16402::mover_cell(v.grid.terrain, at) != goal) v.plan_from(u, at, goal.x, goal.y);
 }
 
 }  // namespace kobrant::move16402

@@ -465,7 +465,7 @@ bool Pass::plan(std::uint32_t u, std::optional<Vec2> cell, bool same_goal_new_di
     return true;
   }
   const Vec2 p = t_.bodies[u].pos;
-  const Vec2 own{p.x / path16402::kCell, p.y / path16402::kCell};
+  const Vec2 own = path16402::mover_cell(grid_.terrain, p);
   if (own == *cell) {
     route.clear();
     col_.seg_dir[u] = Vec2{};

@@ -87,7 +87,8 @@ void PassView::plan_from(std::uint32_t u, Vec2 from, std::int32_t col, std::int3
   route.clear();
   const CardDef& d = def(u);
   const bool jumper = (d.hovering && st.calib.hovering_water_rule == HoveringWaterRule::PricedWaterNoHop) || d.jump;
-  const auto found = path16402::search(grid.search, from.x / path16402::kCell, from.y / path16402::kCell, col, row,
+  const Vec2 own = path16402::mover_cell(grid.terrain, from);
+  const auto found = path16402::search(grid.search, own.x, own.y, col, row,
                                        path16402::WalkerCost{&grid.terrain, &grid.occ, jumper, grid.stamp});
   for (const std::int32_t i : found)
     route.push_back(Arena::cell_centre(st.arena.cell, i % grid.terrain.cols, i / grid.terrain.cols));

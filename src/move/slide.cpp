@@ -29,7 +29,7 @@ void plan_at_birth(const PassView& v, std::uint32_t u) {
   const auto cell = v.goal_cell(u, g, start, v.target_centre(g));
   if (!cell) return;
   e.seg_dir[u] = Vec2{};
-  if (Vec2{start.x / path16402::kCell, start.y / path16402::kCell} != *cell) v.plan_from(u, start, cell->x, cell->y);
+  if (path16402::mover_cell(v.grid.terrain, start) != *cell) v.plan_from(u, start, cell->x, cell->y);
   e.route_goal[u] = *cell;
   e.last_plan_tick[u] = st.path_rt.obstacle_digests[side_index(e.team[u])];
   if (c.death_spawn_segment == DeathSpawnSegment::ClientBirthFrozen && !e.route[u].empty()) {

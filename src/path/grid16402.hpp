@@ -2,6 +2,7 @@
 // The 16.402 planner's half-tile grid: terrain costs from the arena bits, the occlusion stamped
 // from buildings, the entered-cell costs, the grid kept in the battle with its saved form, the
 // A* with its own heap ties, and the choice of the goal cell.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,6 +21,13 @@ class BattleState;
 namespace path16402 {
 
 inline constexpr std::int32_t kCell = 500;  // native units a cell
+
+// The cell a mover at p (native units, inside the arena) plans from. The arena is closed at its
+// far edges, so a point on one stands in the last cell: past the grid it would find no route
+// and never walk again.
+inline Vec2 mover_cell(const TerrainField& t, Vec2 p) {
+  return Vec2{std::min(p.x / kCell, t.cols - 1), std::min(p.y / kCell, t.rows - 1)};
+}
 
 // The squared length with the law's saturation: 2147483647 once a component passes 46340 or
 // the sum passes the 32-bit range.

@@ -287,8 +287,8 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
       if (card.spawn_pathfind && c.spawn_pathfind == SpawnPathfind::NotModelled)
         return unexpected(fmt(
             "{} travels underground, which movement.SPAWN_PATHFIND_STATES = not_modelled does not run", card.name));
-      // A card (or the form it plays in), or a unit it can put down, that needs a mechanic this
-      // engine does not run yet; judged on the cards the battle runs, values applied.
+      // A card (or the form it plays in), or a unit it can put down, whose mechanic this engine
+      // cannot run; judged on the cards the battle runs, values applied.
       for (const std::optional<std::uint16_t> r :
            {std::optional<std::uint16_t>{*row}, form == 2 ? card.hero_form : std::nullopt,
             form == 1 ? card.evolution : std::nullopt}) {

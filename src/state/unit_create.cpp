@@ -96,7 +96,6 @@ std::expected<EntityId, std::string> BattleState::spawn_now(Team team, std::uint
   lifetime_acc[s] = 0;
 
   if (kind == EntityKind::Building && card.drill) evo.drills.push_back(DrillRun{id});
-  // Evolved forms are refused above through the card's unbuilt mechanic.
   if (kind == EntityKind::Troop && calib.first_tower_pick != FirstTowerPick::CurrentX) {
     ents.spawn_lane[s] = spawn_lane_at(team, {x, y});
     ents.lane_window_end[s] = std::numeric_limits<std::uint32_t>::max();

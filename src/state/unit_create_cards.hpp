@@ -94,7 +94,8 @@ struct CoreCard {
   // A soul-collecting hero: the most souls it holds (its ability's limit less its base).
   std::optional<std::int32_t> soul_cap;  // its ability puts an ability button beside the heroes
 
-  // A mechanic of the card that the battle core cannot run yet; empty when none.
+  // A mechanic of the card that the battle core cannot run (a value it would loop or fail on);
+  // empty when none.
   std::string unbuilt;
   // Every other row the card can put down, however deep, first met first; a card plays whole,
   // so each of them is judged with it.

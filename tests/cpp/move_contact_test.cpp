@@ -294,6 +294,23 @@ TEST(MoveContact, GridClamp) {
   EXPECT_EQ(grid_move({250, y}, {100, 200}, false, a, 36, 64), (Vec2{350, y + 200}));
 }
 
+TEST(MoveContact, GridClampLetsAUnitOnTheFarEdgesStepInward) {
+  // The arena is closed at x 18000 and y 32000: a unit standing there steps into the last cells,
+  // along the edge and off the far corner, as it does off the near ones.
+  const Arena& a = shipped_arena();
+  const struct {
+    Vec2 pos, step, to;
+  } cases[] = {
+      {{18000, 32000}, {-42, -42}, {17958, 31958}},  // the far corner
+      {{0, 0}, {42, 42}, {42, 42}},                  // the near corner, as ever
+      {{18000, 1000}, {-42, -200}, {17958, 800}},    // the right edge, down across a row
+      {{9000, 32000}, {-200, -42}, {8800, 31958}},   // the top edge, left across a column
+      {{18000, 32000}, {0, 42}, {18000, 32042}},     // outward the step is the arena clamp's to hold
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(grid_move(c.pos, c.step, false, a, 36, 64), c.to) << c.pos.x << " " << c.pos.y;
+}
+
 TEST(MoveContact, ContactStepOfALoneBody) {
   const std::vector<Body> bodies{troop({5000, 5000}, 300, 0, {0, 0})};
   const ContactStep s = contact_step(bodies, 0, {5000, 9000}, 60, true, {0, 256}, 15, false, false, std::nullopt,

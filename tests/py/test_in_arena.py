@@ -110,3 +110,26 @@ def test_battles_at_the_edges_stay_inside_and_run_on_alike_after_a_load_in_anoth
     assert in_another_process("test_snapshot", "continued_cases", cases) == hashes
     # The battles played their cards and held units on the edges, the case this property is about.
     assert min(plays) >= 3 and on_edge > 0, (plays, on_edge)
+
+
+# A Little Prince held against a side edge calls his guardian there: its charge runs along the
+# line of the side and would carry it past the edge.
+@pytest.mark.parametrize("team, at", [(0, (W, 40000)), (1, (0, H - 40000))], ids=["blue_right", "red_left"])
+def test_a_guardians_charge_from_beside_an_edge_stays_on_the_board(team, at):
+    b = kobrant.Battle(None, SLOTS)
+    i = NAMES.index("LittlePrince")
+    b.reset(1, [[i], [i]], 1, 0, None, None, [(team, i, *at, -1)])
+    pressed, charged = None, []
+    for t in range(200):
+        if pressed is None:
+            # Held where he stands until his button is ready.
+            (prince,) = [e for e in json.loads(b.state_json())["entities"] if e[FIELD["tower_slot"]] == -1]
+            b.debug_nudge(prince[FIELD["uid"]], at[0] - prince[FIELD["x"]], at[1] - prince[FIELD["y"]])
+        press = pressed is None and b.check_deploy(team, 4, 0, 0) == 0
+        b.step([(team, 4, 0, 0)] if press else [], 1)
+        pressed = t if press else pressed
+        assert outside(b) == [], t
+        charged += units_of(b, "PrinceGuardian")
+    assert pressed is not None and charged
+    # It charged the length of its run, up the edge.
+    assert max(abs(y - at[1]) for _, y in charged) > 50000

@@ -140,6 +140,24 @@ def test_a_troop_whose_way_is_barred_finds_another(case):
     assert top >= BARRED[case][6]
 
 
+# --- a unit put down on the arena's edges and corners ------------------------------------------
+
+# Held points land on the closed box's far edges too; a Knight put down on each edge and corner
+# walks off it under every arm.
+EDGE_POINTS = [(0, 0, 0), (0, WIDTH, 0), (1, 0, HEIGHT), (1, WIDTH, HEIGHT), (0, WIDTH, 150000),
+               (0, 162000, 0), (1, 162000, HEIGHT), (1, WIDTH, 528000)]
+
+
+@pytest.mark.parametrize("arm", list(ARMS))
+def test_a_knight_put_down_on_an_edge_walks_off_it(arm):
+    for team, x, y in EDGE_POINTS:
+        b = kobrant.Battle(["Knight"], SLOTS, **arm_options(arm))
+        b.reset(1, [[0], [0]], 0, 0, None, None, [(team, 0, x, y, -1)])
+        b.step([], 60)
+        u = troop(b)
+        assert abs(u["x"] - x) + abs(u["y"] - y) > 18000, (team, x, y)
+
+
 # --- the mended battles, saved mid-way and loaded in another process -----------------------------
 
 def hashes_after_loads(runs):
