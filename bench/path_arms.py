@@ -3,8 +3,9 @@ under the shipped arm, the three frame-planned models and the trace-fitted 2026 
 end or to the tick cap. Both sides draw random decks of playable cards and, taking turns every ten
 ticks, try a random hand card at a random point of the arena, as a new player would (the back-row
 corners and the river banks included); the tries are fixed before the battle, so every arm gets
-the same commands (a try the battle refuses is refused alike). Only the step calls are timed. The
-report gives ticks per second per arm and its cost against the shipped arm.
+the same commands (a try the battle refuses is refused alike). Crowded battles follow: elixir comes
+ten times faster and a try comes every two ticks. Only the step calls are timed. The report gives
+ticks per second per arm and its cost against the shipped arm, plain and crowded.
 
 With two builds, each battle is played on both, in alternating order, and the report puts the two
 side by side with their quotient (new/old); battles that end with different hashes on the two
@@ -26,6 +27,8 @@ ARMS = {"shipped": {},
         **{m: {"calibration_overrides": {"pathfinding.ALGORITHM": json.dumps(m)}} for m in MODELS},
         "trace_fitted_astar": {"path_search": "trace_fitted_astar"}}
 EVERY = 10  # ticks between tries, the sides taking turns
+CROWDED_EVERY = 2
+REGEN_KEYS = ("match.MANA_REGEN_MS_1X", "match.MANA_REGEN_MS_2X", "match.MANA_REGEN_MS_OVERTIME")
 
 
 def load(tag, path):
@@ -50,33 +53,47 @@ def playable(kobrant):
     return ids
 
 
-def battle_plan(seed, cards, cap):
+def battle_plan(seed, cards, cap, every):
     rng = random.Random(seed)
     decks = [rng.sample(cards, 8), rng.sample(cards, 8)]
     tries = {}
-    for t in range(0, cap, EVERY):
-        tries[t] = [(t // EVERY % 2, rng.randrange(4), rng.randrange(20000, 300000), rng.randrange(30000, 540000))]
-    return seed, decks, tries
+    for t in range(0, cap, every):
+        tries[t] = [(t // every % 2, rng.randrange(4), rng.randrange(20000, 300000), rng.randrange(30000, 540000))]
+    return seed, decks, tries, every
+
+
+def options(kobrant, arm, every):
+    """The arm's constructor options; crowded battles also speed up elixir tenfold."""
+    opts = {k: (dict(v) if isinstance(v, dict) else v) for k, v in ARMS[arm].items()}
+    if every == CROWDED_EVERY:
+        calib = json.loads(kobrant.EMBEDDED_CALIBRATION_JSON)
+        fast = dict(opts.get("calibration_overrides", {}))
+        for key in REGEN_KEYS:
+            section, name = key.split(".")
+            entry = calib[section][name]
+            fast[key] = json.dumps(max(1, int(entry["value"] if isinstance(entry, dict) else entry) // 10))
+        opts["calibration_overrides"] = fast
+    return opts
 
 
 def play(kobrant, arm, plan, cap):
     """Plays one battle under one arm: (ticks stepped, nanoseconds in step, final state hash)."""
-    seed, decks, tries = plan
-    b = kobrant.Battle(None, SLOTS, **ARMS[arm])
+    seed, decks, tries, every = plan
+    b = kobrant.Battle(None, SLOTS, **options(kobrant, arm, every))
     b.reset(seed, decks, 1, 0, None, None, [])
     spent = 0
-    for t in range(0, cap, EVERY):
+    for t in range(0, cap, every):
         start = time.perf_counter_ns()
-        b.step(tries[t], EVERY)
+        b.step(tries[t], every)
         spent += time.perf_counter_ns() - start
         if t % 200 == 0 and json.loads(b.state_json())["game_over"]:
             break
     return json.loads(b.state_json())["tick"], spent, b.state_hash()
 
 
-def report(builds, battles, cap):
+def report(builds, battles, cap, every):
     cards = playable(builds[0])
-    plans = [battle_plan(seed, cards, cap) for seed in range(battles)]
+    plans = [battle_plan(seed, cards, cap, every) for seed in range(battles)]
     totals = {(k, arm): [0, 0] for k in range(len(builds)) for arm in ARMS}
     differ = dict.fromkeys(ARMS, 0)
     for n, plan in enumerate(plans):
@@ -89,7 +106,8 @@ def report(builds, battles, cap):
                 totals[k, arm][1] += spent
             differ[arm] += len(set(hashes.values())) > 1
     rate = {key: ticks * 1e9 / spent for key, (ticks, spent) in totals.items()}
-    print(f"{battles} battles, at most {cap} ticks each ({totals[0, 'shipped'][0]} ticks under the shipped arm)")
+    kind = "crowded" if every == CROWDED_EVERY else "plain"
+    print(f"{battles} {kind} battles, at most {cap} ticks each ({totals[0, 'shipped'][0]} ticks under the shipped arm)")
     for arm in ARMS:
         cols = []
         for k in range(len(builds)):
@@ -111,7 +129,8 @@ def main():
         builds = [kobrant]
     battles = int(args[0]) if args else 10
     cap = int(args[1]) if len(args) > 1 else 3000
-    report(builds, battles, cap)
+    report(builds, battles, cap, EVERY)
+    report(builds, battles, cap, CROWDED_EVERY)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,80 @@
+"""Every troop goes on acting: random battles over the whole card table under every path arm,
+plain and crowded, with button presses, judged strictly (troop_judge.py): no ground troop
+stranded or hung, no live entity off the arena, no hp or elixir out of its range. Some of them,
+saved at random ticks and loaded in another process, go on with the same hashes."""
+
+import random
+
+import pytest
+
+import kobrant
+import troop_judge
+from elsewhere import in_another_process
+
+PLAIN = 60
+CROWDED = 30
+
+_CAT = []
+
+
+def catalogue():
+    if not _CAT:
+        _CAT.append(troop_judge.Catalogue(kobrant))
+    return _CAT[0]
+
+
+@pytest.mark.parametrize("crowded", [False, True], ids=["plain", "crowded"])
+@pytest.mark.parametrize("arm", list(troop_judge.ARMS))
+def test_random_battles_leave_no_troop_idle_for_good(arm, crowded):
+    cat = catalogue()
+    found = {}
+    for k, plan in enumerate(troop_judge.plans(cat, f"test:{arm}", CROWDED if crowded else PLAIN, crowded)):
+        findings = troop_judge.judge(cat, arm, plan)
+        if findings:
+            found[k] = findings[:5]
+    assert not found
+
+
+def plan_to_json(plan):
+    return {**plan, "tries": {str(t): c for t, c in plan["tries"].items()}}
+
+
+def plan_from_json(plan):
+    return {**plan, "tries": {int(t): [tuple(c) for c in cs] for t, cs in plan["tries"].items()}}
+
+
+def hashes_from(arm, plan, snapshots):
+    """Each snapshot loaded into a fresh battle and played on by the plan: the hash at every
+    look from there on, by the tick the snapshot was taken at."""
+    cat = catalogue()
+    plan = plan_from_json(plan)
+    out = {}
+    for tick, blob in snapshots.items():
+        b = kobrant.Battle(None, troop_judge.SLOTS)
+        b.load(blob.encode("latin-1"))
+        hashes = []
+        troop_judge.judge(cat, arm, plan, battle=b, look=lambda t, bb: hashes.append((t, bb.state_hash())))
+        out[tick] = hashes
+    return out
+
+
+@pytest.mark.parametrize("arm", list(troop_judge.ARMS))
+def test_random_battles_saved_and_loaded_in_another_process_go_on_alike(arm):
+    cat = catalogue()
+    rnd = random.Random(arm)
+    for crowded in (False, True):
+        plan = troop_judge.plans(cat, f"reload:{arm}", 1, crowded)[0]
+        hashes = []
+        troop_judge.judge(cat, arm, plan, look=lambda t, b: hashes.append((t, b.state_hash())))
+        takes = {t for t, _ in rnd.sample(hashes[:-1], 3)}
+        snapshots = {}
+
+        def look(tick, b):
+            if tick in takes:
+                snapshots[str(tick)] = b.save().decode("latin-1")
+
+        troop_judge.judge(cat, arm, plan, look=look)
+        assert len(snapshots) == 3
+        there = in_another_process("test_troops_act", "hashes_from", arm, plan_to_json(plan), snapshots)
+        for tick, run in there.items():
+            assert [tuple(h) for h in run] == [h for h in hashes if h[0] > int(tick)], (crowded, tick)
