@@ -2,6 +2,7 @@
 nothing ends at once and the thrower strikes what it was pulled to, under every arm. Battles with
 hooks, saved and loaded in another process at random ticks, run on alike."""
 
+import itertools
 import json
 import random
 
@@ -67,7 +68,8 @@ def test_a_thrower_pulled_to_a_building_strikes_it(case, arm):
 
 
 def hashes_after_loads(runs):
-    """Each run's snapshots loaded and stepped to the run's last tick: the hash after every tick."""
+    """Each run's snapshots loaded and stepped to the run's last tick: the hash after every tick.
+    A snapshot carries its arm."""
     out = []
     for case, snapshots in runs:
         _, _, _, plays, _, _, ticks = PULLS[case]
@@ -87,11 +89,11 @@ def hashes_after_loads(runs):
 def test_pulled_battles_loaded_in_another_process_run_on_alike():
     rnd = random.Random(52)
     runs, here = [], []
-    for case in sorted(PULLS):
+    for case, arm in itertools.product(sorted(PULLS), ARMS):
         by, ticks = PULLS[case][5:]
         # One while the thrower is on its way, the others anywhere.
         save_ticks = sorted({by - 18, *rnd.sample(range(1, ticks - 1), 3)})
-        _, _, hashes, snapshots = pull_run(case, save_ticks=save_ticks)
+        _, _, hashes, snapshots = pull_run(case, arm, save_ticks)
         runs.append((case, snapshots))
         here.append(hashes)
     there = in_another_process("test_hook_pull", "hashes_after_loads", runs)
