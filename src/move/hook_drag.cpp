@@ -48,7 +48,7 @@ void BattleState::step_hook_drags() {
                                   ents.radius[h.index];
       // A saved state may hold bodies of negative radius: standing on the building's centre
       // ends the pull too, where there is no direction left to pull in. So does a step that
-      // truncates to nothing a subtile short of the margin: the distance would never change.
+      // truncates to nothing, a subtile outside the margin on a slant: it would never close.
       const bool over = len - margin < 1 || len < 1;
       const Vec2 to = over ? ents.pos[u] : moved_by(u, d, len, std::min(len - margin, kHookSelfDragStep));
       if (to == ents.pos[u]) {

@@ -224,7 +224,7 @@ void BattleState::reroll_pass() {
     stun_hold(*this, s, t);
     if (run.made < now && e < a) {
       const std::int64_t step = std::int64_t{side} * (reroll->offset / a) * 18;
-      // From beside its own back edge the stretch runs past it; the hero stays on the board.
+      // Beside the edge it runs toward, the stretch would carry it past; it stays on the board.
       ents.pos[s] = arena.held_inside(ents.pos[s].x, std::int64_t{ents.pos[s].y} + step);
       moved = true;
     }
