@@ -221,7 +221,7 @@ void BattleState::apply_effects() {
     } else {
       ents.hooked_by[victim.index] = thrower;
       if (calib.hook_landing == HookLanding::ClientHookPoint) {
-        ents.pos[victim.index] = Vec2{std::clamp(point.x, 0, arena.width), std::clamp(point.y, 0, arena.height)};
+        ents.pos[victim.index] = arena.held_inside(point);
         rebuild_grid();
       }
     }

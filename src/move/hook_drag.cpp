@@ -21,14 +21,12 @@ void BattleState::step_hook_drags() {
   if (db == nullptr) return;
   const std::size_t n = ents.slot_count();
   bool moved = false;
-  // Moves u by d scaled to length `step` of its length `len`, truncating, inside the arena box.
-  const auto move_by = [&](std::uint32_t u, Vec2 d, std::int64_t len, std::int64_t step) {
+  // Where u lands moved by d scaled to length `step` of its length `len`, truncating, held to
+  // the arena.
+  const auto moved_by = [&](std::uint32_t u, Vec2 d, std::int64_t len, std::int64_t step) {
     const Vec2 p = ents.pos[u];
-    const std::int64_t x = std::int64_t{p.x} + checked_mul(std::int64_t{d.x}, step) / len;
-    const std::int64_t y = std::int64_t{p.y} + checked_mul(std::int64_t{d.y}, step) / len;
-    ents.pos[u] = Vec2{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, arena.width)),
-                       static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, arena.height))};
-    moved = true;
+    return arena.held_inside(std::int64_t{p.x} + checked_mul(std::int64_t{d.x}, step) / len,
+                             std::int64_t{p.y} + checked_mul(std::int64_t{d.y}, step) / len);
   };
 
   for (std::uint32_t u = 0; u < n; ++u) {
@@ -49,14 +47,18 @@ void BattleState::step_hook_drags() {
       const std::int64_t margin = std::int64_t{db->card(ents.card[u]).special->drag_margin} + ents.radius[u] +
                                   ents.radius[h.index];
       // A saved state may hold bodies of negative radius: standing on the building's centre
-      // ends the pull too, where there is no direction left to pull in.
-      if (len - margin < 1 || len < 1) {
+      // ends the pull too, where there is no direction left to pull in. So does a step that
+      // truncates to nothing, a subtile outside the margin on a slant: it would never close.
+      const bool over = len - margin < 1 || len < 1;
+      const Vec2 to = over ? ents.pos[u] : moved_by(u, d, len, std::min(len - margin, kHookSelfDragStep));
+      if (to == ents.pos[u]) {
         ents.hooked_by[u].reset();
         release_hook(u);
         prime_after_release(u);
         continue;
       }
-      move_by(u, d, len, std::min(len - margin, kHookSelfDragStep));
+      ents.pos[u] = to;
+      moved = true;
       continue;
     }
 
@@ -93,7 +95,8 @@ void BattleState::step_hook_drags() {
       }
       continue;
     }
-    move_by(u, d, len, kVictimDragStep);
+    ents.pos[u] = moved_by(u, d, len, kVictimDragStep);
+    moved = true;
   }
   if (moved) rebuild_grid();
 }

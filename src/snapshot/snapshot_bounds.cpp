@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 
 #include "calib/calib_limits.hpp"
 #include "card/card_db.hpp"
@@ -516,6 +517,22 @@ void rolls_end_in_the_box(const Snapshot& s, const CardDb& db, const PointBox& b
   }
 }
 
+// Every live unit stands on the arena, as the engine holds each one it moves: one off it is never
+// reached by a walk, a hook or a push back, and stands there for good. The wider box above holds
+// only what points elsewhere in a snapshot may reach.
+void live_units_on_the_arena(const Snapshot& s, const CardDb& db, const Arena& arena) {
+  const Entities& e = s.ents;
+  for (std::size_t i = 0; i < e.alive.size(); ++i) {
+    if (!e.alive[i]) continue;
+    const std::tuple<const char*, std::int32_t, std::int32_t> axes[] = {{"x", e.pos[i].x, arena.width},
+                                                                         {"y", e.pos[i].y, arena.height}};
+    for (const auto& [axis, v, hi] : axes)
+      if (v < 0 || v > hi)
+        refuse(at("ents.pos", i) + "." + axis + " " + std::to_string(v) + " is outside 0 to " + std::to_string(hi) +
+               ", the arena a live unit (" + db.card(e.card[i]).name + ") stands on");
+  }
+}
+
 // Elixir is held between none and a full bar.
 void mana_in_the_bar(const Snapshot& s) {
   // Reset starts each side at START_MANA even above the cap, which the first tick clamps, so a
@@ -548,6 +565,7 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     const PointBox shot_box = PointBox::around(arena, snap.calib, shot_margin(db));
     NumberWalk numbers{box, shot_box, stamp_limit(snap), {}, {}, db};
     saved_walk::walk_state(numbers, snap);
+    live_units_on_the_arena(snap, db, arena);
     runs_as_battles_give(snap);
     rolls_end_in_the_box(snap, db, box);
   } catch (const OutOfBounds& r) {

@@ -224,7 +224,8 @@ void BattleState::reroll_pass() {
     stun_hold(*this, s, t);
     if (run.made < now && e < a) {
       const std::int64_t step = std::int64_t{side} * (reroll->offset / a) * 18;
-      ents.pos[s].y = checked_add(ents.pos[s].y, checked_cast<std::int32_t>(step));
+      // Beside the edge it runs toward, the stretch would carry it past; it stays on the board.
+      ents.pos[s] = arena.held_inside(ents.pos[s].x, std::int64_t{ents.pos[s].y} + step);
       moved = true;
     }
     if (e == a) {
@@ -241,7 +242,7 @@ void BattleState::reroll_pass() {
     const std::int64_t reach = std::max<std::int64_t>(rolling->range - v, 0);
     const std::int64_t d = checked_mul(e - a - 1, v);
     const std::int64_t y = run.start->y + side * std::min(reach, d);
-    ents.pos[s] = Vec2{run.start->x, checked_cast<std::int32_t>(y)};
+    ents.pos[s] = arena.held_inside(run.start->x, y);
     moved = true;
     if (d < reach) return false;
     ents.deploy_ms[s] = reroll->deploy_ms;

@@ -343,6 +343,28 @@ TEST(HookDrag, AThrowerIsPulledToAHookedBuilding) {
   EXPECT_EQ(st.ents.attack_ms[a], 1150);
 }
 
+// A pull that comes to rest a subtile outside the margin on a slant steps one subtile, which
+// truncates to nothing on both axes: it ends there, or the thrower would hang on it for good.
+TEST(HookDrag, APullWhoseStepTruncatesToNothingEnds) {
+  struct Case {
+    const char* what;
+    std::int32_t dx, dy;  // the building from the thrower, 10001 apart
+  };
+  // A margin of 10000 with the bodies: the step is min(10001 - 10000, 8100) = 1.
+  for (const Case c : {Case{"a slant", 3000, 9541}, Case{"the diagonal back", -7072, -7072}}) {
+    Drag d = hooked(20000, 10000, "Cannon");
+    auto& st = *d.b.st;
+    const std::uint32_t a = d.thrower.index;
+    st.ents.pos[d.victim.index] = Vec2{kAt.x + c.dx, kAt.y + c.dy};
+    ASSERT_EQ(isqrt(len2(Vec2{c.dx, c.dy})), 10001) << c.what;
+    st.step_hook_drags();
+    EXPECT_EQ(st.ents.pos[a], kAt) << c.what;
+    EXPECT_FALSE(st.ents.hooked_by[a].has_value()) << c.what;
+    EXPECT_FALSE(st.ents.special_on[a].has_value()) << c.what;
+    EXPECT_EQ(st.ents.attack_phase[a], AttackPhase::Windup) << c.what;
+  }
+}
+
 TEST(HookDrag, AThrowerOnTheBuildingsCentreIsReleasedWhateverItsMargin) {
   // Bodies of negative radius come only from a saved state; the pull has no direction left.
   Drag d = hooked(0, 1000, "Cannon");  // a drag margin of 0

@@ -336,6 +336,25 @@ TEST(HeroRunsStatus, ARerollLiftsHealsRollsAndLands) {
   }
 }
 
+// From beside the edge it rolls toward, the hero lifts and rolls up to that edge and no further.
+TEST(HeroRunsStatus, ARerollBesideTheFarEdgeStaysOnTheBoard) {
+  for (const Team team : {Team::Blue, Team::Red}) {
+    auto st = battle();
+    const std::int32_t h = st->arena.height;
+    const std::int32_t edge = team == Team::Blue ? h : 0;
+    const std::uint32_t u = put(*st, "TestReroll", team, Vec2{100000, team == Team::Blue ? h - 2000 : 2000});
+    st->warps.rerolls = {RerollRun{st->ents.id_of(u), row("TestReroll"), 11, 100}};
+    for (std::uint32_t t = 100; !st->warps.rerolls.empty(); ++t) {
+      st->tick = t;
+      st->reroll_pass();
+      EXPECT_GE(st->ents.pos[u].y, 0) << t;
+      EXPECT_LE(st->ents.pos[u].y, h) << t;
+      ASSERT_LT(t, 400u);
+    }
+    EXPECT_EQ(st->ents.pos[u], (Vec2{100000, edge}));
+  }
+}
+
 TEST(HeroRunsStatus, ADismountHoldsItsMountBlowsAndLastsItsLongestTimer) {
   struct Case {
     const char* hero;

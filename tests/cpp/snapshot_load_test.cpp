@@ -525,6 +525,9 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
        "snapshot: ents.pos.x -54001 is outside -54000 to 378000"},
       {"point past the top", [unit](Snapshot& s) { s.ents.pos[unit].y = 630001; },
        "snapshot: ents.pos.y 630001 is outside -54000 to 630000"},
+      // A live unit stands on the arena itself.
+      {"live unit off the arena", [unit](Snapshot& s) { s.ents.pos[unit].x = -1; },
+       "snapshot: ents.pos[6].x -1 is outside 0 to 324000, the arena a live unit (Knight) stands on"},
       // A shot's points reach a line's length farther, as far as the card table's lines go.
       {"shot aim", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().aim.x = 2147483647; },
        "snapshot: projectiles.aim.x 2147483647 is outside -"},
@@ -611,8 +614,8 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
   }
 }
 
-// A unit at one far corner of the bounds, pushed from the other and as wide as a body may be:
-// the loaded battle runs on without an overflow.
+// A live unit at one corner of the arena, pushed from the far corner of the bounds and as wide
+// as a body may be: the loaded battle runs on without an overflow.
 TEST(SnapshotLoad, PointsAtTheEdgesOfTheBoundsRunOn) {
   struct Corner {
     const char* what;
@@ -621,10 +624,10 @@ TEST(SnapshotLoad, PointsAtTheEdgesOfTheBoundsRunOn) {
     std::int32_t radius;
   };
   const std::vector<Corner> corners = {
-      {"unit low left, source high right", {-54000, -54000}, {21000, 35000}, 1000000},
-      {"unit high right, source low left", {378000, 630000}, {-3000, -3000}, 1000000},
-      {"unit low right, source high left", {378000, -54000}, {-3000, 35000}, 9000},
-      {"unit high left, source low right", {-54000, 630000}, {21000, -3000}, 9000},
+      {"unit low left, source high right", {0, 0}, {21000, 35000}, 1000000},
+      {"unit high right, source low left", {324000, 576000}, {-3000, -3000}, 1000000},
+      {"unit low right, source high left", {324000, 0}, {-3000, 35000}, 9000},
+      {"unit high left, source low right", {0, 576000}, {21000, -3000}, 9000},
   };
   for (const Corner& c : corners) {
     BattleState st = fight();

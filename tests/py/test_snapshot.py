@@ -329,10 +329,17 @@ def fought_blob():
     return fought().save()
 
 
-# The arena is 324000 x 576000 subtiles; points may lie three tiles (54000) beyond each edge.
+# The arena is 324000 x 576000 subtiles; points may lie three tiles (54000) beyond each edge, but
+# a live unit (this one a Pekka in slot 6) stands on the arena itself.
+OFF_THE_ARENA = "snapshot: ents.pos[6].%s is outside 0 to %d, the arena a live unit (Pekka) stands on"
+
+
 @pytest.mark.parametrize("columns, refusal", [
-    (dict(pos={"x": -54000, "y": -54000}), None),
-    (dict(pos={"x": 378000, "y": 630000}, radius=1000000), None),
+    (dict(pos={"x": 0, "y": 0}), None),
+    (dict(pos={"x": 324000, "y": 576000}, radius=1000000), None),
+    (dict(pos={"x": -54000, "y": -54000}), OFF_THE_ARENA % ("x -54000", 324000)),
+    (dict(pos={"x": 378000, "y": 630000}, radius=1000000), OFF_THE_ARENA % ("x 378000", 324000)),
+    (dict(pos={"x": 324000, "y": 576001}), OFF_THE_ARENA % ("y 576001", 576000)),
     (dict(pos={"x": -54001, "y": 100000}), "snapshot: ents.pos.x -54001 is outside -54000 to 378000"),
     (dict(pos={"x": 100000, "y": 630001}), "snapshot: ents.pos.y 630001 is outside -54000 to 630000"),
     (dict(push_target={"x": 61001, "y": 0}), "snapshot: ents.push_target.x 61001 is outside -43000 to 61000"),

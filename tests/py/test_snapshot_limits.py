@@ -306,3 +306,44 @@ def test_battles_that_summon_roll_and_pulse_load_at_random_ticks_and_run_on_alik
         [c[4] for c in cases]
     saved = "".join(c[0] for c in cases)
     assert all(f'"{kind}"' in saved for kind in ("soul_runs", "Rolling", "Pulsing"))
+
+
+# --- a live unit off the arena ---------------------------------------------------------------
+
+def goblins_blob():
+    """Red's Goblins walking down the middle, Blue's right and Red's left princess towers down."""
+    b = kobrant.Battle(["Goblins"], SLOTS)
+    b.reset(1, [[0], [0]], 0, 0, None, [[4000, 3000, 0], [4000, 0, 3000]], [(1, 0, 162000, 500000, -1)])
+    b.step([], 30)
+    return b.save()
+
+
+# The engine never moves a live unit off the arena, so a snapshot holding one is refused by the
+# unit's slot: one loaded there stood for good, out of every walk's reach. The arena's own edges hold.
+@pytest.mark.parametrize("at, refusal", [
+    ((162000, 630000), "y 630000 is outside 0 to 576000"),
+    ((-1, 400000), "x -1 is outside 0 to 324000"),
+    ((324001, 0), "x 324001 is outside 0 to 324000"),
+    ((324000, 576000), None),
+    ((0, 0), None),
+])
+def test_a_live_unit_off_the_arena_is_refused_by_its_slot(at, refusal):
+    doc = json.loads(goblins_blob())
+    ents = doc["ents"]
+    slot = next(s for s, (alive, kind) in enumerate(zip(ents["alive"], ents["kind"])) if alive and kind == "Troop")
+    ents["pos"][slot] = {"x": at[0], "y": at[1]}
+    text = rehashed(kobrant.Battle(["Goblins"], SLOTS), doc)
+    b = kobrant.Battle(["Goblins"], SLOTS)
+    if refusal:
+        message = f"snapshot: ents.pos[{slot}].{refusal}, the arena a live unit (Goblins) stands on"
+        with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
+            b.load(text)
+        return
+    b.load(text)
+    b.step([], 100)
+    fields = kobrant.ENTITY_FIELDS
+    x, y = fields.index("x"), fields.index("y")
+    assert all(0 <= r[x] <= 324000 and 0 <= r[y] <= 576000 for r in json.loads(b.state_json())["entities"])
+    again = kobrant.Battle(["Goblins"], SLOTS)
+    again.load(b.save())
+    assert again.state_hash() == b.state_hash()
