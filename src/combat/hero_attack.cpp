@@ -44,8 +44,11 @@ const PowerShotDef* power_shot_taken(const CardDef& def, std::uint8_t attack_seq
 
 bool BattleState::run_holds_attack(std::uint32_t slot) const {
   const EntityId me = ents.id_of(slot);
+  // A chain that waits for a ground victim lets its champion strike meanwhile; one that runs to
+  // its current target dashes at it instead.
+  const bool waits = calib.dash_chain_pending == DashChainPending::WaitForGroundCharacter;
   for (const ChainRun& r : chains)
-    if (r.id == me) return true;
+    if (r.id == me && !(waits && r.phase == ChainPhase::Seek)) return true;
   for (const SpinRun& r : spins)
     if (r.id == me && r.began) return true;
   if (!lifts.empty()) {
