@@ -90,7 +90,7 @@ void BattleState::on_attack_start(std::uint32_t slot) {
   const EntityId me = ents.id_of(slot);
   const auto run = std::find_if(warps.ramps.begin(), warps.ramps.end(), [&](const RampRun& r) { return r.id == me; });
   if (run == warps.ramps.end()) return;
-  run->grace_ms = def.ramp->grace_ms;
+  run->grace_ms = ramp_grace_set(slot, def.ramp->grace_ms);
   const auto& levels = def.ramp->levels;
   const auto level = std::find_if(levels.begin(), levels.end(), [&](const RampLevel& l) { return l.at == run->count; });
   if (level == levels.end()) return;
@@ -144,7 +144,7 @@ void BattleState::strike_and_ramp_hit(std::uint32_t slot, const CardDef& def, st
   const auto run = std::find_if(warps.ramps.begin(), warps.ramps.end(), [&](const RampRun& r) { return r.id == me; });
   if (run == warps.ramps.end()) return;
   run->count = static_cast<std::uint8_t>(std::min(run->count + 1, 99));
-  run->grace_ms = def.ramp->grace_ms;
+  run->grace_ms = ramp_grace_set(slot, def.ramp->grace_ms);
 }
 
 }  // namespace kobrant
