@@ -44,8 +44,11 @@ const PowerShotDef* power_shot_taken(const CardDef& def, std::uint8_t attack_seq
 
 bool BattleState::run_holds_attack(std::uint32_t slot) const {
   const EntityId me = ents.id_of(slot);
+  // A chain that waits for a ground victim lets its champion strike meanwhile; one that runs to
+  // its current target dashes at it instead.
+  const bool waits = calib.dash_chain_pending == DashChainPending::WaitForGroundCharacter;
   for (const ChainRun& r : chains)
-    if (r.id == me) return true;
+    if (r.id == me && !(waits && r.phase == ChainPhase::Seek)) return true;
   for (const SpinRun& r : spins)
     if (r.id == me && r.began) return true;
   if (!lifts.empty()) {
@@ -87,7 +90,7 @@ void BattleState::on_attack_start(std::uint32_t slot) {
   const EntityId me = ents.id_of(slot);
   const auto run = std::find_if(warps.ramps.begin(), warps.ramps.end(), [&](const RampRun& r) { return r.id == me; });
   if (run == warps.ramps.end()) return;
-  run->grace_ms = def.ramp->grace_ms;
+  run->grace_ms = ramp_grace_set(slot, def.ramp->grace_ms);
   const auto& levels = def.ramp->levels;
   const auto level = std::find_if(levels.begin(), levels.end(), [&](const RampLevel& l) { return l.at == run->count; });
   if (level == levels.end()) return;
@@ -141,7 +144,7 @@ void BattleState::strike_and_ramp_hit(std::uint32_t slot, const CardDef& def, st
   const auto run = std::find_if(warps.ramps.begin(), warps.ramps.end(), [&](const RampRun& r) { return r.id == me; });
   if (run == warps.ramps.end()) return;
   run->count = static_cast<std::uint8_t>(std::min(run->count + 1, 99));
-  run->grace_ms = def.ramp->grace_ms;
+  run->grace_ms = ramp_grace_set(slot, def.ramp->grace_ms);
 }
 
 }  // namespace kobrant

@@ -370,6 +370,7 @@ class BattleState {
   void lane_pass();
   void ramp_pass();
   void ramp_grace_walk();
+  std::int32_t ramp_grace_set(std::uint32_t slot, std::int32_t grace_ms) const;
   void reroll_pass();
   void dismount_pass();
   void tomb_status();

@@ -208,6 +208,16 @@ void BattleState::ramp_grace_walk() {
   }
 }
 
+// A swing's start and its blow set the grace anew. Under the legacy order they come after the
+// Move phase, which took this tick's walk off the grace it held: the new grace loses that walk
+// too, so the next Status phase reads what it reads under the other orders.
+std::int32_t BattleState::ramp_grace_set(std::uint32_t slot, std::int32_t grace_ms) const {
+  if (calib.ramp_grace_move != RampGraceMove::Client15535OwnWalk) return grace_ms;
+  if (calib.tick_order != TickOrder::LegacyMoveBeforeAttack) return grace_ms;
+  if (slot >= scratch.walk_step.size() || scratch.walk_step[slot] <= 0) return grace_ms;
+  return std::max(checked_sub(grace_ms, calib.tick_ms), 0);
+}
+
 void BattleState::reroll_pass() {
   if (warps.rerolls.empty()) return;
   const std::int64_t now = tick;

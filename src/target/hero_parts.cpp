@@ -31,9 +31,10 @@ bool run_decides_target(const BattleState& st, std::uint32_t slot) {
   // A sniper's aim is the Move phase's pick: deciding again would drop it before the Attack phase.
   for (const SniperAmmo& r : st.evo.snipers)
     if (std::get<0>(r) == id && std::get<2>(r)) return true;
-  const bool pending = st.calib.dash_chain_pending == DashChainPending::WaitForGroundCharacter;
+  // A chain still waiting for its first victim leaves the target to the ordinary decision, under
+  // either pending rule: a champion that waits walks on and strikes what it reaches.
   for (const ChainRun& r : st.chains)
-    if (r.id == id && (pending || r.phase != ChainPhase::Seek)) return true;
+    if (r.id == id && r.phase != ChainPhase::Seek) return true;
   for (const SpinRun& r : st.spins)
     if (r.id == id && r.chaining) return true;
   for (const WarpRun& r : st.warps.runs)

@@ -191,8 +191,12 @@ TEST(HeroRuns, AUnitInItsRunMakesNoDecision) {
       {"a chain run past its seek",
        [](BattleState& st, EntityId id) { st.chains.push_back(ChainRun{id, ChainPhase::Aim}); },
        DashChainPending::ClientRunToCurrentTarget, false},
-      {"any chain run while a chain waits for the ground",
+      // A champion whose chain waits for a ground victim walks and strikes meanwhile.
+      {"a chain run waiting for the ground",
        [](BattleState& st, EntityId id) { st.chains.push_back(ChainRun{id, ChainPhase::Seek}); },
+       DashChainPending::WaitForGroundCharacter, true},
+      {"a chain run past its wait for the ground",
+       [](BattleState& st, EntityId id) { st.chains.push_back(ChainRun{id, ChainPhase::Dash}); },
        DashChainPending::WaitForGroundCharacter, false},
       {"a spin run not chaining", [](BattleState& st, EntityId id) { st.spins.push_back(SpinRun{id}); },
        DashChainPending::ClientRunToCurrentTarget, true},

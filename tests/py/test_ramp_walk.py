@@ -30,9 +30,9 @@ def ramps(snapshot):
     return json.loads(snapshot)["warps"].get("ramps", [])
 
 
-def run(spawns, commands, saves):
+def run(spawns, commands, saves, overrides=OWN_WALK):
     """The hash after every tick, and a snapshot at each save tick (before that tick's step)."""
-    b = kobrant.Battle(NAMES, SLOTS, calibration_overrides=OWN_WALK)
+    b = kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
     b.reset(3, [[0, 1, 2, 3], [0, 1, 2, 3]], 0, 0, [10000, 10000], None, spawns)
     hashes, snapshots = [], {}
     for t in range(TICKS):
@@ -97,3 +97,59 @@ def test_random_battles_over_the_whole_table_load_at_random_ticks_and_run_on_ali
         assert theirs["whole"] == hashes
         for t in snapshots:
             assert theirs["loaded"][str(t)] == hashes[t:], t
+
+
+# --- the grace a swing sets, under each tick order ---------------------------------------------
+
+def every_entity(b):
+    return [dict(zip(kobrant.ENTITY_FIELDS, row)) for row in json.loads(b.state_json())["entities"]]
+
+
+# A miner that walks up to Red's left tower; the grace its swing sets, as the Status phases after
+# the swing read it, up to its first blow. Under the legacy order the miner walks and starts its
+# swing in one tick, and the next Status phase takes that walk off the new grace.
+ORDERS = [
+    ("client16402", False, 1000),
+    ("legacy_move_before_attack", True, 950),
+    ("client_sequential_strike", False, 1000),
+]
+
+
+@pytest.mark.parametrize("order, walked, grace", ORDERS, ids=[o[0] for o in ORDERS])
+def test_the_grace_a_swing_sets_loses_the_walk_of_its_tick(order, walked, grace):
+    b = kobrant.Battle(NAMES, SLOTS, calibration_overrides={**OWN_WALK, "match.TICK_ORDER": json.dumps(order)})
+    b.reset(3, [[0, 1, 2, 3], [0, 1, 2, 3]], 0, 0, [10000, 10000], None, [(0, MINER, 63000, 330000, -1)])
+
+    def miner():
+        return next(u for u in every_entity(b) if u["card_id"] == MINER)
+
+    before = miner()
+    for _ in range(200):
+        b.step([], 1)
+        now = miner()
+        if now["attack_phase"] != 0:
+            break
+        before = now
+    else:
+        pytest.fail("the miner never swings")
+    assert ((now["x"], now["y"]) != (before["x"], before["y"])) == walked
+    seen = set()
+    while miner()["attack_phase"] == 1:
+        (run,) = ramps(b.save())
+        seen.add(run["grace_ms"])
+        b.step([], 1)
+    assert seen == {grace}
+
+
+def test_a_miner_that_walks_and_swings_in_one_tick_under_the_legacy_order_loads_and_runs_on_alike():
+    legacy = {**OWN_WALK, "match.TICK_ORDER": '"legacy_move_before_attack"'}
+    spawns = [(0, MINER, 63000, 330000, -1), (1, MINER, 261000, 250000, -1)]
+    rnd = random.Random("legacy")
+    # Around the swing that follows the walk, and the fight after.
+    saves = {59, 60, 61, 62} | set(rnd.sample(range(63, TICKS), 6))
+    hashes, snapshots = run(spawns, {}, saves, legacy)
+    assert {r["grace_ms"] for s in snapshots.values() for r in ramps(s)} >= {950}
+    cases = [(s.decode("latin-1"), commands_to_json({}), t, TICKS) for t, s in sorted(snapshots.items())]
+    theirs = in_another_process("test_snapshot", "continued_cases", cases, NAMES, legacy)
+    for (t, _), got in zip(sorted(snapshots.items()), theirs):
+        assert got == hashes[t:], t
