@@ -61,5 +61,9 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
 // priced as plain ground, water entered only from water. Not found only when no such way exists.
 bool plan_route(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& arrays,
                 std::vector<Vec2>& route);
+// plan_route with one more cell barred (its index), neither crossed nor a goal: the cell a walk
+// was taken back from.
+bool plan_route_barring(const PlanContext& ctx, const Calib& calib, const NavRequest& req, std::int32_t barred,
+                        SearchArrays& arrays, std::vector<Vec2>& route);
 
 }  // namespace kobrant::path2026

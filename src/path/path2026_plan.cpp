@@ -346,7 +346,7 @@ void goal_set_heuristic(std::int32_t cols, std::int32_t rows, HeuristicWeights w
 namespace {
 
 bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
-          std::vector<Vec2>& route, bool way_out) {
+          std::vector<Vec2>& route, bool way_out, std::optional<std::int32_t> barred = std::nullopt) {
   route.clear();
   const Arena& a = ctx.arena;
   const auto n = static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows);
@@ -388,6 +388,14 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
   fill_terrain(a, calib, w.cost);
   occlude(ctx, calib, req, w.cost);
   wall_narrow_gaps(ctx, req, w.cost);
+  if (barred) {
+    // A cell the walk could not enter is neither a way nor a goal.
+    const auto b = static_cast<std::size_t>(*barred);
+    w.goal[b] = 0;
+    w.h[b] = kFar;
+    if (w.cost[b] != kImpassable) w.cost[b] = kOccluded;
+    if (std::ranges::none_of(w.goal, [](std::uint8_t g) { return g != 0; })) return false;
+  }
 
   goal_set_heuristic(a.cols, a.rows, heuristic_weights(calib), w.h);
 
@@ -445,6 +453,11 @@ bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& re
 bool plan_route(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
                 std::vector<Vec2>& route) {
   return plan(ctx, calib, req, w, route, true);
+}
+
+bool plan_route_barring(const PlanContext& ctx, const Calib& calib, const NavRequest& req, std::int32_t barred,
+                        SearchArrays& w, std::vector<Vec2>& route) {
+  return plan(ctx, calib, req, w, route, true, barred);
 }
 
 }  // namespace kobrant::path2026

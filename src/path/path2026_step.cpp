@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "move/collide.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
 #include "path/path2026.hpp"
@@ -35,6 +36,22 @@ const ChainRun* chain_run_of(std::span<const ChainRun> chains, EntityId id) {
   for (const ChainRun& r : chains)
     if (r.id == id) return &r;
   return nullptr;
+}
+
+// Whether the Move phase's water, board edge and building footprints would take the whole of a
+// ground walk from `from` to `to` back (crowds aside), to within a native unit.
+bool taken_back(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to) {
+  const Arena& arena = st.arena;
+  const Vec2 slid = collide::water_slide(arena, from, arena.held_inside(to));
+  const bool red = st.ents.team[s] == Team::Red;
+  Vec2 push{};
+  for (const Obstacle& o : st.path_rt.obstacles)
+    if (const auto out = o.footprint.push_out(slid, st.ents.radius[s], red))
+      push = Vec2::checked_add(push, Vec2::checked_sub(*out, slid));
+  const Vec2 end =
+      push == Vec2{} ? slid : collide::water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
+  const auto near = [](std::int64_t a, std::int64_t b) { return a - b < 18 && b - a < 18; };
+  return near(end.x, from.x) && near(end.y, from.y);
 }
 
 // The hits already buffered this tick kill the unit: no shield, and hp less their sum below 1.
@@ -196,7 +213,7 @@ void BattleState::phase_path_2026() {
     // No route: with no goal found the unit stands; with one found it is already in the goal
     // set and walks straight at the target's point.
     if (route.empty() && !found) continue;
-    const Vec2 aim = route.empty() ? t : own(route.back());
+    Vec2 aim = route.empty() ? t : own(route.back());
 
     const std::uint32_t k = ents.move_ticks[s];
     if (k != UINT32_MAX) ents.move_ticks[s] = k + 1;
@@ -208,11 +225,28 @@ void BattleState::phase_path_2026() {
                             : path2026::stomp_paused(calib.tick_ms, card.stop_movement_after_ms, card.wait_ms, k);
     if (paused) continue;
 
-    const Vec2 h = path2026::heading256(Vec2::checked_sub(aim, p));
+    Vec2 h = path2026::heading256(Vec2::checked_sub(aim, p));
     if (ents.seg_dir[s] == Vec2{}) ents.seg_dir[s] = h;
     std::int32_t speed = effective_speed(s);
     if (speed_pct != 100) speed = checked_cast<std::int32_t>(std::int64_t{speed} * speed_pct / 100);
-    const Vec2 to = Vec2::checked_add(p, path2026::step_delta(speed, h));
+    Vec2 to = Vec2::checked_add(p, path2026::step_delta(speed, h));
+    // A walk the buildings or the board take all back would be taken back every tick: the node's
+    // cell is barred and the route planned again round it. The new route is kept like any other.
+    if (!route.empty() && to != p && taken_back(*this, s, pos, own(to))) {
+      const NavRequest req = nav_request(*this, s, g, ents.speed[s], reach);
+      const path2026::Cell barred = path2026::cell_of(arena, aim);
+      std::vector<Vec2> again;
+      if (path2026::plan_route_barring(plan_context(*this, ents.team[s]), calib, req,
+                                       barred.row * arena.cols + barred.col, scratch.plan2026, again) &&
+          !again.empty()) {
+        arena.own_frame_points(again, red);
+        route = std::move(again);
+        aim = own(route.back());
+        h = path2026::heading256(Vec2::checked_sub(aim, p));
+        ents.seg_dir[s] = h;
+        to = Vec2::checked_add(p, path2026::step_delta(speed, h));
+      }
+    }
     scratch.path_steps[s] = Vec2::checked_sub(own(to), pos);
     if (!route.empty() &&
         path2026::within_reach(straight_arrival, calib.waypoint_arrive_radius, aim, to, ents.seg_dir[s])) {
