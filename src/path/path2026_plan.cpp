@@ -260,7 +260,7 @@ std::array<std::int64_t, 4> edge_room(const Footprint& f, const Arena& a) {
 }
 
 // Walls the gaps a ground mover cannot pass: between two buildings closer than its width, and
-// between a building and the edge of the board nearer than its radius. The push-out puts a mover
+// between a building and the edge of the board or the river nearer than its radius. The push-out puts a mover
 // back out of such a gap every tick, so a route through one is no way at all. The wall takes the
 // cells near both sides, half a cell diagonal wider than the body, so that no step between cell
 // centres slips through. The building the mover attacks pushes as much as any and counts too.
@@ -285,6 +285,7 @@ void wall_narrow_gaps(const PlanContext& ctx, const NavRequest& req, std::vector
     if (cost[i] != kImpassable) cost[i] = kOccluded;
   };
   const auto list = ctx.obstacles;
+  std::vector<Footprint> water_near;
   for (std::size_t k = 0; k < list.size(); ++k) {
     const Obstacle& o = list[k];
     if (o.radius < 1) continue;
@@ -296,12 +297,26 @@ void wall_narrow_gaps(const PlanContext& ctx, const NavRequest& req, std::vector
       });
     }
     const auto room = edge_room(o.footprint, a);
-    if (std::ranges::none_of(room, [&](std::int64_t v) { return v < r; })) continue;
     const Vec2 c = o.centre();
+    if (std::ranges::any_of(room, [&](std::int64_t v) { return v < r; })) {
+      cells_near(o, [&](std::size_t i, Vec2 p) {
+        const bool toward[4] = {p.x < c.x, p.x > c.x, p.y < c.y, p.y > c.y};
+        for (int e = 0; e < 4; ++e)
+          if (room[static_cast<std::size_t>(e)] < r && toward[e]) wall(i);
+      });
+    }
+    // The river holds a walker's centre out as the edge does.
+    water_near.clear();
     cells_near(o, [&](std::size_t i, Vec2 p) {
-      const bool toward[4] = {p.x < c.x, p.x > c.x, p.y < c.y, p.y > c.y};
-      for (int e = 0; e < 4; ++e)
-        if (room[static_cast<std::size_t>(e)] < r && toward[e]) wall(i);
+      if ((a.cells[i] & a.bit_water) == 0) return;
+      const Footprint cell = Footprint::box(Rect{Vec2::checked_sub(p, {a.cell / 2, a.cell / 2}),
+                                                 Vec2::checked_add(p, {a.cell / 2, a.cell / 2})});
+      if (closer_than(o.footprint, cell, r)) water_near.push_back(cell);
+    });
+    if (water_near.empty()) continue;
+    cells_near(o, [&](std::size_t i, Vec2 p) {
+      if (std::ranges::any_of(water_near, [&](const Footprint& w) { return w.push_out(p, wide, tie).has_value(); }))
+        wall(i);
     });
   }
 }

@@ -18,9 +18,9 @@ namespace {
 // Forgets the failed plans once a building of either list has come, gone, moved or grown: the
 // buildings are the one input of a plan the request does not carry.
 void forget_failures_among_changed_buildings(PathRuntime& rt) {
-  std::vector<Seen2026>& seen = rt.failed_2026_among;
+  std::vector<PlannedBuilding>& seen = rt.no_route_buildings;
   const auto lists = {&rt.obstacles, &rt.obstacles_red};
-  const auto view = [](const Obstacle& o) { return Seen2026{o.centre(), o.radius, o.slot, o.generation}; };
+  const auto view = [](const Obstacle& o) { return PlannedBuilding{o.centre(), o.radius, o.slot, o.generation}; };
   std::size_t k = 0;
   bool same = true;
   for (const auto* list : lists)
@@ -29,7 +29,7 @@ void forget_failures_among_changed_buildings(PathRuntime& rt) {
   seen.clear();
   for (const auto* list : lists)
     for (const Obstacle& o : *list) seen.push_back(view(o));
-  rt.failed_2026.clear();
+  rt.no_route_requests.clear();
 }
 
 const ChainRun* chain_run_of(std::span<const ChainRun> chains, EntityId id) {
@@ -131,7 +131,7 @@ void BattleState::phase_path_2026() {
   scratch.path_steps.assign(n, Vec2{});
   scratch.slides_ended.clear();
   forget_failures_among_changed_buildings(path_rt);
-  std::vector<Asked2026>& failed = path_rt.failed_2026;
+  std::vector<RouteRequestKey>& failed = path_rt.no_route_requests;
   const CardDb& db = *combat_db();
   const bool straight_arrival = calib.waypoint_arrive_rule == WaypointArriveRule::EuclidPostMove;
   // A champion's chain is carried here, as the sequential pass carries it: it stands while it
@@ -194,7 +194,8 @@ void BattleState::phase_path_2026() {
     if (route.empty() || ents.route_goal[s] != goal_cell || ents.last_plan_tick[s] != digest) {
       const NavRequest req = nav_request(*this, s, g, ents.speed[s], reach);
       const path2026::Cell start = path2026::cell_of(arena, req.pos);
-      const Asked2026 asked{red, start.row * arena.cols + start.col, req.target_pos, reach, req.ignore};
+      const RouteRequestKey asked{red, start.row * arena.cols + start.col, req.target_pos, reach, req.ignore,
+                                  req.radius};
       if (s < failed.size() && failed[s] == asked) {
         route.clear();
         found = false;
