@@ -264,8 +264,9 @@ std::array<std::int64_t, 4> edge_room(const Footprint& f, const Arena& a) {
 // back out of such a gap every tick, so a route through one is no way at all. The wall takes the
 // cells near both sides, half a cell diagonal wider than the body, so that no step between cell
 // centres slips through. The building the mover attacks pushes as much as any and counts too.
-void wall_narrow_gaps(const PlanContext& ctx, const NavRequest& req, std::vector<std::int32_t>& cost) {
+void find_narrow_gaps(const PlanContext& ctx, const NavRequest& req, std::vector<std::int32_t>& cells) {
   const Arena& a = ctx.arena;
+  cells.clear();
   if (req.radius < 1) return;
   const std::int32_t r = req.radius;
   const std::int32_t wide = checked_add(r, a.cell * 3 / 4);
@@ -281,9 +282,7 @@ void wall_narrow_gaps(const PlanContext& ctx, const NavRequest& req, std::vector
         if (o.footprint.push_out(p, wide, tie)) visit(static_cast<std::size_t>(row) * a.cols + col, p);
       }
   };
-  const auto wall = [&](std::size_t i) {
-    if (cost[i] != kImpassable) cost[i] = kOccluded;
-  };
+  const auto wall = [&](std::size_t i) { cells.push_back(static_cast<std::int32_t>(i)); };
   const auto list = ctx.obstacles;
   std::vector<Footprint> water_near;
   for (std::size_t k = 0; k < list.size(); ++k) {
@@ -318,6 +317,29 @@ void wall_narrow_gaps(const PlanContext& ctx, const NavRequest& req, std::vector
       if (std::ranges::any_of(water_near, [&](const Footprint& w) { return w.push_out(p, wide, tie).has_value(); }))
         wall(i);
     });
+  }
+}
+
+void wall_narrow_gaps(const PlanContext& ctx, const NavRequest& req, std::vector<GapWalls>* kept,
+                      std::vector<std::int32_t>& cost) {
+  const bool red = req.team == Team::Red;
+  std::vector<std::int32_t>* cells = nullptr;
+  std::vector<std::int32_t> own;
+  if (kept) {
+    for (GapWalls& g : *kept)
+      if (g.red == red && g.radius == req.radius) cells = &g.cells;
+    if (!cells) {
+      kept->push_back(GapWalls{red, req.radius, {}});
+      cells = &kept->back().cells;
+      find_narrow_gaps(ctx, req, *cells);
+    }
+  } else {
+    cells = &own;
+    find_narrow_gaps(ctx, req, own);
+  }
+  for (const std::int32_t i : *cells) {
+    std::int32_t& v = cost[static_cast<std::size_t>(i)];
+    if (v != kImpassable) v = kOccluded;
   }
 }
 
@@ -361,7 +383,8 @@ void goal_set_heuristic(std::int32_t cols, std::int32_t rows, HeuristicWeights w
 namespace {
 
 bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
-          std::vector<Vec2>& route, bool way_out, std::optional<std::int32_t> barred = std::nullopt) {
+          std::vector<Vec2>& route, bool way_out, std::vector<GapWalls>* walls,
+          std::optional<std::int32_t> barred = std::nullopt) {
   route.clear();
   const Arena& a = ctx.arena;
   const auto n = static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows);
@@ -402,7 +425,7 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
   if (!any_goal) return false;
   fill_terrain(a, calib, w.cost);
   occlude(ctx, calib, req, w.cost);
-  wall_narrow_gaps(ctx, req, w.cost);
+  wall_narrow_gaps(ctx, req, walls, w.cost);
   if (barred) {
     // A cell the walk could not enter is neither a way nor a goal.
     const auto b = static_cast<std::size_t>(*barred);
@@ -461,18 +484,18 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
 }  // namespace
 
 bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
-                std::vector<Vec2>& route) {
-  return plan(ctx, calib, req, w, route, false);
+                std::vector<Vec2>& route, std::vector<GapWalls>* walls) {
+  return plan(ctx, calib, req, w, route, false, walls);
 }
 
 bool plan_route(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
-                std::vector<Vec2>& route) {
-  return plan(ctx, calib, req, w, route, true);
+                std::vector<Vec2>& route, std::vector<GapWalls>* walls) {
+  return plan(ctx, calib, req, w, route, true, walls);
 }
 
 bool plan_route_barring(const PlanContext& ctx, const Calib& calib, const NavRequest& req, std::int32_t barred,
-                        SearchArrays& w, std::vector<Vec2>& route) {
-  return plan(ctx, calib, req, w, route, true, barred);
+                        SearchArrays& w, std::vector<Vec2>& route, std::vector<GapWalls>* walls) {
+  return plan(ctx, calib, req, w, route, true, walls, barred);
 }
 
 }  // namespace kobrant::path2026

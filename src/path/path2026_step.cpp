@@ -15,8 +15,8 @@ namespace kobrant {
 
 namespace {
 
-// Forgets the failed plans once a building of either list has come, gone, moved or grown: the
-// buildings are the one input of a plan the request does not carry.
+// Forgets the failed plans and the gap walls once a building of either list has come, gone, moved
+// or grown: the buildings are the one input of a plan the request does not carry.
 void forget_failures_among_changed_buildings(PathRuntime& rt) {
   std::vector<PlannedBuilding>& seen = rt.no_route_buildings;
   const auto lists = {&rt.obstacles, &rt.obstacles_red};
@@ -30,6 +30,7 @@ void forget_failures_among_changed_buildings(PathRuntime& rt) {
   for (const auto* list : lists)
     for (const Obstacle& o : *list) seen.push_back(view(o));
   rt.no_route_requests.clear();
+  rt.gap_walls.clear();
 }
 
 const ChainRun* chain_run_of(std::span<const ChainRun> chains, EntityId id) {
@@ -200,7 +201,8 @@ void BattleState::phase_path_2026() {
         route.clear();
         found = false;
       } else {
-        found = path2026::plan_route(plan_context(*this, ents.team[s]), calib, req, scratch.plan2026, route);
+        found = path2026::plan_route(plan_context(*this, ents.team[s]), calib, req, scratch.plan2026, route,
+                                     &path_rt.gap_walls);
         if (!found) {
           if (failed.size() <= s) failed.resize(n);
           failed[s] = asked;
@@ -238,7 +240,8 @@ void BattleState::phase_path_2026() {
       const path2026::Cell barred = path2026::cell_of(arena, aim);
       std::vector<Vec2> again;
       if (path2026::plan_route_barring(plan_context(*this, ents.team[s]), calib, req,
-                                       barred.row * arena.cols + barred.col, scratch.plan2026, again) &&
+                                       barred.row * arena.cols + barred.col, scratch.plan2026, again,
+                                       &path_rt.gap_walls) &&
           !again.empty()) {
         arena.own_frame_points(again, red);
         route = std::move(again);
