@@ -1,7 +1,11 @@
 // The trace-fitted 2026 step: each ground unit walks its planned cells toward the goal cell.
 // Every step is decided from start-of-tick positions and only recorded; the Move phase applies
-// them, so the order of the units does not matter.
+// them, so the order of the units does not matter. A champion's dash alone moves here, once every
+// step is decided.
 #include <algorithm>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "card/card_db.hpp"
 #include "move/collide.hpp"
