@@ -49,10 +49,17 @@ bool taken_back(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to) {
   const Arena& arena = st.arena;
   const Vec2 slid = collide::water_slide(arena, from, arena.held_inside(to));
   const bool red = st.ents.team[s] == Team::Red;
+  const std::int32_t r = st.ents.radius[s];
   Vec2 push{};
-  for (const Obstacle& o : st.path_rt.obstacles)
-    if (const auto out = o.footprint.push_out(slid, st.ents.radius[s], red))
-      push = Vec2::checked_add(push, Vec2::checked_sub(*out, slid));
+  for (const Obstacle& o : st.path_rt.obstacles) {
+    // Most walkers touch no building: a circle out of reach is passed over without the call.
+    if (const auto* c = std::get_if<Footprint::Circle>(&o.footprint.shape)) {
+      const std::int64_t dx = std::int64_t{slid.x} - c->centre.x, dy = std::int64_t{slid.y} - c->centre.y;
+      const std::int64_t reach = std::int64_t{r} + c->radius;
+      if (dx * dx + dy * dy >= reach * reach) continue;
+    }
+    if (const auto out = o.footprint.push_out(slid, r, red)) push = Vec2::checked_add(push, Vec2::checked_sub(*out, slid));
+  }
   const Vec2 end =
       push == Vec2{} ? slid : collide::water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
   const auto near = [](std::int64_t a, std::int64_t b) { return a - b < 18 && b - a < 18; };
