@@ -142,25 +142,34 @@ struct TunnelGrid {
 }  // namespace path16402
 
 // What a 2026 plan reads of a request, as far as it decides the plan: the side (whose building
-// list it reads), the start cell, the target's point, the reach and the building the mover may
-// cross, all in the mover's own frame. A plan that found no way finds none again until one of
-// these or the buildings change.
-struct Asked2026 {
+// list it reads), the start cell, the target's point, the reach, the building the mover may
+// cross and the mover's body radius (which gaps it passes), all in the mover's own frame. A plan
+// that found no way finds none again until one of these or the buildings change.
+struct RouteRequestKey {
   bool red = false;
   std::int32_t start = -1;  // the start cell's index; -1 asks nothing
   Vec2 target;
   std::int32_t reach = 0;
   std::optional<EntityId> ignore;
-  friend bool operator==(const Asked2026&, const Asked2026&) = default;
+  std::int32_t radius = 0;
+  friend bool operator==(const RouteRequestKey&, const RouteRequestKey&) = default;
 };
 
-// One building as the 2026 planner reads it.
-struct Seen2026 {
+// One building of either list as the 2026 planner reads it.
+struct PlannedBuilding {
   Vec2 centre;
   std::int32_t radius = 0;
   std::int32_t slot = 0;
   std::uint32_t generation = 0;
-  friend bool operator==(const Seen2026&, const Seen2026&) = default;
+  friend bool operator==(const PlannedBuilding&, const PlannedBuilding&) = default;
+};
+
+// The cells the 2026 planner walls for a ground mover of one side and body radius: the gaps its
+// body cannot pass. They follow from the buildings alone, so they are kept until those change.
+struct GapWalls {
+  bool red = false;
+  std::int32_t radius = 0;
+  std::vector<std::int32_t> cells;
 };
 
 // The per-battle runtime of the planner: never saved (the grid's saved form is the state's
@@ -179,8 +188,10 @@ struct PathRuntime {
   // The 2026 walk's plans that found no way, by slot, and the buildings of both lists they were
   // planned among. A cache of results that follow from what they keep: emptied when the buildings
   // change, and a battle without it (a loaded one) searches again and finds the same.
-  std::vector<Asked2026> failed_2026;
-  std::vector<Seen2026> failed_2026_among;
+  std::vector<RouteRequestKey> no_route_requests;
+  std::vector<PlannedBuilding> no_route_buildings;
+  // The gap walls worked out among the same buildings, emptied with the requests above.
+  std::vector<GapWalls> gap_walls;
 };
 
 }  // namespace kobrant

@@ -273,7 +273,7 @@ TEST(Path2026Walk, AFailedPlanIsKeptAndGivesWhatAFreshSearchGives) {
       fresh.b.put(Team::Blue, "Cannon", {250000, 100000});
     }
     a.scratch.plan2026.nodes.clear();
-    b.path_rt.failed_2026.clear();
+    b.path_rt.no_route_requests.clear();
     a.tick_once();
     b.tick_once();
     ASSERT_EQ(a.state_hash(false), b.state_hash(false)) << "tick " << t;
@@ -283,7 +283,7 @@ TEST(Path2026Walk, AFailedPlanIsKeptAndGivesWhatAFreshSearchGives) {
     // Once it failed, its plan is not searched again until the buildings change.
     const bool searched = !a.scratch.plan2026.nodes.empty();
     EXPECT_EQ(searched, t == 0 || t == 60) << "tick " << t;
-    EXPECT_GE(a.path_rt.failed_2026.at(u).start, 0);
+    EXPECT_GE(a.path_rt.no_route_requests.at(u).start, 0);
   }
   EXPECT_EQ(a.ents.pos[u], Vec2(150000, 240000));
 }
@@ -294,7 +294,7 @@ TEST(Path2026Walk, WhatIsKeptSurvivesACopyAndALoad) {
   // A walker too, that plans and replans as it goes.
   const std::uint32_t k = s.b.put(Team::Blue, "Knight", {70000, 120000}).index;
   for (int t = 0; t < 30; ++t) a.tick_once();
-  ASSERT_GE(a.path_rt.failed_2026.at(s.musketeer).start, 0);
+  ASSERT_GE(a.path_rt.no_route_requests.at(s.musketeer).start, 0);
   BattleState copy = a;
   for (int t = 0; t < 200; ++t) {
     a.tick_once();
