@@ -46,9 +46,24 @@ def run_one(job):
     group, arm, overrides, plan = job
     cat = catalogue()
     try:
-        found = troop_judge.judge(cat, arm, plan, overrides)
+        b = cat.kobrant.Battle(None, troop_judge.SLOTS, **troop_judge.arm_options(cat, arm, overrides, plan["crowded"]))
     except ValueError as e:  # an option value the engine refuses at construction
         return group, arm, plan["where"], None, str(e)
+    # A value the engine runs with some cards only (reset refuses a deck that holds another):
+    # the next plans of the same stream are drawn until one deals.
+    where, tries = plan["where"], 0
+    while True:
+        try:
+            b.reset(plan["seed"], plan["decks"], 1, 0, None, None, [])
+            break
+        except ValueError as e:
+            tries += 1
+            if tries == 50:
+                return group, arm, where, None, f"no deck dealt in 50 plans: {e}"
+            plan = troop_judge.battle_plan(cat, f"{where}:again:{tries}", plan["crowded"])
+            plan["where"] = f"battle_plan({where}:again:{tries})"
+    try:
+        found = troop_judge.judge(cat, arm, plan, overrides, battle=b)
     except BaseException as e:  # noqa: BLE001 - an engine failure is a finding too
         return group, arm, plan["where"], [(-1, "failure", -1, -1, 0, 0, repr(e))], None
     return group, arm, plan["where"], found, None
@@ -102,7 +117,7 @@ def main():
         n = sum(played[k][0] for k in option_rows)
         bad = [(k, played[k]) for k in sorted(option_rows) if played[k][1]]
         least = min(played[k][0] for k in option_rows)
-        print(f"option values: {len({k for k, _ in option_rows})} values x arms, {n} battles "
+        print(f"option values: {len({k for k, _ in option_rows})} values, {len(option_rows)} value-arm pairs, {n} battles "
               f"(at least {least} each), {len(bad)} with findings")
         for (k, a), (m, b) in bad:
             print(f"  {k} under {a}: {b} of {m}")
