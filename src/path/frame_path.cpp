@@ -59,11 +59,16 @@ void replan(BattleState& st, const Pathfinder& model, const PlanContext& ctx, co
 // Up to four legs along the route from the walker's point, with the given carry; the walker
 // ends where the walk does.
 void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
-               std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red) {
+               std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red,
+               std::int32_t arrive_radius) {
   const Arena& arena = ctx.arena;
   const auto own = [&](Vec2 p) { return Arena::own_frame(arena.width, arena.height, red, p); };
+  const std::int64_t arrive2 = square64(std::int64_t{arrive_radius});
   std::int32_t budget = w.speed;
   for (int leg = 0; leg < kFrameLegs && !route.empty(); ++leg) {
+    // A waypoint near enough counts as reached: landing on it exactly may never happen while a
+    // neighbour, a building or the river keeps the walker beside it.
+    while (route.size() > 1 && dist2(own(route.front()), w.cur) <= arrive2) route.erase(route.begin());
     const Vec2 wp = own(route.front());
     req.pos = w.cur;
     const Vec2 aim = path::avoid_aim(arena, w, model.steer(ctx, req, wp), near);
@@ -156,7 +161,7 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
                           path::UnitKey{e.spawn_tick[s], e.card[s], e.level[s], e.hp[s], e.team_seq[s]}};
   path::Walker w = from;
   Vec2 carry = e.move_frac[s];
-  walk_legs(ctx, model, req, route, near, w, carry, red);
+  walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
   if (!e.flying[s] && w.cur != start) {
     // A route whose next leg the river or a building bars for good (the unit was pushed off
     // it, or the building stands on a leg too long to be seen round) is planned again from
@@ -175,7 +180,7 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
       }
       w = from;
       carry = e.move_frac[s];
-      walk_legs(ctx, model, req, route, near, w, carry, red);
+      walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
     }
   }
   e.move_frac[s] = carry;
