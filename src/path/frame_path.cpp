@@ -43,7 +43,7 @@ const Pathfinder& pathfinder_for(PathModel model) {
 
 namespace {
 
-// The route of unit s planned afresh toward g from where it stands, in the arena frame.
+// The route of unit s planned afresh toward g by `plan` from where it stands, in the arena frame.
 void replan(BattleState& st, const Pathfinder& model, const PlanContext& ctx, const NavRequest& req,
             std::uint32_t s, std::uint32_t g) {
   Entities& e = st.ents;
@@ -87,16 +87,20 @@ void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
 }
 
 // What the Move phase's terrain and buildings make of a ground unit's walk from `from` to `to`
-// (arena frame), crowds aside: whether they take all of it back, and the first building whose
+// (arena frame), crowds aside: whether they take back most of it, and the first building whose
 // footprint pushes it (an index into the obstacle lists).
 struct Barrier {
+  // Less than half the walk is made good: kept, the unit would be put back tick after tick.
   bool barred = false;
+  // The river turned the walk aside: the leg runs into water the plan did not see.
+  bool wet = false;
   std::optional<std::size_t> building;
 };
 
 Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, const NavRequest& req) {
   const Arena& arena = st.arena;
-  const Vec2 slid = collide::water_slide(arena, from, arena.held_inside(to));
+  const Vec2 held = arena.held_inside(to);
+  const Vec2 slid = collide::water_slide(arena, from, held);
   const std::span<const Obstacle> obstacles = st.path_rt.obstacles;
   const bool red = st.ents.team[s] == Team::Red;
   Barrier b;
@@ -112,7 +116,11 @@ Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, c
   }
   const Vec2 end =
       push == Vec2{} ? slid : collide::water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
-  b.barred = end == from;
+  const Vec2 walked = Vec2::checked_sub(to, from), kept = Vec2::checked_sub(end, from);
+  const std::int64_t along = checked_add(checked_mul(std::int64_t{walked.x}, std::int64_t{kept.x}),
+                                         checked_mul(std::int64_t{walked.y}, std::int64_t{kept.y}));
+  b.barred = end == from || checked_mul(std::int64_t{2}, along) < len2(walked.x, walked.y);
+  b.wet = slid != held;
   return b;
 }
 
@@ -163,14 +171,21 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
   Vec2 carry = e.move_frac[s];
   walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
   if (!e.flying[s] && w.cur != start) {
-    // A route whose next leg the river or a building bars for good (the unit was pushed off
-    // it, or the building stands on a leg too long to be seen round) is planned again from
-    // here, with a way round that building when the new route still runs into it.
+    // A route whose next leg the river or a building bars (the unit was pushed off it, or the
+    // building stands on a leg too long to be seen round, or in a gap narrower than the unit) is
+    // planned again from here, with a way round that building when the new route still runs
+    // into it; a route still barred then is taken from the grid, which walls every gap the unit
+    // cannot pass.
+    const auto rewalk = [&] {
+      w = from;
+      carry = e.move_frac[s];
+      walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
+    };
     const Barrier bar = barrier_of(st, s, e.pos[s], own(w.cur), req);
-    if (bar.barred) {
+    if (bar.barred || bar.wet) {
       req.pos = start;
       replan(st, model, ctx, req, s, g);
-      if (bar.building) {
+      if (bar.barred && bar.building) {
         const Obstacle& o = ctx.obstacles[*bar.building];
         const Vec2 next = own(route.front());
         if (o.footprint.blocks_segment(start, next, radius)) {
@@ -178,9 +193,13 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
           if (p != start) route.insert(route.begin(), own(p));
         }
       }
-      w = from;
-      carry = e.move_frac[s];
-      walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
+      rewalk();
+      if (&model != &pathfinder_for(PathModel::GridAStar) && w.cur != start &&
+          barrier_of(st, s, e.pos[s], own(w.cur), req).barred) {
+        req.pos = start;
+        replan(st, pathfinder_for(PathModel::GridAStar), ctx, req, s, g);
+        rewalk();
+      }
     }
   }
   e.move_frac[s] = carry;
