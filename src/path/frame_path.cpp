@@ -71,7 +71,7 @@ void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
     while (route.size() > 1 && dist2(own(route.front()), w.cur) <= arrive2) route.erase(route.begin());
     const Vec2 wp = own(route.front());
     req.pos = w.cur;
-    const Vec2 aim = path::avoid_aim(arena, w, model.steer(ctx, req, wp), near);
+    const Vec2 aim = path::avoid_aim(arena, w, model.steer(ctx, req, wp), near, ctx.obstacles, req.ignore);
     const auto [p, rest] = path::advance(w.cur, aim, budget, carry);
     if (p != wp) {
       w.cur = p;
