@@ -145,6 +145,11 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
     replan(st, model, ctx, req, s, g);
   else
     route.back() = goal;
+  // A building played since the plan may stand on a waypoint, which could then never be reached.
+  if (!e.flying[s] && route.size() > 1)
+    route.erase(std::remove_if(route.begin(), route.end() - 1,
+                               [&](Vec2 p) { return path::in_building(ctx.obstacles, own(p), e.radius[s], req.ignore); }),
+                route.end() - 1);
 
   // The units this one may step around.
   const std::int32_t radius = e.radius[s];
@@ -194,8 +199,12 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
         }
       }
       rewalk();
-      if (&model != &pathfinder_for(PathModel::GridAStar) && w.cur != start &&
-          barrier_of(st, s, e.pos[s], own(w.cur), req).barred) {
+      // The model's legs may cross the river where the pruning dropped the bridge's points.
+      const auto still_barred = [&] {
+        if (w.cur != start && barrier_of(st, s, e.pos[s], own(w.cur), req).barred) return true;
+        return path::crosses_water(st.arena, start, own(route.front()));
+      };
+      if (&model != &pathfinder_for(PathModel::GridAStar) && still_barred()) {
         req.pos = start;
         replan(st, pathfinder_for(PathModel::GridAStar), ctx, req, s, g);
         rewalk();
