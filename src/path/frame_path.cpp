@@ -57,18 +57,26 @@ void replan(BattleState& st, const Pathfinder& model, const PlanContext& ctx, co
 }
 
 // Up to four legs along the route from the walker's point, with the given carry; the walker
-// ends where the walk does.
-void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
+// ends where the walk does. Returns whether the walker stands at a waypoint whose next leg would
+// cut across the water from here: its route no longer fits where it stands.
+bool walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
                std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red,
                std::int32_t arrive_radius) {
   const Arena& arena = ctx.arena;
   const auto own = [&](Vec2 p) { return Arena::own_frame(arena.width, arena.height, red, p); };
   const std::int64_t arrive2 = square64(std::int64_t{arrive_radius});
   std::int32_t budget = w.speed;
+  bool misfit = false;
   for (int leg = 0; leg < kFrameLegs && !route.empty(); ++leg) {
     // A waypoint near enough counts as reached: landing on it exactly may never happen while a
     // neighbour, a building or the river keeps the walker beside it.
-    while (route.size() > 1 && dist2(own(route.front()), w.cur) <= arrive2) route.erase(route.begin());
+    while (route.size() > 1 && dist2(own(route.front()), w.cur) <= arrive2) {
+      if (!w.flying && path::crosses_water(arena, w.cur, own(route[1]))) {
+        misfit = true;
+        break;
+      }
+      route.erase(route.begin());
+    }
     const Vec2 wp = own(route.front());
     req.pos = w.cur;
     const Vec2 aim = path::avoid_aim(arena, w, model.steer(ctx, req, wp), near, ctx.obstacles, req.ignore);
@@ -84,6 +92,7 @@ void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
     budget = rest;
     if (rest <= 0) break;
   }
+  return misfit;
 }
 
 // What the Move phase's terrain and buildings make of a ground unit's walk from `from` to `to`
@@ -92,8 +101,6 @@ void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
 struct Barrier {
   // Less than half the walk is made good: kept, the unit would be put back tick after tick.
   bool barred = false;
-  // The river turned the walk aside: the leg runs into water the plan did not see.
-  bool wet = false;
   std::optional<std::size_t> building;
 };
 
@@ -120,7 +127,6 @@ Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, c
   const std::int64_t along = checked_add(checked_mul(std::int64_t{walked.x}, std::int64_t{kept.x}),
                                          checked_mul(std::int64_t{walked.y}, std::int64_t{kept.y}));
   b.barred = end == from || checked_mul(std::int64_t{2}, along) < len2(walked.x, walked.y);
-  b.wet = slid != held;
   return b;
 }
 
@@ -174,7 +180,13 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
                           path::UnitKey{e.spawn_tick[s], e.card[s], e.level[s], e.hp[s], e.team_seq[s]}};
   path::Walker w = from;
   Vec2 carry = e.move_frac[s];
-  walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
+  if (walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius)) {
+    req.pos = start;
+    replan(st, model, ctx, req, s, g);
+    w = from;
+    carry = e.move_frac[s];
+    walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
+  }
   if (!e.flying[s] && w.cur != start) {
     // A route whose next leg the river or a building bars (the unit was pushed off it, or the
     // building stands on a leg too long to be seen round, or in a gap narrower than the unit) is
@@ -187,10 +199,10 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
       walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
     };
     const Barrier bar = barrier_of(st, s, e.pos[s], own(w.cur), req);
-    if (bar.barred || bar.wet) {
+    if (bar.barred) {
       req.pos = start;
       replan(st, model, ctx, req, s, g);
-      if (bar.barred && bar.building) {
+      if (bar.building) {
         const Obstacle& o = ctx.obstacles[*bar.building];
         const Vec2 next = own(route.front());
         if (o.footprint.blocks_segment(start, next, radius)) {
