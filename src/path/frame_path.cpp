@@ -64,7 +64,8 @@ bool walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
                std::int32_t arrive_radius) {
   const Arena& arena = ctx.arena;
   const auto own = [&](Vec2 p) { return Arena::own_frame(arena.width, arena.height, red, p); };
-  const std::int64_t arrive2 = square64(std::int64_t{arrive_radius});
+  // A negative radius arrives nowhere early.
+  const std::int64_t arrive2 = arrive_radius < 0 ? -1 : square64(std::int64_t{arrive_radius});
   std::int32_t budget = w.speed;
   bool misfit = false;
   for (int leg = 0; leg < kFrameLegs && !route.empty(); ++leg) {
