@@ -2,15 +2,14 @@
 // The frame-planned walk's unit avoidance: where a walking unit aims to pass the nearest unit
 // in its way. Points are in the walker's own frame.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <tuple>
 
-#include <optional>
-
 #include "arena/arena.hpp"
 #include "entity/entity_id.hpp"
-#include "state/path_grid.hpp"
 #include "fixed/vec2.hpp"
+#include "state/path_grid.hpp"
 #include "state/scratch.hpp"
 
 namespace kobrant::path {

@@ -43,7 +43,7 @@ const Pathfinder& pathfinder_for(PathModel model) {
 
 namespace {
 
-// The route of unit s planned afresh toward g by `plan` from where it stands, in the arena frame.
+// The route of unit s planned afresh toward g from where it stands, in the arena frame.
 void replan(BattleState& st, const Pathfinder& model, const PlanContext& ctx, const NavRequest& req,
             std::uint32_t s, std::uint32_t g) {
   Entities& e = st.ents;
@@ -107,8 +107,7 @@ struct Barrier {
 
 Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, const NavRequest& req) {
   const Arena& arena = st.arena;
-  const Vec2 held = arena.held_inside(to);
-  const Vec2 slid = collide::water_slide(arena, from, held);
+  const Vec2 slid = collide::water_slide(arena, from, arena.held_inside(to));
   const std::span<const Obstacle> obstacles = st.path_rt.obstacles;
   const bool red = st.ents.team[s] == Team::Red;
   Barrier b;
