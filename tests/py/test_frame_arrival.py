@@ -14,7 +14,6 @@ from elsewhere import in_another_process
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 MODELS = ["lane_flow_with_local_avoidance", "weighted_grid_astar_community", "post2025_diagonal_with_lookahead"]
 FIELD = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
-HEIGHT = 576000
 BOX = 4500     # a troop that stays inside a box this wide...
 HOLD = 300     # ...for this many ticks, doing nothing, is stuck
 
@@ -24,29 +23,27 @@ def options(model):
 
 
 # (cards, setup spawns (team, card, x, y), plays (tick, team, x, y) of the Blue deck's one card,
-# ticks, models). Every ground troop must go on acting over the ticks.
+# ticks). Every ground troop must go on acting over the ticks, under every model.
 CASES = {
     # Routed through the same bridge point or grid cell, each finds the other on it, touching.
-    "archers_meeting_at_the_bridge": (["Archer"], [(0, 0, 30000, 255000), (0, 0, 100000, 255000)], [], 900, MODELS),
-    "archers_meeting_at_a_cell": (["Archer"], [(0, 0, 13000, 254000), (0, 0, 113000, 254000)], [], 900, MODELS),
+    "archers_meeting_at_the_bridge": (["Archer"], [(0, 0, 30000, 255000), (0, 0, 100000, 255000)], [], 900),
+    "archers_meeting_at_a_cell": (["Archer"], [(0, 0, 13000, 254000), (0, 0, 113000, 254000)], [], 900),
     # Between its entry bank and the water: the bank point lies behind it.
-    "assassin_past_its_bank": (["Assassin", "Princess"], [(0, 0, 63000, 263289), (1, 1, 189000, 314982)], [], 900,
-                               MODELS),
+    "assassin_past_its_bank": (["Assassin", "Princess"], [(0, 0, 63000, 263289), (1, 1, 189000, 314982)], [], 900),
     # Its sideways point lies exactly on the tower's footprint widened by its radius.
-    "blowdart_beside_its_tower": (["BlowdartGoblin"], [(0, 0, 100000, 153000)], [], 900, MODELS),
+    "blowdart_beside_its_tower": (["BlowdartGoblin"], [(0, 0, 100000, 153000)], [], 900),
     # A building is played onto the bridge point of a route already planned, shutting that bridge.
-    "cannon_on_a_kept_waypoint": (["Cannon", "Knight"], [(0, 1, 110000, 40000)], [(100, 0, 63000, 252000)], 900,
-                                  MODELS),
+    "cannon_on_a_kept_waypoint": (["Cannon", "Knight"], [(0, 1, 110000, 40000)], [(100, 0, 63000, 252000)], 900),
     # Walked off the straight line it planned over the bridge, onto the bank beside a cannon.
-    "goblin_on_the_bank": (["Goblins", "Cannon"], [(0, 0, 28684, 64366), (0, 1, 45000, 243000)], [], 600, MODELS),
+    "goblin_on_the_bank": (["Goblins", "Cannon"], [(0, 0, 28684, 64366), (0, 1, 45000, 243000)], [], 600),
     # A large troop between buildings that leave it no gap to pass.
     "giant_between_bomb_towers": (["Giant", "BombTower"], [(0, 1, 63000, 243000), (0, 1, 117000, 243000),
-                                                           (0, 0, 90000, 225000)], [], 900, MODELS),
+                                                           (0, 0, 90000, 225000)], [], 900),
 }
 
 
 def start(case, model):
-    names, spawns, plays, _, _ = CASES[case]
+    names, spawns, plays, _ = CASES[case]
     b = kobrant.Battle(names, SLOTS, **options(model))
     b.reset(1, [[0], [0]], 0, 0, None, None, [(t, c, x, y, -1) for t, c, x, y in spawns])
     return b, {t: (team, 0, x, y) for t, team, x, y in plays}
@@ -86,7 +83,7 @@ def stuck_troops(b, ticks, plays=None, saves=(), snapshots=None, hashes=None):
     return stuck
 
 
-@pytest.mark.parametrize("case,model", [(c, m) for c in CASES for m in CASES[c][4]])
+@pytest.mark.parametrize("case,model", [(c, m) for c in CASES for m in MODELS])
 def test_every_troop_walks_on(case, model):
     b, plays = start(case, model)
     assert stuck_troops(b, CASES[case][3], plays) == set()
@@ -126,7 +123,7 @@ def test_the_mended_battles_loaded_in_another_process_run_on_alike():
     rnd = random.Random(52)
     runs, here = [], []
     for case in sorted(CASES):
-        for model in CASES[case][4]:
+        for model in MODELS:
             ticks = 400
             b, plays = start(case, model)
             saves = sorted(rnd.sample(range(1, ticks - 1), 3))
