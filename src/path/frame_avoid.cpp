@@ -11,7 +11,8 @@
 
 namespace kobrant::path {
 
-Vec2 avoid_aim(const Arena& arena, const Walker& w, Vec2 steer, std::span<const FrameNeighbour> neighbours) {
+Vec2 avoid_aim(const Arena& arena, const Walker& w, Vec2 steer, std::span<const FrameNeighbour> neighbours,
+               std::span<const Obstacle> buildings, std::optional<EntityId> attacked) {
   const Vec2 cur = w.cur;
   const std::int64_t dx = std::int64_t{steer.x} - cur.x, dy = std::int64_t{steer.y} - cur.y;
   if ((dx == 0 && dy == 0) || neighbours.empty()) return steer;
@@ -53,8 +54,10 @@ Vec2 avoid_aim(const Arena& arena, const Walker& w, Vec2 steer, std::span<const 
     second = mine_greater ? near : far;
   }
   if (w.flying) return first;
-  if (open_ground(arena, first)) return first;
-  if (open_ground(arena, second)) return second;
+  // A side inside a building would be pushed back out every tick, against the unit it passes.
+  const auto free = [&](Vec2 p) { return open_ground(arena, p) && !in_building(buildings, p, w.radius, attacked); };
+  if (free(first)) return first;
+  if (free(second)) return second;
   return steer;
 }
 

@@ -57,16 +57,30 @@ void replan(BattleState& st, const Pathfinder& model, const PlanContext& ctx, co
 }
 
 // Up to four legs along the route from the walker's point, with the given carry; the walker
-// ends where the walk does.
-void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
-               std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red) {
+// ends where the walk does. Returns whether the walker stands at a waypoint whose next leg would
+// cut across the water from here: its route no longer fits where it stands.
+bool walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
+               std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red,
+               std::int32_t arrive_radius) {
   const Arena& arena = ctx.arena;
   const auto own = [&](Vec2 p) { return Arena::own_frame(arena.width, arena.height, red, p); };
+  // A negative radius arrives nowhere early.
+  const std::int64_t arrive2 = arrive_radius < 0 ? -1 : square64(std::int64_t{arrive_radius});
   std::int32_t budget = w.speed;
+  bool misfit = false;
   for (int leg = 0; leg < kFrameLegs && !route.empty(); ++leg) {
+    // A waypoint near enough counts as reached: landing on it exactly may never happen while a
+    // neighbour, a building or the river keeps the walker beside it.
+    while (route.size() > 1 && dist2(own(route.front()), w.cur) <= arrive2) {
+      if (!w.flying && path::crosses_water(arena, w.cur, own(route[1]))) {
+        misfit = true;
+        break;
+      }
+      route.erase(route.begin());
+    }
     const Vec2 wp = own(route.front());
     req.pos = w.cur;
-    const Vec2 aim = path::avoid_aim(arena, w, model.steer(ctx, req, wp), near);
+    const Vec2 aim = path::avoid_aim(arena, w, model.steer(ctx, req, wp), near, ctx.obstacles, req.ignore);
     const auto [p, rest] = path::advance(w.cur, aim, budget, carry);
     if (p != wp) {
       w.cur = p;
@@ -79,12 +93,14 @@ void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
     budget = rest;
     if (rest <= 0) break;
   }
+  return misfit;
 }
 
 // What the Move phase's terrain and buildings make of a ground unit's walk from `from` to `to`
-// (arena frame), crowds aside: whether they take all of it back, and the first building whose
+// (arena frame), crowds aside: whether they take back most of it, and the first building whose
 // footprint pushes it (an index into the obstacle lists).
 struct Barrier {
+  // Less than half the walk is made good: kept, the unit would be put back tick after tick.
   bool barred = false;
   std::optional<std::size_t> building;
 };
@@ -107,7 +123,10 @@ Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, c
   }
   const Vec2 end =
       push == Vec2{} ? slid : collide::water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
-  b.barred = end == from;
+  const Vec2 walked = Vec2::checked_sub(to, from), kept = Vec2::checked_sub(end, from);
+  const std::int64_t along = checked_add(checked_mul(std::int64_t{walked.x}, std::int64_t{kept.x}),
+                                         checked_mul(std::int64_t{walked.y}, std::int64_t{kept.y}));
+  b.barred = end == from || checked_mul(std::int64_t{2}, along) < len2(walked.x, walked.y);
   return b;
 }
 
@@ -132,6 +151,11 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
     replan(st, model, ctx, req, s, g);
   else
     route.back() = goal;
+  // A building played since the plan may stand on a waypoint, which could then never be reached.
+  if (!e.flying[s] && route.size() > 1)
+    route.erase(std::remove_if(route.begin(), route.end() - 1,
+                               [&](Vec2 p) { return path::in_building(ctx.obstacles, own(p), e.radius[s], req.ignore); }),
+                route.end() - 1);
 
   // The units this one may step around.
   const std::int32_t radius = e.radius[s];
@@ -156,11 +180,24 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
                           path::UnitKey{e.spawn_tick[s], e.card[s], e.level[s], e.hp[s], e.team_seq[s]}};
   path::Walker w = from;
   Vec2 carry = e.move_frac[s];
-  walk_legs(ctx, model, req, route, near, w, carry, red);
+  if (walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius)) {
+    req.pos = start;
+    replan(st, model, ctx, req, s, g);
+    w = from;
+    carry = e.move_frac[s];
+    walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
+  }
   if (!e.flying[s] && w.cur != start) {
-    // A route whose next leg the river or a building bars for good (the unit was pushed off
-    // it, or the building stands on a leg too long to be seen round) is planned again from
-    // here, with a way round that building when the new route still runs into it.
+    // A route whose next leg the river or a building bars (the unit was pushed off it, or the
+    // building stands on a leg too long to be seen round, or in a gap narrower than the unit) is
+    // planned again from here, with a way round that building when the new route still runs
+    // into it; a route still barred then is taken from the grid, which walls every gap the unit
+    // cannot pass.
+    const auto rewalk = [&] {
+      w = from;
+      carry = e.move_frac[s];
+      walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
+    };
     const Barrier bar = barrier_of(st, s, e.pos[s], own(w.cur), req);
     if (bar.barred) {
       req.pos = start;
@@ -173,9 +210,17 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
           if (p != start) route.insert(route.begin(), own(p));
         }
       }
-      w = from;
-      carry = e.move_frac[s];
-      walk_legs(ctx, model, req, route, near, w, carry, red);
+      rewalk();
+      // The model's legs may cross the river where the pruning dropped the bridge's points.
+      const auto still_barred = [&] {
+        if (w.cur != start && barrier_of(st, s, e.pos[s], own(w.cur), req).barred) return true;
+        return path::crosses_water(st.arena, start, own(route.front()));
+      };
+      if (&model != &pathfinder_for(PathModel::GridAStar) && still_barred()) {
+        req.pos = start;
+        replan(st, pathfinder_for(PathModel::GridAStar), ctx, req, s, g);
+        rewalk();
+      }
     }
   }
   e.move_frac[s] = carry;

@@ -65,6 +65,15 @@ void prune_blocked(std::vector<Vec2>& route, std::span<const Obstacle> obstacles
   });
 }
 
+bool in_building(std::span<const Obstacle> obstacles, Vec2 p, std::int32_t radius, std::optional<EntityId> attacked) {
+  return std::ranges::any_of(obstacles, [&](const Obstacle& o) {
+    if (attacked && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == attacked->index &&
+        o.generation == attacked->generation)
+      return false;
+    return shape_within_reach(o.footprint, p, radius);
+  });
+}
+
 bool near_obstacle(std::int32_t reach, Vec2 p, const Obstacle& o) {
   const std::int64_t r = checked_add(std::int64_t{reach}, std::int64_t{o.footprint.bounding_radius()});
   return square64(r) >= dist2(p, o.centre());

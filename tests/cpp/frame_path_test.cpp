@@ -158,6 +158,8 @@ TEST(FramePath, AWalkLeavesAtMostFourWaypointsBehindInATick) {
   for (const Case& c : {Case{3, {0, speed}, 1}, Case{4, {0, 40}, 1}, Case{5, {0, 40}, 2}}) {
     Walk w = walk({100000, 100000}, {100000, 200000});
     BattleState& st = *w.b.st;
+    // Waypoints this close would count as reached before any leg.
+    st.calib.waypoint_arrive_radius = 0;
     std::vector<Vec2> route;
     for (int i = 1; i <= c.waypoints; ++i) route.push_back({100000, 100000 + 10 * i});
     route.push_back({100000, 200000});
@@ -378,6 +380,29 @@ TEST(FrameAvoid, WhereTheWalkerAims) {
     const path::Walker w{c.cur, 1000, 100, c.flying, key};
     EXPECT_EQ(path::avoid_aim(arena, w, c.steer, c.near), c.aim) << c.what;
   }
+}
+
+// A side point inside a building, widened by the walker's radius, would be pushed back out every
+// tick against the unit it passes: the walker takes the other side, unless the building is the
+// one it attacks.
+TEST(FrameAvoid, AWalkerDoesNotAimIntoABuilding) {
+  Board b = field();
+  const Arena& arena = b.st->arena;
+  const path::Walker w{{100000, 100000}, 1000, 100, false, path::UnitKey{0, 0, 0, 0, 3}};
+  const FrameNeighbour near[] = {{{99000, 101000}, 1000, 0, 0, 0, 0, 0, true}};
+  const auto building = [](Vec2 at, std::int32_t slot) {
+    Obstacle o;
+    o.footprint = Footprint::circle(at, 1000);
+    o.slot = slot;
+    return o;
+  };
+  const Obstacle east[] = {building({103000, 101000}, 7)};
+  const Obstacle both[] = {building({103000, 101000}, 7), building({95500, 101000}, 8)};
+  const Vec2 steer{100000, 110000};
+  EXPECT_EQ(path::avoid_aim(arena, w, steer, near), (Vec2{101500, 101000})) << "no building";
+  EXPECT_EQ(path::avoid_aim(arena, w, steer, near, east), (Vec2{96500, 101000})) << "the other side";
+  EXPECT_EQ(path::avoid_aim(arena, w, steer, near, east, EntityId{7, 0}), (Vec2{101500, 101000})) << "attacked";
+  EXPECT_EQ(path::avoid_aim(arena, w, steer, near, both), steer) << "both sides";
 }
 
 TEST(FramePath, AnEndedDeathSlideIsClearedAtTheEndOfThePhase) {
