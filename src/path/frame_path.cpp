@@ -6,6 +6,7 @@
 #include "combat/path_step.hpp"
 #include "fixed/geometry.hpp"
 #include "move/collide.hpp"
+#include "path/chain_carry.hpp"
 #include "path/frame_avoid.hpp"
 #include "path/lane_flow.hpp"
 #include "path/pathfinder.hpp"
@@ -130,11 +131,14 @@ Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, c
   return b;
 }
 
-// One walking unit's plan-or-keep, its neighbours and its walk of up to four legs.
+// One walking unit's plan-or-keep, its neighbours and its walk of up to four legs, at speed_pct of
+// its speed.
 void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, std::uint32_t g,
-                     std::optional<std::uint32_t> interval) {
+                     std::optional<std::uint32_t> interval, std::int32_t speed_pct) {
   Entities& e = st.ents;
-  const std::int32_t speed = st.effective_speed(s);
+  const std::int32_t speed =
+      speed_pct == 100 ? st.effective_speed(s)
+                       : checked_cast<std::int32_t>(std::int64_t{st.effective_speed(s)} * speed_pct / 100);
   NavRequest req = nav_request(st, s, g, speed, 0);
   const PlanContext ctx = plan_context(st, e.team[s]);
   const bool red = e.team[s] == Team::Red;
@@ -238,16 +242,20 @@ void BattleState::phase_path() {
   const Pathfinder& model = pathfinder_for(calib.path_model);
   // The runs before this arm may have moved units since the Target phase filed them.
   rebuild_grid();
+  ChainCarry carry;
   for (std::uint32_t s = 0; s < n; ++s) {
+    std::int32_t speed_pct = 100;
+    if (carry.carries(*this, s, speed_pct)) continue;
     const auto goal = frame_gate(s);
     if (!goal) continue;
     if (goal->in_range) {
       ents.route[s].clear();
       continue;
     }
-    frame_walk_unit(*this, model, s, goal->goal, interval);
+    frame_walk_unit(*this, model, s, goal->goal, interval, speed_pct);
   }
   end_death_slides(scratch.slides_ended);
+  carry.land(*this);
 }
 
 }  // namespace kobrant

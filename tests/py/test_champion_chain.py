@@ -48,11 +48,17 @@ def chains(b):
     return json.loads(b.save())["chains"]
 
 
+MODELS = {m: {"pathfinding.ALGORITHM": json.dumps(m)} for m in
+          ("lane_flow_with_local_avoidance", "weighted_grid_astar_community", "post2025_diagonal_with_lookahead")}
 ARMS = [
     ("waits", WAIT),
     ("waits, immune through the chain", {**WAIT, **WHOLE_CHAIN}),
     ("runs to its target", {}),
+    # The frame-planned walks carry the chain as the sequential pass does.
+    *((f"runs to its target, {m}", o) for m, o in MODELS.items()),
+    ("waits, lane_flow_with_local_avoidance", {**WAIT, **MODELS["lane_flow_with_local_avoidance"]}),
 ]
+RELOADED = ARMS[:2] + ARMS[3:]
 
 
 @pytest.mark.parametrize("what, overrides", ARMS, ids=[a[0] for a in ARMS])
@@ -107,12 +113,14 @@ def run(overrides, commands, saves):
     return hashes, snapshots
 
 
-@pytest.mark.parametrize("what, overrides", ARMS[:2], ids=[a[0] for a in ARMS[:2]])
+@pytest.mark.parametrize("what, overrides", RELOADED, ids=[a[0] for a in RELOADED])
 def test_a_battle_with_a_waiting_chain_loaded_at_random_ticks_runs_on_alike_in_another_process(what, overrides):
     commands = {**COMMANDS, **RED_KNIGHT}
     rnd = random.Random(what)
     # The wait, the tick the chain starts, its dash and landing, and the fight after.
     saves = {PRESSED + 1, 800, 801, 802}
+    # Where the chain runs to its current target, it dashes at the tower about tick 700.
+    saves |= set(range(696, 704, 2))
     saves |= set(rnd.sample(range(PRESSED + 2, 800), 4)) | set(rnd.sample(range(803, TICKS), 3))
     hashes, snapshots = run(overrides, commands, saves)
     phases = {r["phase"] for s in snapshots.values() for r in json.loads(s)["chains"]}
