@@ -402,9 +402,21 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
   // A unit close to its target but not yet in range asks every tick: answer it before building
   // anything.
   if (in_reach(static_cast<std::int32_t>(start))) return true;
-  w.goal.assign(n, 0);
-  w.h.assign(n, kFar);
-  bool any_goal = false;
+  const HeuristicWeights weights = heuristic_weights(calib);
+  const auto same_set = [&](const SearchArrays::GoalSet& g) {
+    return g.target == req.target_pos && g.reach == req.reach && g.straight == weights.straight &&
+           g.diagonal == weights.diagonal && g.h.size() == n;
+  };
+  // A barred cell changes the set and its heuristic: such a plan builds its own.
+  const auto known = barred ? w.goal_sets.end() : std::ranges::find_if(w.goal_sets, same_set);
+  if (known != w.goal_sets.end()) {
+    w.goal = known->goal;
+    w.h = known->h;
+  } else {
+    w.goal.assign(n, 0);
+    w.h.assign(n, kFar);
+  }
+  bool any_goal = known != w.goal_sets.end();
   // Only cells whose centre lies in the square around the target can be in reach.
   const std::int64_t r = std::abs(std::int64_t{req.reach});
   const auto span = [&](std::int32_t t, std::int32_t count, std::int32_t& lo, std::int32_t& hi) {
@@ -414,14 +426,15 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
   std::int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
   span(req.target_pos.x, a.cols, c0, c1);
   span(req.target_pos.y, a.rows, r0, r1);
-  for (std::int32_t row = r0; row <= r1; ++row)
-    for (std::int32_t col = c0; col <= c1; ++col) {
-      const std::int32_t i = row * a.cols + col;
-      if (!in_reach(i)) continue;
-      w.goal[static_cast<std::size_t>(i)] = 1;
-      w.h[static_cast<std::size_t>(i)] = 0;
-      any_goal = true;
-    }
+  if (!any_goal)
+    for (std::int32_t row = r0; row <= r1; ++row)
+      for (std::int32_t col = c0; col <= c1; ++col) {
+        const std::int32_t i = row * a.cols + col;
+        if (!in_reach(i)) continue;
+        w.goal[static_cast<std::size_t>(i)] = 1;
+        w.h[static_cast<std::size_t>(i)] = 0;
+        any_goal = true;
+      }
   if (!any_goal) return false;
   fill_terrain(a, calib, w.cost);
   occlude(ctx, calib, req, w.cost);
@@ -435,7 +448,21 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
     if (std::ranges::none_of(w.goal, [](std::uint8_t g) { return g != 0; })) return false;
   }
 
-  goal_set_heuristic(a.cols, a.rows, heuristic_weights(calib), w.h);
+  if (known == w.goal_sets.end()) {
+    goal_set_heuristic(a.cols, a.rows, weights, w.h);
+    if (!barred) {
+      constexpr std::size_t kKept = 4;
+      if (w.goal_sets.size() < kKept) w.goal_sets.emplace_back();
+      SearchArrays::GoalSet& g = w.goal_sets[w.next_goal_set % w.goal_sets.size()];
+      w.next_goal_set = (w.next_goal_set + 1) % kKept;
+      g.target = req.target_pos;
+      g.reach = req.reach;
+      g.straight = weights.straight;
+      g.diagonal = weights.diagonal;
+      g.goal = w.goal;
+      g.h = w.h;
+    }
+  }
 
   // The search runs on a grid with a border of one cell all round, so that a neighbour needs no
   // bounds test. A cell no step may enter (the border, water, a no-deploy or boxed cell that is

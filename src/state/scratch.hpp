@@ -143,6 +143,18 @@ struct SearchArrays {
   std::vector<std::int32_t> parent;
   std::vector<std::int32_t> slot;  // each cell's place in the open list, -1 when not in it
   std::vector<u128> open;
+  // The goal cells and heuristic of the last few requests with a goal, by target point, reach
+  // and weights: the walkers toward one tower ask for the same ones again and again.
+  struct GoalSet {
+    Vec2 target;
+    std::int32_t reach = 0;
+    std::int32_t straight = 0;
+    std::int32_t diagonal = 0;
+    std::vector<std::uint8_t> goal;
+    std::vector<std::int32_t> h;
+  };
+  std::vector<GoalSet> goal_sets;
+  std::size_t next_goal_set = 0;
 };
 
 }  // namespace path2026
