@@ -1,7 +1,7 @@
 """Every troop of the frame-planned models arrives: troops that share a waypoint, a crossing begun
 between the bank and the water, a waypoint beside or under a building, a troop pushed off its
-straight line onto the bank, and a large troop beside buildings that leave it no gap all walk on;
-the battles saved and loaded in another process run on alike."""
+straight line onto the bank, a large troop beside buildings that leave it no gap and one squeezed
+into a gap too narrow for it all walk on; the battles saved and loaded in another process run on alike."""
 
 import json
 import random
@@ -39,6 +39,10 @@ CASES = {
     # A large troop between buildings that leave it no gap to pass.
     "giant_between_bomb_towers": (["Giant", "BombTower"], [(0, 1, 63000, 243000), (0, 1, 117000, 243000),
                                                            (0, 0, 90000, 225000)], [], 900),
+    # Squeezed into a gap between its own buildings narrower than itself: every grid cell round it
+    # is walled.
+    "axeman_inside_its_tombstones_gap": (["AxeMan", "Tombstone"], [(0, 1, 27000, 189000), (0, 1, 81000, 189000),
+                                                                   (0, 0, 53492, 180464)], [], 900),
 }
 
 
