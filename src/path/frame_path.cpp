@@ -222,6 +222,7 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
       };
       if (&model != &pathfinder_for(PathModel::GridAStar) && still_barred()) {
         req.pos = start;
+        req.leave_walls = false;
         replan(st, pathfinder_for(PathModel::GridAStar), ctx, req, s, g);
         rewalk();
       }

@@ -43,6 +43,14 @@ Search& search_buffers(std::size_t n) {
   return s;
 }
 
+// Water and the arena's edge wall a cell for good; a building's walls may be crossed by a walker
+// already standing inside them.
+constexpr std::uint8_t kTerrainWall = 1;
+constexpr std::uint8_t kBuildingWall = 2;
+// What a building's wall cell costs on the way out of one, against 10 for an open cell: any way
+// round on the board costs less than a short way through.
+constexpr std::int32_t kThroughBuilding = 1000;
+
 void wall_terrain(const Arena& a, std::vector<std::uint8_t>& walls) {
   for (std::int32_t row = 0; row < a.rows; ++row) {
     const std::int64_t my = std::int64_t{a.cell} * row + a.cell / 2;
@@ -50,7 +58,7 @@ void wall_terrain(const Arena& a, std::vector<std::uint8_t>& walls) {
       const std::int64_t mx = std::int64_t{a.cell} * col + a.cell / 2;
       const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(a.cols) + static_cast<std::size_t>(col);
       const bool outside = mx > a.width || my > a.height;
-      if (outside || (a.cells[i] & a.bit_water) != 0) walls[i] = 1;
+      if (outside || (a.cells[i] & a.bit_water) != 0) walls[i] = kTerrainWall;
     }
   }
 }
@@ -75,7 +83,8 @@ void wall_building(const Arena& a, const Obstacle& o, std::int32_t radius, std::
         const auto& circle = std::get<Footprint::Circle>(o.footprint.shape);
         wall = dist2(m, circle.centre) < square64(std::int64_t{radius} + circle.radius);
       }
-      if (wall) walls[static_cast<std::size_t>(row) * static_cast<std::size_t>(a.cols) + static_cast<std::size_t>(col)] = 1;
+      std::uint8_t& w = walls[static_cast<std::size_t>(row) * static_cast<std::size_t>(a.cols) + static_cast<std::size_t>(col)];
+      if (wall && w == 0) w = kBuildingWall;
     }
   }
 }
@@ -137,45 +146,73 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
   if (sc == gc || line_of_sight(a, st.walls, req.pos, req.target_pos)) return {req.target_pos};
   const std::int32_t cols = a.cols;
   const std::int32_t s = sc.y * cols + sc.x, g = gc.y * cols + gc.x;
-  const auto wall = [&](std::int32_t c) { return c != s && c != g && st.walls[static_cast<std::size_t>(c)] != 0; };
-  const auto push = [&](std::int32_t f, std::int32_t h, std::int32_t c) {
-    st.open.emplace_back(f, h, c);
-    std::push_heap(st.open.begin(), st.open.end(), std::greater<>{});
-  };
-  st.cost[static_cast<std::size_t>(s)] = 0;
-  push(heuristic(s, g, cols), heuristic(s, g, cols), s);
-  bool found = false;
-  while (!st.open.empty()) {
-    std::pop_heap(st.open.begin(), st.open.end(), std::greater<>{});
-    const std::int32_t cell = std::get<2>(st.open.back());
-    st.open.pop_back();
-    if (st.closed[static_cast<std::size_t>(cell)] != 0) continue;
-    if (cell == g) {
-      found = true;
-      break;
+  // A walker squeezed among buildings' walls (into a gap narrower than itself) finds no way from
+  // its cell; it is then let through building walls at a price, so it leaves them by the
+  // shortest way and goes round.
+  const auto search = [&](bool through) {
+    if (through) {
+      std::fill(st.cost.begin(), st.cost.end(), 2147483647);
+      std::fill(st.parent.begin(), st.parent.end(), -1);
+      std::fill(st.closed.begin(), st.closed.end(), std::uint8_t{0});
+      st.open.clear();
     }
-    st.closed[static_cast<std::size_t>(cell)] = 1;
-    const std::int32_t col = cell % cols, row = cell / cols;
-    for (std::int32_t dr = -1; dr <= 1; ++dr) {
-      for (std::int32_t dc = -1; dc <= 1; ++dc) {
-        if (dr == 0 && dc == 0) continue;
-        const std::int32_t nc = col + dc, nr = row + dr;
-        if (nc < 0 || nr < 0 || nc >= cols || nr >= a.rows) continue;
-        const std::int32_t next = nr * cols + nc;
-        if (st.closed[static_cast<std::size_t>(next)] != 0 || wall(next)) continue;
-        const bool diagonal = dr != 0 && dc != 0;
-        // No corner is cut.
-        if (diagonal && (wall(row * cols + nc) || wall(nr * cols + col))) continue;
-        const std::int32_t t = st.cost[static_cast<std::size_t>(cell)] + (diagonal ? 14 : 10);
-        if (t < st.cost[static_cast<std::size_t>(next)]) {
-          st.cost[static_cast<std::size_t>(next)] = t;
-          st.parent[static_cast<std::size_t>(next)] = cell;
-          const std::int32_t h = heuristic(next, g, cols);
-          push(t + h, h, next);
+    const auto wall = [&](std::int32_t c) {
+      const std::uint8_t w = st.walls[static_cast<std::size_t>(c)];
+      return c != s && c != g && w != 0 && (!through || w == kTerrainWall);
+    };
+    const auto price = [&](std::int32_t c) {
+      return through && c != s && c != g && st.walls[static_cast<std::size_t>(c)] == kBuildingWall ? kThroughBuilding : 0;
+    };
+    const auto push = [&](std::int32_t f, std::int32_t h, std::int32_t c) {
+      st.open.emplace_back(f, h, c);
+      std::push_heap(st.open.begin(), st.open.end(), std::greater<>{});
+    };
+    st.cost[static_cast<std::size_t>(s)] = 0;
+    push(heuristic(s, g, cols), heuristic(s, g, cols), s);
+    while (!st.open.empty()) {
+      std::pop_heap(st.open.begin(), st.open.end(), std::greater<>{});
+      const std::int32_t cell = std::get<2>(st.open.back());
+      st.open.pop_back();
+      if (st.closed[static_cast<std::size_t>(cell)] != 0) continue;
+      if (cell == g) return true;
+      st.closed[static_cast<std::size_t>(cell)] = 1;
+      const std::int32_t col = cell % cols, row = cell / cols;
+      for (std::int32_t dr = -1; dr <= 1; ++dr) {
+        for (std::int32_t dc = -1; dc <= 1; ++dc) {
+          if (dr == 0 && dc == 0) continue;
+          const std::int32_t nc = col + dc, nr = row + dr;
+          if (nc < 0 || nr < 0 || nc >= cols || nr >= a.rows) continue;
+          const std::int32_t next = nr * cols + nc;
+          if (st.closed[static_cast<std::size_t>(next)] != 0 || wall(next)) continue;
+          const bool diagonal = dr != 0 && dc != 0;
+          // No corner is cut.
+          if (diagonal && (wall(row * cols + nc) || wall(nr * cols + col))) continue;
+          const std::int32_t t = st.cost[static_cast<std::size_t>(cell)] + (diagonal ? 14 : 10) + price(next);
+          if (t < st.cost[static_cast<std::size_t>(next)]) {
+            st.cost[static_cast<std::size_t>(next)] = t;
+            st.parent[static_cast<std::size_t>(next)] = cell;
+            const std::int32_t h = heuristic(next, g, cols);
+            push(t + h, h, next);
+          }
         }
       }
     }
-  }
+    return false;
+  };
+  // Its cell a building's wall and no open cell round it.
+  const auto squeezed = [&] {
+    if (st.walls[static_cast<std::size_t>(s)] != kBuildingWall) return false;
+    for (std::int32_t dr = -1; dr <= 1; ++dr) {
+      for (std::int32_t dc = -1; dc <= 1; ++dc) {
+        const std::int32_t nc = sc.x + dc, nr = sc.y + dr;
+        if (nc < 0 || nr < 0 || nc >= cols || nr >= a.rows) continue;
+        if (st.walls[static_cast<std::size_t>(nr * cols + nc)] == 0) return false;
+      }
+    }
+    return true;
+  };
+  bool found = search(false);
+  if (!found && req.leave_walls && squeezed()) found = search(true);
   if (!found) return {req.target_pos};
   for (std::int32_t c = g; c != s; c = st.parent[static_cast<std::size_t>(c)]) st.cells.push_back(c);
   std::reverse(st.cells.begin(), st.cells.end());

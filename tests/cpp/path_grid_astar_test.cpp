@@ -178,5 +178,24 @@ TEST(PathGridAStar, StartAndGoalCellsAreNeverWalls) {
   EXPECT_EQ(route.back(), req.target_pos);
 }
 
+TEST(PathGridAStar, AWalkerSqueezedInAGapTooNarrowForItLeavesThroughTheWalls) {
+  // An 18,000 gap for a walker 21,600 wide: its cell and every cell round it are walls, so no
+  // open cell is in reach. It still plans a way out, not a straight walk into the buildings.
+  const Arena& arena = shipped_arena();
+  const std::vector<Obstacle> list{building(3, Footprint::box(Rect{{225000, 369000}, {261000, 405000}})),
+                                   building(4, Footprint::box(Rect{{279000, 369000}, {315000, 405000}}))};
+  const NavRequest req = walker({270000, 395000}, {162000, 54000}, 10800);
+  const auto route = path::grid_astar_plan(PlanContext{arena, list}, req);
+  ASSERT_GE(route.size(), 2u);
+  EXPECT_EQ(route.back(), req.target_pos);
+  for (const Vec2 p : route) {
+    for (const Obstacle& o : list) EXPECT_FALSE(o.footprint.push_out(p, 0, false)) << p.x << "," << p.y;
+  }
+  // Asked without it, the search finds nothing and the walk is straight.
+  NavRequest kept = req;
+  kept.leave_walls = false;
+  EXPECT_EQ(path::grid_astar_plan(PlanContext{arena, list}, kept), std::vector<Vec2>{req.target_pos});
+}
+
 }  // namespace path_grid_astar_test
 }  // namespace kobrant

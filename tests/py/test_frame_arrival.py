@@ -1,7 +1,8 @@
 """Every troop of the frame-planned models arrives: troops that share a waypoint, a crossing begun
 between the bank and the water, a waypoint beside or under a building, a troop pushed off its
-straight line onto the bank, and a large troop beside buildings that leave it no gap all walk on;
-the battles saved and loaded in another process run on alike."""
+straight line onto the bank, a large troop beside buildings that leave it no gap, and under the
+grid model one squeezed into a gap too narrow for it, all walk on; the battles saved and loaded in
+another process run on alike."""
 
 import json
 import random
@@ -42,8 +43,14 @@ CASES = {
 }
 
 
+# Squeezed into a gap between its own buildings narrower than itself, with every grid cell round
+# it walled: the grid model leads it out through the walls.
+SQUEEZED = (["AxeMan", "Tombstone"], [(0, 1, 27000, 189000), (0, 1, 81000, 189000), (0, 0, 53492, 180464)], [], 900)
+GRID = "weighted_grid_astar_community"
+
+
 def start(case, model):
-    names, spawns, plays, _ = CASES[case]
+    names, spawns, plays, _ = SQUEEZED if case == "squeezed" else CASES[case]
     b = kobrant.Battle(names, SLOTS, **options(model))
     b.reset(1, [[0], [0]], 0, 0, None, None, [(t, c, x, y, -1) for t, c, x, y in spawns])
     return b, {t: (team, 0, x, y) for t, team, x, y in plays}
@@ -89,6 +96,11 @@ def test_every_troop_walks_on(case, model):
     assert stuck_troops(b, CASES[case][3], plays) == set()
 
 
+def test_a_grid_walker_squeezed_in_a_gap_walks_on():
+    b, _ = start("squeezed", GRID)
+    assert stuck_troops(b, SQUEEZED[3]) == set()
+
+
 def test_the_giant_finds_a_way_round_the_bomb_towers():
     # Its own bridge is shut to it: the way round passes the other bridge.
     for model in MODELS:
@@ -122,15 +134,15 @@ def hashes_after_loads(runs):
 def test_the_mended_battles_loaded_in_another_process_run_on_alike():
     rnd = random.Random(52)
     runs, here = [], []
-    for case in sorted(CASES):
-        for model in MODELS:
-            ticks = 400
-            b, plays = start(case, model)
-            saves = sorted(rnd.sample(range(1, ticks - 1), 3))
-            snapshots, hashes = {}, []
-            stuck_troops(b, ticks, plays, saves, snapshots, hashes)
-            runs.append((CASES[case][0], model, snapshots, {str(t): c for t, c in plays.items()}, ticks))
-            here.append(hashes)
+    for case, model in [(c, m) for c in sorted(CASES) for m in MODELS] + [("squeezed", GRID)]:
+        ticks = 400
+        b, plays = start(case, model)
+        saves = sorted(rnd.sample(range(1, ticks - 1), 3))
+        snapshots, hashes = {}, []
+        stuck_troops(b, ticks, plays, saves, snapshots, hashes)
+        names = (SQUEEZED if case == "squeezed" else CASES[case])[0]
+        runs.append((names, model, snapshots, {str(t): c for t, c in plays.items()}, ticks))
+        here.append(hashes)
     there = in_another_process("test_frame_arrival", "hashes_after_loads", runs)
     for (_, _, snapshots, _, _), hashes, loaded in zip(runs, here, there):
         assert sorted(loaded) == sorted(str(t) for t in snapshots)
