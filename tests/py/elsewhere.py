@@ -27,3 +27,25 @@ def commands_to_json(commands):
 
 def commands_from_json(commands):
     return {int(t): [tuple(c) for c in cs] for t, cs in commands.items()}
+
+
+def loaded_runs(runs):
+    """Each run's snapshots loaded into a fresh battle and stepped on with its commands to its end:
+    the hash after every tick, by snapshot tick. A run is {"names", "options", "snapshots" (tick ->
+    latin-1 text), "commands" (tick -> list of commands), "end"}; JSON turns the ticks into text.
+    A snapshot carries its own calibration, the arm included."""
+    import kobrant
+    out = []
+    for run in runs:
+        commands = commands_from_json(run.get("commands", {}))
+        loaded = {}
+        for t, blob in run["snapshots"].items():
+            b = kobrant.Battle(run["names"], [[0, 1, 2], [0, 1, 2]], **run.get("options", {}))
+            b.load(blob.encode("latin-1"))
+            hashes = []
+            for tick in range(int(t), run["end"]):
+                b.step(commands.get(tick, []), 1)
+                hashes.append(b.state_hash())
+            loaded[t] = hashes
+        out.append(loaded)
+    return out

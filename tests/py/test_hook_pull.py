@@ -9,7 +9,7 @@ import random
 import pytest
 
 import kobrant
-from elsewhere import in_another_process
+from elsewhere import commands_to_json, in_another_process
 from test_frame_path import EVERY_ARM
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
@@ -67,25 +67,6 @@ def test_a_thrower_pulled_to_a_building_strikes_it(case, arm):
     assert end < at_pull
 
 
-def hashes_after_loads(runs):
-    """Each run's snapshots loaded and stepped to the run's last tick: the hash after every tick.
-    A snapshot carries its arm."""
-    out = []
-    for case, snapshots in runs:
-        _, _, _, plays, _, _, ticks = PULLS[case]
-        loaded = {}
-        for t, blob in snapshots.items():
-            b = kobrant.Battle(PULLS[case][0], SLOTS)
-            b.load(blob.encode("latin-1"))
-            hashes = []
-            for tick in range(int(t), ticks):
-                b.step(plays.get(tick, []), 1)
-                hashes.append(b.state_hash())
-            loaded[t] = hashes
-        out.append(loaded)
-    return out
-
-
 def test_pulled_battles_loaded_in_another_process_run_on_alike():
     rnd = random.Random(52)
     runs, here = [], []
@@ -94,10 +75,12 @@ def test_pulled_battles_loaded_in_another_process_run_on_alike():
         # One while the thrower is on its way, the others anywhere.
         save_ticks = sorted({by - 18, *rnd.sample(range(1, ticks - 1), 3)})
         _, _, hashes, snapshots = pull_run(case, arm, save_ticks)
-        runs.append((case, snapshots))
+        runs.append({"names": PULLS[case][0], "snapshots": snapshots,
+                     "commands": commands_to_json(PULLS[case][3]), "end": ticks})
         here.append(hashes)
-    there = in_another_process("test_hook_pull", "hashes_after_loads", runs)
-    for (_, snapshots), hashes, loaded in zip(runs, here, there):
+    there = in_another_process("elsewhere", "loaded_runs", runs)
+    for run, hashes, loaded in zip(runs, here, there):
+        snapshots = run["snapshots"]
         assert sorted(loaded) == sorted(str(t) for t in snapshots)
-        for t, run in loaded.items():
-            assert run == hashes[int(t):], t
+        for t, got in loaded.items():
+            assert got == hashes[int(t):], t

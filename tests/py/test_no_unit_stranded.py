@@ -160,24 +160,6 @@ def test_a_knight_put_down_on_an_edge_walks_off_it(arm):
 
 # --- the mended battles, saved mid-way and loaded in another process -----------------------------
 
-def hashes_after_loads(runs):
-    """Each run's snapshots (by the tick they were taken at) loaded and stepped to the run's last
-    tick: the hash after every tick."""
-    out = []
-    for names, snapshots, ticks in runs:
-        loaded = {}
-        for t, blob in snapshots.items():
-            b = kobrant.Battle(names, SLOTS)
-            b.load(blob.encode("latin-1"))
-            hashes = []
-            for _ in range(int(t), ticks):
-                b.step([], 1)
-                hashes.append(b.state_hash())
-            loaded[t] = hashes
-        out.append(loaded)
-    return out
-
-
 def guard_run(arm, at, save_ticks):
     """The guard's battle from the press on: the hash after every tick and snapshots."""
     b = guard_pressed(arm, at)
@@ -198,16 +180,16 @@ def test_the_mended_battles_loaded_in_another_process_run_on_alike():
         # The nudge is a debug call, not a command: a battle is saved after it.
         first = nudge[0] + 1 if nudge else 1
         _, hashes, snapshots = barred_run(case, sorted(rnd.sample(range(first, ticks - 1), 3)))
-        runs.append(([BARRED[case][2]], snapshots, ticks))
+        runs.append({"names": [BARRED[case][2]], "snapshots": snapshots, "end": ticks})
         here.append(hashes)
     for arm in FRAME_ARMS:
         for at in GUARD_PLAYS.values():
             hashes, snapshots = guard_run(arm, at, sorted(rnd.sample(range(5, 60), 3)))
-            runs.append((GUARD_NAMES, snapshots, 120))
+            runs.append({"names": GUARD_NAMES, "snapshots": snapshots, "end": 120})
             here.append(hashes)
-    there = in_another_process("test_no_unit_stranded", "hashes_after_loads", runs)
-    for (_, snapshots, _), hashes, loaded in zip(runs, here, there):
-        assert sorted(loaded) == sorted(str(t) for t in snapshots)
+    there = in_another_process("elsewhere", "loaded_runs", runs)
+    for run, hashes, loaded in zip(runs, here, there):
+        assert sorted(loaded) == sorted(str(t) for t in run["snapshots"])
         for t, run in loaded.items():
             assert run == hashes[int(t):], t
 
