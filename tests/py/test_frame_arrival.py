@@ -113,24 +113,6 @@ def test_the_giant_finds_a_way_round_the_bomb_towers():
 
 # --- the mended battles, saved mid-way and loaded in another process -----------------------------
 
-def hashes_after_loads(runs):
-    """Each run's snapshots loaded and stepped to the run's last tick: the hash after every tick."""
-    out = []
-    for names, model, snapshots, plays, ticks in runs:
-        loaded = {}
-        for t, blob in snapshots.items():
-            b = kobrant.Battle(names, SLOTS, **options(model))
-            b.load(blob.encode("latin-1"))
-            hashes = []
-            for k in range(int(t), ticks):
-                cmds = [tuple(plays[str(k)])] if str(k) in plays else []
-                b.step(cmds, 1)
-                hashes.append(b.state_hash())
-            loaded[t] = hashes
-        out.append(loaded)
-    return out
-
-
 def test_the_mended_battles_loaded_in_another_process_run_on_alike():
     rnd = random.Random(52)
     runs, here = [], []
@@ -141,10 +123,11 @@ def test_the_mended_battles_loaded_in_another_process_run_on_alike():
         snapshots, hashes = {}, []
         stuck_troops(b, ticks, plays, saves, snapshots, hashes)
         names = (SQUEEZED if case == "squeezed" else CASES[case])[0]
-        runs.append((names, model, snapshots, {str(t): c for t, c in plays.items()}, ticks))
+        runs.append({"names": names, "options": options(model), "snapshots": snapshots,
+                     "commands": {str(t): [c] for t, c in plays.items()}, "end": ticks})
         here.append(hashes)
-    there = in_another_process("test_frame_arrival", "hashes_after_loads", runs)
-    for (_, _, snapshots, _, _), hashes, loaded in zip(runs, here, there):
-        assert sorted(loaded) == sorted(str(t) for t in snapshots)
-        for t, run in loaded.items():
-            assert run == hashes[int(t):len(hashes)], t
+    there = in_another_process("elsewhere", "loaded_runs", runs)
+    for run, hashes, loaded in zip(runs, here, there):
+        assert sorted(loaded) == sorted(str(t) for t in run["snapshots"])
+        for t, got in loaded.items():
+            assert got == hashes[int(t):len(hashes)], t
