@@ -10,7 +10,8 @@ import random
 import pytest
 
 import kobrant
-from elsewhere import commands_from_json, commands_to_json, in_another_process
+from elsewhere import in_another_process
+from test_snapshot import saved_case
 
 ARM = {"path_search": "trace_fitted_astar"}
 FIELD = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
@@ -115,32 +116,6 @@ def test_a_champion_pressed_mid_swing_dashes_and_its_chain_ends():
 # --- saved and loaded at random ticks ----------------------------------------------------------
 
 
-def saved_at(name, save_at, end):
-    """Steps the battle to save_at, saves it and steps on: the snapshot (latin-1 text) and the hash
-    after each later tick."""
-    b = battle(name)
-    commands = BATTLES[name][2]
-    for t in range(save_at):
-        b.step(commands.get(t, []), 1)
-    snapshot = b.save()
-    here = []
-    for t in range(save_at, end):
-        b.step(commands.get(t, []), 1)
-        here.append(b.state_hash())
-    return snapshot.decode("latin-1"), here
-
-
-def loaded_on(name, snapshot, commands, save_at, end):
-    b = kobrant.Battle(BATTLES[name][0], [[0, 1, 2], [0, 1, 2]], **ARM)
-    b.load(snapshot.encode("latin-1"))
-    commands = commands_from_json(commands)
-    out = []
-    for t in range(save_at, end):
-        b.step(commands.get(t, []), 1)
-        out.append(b.state_hash())
-    return out
-
-
 @pytest.mark.parametrize("name, first, end", [
     ("bomb_towers", 1, 300), ("hut_by_the_edge", 1, 300), ("tesla_by_the_river", 1, 300),
     ("pressed_alone", 600, 800), ("pressed_mid_swing", 100, 200),
@@ -148,7 +123,7 @@ def loaded_on(name, snapshot, commands, save_at, end):
 def test_battles_saved_at_random_ticks_run_on_alike_in_another_process(name, first, end):
     rnd = random.Random(name)
     for save_at in sorted(rnd.sample(range(first, end - 20), 3)):
-        snapshot, here = saved_at(name, save_at, end)
-        there = in_another_process("test_path_2026_gaps", "loaded_on", name, snapshot,
-                                   commands_to_json(BATTLES[name][2]), save_at, end)
+        *case, here = saved_case(battle(name), BATTLES[name][2], save_at, end)
+        # The snapshot carries its calibration, the 2026 search included.
+        (there,) = in_another_process("test_snapshot", "continued_cases", [case], BATTLES[name][0])
         assert there == here, (name, save_at)
