@@ -74,6 +74,22 @@ void BattleState::walk_planned(bool frame_planned) {
   }
 }
 
+void BattleState::track_stalls() {
+  const std::size_t n = ents.slot_count();
+  const std::int64_t near = square64(std::int64_t{arena.cell / 2});
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (!ents.alive[s]) continue;
+    const Vec2 p = ents.pos[s];
+    const bool walks = s < scratch.path_steps.size() && scratch.path_steps[s] != Vec2{} && collide::is_mobile_unit(ents, s);
+    if (!walks || dist2(ents.stall_from[s], p) > near) {
+      ents.stall_from[s] = p;
+      ents.stall_ticks[s] = 0;
+    } else if (ents.stall_ticks[s] < collide::kStallTicks) {
+      ++ents.stall_ticks[s];
+    }
+  }
+}
+
 void BattleState::separate_units() {
   const std::size_t n = ents.slot_count();
   auto& push = scratch.separation;
@@ -91,6 +107,7 @@ void BattleState::separate_units() {
       std::int64_t sx = 0, sy = 0;
       for (const std::uint32_t j : near) {
         if (j == i || !collide::is_mobile_unit(ents, j) || ents.flying[j] != ents.flying[i]) continue;
+        if (ents.team[i] == ents.team[j] && (collide::stalled(ents, i) || collide::stalled(ents, j))) continue;
         const std::int64_t dx = std::int64_t{pi.x} - ents.pos[j].x, dy = std::int64_t{pi.y} - ents.pos[j].y;
         const std::int64_t reach_ij = std::int64_t{ri} + ents.radius[j];
         const std::int64_t q = dx * dx + dy * dy;

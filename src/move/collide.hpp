@@ -13,6 +13,12 @@ namespace kobrant::collide {
 // A live troop above ground that rides no live mount: the only units separated or pushed out.
 bool is_mobile_unit(const Entities& e, std::uint32_t slot);
 
+// A walker held within half a cell of one point for this many ticks is stuck in a crowd: it
+// walks through its own side's units until it is out.
+inline constexpr std::uint32_t kStallTicks = 40;
+
+inline bool stalled(const Entities& e, std::uint32_t slot) { return e.stall_ticks[slot] >= kStallTicks; }
+
 // Where a ground unit moving from old_point to new_point (already clamped) stops: new_point when
 // it is dry, else the x-only move, else the y-only move, else old_point, or new_point when
 // old_point is itself in the water.

@@ -131,6 +131,32 @@ Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, c
   return b;
 }
 
+// A step of `speed` along the face of the building a ground walker at `start` touches (its own
+// frame), the way nearer `goal` first; none when both ways are barred too. The goal, not the
+// route's next point, chooses: the next point may change sides as the walker crosses a cell.
+std::optional<Vec2> slide_along(const BattleState& st, std::uint32_t s, const Obstacle& o, Vec2 start, Vec2 goal,
+                                std::int32_t speed, const NavRequest& req) {
+  const bool red = st.ents.team[s] == Team::Red;
+  Vec2 contact = o.centre();
+  if (const auto* box = std::get_if<Footprint::Box>(&o.footprint.shape); box && box->rect.nearest(start) != start)
+    contact = box->rect.nearest(start);
+  const std::int64_t nx = std::int64_t{start.x} - contact.x, ny = std::int64_t{start.y} - contact.y;
+  const std::int64_t len = isqrt(len2(nx, ny));
+  if (len == 0) return std::nullopt;
+  std::int64_t tx = -ny, ty = nx;
+  if (checked_add(checked_mul(tx, std::int64_t{goal.x} - start.x), checked_mul(ty, std::int64_t{goal.y} - start.y)) < 0) {
+    tx = -tx;
+    ty = -ty;
+  }
+  for (int way = 0; way < 2; ++way, tx = -tx, ty = -ty) {
+    const Vec2 to{checked_cast<std::int32_t>(start.x + checked_mul(tx, std::int64_t{speed}) / len),
+                  checked_cast<std::int32_t>(start.y + checked_mul(ty, std::int64_t{speed}) / len)};
+    const auto arena_frame = [&](Vec2 p) { return Arena::own_frame(st.arena.width, st.arena.height, red, p); };
+    if (!barrier_of(st, s, st.ents.pos[s], arena_frame(to), req).barred) return to;
+  }
+  return std::nullopt;
+}
+
 // One walking unit's plan-or-keep, its neighbours and its walk of up to four legs, at speed_pct of
 // its speed.
 void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, std::uint32_t g,
@@ -171,8 +197,11 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
   near.clear();
   const std::optional<EntityId> target = e.target[s];
   const bool untouchable = st.calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable;
+  // A walker stuck in a crowd walks through its own side, so it steps round foes only.
+  const bool through_own = collide::stalled(e, s);
   for (const std::uint32_t o : found) {
     if (o == s || !e.alive[o] || e.kind[o] != EntityKind::Troop || e.flying[o] != e.flying[s]) continue;
+    if (through_own && e.team[o] == e.team[s]) continue;
     if (target && target->index == o && target->generation == e.generation[o]) continue;
     if (e.mount_is_live(o) || (untouchable && e.tunnel_dest[o])) continue;
     near.push_back(FrameNeighbour{own(e.pos[o]), e.radius[o], e.spawn_tick[o], e.card[o], e.level[o], e.hp[o],
@@ -225,6 +254,14 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
         req.leave_walls = false;
         replan(st, pathfinder_for(PathModel::GridAStar), ctx, req, s, g);
         rewalk();
+      }
+      // Still barred by a building it touches: a pocket between that building and the board's
+      // edge or another building, narrower than any plan's points see.
+      if (w.cur != start) {
+        const Barrier last = barrier_of(st, s, e.pos[s], own(w.cur), req);
+        if (last.barred && last.building)
+          if (const auto to = slide_along(st, s, ctx.obstacles[*last.building], start, own(route.back()), speed, req))
+            w.cur = *to;
       }
     }
   }

@@ -269,6 +269,11 @@ void feed_live_slot(F& h, const Entities& e, std::uint32_t s) {
     feed_slot_format20(h, e, s, card);
   }
   h.point(e.move_frac[s]);
+  // Only the frame-planned arms track stalls; the 16.402 pass moves its units itself.
+  if (!h.format3 && (h.calib.path_model != PathModel::Oracle2026 || h.calib.path_search != PathSearch::Client16402)) {
+    h.point(e.stall_from[s]);
+    h.u32(e.stall_ticks[s]);
+  }
   h.list(e.route[s], [&](Vec2 p) { h.point(p); });
   if (const auto& goal = e.route_goal[s]) {
     h.byte(true);

@@ -218,6 +218,7 @@ class BattleState {
   // ladders without contact, then separation and the push out of buildings.
   void walk_planned(bool frame_planned);
   void step_pushback_ladders();
+  void track_stalls();
   void separate_units();
   void phase_attack();
   void phase_projectile();

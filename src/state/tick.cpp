@@ -226,6 +226,7 @@ void BattleState::phase_move() {
   step_knock_slides();
   if (frame_planned) step_pushback_ladders();
   if (any_hooked(ents)) step_hook_drags();
+  if (frame_planned) track_stalls();
   walk_planned(frame_planned);
   if (frame_planned) separate_units();
   charge_pass();

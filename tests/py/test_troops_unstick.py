@@ -1,0 +1,29 @@
+"""Crowded battles in which troops once stood for good: jammed among their own side's units, or
+pinned between one of their buildings and the board's edge or the river. A troop held in one place
+walks through its own side's units, and one pinned against a building slides along its face; each
+battle plays to its end with every troop acting."""
+
+import os
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import kobrant  # noqa: E402
+import troop_judge  # noqa: E402
+
+CASES = [
+    ("lane_flow_with_local_avoidance", "judge", 136, 135),
+    ("lane_flow_with_local_avoidance", "judge", 137, 136),
+    ("lane_flow_with_local_avoidance", "judge", 138, 137),
+    ("lane_flow_with_local_avoidance", "judge", 252, 251),
+    ("weighted_grid_astar_community", "judge", 42, 41),
+]
+
+
+@pytest.mark.parametrize("arm,tag,count,index", CASES)
+def test_a_once_stuck_troop_goes_on(arm, tag, count, index):
+    cat = troop_judge.Catalogue(kobrant)
+    plan = troop_judge.plans(cat, f"{tag}:{arm}", count, True)[index]
+    assert troop_judge.judge(cat, arm, plan) == []
