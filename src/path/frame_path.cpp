@@ -7,6 +7,7 @@
 #include "fixed/geometry.hpp"
 #include "move/collide.hpp"
 #include "path/chain_carry.hpp"
+#include "path/face_slide.hpp"
 #include "path/frame_avoid.hpp"
 #include "path/lane_flow.hpp"
 #include "path/pathfinder.hpp"
@@ -131,32 +132,6 @@ Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, c
   return b;
 }
 
-// A step of `speed` along the face of the building a ground walker at `start` touches (its own
-// frame), the way nearer `goal` first; none when both ways are barred too. The goal, not the
-// route's next point, chooses: the next point may change sides as the walker crosses a cell.
-std::optional<Vec2> slide_along(const BattleState& st, std::uint32_t s, const Obstacle& o, Vec2 start, Vec2 goal,
-                                std::int32_t speed, const NavRequest& req) {
-  const bool red = st.ents.team[s] == Team::Red;
-  Vec2 contact = o.centre();
-  if (const auto* box = std::get_if<Footprint::Box>(&o.footprint.shape); box && box->rect.nearest(start) != start)
-    contact = box->rect.nearest(start);
-  const std::int64_t nx = std::int64_t{start.x} - contact.x, ny = std::int64_t{start.y} - contact.y;
-  const std::int64_t len = isqrt(len2(nx, ny));
-  if (len == 0) return std::nullopt;
-  std::int64_t tx = -ny, ty = nx;
-  if (checked_add(checked_mul(tx, std::int64_t{goal.x} - start.x), checked_mul(ty, std::int64_t{goal.y} - start.y)) < 0) {
-    tx = -tx;
-    ty = -ty;
-  }
-  for (int way = 0; way < 2; ++way, tx = -tx, ty = -ty) {
-    const Vec2 to{checked_cast<std::int32_t>(start.x + checked_mul(tx, std::int64_t{speed}) / len),
-                  checked_cast<std::int32_t>(start.y + checked_mul(ty, std::int64_t{speed}) / len)};
-    const auto arena_frame = [&](Vec2 p) { return Arena::own_frame(st.arena.width, st.arena.height, red, p); };
-    if (!barrier_of(st, s, st.ents.pos[s], arena_frame(to), req).barred) return to;
-  }
-  return std::nullopt;
-}
-
 // One walking unit's plan-or-keep, its neighbours and its walk of up to four legs, at speed_pct of
 // its speed.
 void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, std::uint32_t g,
@@ -260,7 +235,8 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
       if (w.cur != start) {
         const Barrier last = barrier_of(st, s, e.pos[s], own(w.cur), req);
         if (last.barred && last.building)
-          if (const auto to = slide_along(st, s, ctx.obstacles[*last.building], start, own(route.back()), speed, req))
+          if (const auto to = path::slide_along(ctx.obstacles[*last.building], start, own(route.back()), speed,
+                                                [&](Vec2 q) { return barrier_of(st, s, e.pos[s], own(q), req).barred; }))
             w.cur = *to;
       }
     }

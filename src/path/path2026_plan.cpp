@@ -198,10 +198,13 @@ std::int32_t box_index(std::int64_t v, std::int32_t cell, std::int32_t count) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(div_euclid(v, std::int64_t{cell}), 0, count - 1));
 }
 
-// Every building of both sides boxes its cells, but for the one the mover attacks.
-void occlude(const PlanContext& ctx, const Calib& calib, const NavRequest& req, std::vector<std::int32_t>& cost) {
+// Every building of both sides boxes its cells, but for the one the mover attacks; `walled`, they
+// are walls whatever they cost.
+void occlude(const PlanContext& ctx, const Calib& calib, const NavRequest& req, bool walled,
+             std::vector<std::int32_t>& cost) {
   const Arena& a = ctx.arena;
-  const std::int32_t boxed = calib.occluded_cells == OccludedCells::Cost50 ? calib.path_cost_building : kOccluded;
+  const std::int32_t boxed =
+      calib.occluded_cells == OccludedCells::Cost50 && !walled ? calib.path_cost_building : kOccluded;
   for (const Obstacle& o : ctx.obstacles) {
     if (req.ignore && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == req.ignore->index &&
         o.generation == req.ignore->generation)
@@ -437,7 +440,8 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
       }
   if (!any_goal) return false;
   fill_terrain(a, calib, w.cost);
-  occlude(ctx, calib, req, w.cost);
+  // A walk a building took back was planned through its cells: the plan round it walls them all.
+  occlude(ctx, calib, req, barred.has_value(), w.cost);
   wall_narrow_gaps(ctx, req, walls, w.cost);
   if (barred) {
     // A cell the walk could not enter is neither a way nor a goal.

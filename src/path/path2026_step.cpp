@@ -38,8 +38,9 @@ void forget_failures_among_changed_buildings(PathRuntime& rt) {
   rt.gap_walls.clear();
 }
 
-// Whether the Move phase's water, board edge and building footprints would take the whole of a
-// ground walk from `from` to `to` back (crowds aside), to within a native unit.
+// Whether the Move phase's water, board edge and building footprints would take most of a ground
+// walk from `from` to `to` back (crowds aside): less than half of it made good. A walk taken back
+// all but a few units, or pushed round a corner and back, counts too.
 bool taken_back(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to) {
   const Arena& arena = st.arena;
   const Vec2 slid = collide::water_slide(arena, from, arena.held_inside(to));
@@ -57,8 +58,9 @@ bool taken_back(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to) {
   }
   const Vec2 end =
       push == Vec2{} ? slid : collide::water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
-  const auto near = [](std::int64_t a, std::int64_t b) { return a - b < 18 && b - a < 18; };
-  return near(end.x, from.x) && near(end.y, from.y);
+  const std::int64_t wx = std::int64_t{to.x} - from.x, wy = std::int64_t{to.y} - from.y;
+  const std::int64_t along = (std::int64_t{end.x} - from.x) * wx + (std::int64_t{end.y} - from.y) * wy;
+  return 2 * along < wx * wx + wy * wy;
 }
 
 }  // namespace
