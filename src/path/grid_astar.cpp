@@ -146,9 +146,9 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
   if (sc == gc || line_of_sight(a, st.walls, req.pos, req.target_pos)) return {req.target_pos};
   const std::int32_t cols = a.cols;
   const std::int32_t s = sc.y * cols + sc.x, g = gc.y * cols + gc.x;
-  // A walker squeezed among buildings' walls (into a gap narrower than itself) finds no way from
-  // its cell; it is then let through building walls at a price, so it leaves them by the
-  // shortest way and goes round.
+  // A walker that finds no way round the walls (squeezed into a gap narrower than itself, or in
+  // a nook the cells' centres wall off) is let through building walls at a price, so it leaves
+  // them by the shortest way and goes round.
   const auto search = [&](bool through) {
     if (through) {
       std::fill(st.cost.begin(), st.cost.end(), 2147483647);
@@ -199,20 +199,8 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
     }
     return false;
   };
-  // Its cell a building's wall and no open cell round it.
-  const auto squeezed = [&] {
-    if (st.walls[static_cast<std::size_t>(s)] != kBuildingWall) return false;
-    for (std::int32_t dr = -1; dr <= 1; ++dr) {
-      for (std::int32_t dc = -1; dc <= 1; ++dc) {
-        const std::int32_t nc = sc.x + dc, nr = sc.y + dr;
-        if (nc < 0 || nr < 0 || nc >= cols || nr >= a.rows) continue;
-        if (st.walls[static_cast<std::size_t>(nr * cols + nc)] == 0) return false;
-      }
-    }
-    return true;
-  };
   bool found = search(false);
-  if (!found && req.leave_walls && squeezed()) found = search(true);
+  if (!found && req.leave_walls) found = search(true);
   if (!found) return {req.target_pos};
   for (std::int32_t c = g; c != s; c = st.parent[static_cast<std::size_t>(c)]) st.cells.push_back(c);
   std::reverse(st.cells.begin(), st.cells.end());

@@ -30,8 +30,8 @@ struct NavRequest {
   bool flying = false;
   bool target_flying = false;
   bool jumper = false;
-  // Whether a grid plan may lead a walker squeezed among building walls out through them: the
-  // grid model's own plans do; the other models, which step round the building in their way,
+  // Whether a grid plan that finds no way round building walls may lead the walker through them:
+  // the grid model's own plans may; the other models, which step round the building in their way,
   // ask the grid without it when their walk is barred.
   bool leave_walls = true;
 };

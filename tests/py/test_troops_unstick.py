@@ -1,8 +1,9 @@
 """Crowded battles in which troops once stood for good: jammed among their own side's units, or
 pinned between one of their buildings and the board's edge or the river. A troop held in one place
-walks through its own side's units, one pinned against a building slides along its face, and a
-2026 route a building takes back is planned again round every building's cells; each battle plays
-to its end with every troop acting."""
+walks through its own side's units, and one still pinned against a building slides along its face;
+a grid walker with no way round the walls is led through them at a price; a 2026 route a building
+takes back is planned again round every building's cells. Each battle plays to its end with every
+troop acting."""
 
 import os
 import sys
@@ -20,6 +21,9 @@ CASES = [
     ("lane_flow_with_local_avoidance", "judge", 138, 137),
     ("lane_flow_with_local_avoidance", "judge", 252, 251),
     ("weighted_grid_astar_community", "judge", 42, 41),
+    ("weighted_grid_astar_community", "judge3", 552, 551),
+    ("weighted_grid_astar_community", "judge3", 386, 385),
+    ("post2025_diagonal_with_lookahead", "judge2", 166, 165),
     ("trace_fitted_astar", "judge2", 287, 286),
     ("trace_fitted_astar", "judge3", 697, 696),
 ]
