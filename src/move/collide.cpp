@@ -28,6 +28,34 @@ Vec2 water_slide(const Arena& arena, Vec2 old_point, Vec2 new_point) {
   return dry(old_point) ? old_point : new_point;
 }
 
+WalkKept walk_kept(const Arena& arena, std::span<const Obstacle> obstacles, Vec2 from, Vec2 to, std::int32_t radius,
+                   bool red, std::optional<EntityId> attacked) {
+  const Vec2 slid = water_slide(arena, from, arena.held_inside(to));
+  WalkKept k;
+  Vec2 push{};
+  for (std::size_t i = 0; i < obstacles.size(); ++i) {
+    const Obstacle& o = obstacles[i];
+    // Most walkers touch no building: a circle out of reach is passed over without the call.
+    if (const auto* c = std::get_if<Footprint::Circle>(&o.footprint.shape)) {
+      const std::int64_t dx = std::int64_t{slid.x} - c->centre.x, dy = std::int64_t{slid.y} - c->centre.y;
+      const std::int64_t reach = std::int64_t{radius} + c->radius;
+      if (dx * dx + dy * dy >= reach * reach) continue;
+    }
+    const auto out = o.footprint.push_out(slid, radius, red);
+    if (!out) continue;
+    push = Vec2::checked_add(push, Vec2::checked_sub(*out, slid));
+    const bool is_attacked = attacked && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == attacked->index &&
+                             o.generation == attacked->generation;
+    if (!k.building && !is_attacked) k.building = i;
+  }
+  const Vec2 end = push == Vec2{} ? slid : water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
+  const Vec2 walked = Vec2::checked_sub(to, from), kept = Vec2::checked_sub(end, from);
+  const std::int64_t along = checked_add(checked_mul(std::int64_t{walked.x}, std::int64_t{kept.x}),
+                                         checked_mul(std::int64_t{walked.y}, std::int64_t{kept.y}));
+  k.barred = end == from || checked_mul(std::int64_t{2}, along) < len2(walked.x, walked.y);
+  return k;
+}
+
 }  // namespace collide
 
 namespace {

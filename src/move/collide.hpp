@@ -3,10 +3,13 @@
 // settles what the planners ignore: a walk into water slides along one axis, overlapping troops
 // are pushed apart, and ground troops are pushed out of buildings.
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "arena/arena.hpp"
 #include "entity/entities.hpp"
 #include "fixed/vec2.hpp"
+#include "state/path_grid.hpp"
 
 namespace kobrant::collide {
 
@@ -23,5 +26,16 @@ inline bool stalled(const Entities& e, std::uint32_t slot) { return e.stall_tick
 // it is dry, else the x-only move, else the y-only move, else old_point, or new_point when
 // old_point is itself in the water.
 Vec2 water_slide(const Arena& arena, Vec2 old_point, Vec2 new_point);
+
+// What the Move phase's water, board edge and building footprints make of a ground walk of a
+// body of `radius` from `from` to `to` (arena frame), crowds aside: whether they take most of it
+// back (less than half made good, so kept it would be put back tick after tick), and the first
+// building that pushes it, `attacked` aside (an index into `obstacles`).
+struct WalkKept {
+  bool barred = false;
+  std::optional<std::size_t> building;
+};
+WalkKept walk_kept(const Arena& arena, std::span<const Obstacle> obstacles, Vec2 from, Vec2 to, std::int32_t radius,
+                   bool red, std::optional<EntityId> attacked = std::nullopt);
 
 }  // namespace kobrant::collide

@@ -98,38 +98,10 @@ bool walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
   return misfit;
 }
 
-// What the Move phase's terrain and buildings make of a ground unit's walk from `from` to `to`
-// (arena frame), crowds aside: whether they take back most of it, and the first building whose
-// footprint pushes it (an index into the obstacle lists).
-struct Barrier {
-  // Less than half the walk is made good: kept, the unit would be put back tick after tick.
-  bool barred = false;
-  std::optional<std::size_t> building;
-};
-
-Barrier barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, const NavRequest& req) {
-  const Arena& arena = st.arena;
-  const Vec2 slid = collide::water_slide(arena, from, arena.held_inside(to));
-  const std::span<const Obstacle> obstacles = st.path_rt.obstacles;
-  const bool red = st.ents.team[s] == Team::Red;
-  Barrier b;
-  Vec2 push{};
-  for (std::size_t k = 0; k < obstacles.size(); ++k) {
-    const Obstacle& o = obstacles[k];
-    const auto out = o.footprint.push_out(slid, st.ents.radius[s], red);
-    if (!out) continue;
-    push = Vec2::checked_add(push, Vec2::checked_sub(*out, slid));
-    const bool attacked = req.ignore && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == req.ignore->index &&
-                          o.generation == req.ignore->generation;
-    if (!b.building && !attacked) b.building = k;
-  }
-  const Vec2 end =
-      push == Vec2{} ? slid : collide::water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
-  const Vec2 walked = Vec2::checked_sub(to, from), kept = Vec2::checked_sub(end, from);
-  const std::int64_t along = checked_add(checked_mul(std::int64_t{walked.x}, std::int64_t{kept.x}),
-                                         checked_mul(std::int64_t{walked.y}, std::int64_t{kept.y}));
-  b.barred = end == from || checked_mul(std::int64_t{2}, along) < len2(walked.x, walked.y);
-  return b;
+// The Move phase's verdict on unit s's ground walk from `from` to `to` (arena frame).
+collide::WalkKept barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, const NavRequest& req) {
+  return collide::walk_kept(st.arena, st.path_rt.obstacles, from, to, st.ents.radius[s], st.ents.team[s] == Team::Red,
+                            req.ignore);
 }
 
 // One walking unit's plan-or-keep, its neighbours and its walk of up to four legs, at speed_pct of
@@ -206,7 +178,7 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
       carry = e.move_frac[s];
       walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
     };
-    const Barrier bar = barrier_of(st, s, e.pos[s], own(w.cur), req);
+    const collide::WalkKept bar = barrier_of(st, s, e.pos[s], own(w.cur), req);
     if (bar.barred) {
       req.pos = start;
       replan(st, model, ctx, req, s, g);
@@ -234,7 +206,7 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
       // building and the board's edge or another building, narrower than any plan's points see.
       // A walker only barred for a moment is left to the crowd and the next plan.
       if (w.cur != start && collide::stalled(e, s)) {
-        const Barrier last = barrier_of(st, s, e.pos[s], own(w.cur), req);
+        const collide::WalkKept last = barrier_of(st, s, e.pos[s], own(w.cur), req);
         if (last.barred && last.building)
           if (const auto to = path::slide_along(ctx.obstacles[*last.building], start, own(route.back()), speed,
                                                 [&](Vec2 q) { return barrier_of(st, s, e.pos[s], own(q), req).barred; }))

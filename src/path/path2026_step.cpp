@@ -38,29 +38,11 @@ void forget_failures_among_changed_buildings(PathRuntime& rt) {
   rt.gap_walls.clear();
 }
 
-// Whether the Move phase's water, board edge and building footprints would take most of a ground
-// walk from `from` to `to` back (crowds aside): less than half of it made good. A walk taken back
-// all but a few units, or pushed round a corner and back, counts too.
+// Whether the Move phase would take most of a ground walk from `from` to `to` back: a walk taken
+// back all but a few units, or pushed round a corner and back, counts too.
 bool taken_back(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to) {
-  const Arena& arena = st.arena;
-  const Vec2 slid = collide::water_slide(arena, from, arena.held_inside(to));
-  const bool red = st.ents.team[s] == Team::Red;
-  const std::int32_t r = st.ents.radius[s];
-  Vec2 push{};
-  for (const Obstacle& o : st.path_rt.obstacles) {
-    // Most walkers touch no building: a circle out of reach is passed over without the call.
-    if (const auto* c = std::get_if<Footprint::Circle>(&o.footprint.shape)) {
-      const std::int64_t dx = std::int64_t{slid.x} - c->centre.x, dy = std::int64_t{slid.y} - c->centre.y;
-      const std::int64_t reach = std::int64_t{r} + c->radius;
-      if (dx * dx + dy * dy >= reach * reach) continue;
-    }
-    if (const auto out = o.footprint.push_out(slid, r, red)) push = Vec2::checked_add(push, Vec2::checked_sub(*out, slid));
-  }
-  const Vec2 end =
-      push == Vec2{} ? slid : collide::water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
-  const std::int64_t wx = std::int64_t{to.x} - from.x, wy = std::int64_t{to.y} - from.y;
-  const std::int64_t along = (std::int64_t{end.x} - from.x) * wx + (std::int64_t{end.y} - from.y) * wy;
-  return 2 * along < wx * wx + wy * wy;
+  return collide::walk_kept(st.arena, st.path_rt.obstacles, from, to, st.ents.radius[s], st.ents.team[s] == Team::Red)
+      .barred;
 }
 
 }  // namespace
