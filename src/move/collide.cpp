@@ -29,12 +29,13 @@ Vec2 water_slide(const Arena& arena, Vec2 old_point, Vec2 new_point) {
 }
 
 WalkKept walk_kept(const Arena& arena, std::span<const Obstacle> obstacles, Vec2 from, Vec2 to, std::int32_t radius,
-                   bool red, std::optional<EntityId> attacked) {
+                   bool red, std::optional<EntityId> attacked, bool through_own) {
   const Vec2 slid = water_slide(arena, from, arena.held_inside(to));
   WalkKept k;
   Vec2 push{};
   for (std::size_t i = 0; i < obstacles.size(); ++i) {
     const Obstacle& o = obstacles[i];
+    if (through_own && own_obstacle(o, red)) continue;
     // Most walkers touch no building: a circle out of reach is passed over without the call.
     if (const auto* c = std::get_if<Footprint::Circle>(&o.footprint.shape)) {
       const std::int64_t dx = std::int64_t{slid.x} - c->centre.x, dy = std::int64_t{slid.y} - c->centre.y;
@@ -109,10 +110,18 @@ void BattleState::track_stalls() {
     if (!ents.alive[s]) continue;
     const Vec2 p = ents.pos[s];
     const bool walks = s < scratch.path_steps.size() && scratch.path_steps[s] != Vec2{} && collide::is_mobile_unit(ents, s);
-    if (!walks || dist2(ents.stall_from[s], p) > near) {
+    // A stalled walker inside its own building stays stalled until it is out, else the push-out
+    // would put it back where it stalled.
+    const auto inside_own = [&] {
+      const bool red = ents.team[s] == Team::Red;
+      return std::ranges::any_of(path_rt.obstacles, [&](const Obstacle& o) {
+        return collide::own_obstacle(o, red) && o.footprint.push_out(p, ents.radius[s], red).has_value();
+      });
+    };
+    if (!walks || (dist2(ents.stall_from[s], p) > near && !(collide::stalled(ents, s) && inside_own()))) {
       ents.stall_from[s] = p;
       ents.stall_ticks[s] = 0;
-    } else if (ents.stall_ticks[s] < collide::kStallTicks) {
+    } else if (ents.stall_ticks[s] < 0xffffffffu) {
       ++ents.stall_ticks[s];
     }
   }
@@ -177,8 +186,10 @@ void BattleState::separate_units() {
     if (!warps.guards.empty() && charging(i)) continue;
     const Vec2 p = ents.pos[i];
     const bool red = ents.team[i] == Team::Red;
+    const bool through_own = collide::stalled(ents, i);
     Vec2 sum{};
     for (const Obstacle& o : path_rt.obstacles) {
+      if (through_own && collide::own_obstacle(o, red)) continue;
       if (const auto out = o.footprint.push_out(p, ents.radius[i], red))
         sum = Vec2::checked_add(sum, Vec2::checked_sub(*out, p));
     }

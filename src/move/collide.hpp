@@ -16,11 +16,17 @@ namespace kobrant::collide {
 // A live troop above ground that rides no live mount: the only units separated or pushed out.
 bool is_mobile_unit(const Entities& e, std::uint32_t slot);
 
-// A walker held within half a cell of one point for this many ticks is stuck in a crowd: it
-// walks through its own side's units until it is out.
+// A walker held within half a cell of one point for this many ticks is stuck, in a crowd or a
+// pocket its own buildings close: it walks through its own side's units and buildings until it
+// is out.
 inline constexpr std::uint32_t kStallTicks = 40;
 
 inline bool stalled(const Entities& e, std::uint32_t slot) { return e.stall_ticks[slot] >= kStallTicks; }
+
+// A stalled walker plans its way out afresh when it first stalls and every kStallTicks after.
+inline bool stall_replan(const Entities& e, std::uint32_t slot) {
+  return e.stall_ticks[slot] >= kStallTicks && e.stall_ticks[slot] % kStallTicks == 0;
+}
 
 // Where a ground unit moving from old_point to new_point (already clamped) stops: new_point when
 // it is dry, else the x-only move, else the y-only move, else old_point, or new_point when
@@ -36,6 +42,9 @@ struct WalkKept {
   std::optional<std::size_t> building;
 };
 WalkKept walk_kept(const Arena& arena, std::span<const Obstacle> obstacles, Vec2 from, Vec2 to, std::int32_t radius,
-                   bool red, std::optional<EntityId> attacked = std::nullopt);
+                   bool red, std::optional<EntityId> attacked = std::nullopt, bool through_own = false);
+
+// Whether an entry of the arena-frame obstacle list is a building or tower of the walker's side.
+inline bool own_obstacle(const Obstacle& o, bool red) { return o.slot >= 0 && o.friendly != red; }
 
 }  // namespace kobrant::collide

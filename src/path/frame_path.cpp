@@ -101,14 +101,18 @@ bool walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
 // The Move phase's verdict on unit s's ground walk from `from` to `to` (arena frame).
 collide::WalkKept barrier_of(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to, const NavRequest& req) {
   return collide::walk_kept(st.arena, st.path_rt.obstacles, from, to, st.ents.radius[s], st.ents.team[s] == Team::Red,
-                            req.ignore);
+                            req.ignore, collide::stalled(st.ents, s));
 }
 
 // One walking unit's plan-or-keep, its neighbours and its walk of up to four legs, at speed_pct of
 // its speed.
-void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, std::uint32_t g,
+void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t s, std::uint32_t g,
                      std::optional<std::uint32_t> interval, std::int32_t speed_pct) {
   Entities& e = st.ents;
+  // A ground walker stuck in place walks out along the grid's route, which walls every gap too
+  // narrow for it and leads through building walls when nothing else does.
+  const bool stuck = !e.flying[s] && collide::stalled(e, s);
+  const Pathfinder& model = stuck ? pathfinder_for(PathModel::GridAStar) : arm_model;
   const std::int32_t speed =
       speed_pct == 100 ? st.effective_speed(s)
                        : checked_cast<std::int32_t>(std::int64_t{st.effective_speed(s)} * speed_pct / 100);
@@ -124,7 +128,8 @@ void frame_walk_unit(BattleState& st, const Pathfinder& model, std::uint32_t s, 
   // The interval is counted past the u32 tick range rather than wrapped: a due tick that cannot
   // come never comes.
   const bool due = interval && std::uint64_t{st.tick} >= std::uint64_t{e.last_plan_tick[s]} + *interval;
-  if (!planned_for || dist2(*planned_for, goal) > cell * cell || route.empty() || due)
+  const bool fresh_stall = stuck && collide::stall_replan(e, s);
+  if (!planned_for || dist2(*planned_for, goal) > cell * cell || route.empty() || due || fresh_stall)
     replan(st, model, ctx, req, s, g);
   else
     route.back() = goal;

@@ -41,7 +41,8 @@ void forget_failures_among_changed_buildings(PathRuntime& rt) {
 // Whether the Move phase would take most of a ground walk from `from` to `to` back: a walk taken
 // back all but a few units, or pushed round a corner and back, counts too.
 bool taken_back(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to) {
-  return collide::walk_kept(st.arena, st.path_rt.obstacles, from, to, st.ents.radius[s], st.ents.team[s] == Team::Red)
+  return collide::walk_kept(st.arena, st.path_rt.obstacles, from, to, st.ents.radius[s], st.ents.team[s] == Team::Red,
+                            std::nullopt, collide::stalled(st.ents, s))
       .barred;
 }
 

@@ -1,12 +1,14 @@
 // Frame-planned walkers whose way the terrain or a building bars: the walk those would take
 // back entirely is planned again at once, round the building when it still stands on the new
-// route, so the unit reaches its target instead of standing against the obstacle for good; and
-// a charging guard, which its run carries through buildings.
+// route, so the unit reaches its target instead of standing against the obstacle for good; a
+// charging guard, which its run carries through buildings; and a walker stuck in place, which
+// walks through its own side's buildings until it is out.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "combat_support.hpp"
+#include "move/collide.hpp"
 #include "path/pathfinder.hpp"
 
 namespace kobrant {
@@ -135,6 +137,81 @@ TEST(FrameBarred, AChargingGuardIsNotPushedOutOfABuilding) {
     st.build_obstacles();
     st.separate_units();
     EXPECT_EQ(st.ents.pos[guard.index] != inside, c.pushed) << c.what;
+  }
+}
+
+// A Giant overlapping a Tesla: a walker stuck in place passes through its own side's building,
+// never through the foe's; one walking freely is pushed out of either.
+TEST(FrameBarred, AStuckWalkerPassesThroughItsOwnBuildingsOnly) {
+  struct Case {
+    const char* what;
+    bool stuck;
+    Team building_side;
+    bool pushed;
+  };
+  for (const Case& c : {Case{"free, own", false, Team::Blue, true}, Case{"stuck, own", true, Team::Blue, false},
+                        Case{"stuck, foe's", true, Team::Red, true}}) {
+    Board b = field(PathModel::LaneFlow);
+    BattleState& st = *b.st;
+    const EntityId tesla = b.put(c.building_side, "Tesla", {100000, 120000});
+    const Vec2 inside{100000, 120000 - st.ents.radius[tesla.index]};
+    const EntityId giant = b.put(Team::Blue, "Giant", inside);
+    if (c.stuck) st.ents.stall_ticks[giant.index] = collide::kStallTicks;
+    st.build_obstacles();
+    st.separate_units();
+    EXPECT_EQ(st.ents.pos[giant.index] != inside, c.pushed) << c.what;
+    const collide::WalkKept kept =
+        collide::walk_kept(st.arena, st.path_rt.obstacles, inside, Vec2{inside.x, inside.y + 600},
+                           st.ents.radius[giant.index], false, std::nullopt, collide::stalled(st.ents, giant.index));
+    EXPECT_EQ(kept.building.has_value(), c.pushed) << c.what;
+  }
+}
+
+// A walker plans its way out afresh when it first stalls and every stall span after, and keeps
+// its route in between.
+TEST(FrameBarred, AStuckWalkerPlansAgainAsItStallsAndEverySpanAfter) {
+  constexpr std::uint32_t span = collide::kStallTicks;
+  for (const std::uint32_t ticks : {span - 1, span, span + 1, 2 * span}) {
+    Board b = field(PathModel::LaneFlow);
+    BattleState& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Knight", {200000, 100000});
+    const EntityId foe = b.put(Team::Red, "Knight", {200000, 200000});
+    st.ents.target[k.index] = foe;
+    st.ents.route[k.index] = {Vec2{190000, 150000}, Vec2{200000, 200000}};
+    st.ents.route_goal[k.index] = Vec2{200000, 200000};
+    st.ents.last_plan_tick[k.index] = 3;
+    st.ents.stall_ticks[k.index] = ticks;
+    st.tick = 10;
+    st.build_obstacles();
+    st.phase_path();
+    EXPECT_EQ(st.ents.last_plan_tick[k.index], ticks % span == 0 ? 10u : 3u) << ticks << " ticks stalled";
+  }
+}
+
+// A stuck walker stays stuck while it is inside its own building, however far it has come, so
+// the push-out cannot set it back; out of it, or walking no more, it is free again.
+TEST(FrameBarred, AStuckWalkerStaysStuckInsideItsOwnBuilding) {
+  struct Case {
+    const char* what;
+    bool inside;
+    bool walks;
+    std::uint32_t ticks_after;
+  };
+  for (const Case& c : {Case{"inside, walking", true, true, collide::kStallTicks + 1},
+                        Case{"out, walking", false, true, 0}, Case{"inside, halted", true, false, 0}}) {
+    Board b = field(PathModel::LaneFlow);
+    BattleState& st = *b.st;
+    const EntityId tesla = b.put(Team::Blue, "Tesla", {100000, 120000});
+    const std::int32_t touch = st.ents.radius[tesla.index] + 13500;
+    const Vec2 at{100000, 120000 - (c.inside ? touch / 2 : touch + 1000)};
+    const EntityId giant = b.put(Team::Blue, "Giant", at);
+    st.ents.stall_from[giant.index] = Vec2{at.x, at.y - 3 * st.arena.cell};
+    st.ents.stall_ticks[giant.index] = collide::kStallTicks;
+    st.scratch.path_steps.assign(st.ents.slot_count(), Vec2{});
+    if (c.walks) st.scratch.path_steps[giant.index] = Vec2{0, 300};
+    st.build_obstacles();
+    st.track_stalls();
+    EXPECT_EQ(st.ents.stall_ticks[giant.index], c.ticks_after) << c.what;
   }
 }
 

@@ -1,9 +1,9 @@
 """Crowded battles in which troops once stood for good: jammed among their own side's units, or
-pinned between one of their buildings and the board's edge or the river. A troop held in one place
-walks through its own side's units, and one still pinned against a building slides along its face;
-a grid walker with no way round the walls is led through them at a price; a 2026 route a building
-takes back is planned again round every building's cells. Each battle plays to its end with every
-troop acting."""
+pinned between one of their buildings and the board's edge or the river, or shut in by their own
+buildings. A troop held in one place walks out along the grid's route, through its own side's units
+and buildings, and one still pinned against a building slides along its face; a grid walker with no
+way round the walls is led through them at a price; a 2026 route a building takes back is planned
+again round every building's cells. Each battle plays to its end with every troop acting."""
 
 import os
 import sys
@@ -26,6 +26,20 @@ CASES = [
     ("post2025_diagonal_with_lookahead", "judge2", 166, 165),
     ("trace_fitted_astar", "judge2", 287, 286),
     ("trace_fitted_astar", "judge3", 697, 696),
+    # Shut in by their own buildings, or jammed on a bank, until they walked through their own side.
+    ("lane_flow_with_local_avoidance", "judge", 347, 346),
+    ("lane_flow_with_local_avoidance", "judge2", 910, 909),
+    ("lane_flow_with_local_avoidance", "judge3", 813, 812),
+    ("lane_flow_with_local_avoidance", "judge3", 103, 102),
+    ("weighted_grid_astar_community", "judge3", 383, 382),
+    ("weighted_grid_astar_community", "judge2", 154, 153),
+    ("weighted_grid_astar_community", "judge3", 915, 914),
+    ("post2025_diagonal_with_lookahead", "judge", 391, 390),
+    ("post2025_diagonal_with_lookahead", "judge", 120, 119),
+    ("post2025_diagonal_with_lookahead", "judge2", 724, 723),
+    ("trace_fitted_astar", "judge", 245, 244),
+    ("trace_fitted_astar", "judge", 802, 801),
+    ("trace_fitted_astar", "judge3", 333, 332),
 ]
 
 
