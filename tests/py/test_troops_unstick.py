@@ -5,7 +5,9 @@ and buildings, and one still pinned against a building slides along its face; a 
 way round the walls is led through them at a price; a 2026 route a building takes back is planned
 again round every building's cells. Each battle plays to its end with every troop acting."""
 
+import json
 import os
+import random
 import sys
 
 import pytest
@@ -14,6 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import kobrant  # noqa: E402
 import troop_judge  # noqa: E402
+from elsewhere import in_another_process  # noqa: E402
+from test_troops_act import plan_to_json  # noqa: E402
 
 CASES = [
     ("lane_flow_with_local_avoidance", "judge", 136, 135),
@@ -48,3 +52,54 @@ def test_a_once_stuck_troop_goes_on(arm, tag, count, index):
     cat = troop_judge.Catalogue(kobrant)
     plan = troop_judge.plans(cat, f"{tag}:{arm}", count, True)[index]
     assert troop_judge.judge(cat, arm, plan) == []
+
+
+def inside_own_building(cat, battle):
+    """Whether a large ground troop stands well inside one of its own side's buildings, as one
+    walking out of a pocket does."""
+    f = cat.fields
+    rows = json.loads(battle.state_json())["entities"]
+    buildings = [r for r in rows if r[f["kind"]] != 0 and r[f["tower_slot"]] == -1]
+    for r in rows:
+        if r[f["kind"]] != 0 or r[f["flying"]] or r[f["radius"]] < 12000:
+            continue
+        for q in buildings:
+            reach = q[f["radius"]] + r[f["radius"]] - 1000
+            if q[f["team"]] == r[f["team"]] and (q[f["x"]] - r[f["x"]]) ** 2 + (q[f["y"]] - r[f["y"]]) ** 2 < reach**2:
+                return True
+    return False
+
+
+# One battle per arm, saved at looks where a troop walks out through its own building.
+RELOADED = [
+    ("lane_flow_with_local_avoidance", "judge", 347, 346),
+    ("weighted_grid_astar_community", "judge3", 383, 382),
+    ("post2025_diagonal_with_lookahead", "judge", 391, 390),
+    ("trace_fitted_astar", "judge3", 333, 332),
+]
+
+
+@pytest.mark.parametrize("arm,tag,count,index", RELOADED)
+def test_a_troop_walking_out_is_saved_and_loaded_in_another_process_alike(arm, tag, count, index):
+    cat = troop_judge.Catalogue(kobrant)
+    plan = troop_judge.plans(cat, f"{tag}:{arm}", count, True)[index]
+    hashes, inside = [], []
+
+    def look(tick, b):
+        hashes.append((tick, b.state_hash()))
+        if inside_own_building(cat, b):
+            inside.append(tick)
+
+    troop_judge.judge(cat, arm, plan, look=look)
+    takes = set(random.Random(arm).sample(inside, 3))
+    snapshots = {}
+
+    def save(tick, b):
+        if tick in takes:
+            snapshots[str(tick)] = b.save().decode("latin-1")
+
+    troop_judge.judge(cat, arm, plan, look=save)
+    assert len(snapshots) == 3
+    there = in_another_process("test_troops_act", "hashes_from", arm, plan_to_json(plan), snapshots)
+    for tick, run in there.items():
+        assert [tuple(h) for h in run] == [h for h in hashes if h[0] > int(tick)], tick
