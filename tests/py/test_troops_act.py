@@ -3,6 +3,7 @@ plain and crowded, with button presses, judged strictly (troop_judge.py): no gro
 stranded or hung, no live entity off the arena, no hp or elixir out of its range. Some of them,
 saved at random ticks and loaded in another process, go on with the same hashes."""
 
+import json
 import random
 
 import pytest
@@ -78,3 +79,22 @@ def test_random_battles_saved_and_loaded_in_another_process_go_on_alike(arm):
         there = in_another_process("test_troops_act", "hashes_from", arm, plan_to_json(plan), snapshots)
         for tick, run in there.items():
             assert [tuple(h) for h in run] == [h for h in hashes if h[0] > int(tick)], (crowded, tick)
+
+
+def test_a_unit_a_death_blow_kills_stands_at_no_hp_until_the_next_tick():
+    """Under the death tick, a death blow lands in its Reap and its victim stands until the next
+    tick's Resolve: the judge lets it stand that long, because the next tick takes it."""
+    cat = catalogue()
+    overrides = {"combat.DEATH_DAMAGE_TICK": json.dumps("client15535_death_tick")}
+    plan = troop_judge.plans(cat, "judge2:combat.DEATH_DAMAGE_TICK=client15535_death_tick", 3)[2]
+    standing = []
+
+    def look(tick, b):
+        f = cat.fields
+        standing.extend(r[f["uid"]] for r in json.loads(b.state_json())["entities"] if r[f["hp"]] <= 0)
+
+    assert troop_judge.judge(cat, "shipped", plan, overrides, look=look) == []
+    assert standing, "a victim standing at no hp at a look"
+    b = troop_judge.new_battle(cat, "shipped", plan, overrides)
+    troop_judge.judge(cat, "shipped", plan, overrides, last_tick=590, battle=b)
+    assert standing[0] in troop_judge.reaped_next_tick(cat, b)

@@ -7,7 +7,8 @@ for
   box for 300 ticks (a troop that swings back and forth every tick is caught too);
 - a hung ground troop: a live target, not stunned, inside one such box for 300 ticks while its
   target's hp + shield do not change;
-- a live entity off the arena, an hp outside (0, max_hp], an elixir outside [0, 10000].
+- a live entity off the arena, an hp outside (0, max_hp], an elixir outside [0, 10000]; a unit at 0
+  hp or below is let stand until the next tick's Resolve takes it, as one a death blow kills does.
 
 Used by the tests (a few battles per arm) and by bench/judge_battles.py (many, and under every
 calibration option value)."""
@@ -101,6 +102,18 @@ def new_battle(cat, arm, plan, overrides=None):
     return b
 
 
+def reaped_next_tick(cat, battle):
+    """The units standing at 0 hitpoints or below that the next tick's Resolve takes: a unit a
+    death blow kills stands until then. Asked of a copy, so the battle itself plays on untouched."""
+    f = cat.fields
+    copy = cat.kobrant.Battle(None, SLOTS)
+    copy.load(battle.save())
+    before = {r[f["uid"]] for r in json.loads(copy.state_json())["entities"] if r[f["hp"]] <= 0}
+    copy.step([], 1)
+    standing = {r[f["uid"]] for r in json.loads(copy.state_json())["entities"] if r[f["hp"]] <= 0}
+    return before - standing
+
+
 def judge(cat, arm, plan, overrides=None, last_tick=LAST_TICK, battle=None, look=None):
     """Plays one battle and returns its findings, each (tick, what, uid, card id, x, y, detail).
     `battle`, when given, is a battle to play on instead of a new one (a loaded snapshot);
@@ -146,10 +159,13 @@ def judge(cat, arm, plan, overrides=None, last_tick=LAST_TICK, battle=None, look
         rows = state["entities"]
         by_uid = {r[F_UID]: r for r in rows}
         seen = set()
+        reaped = None
         for r in rows:
             if not (0 <= r[F_X] <= cat.width and 0 <= r[F_Y] <= cat.height):
                 find("off_arena", r)
-            if not 0 < r[F_HP] <= r[F_MAX]:
+            if r[F_HP] <= 0 and reaped is None:
+                reaped = reaped_next_tick(cat, b)
+            if not 0 < r[F_HP] <= r[F_MAX] and not (r[F_HP] <= 0 and r[F_UID] in reaped):
                 find("hp", r, (r[F_HP], r[F_MAX]))
             if r[F_KIND] != 0 or r[F_TOWER] != -1 or r[F_FLY] or r[F_STUN] > 0 or r[F_DEPLOY] > 0 \
                     or r[F_MOUNT] != -1:
