@@ -210,7 +210,7 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
       // Still barred by a building it touches, and held in place a while: a pocket between that
       // building and the board's edge or another building, narrower than any plan's points see.
       // A walker only barred for a moment is left to the crowd and the next plan.
-      if (w.cur != start && collide::stalled(e, s)) {
+      if (w.cur != start && stuck) {
         const collide::WalkKept last = barrier_of(st, s, e.pos[s], own(w.cur), req);
         if (last.barred && last.building)
           if (const auto to = path::slide_along(ctx.obstacles[*last.building], start, own(route.back()), speed,

@@ -59,6 +59,22 @@ def hashes_from(arm, plan, snapshots):
     return out
 
 
+def assert_reloads_alike(arm, plan, hashes, takes, why=None):
+    """The plan's battle saved at each tick of `takes` and loaded in another process goes on with
+    `hashes`, the (tick, hash) of every look of the battle played whole."""
+    snapshots = {}
+
+    def look(tick, b):
+        if tick in takes:
+            snapshots[str(tick)] = b.save().decode("latin-1")
+
+    troop_judge.judge(catalogue(), arm, plan, look=look)
+    assert len(snapshots) == len(takes)
+    there = in_another_process("test_troops_act", "hashes_from", arm, plan_to_json(plan), snapshots)
+    for tick, run in there.items():
+        assert [tuple(h) for h in run] == [h for h in hashes if h[0] > int(tick)], (why, tick)
+
+
 @pytest.mark.parametrize("arm", list(troop_judge.ARMS))
 def test_random_battles_saved_and_loaded_in_another_process_go_on_alike(arm):
     cat = catalogue()
@@ -67,18 +83,7 @@ def test_random_battles_saved_and_loaded_in_another_process_go_on_alike(arm):
         plan = troop_judge.plans(cat, f"reload:{arm}", 1, crowded)[0]
         hashes = []
         troop_judge.judge(cat, arm, plan, look=lambda t, b: hashes.append((t, b.state_hash())))
-        takes = {t for t, _ in rnd.sample(hashes[:-1], 3)}
-        snapshots = {}
-
-        def look(tick, b):
-            if tick in takes:
-                snapshots[str(tick)] = b.save().decode("latin-1")
-
-        troop_judge.judge(cat, arm, plan, look=look)
-        assert len(snapshots) == 3
-        there = in_another_process("test_troops_act", "hashes_from", arm, plan_to_json(plan), snapshots)
-        for tick, run in there.items():
-            assert [tuple(h) for h in run] == [h for h in hashes if h[0] > int(tick)], (crowded, tick)
+        assert_reloads_alike(arm, plan, hashes, {t for t, _ in rnd.sample(hashes[:-1], 3)}, crowded)
 
 
 def test_a_unit_a_death_blow_kills_stands_at_no_hp_until_the_next_tick():

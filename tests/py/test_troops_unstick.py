@@ -16,8 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import kobrant  # noqa: E402
 import troop_judge  # noqa: E402
-from elsewhere import in_another_process  # noqa: E402
-from test_troops_act import plan_to_json  # noqa: E402
+from test_troops_act import assert_reloads_alike  # noqa: E402
 
 CASES = [
     ("lane_flow_with_local_avoidance", "judge", 136, 135),
@@ -71,12 +70,8 @@ def inside_own_building(cat, battle):
 
 
 # One battle per arm, saved at looks where a troop walks out through its own building.
-RELOADED = [
-    ("lane_flow_with_local_avoidance", "judge", 347, 346),
-    ("weighted_grid_astar_community", "judge3", 383, 382),
-    ("post2025_diagonal_with_lookahead", "judge", 391, 390),
-    ("trace_fitted_astar", "judge3", 333, 332),
-]
+RELOADED = [c for c in CASES if c[1:] in {("judge", 347, 346), ("judge3", 383, 382), ("judge", 391, 390),
+                                          ("judge3", 333, 332)}]
 
 
 @pytest.mark.parametrize("arm,tag,count,index", RELOADED)
@@ -91,15 +86,4 @@ def test_a_troop_walking_out_is_saved_and_loaded_in_another_process_alike(arm, t
             inside.append(tick)
 
     troop_judge.judge(cat, arm, plan, look=look)
-    takes = set(random.Random(arm).sample(inside, 3))
-    snapshots = {}
-
-    def save(tick, b):
-        if tick in takes:
-            snapshots[str(tick)] = b.save().decode("latin-1")
-
-    troop_judge.judge(cat, arm, plan, look=save)
-    assert len(snapshots) == 3
-    there = in_another_process("test_troops_act", "hashes_from", arm, plan_to_json(plan), snapshots)
-    for tick, run in there.items():
-        assert [tuple(h) for h in run] == [h for h in hashes if h[0] > int(tick)], tick
+    assert_reloads_alike(arm, plan, hashes, set(random.Random(arm).sample(inside, 3)))
