@@ -7,6 +7,7 @@
 #include "json/parse.hpp"
 #include "snapshot/fingerprint_text.hpp"
 #include "snapshot/migrate_format3.hpp"
+#include "snapshot/state_hash.hpp"
 
 KOBRANT_JSON_RECORD_INSTANCE(kobrant::FormatOnly);
 KOBRANT_JSON_RECORD_INSTANCE(kobrant::Snapshot);
@@ -98,6 +99,9 @@ std::expected<BattleState, std::string> BattleState::load(std::string_view text,
                       std::to_string(kSnapshotFormat));
   }
   const bool migrated = v3_rows.has_value();
+  // The stall columns came after format 20 was first written: a snapshot of a build before them
+  // holds neither, and its saved hash was fed without them. The padding below stands in for them.
+  const bool before_stall = snap->ents.stall_from.empty() && snap->ents.stall_ticks.empty();
 
   if (auto v = Calib::validate(snap->calib); !v) return unexpected("snapshot: " + v.error());
   auto run_db = CardDb::with_values(snap->calib, db);
@@ -120,7 +124,7 @@ std::expected<BattleState, std::string> BattleState::load(std::string_view text,
   st.rebuild_grid();
   if (auto ok = tower_ladders_hold(st); !ok) return unexpected(std::move(ok.error()));
 
-  const std::uint64_t rebuilt = st.state_hash(migrated);
+  const std::uint64_t rebuilt = !migrated && before_stall ? state_hash_before_stall(st) : st.state_hash(migrated);
   if (rebuilt != snap->state_hash)
     return unexpected("snapshot self-check failed: saved hash " + hex(snap->state_hash) + ", rebuilt " + hex(rebuilt) +
                       (migrated ? " (format-3 hash of the migrated state)" : ""));

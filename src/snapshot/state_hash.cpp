@@ -270,7 +270,7 @@ void feed_live_slot(F& h, const Entities& e, std::uint32_t s) {
   }
   h.point(e.move_frac[s]);
   // Only the frame-planned arms track stalls; the 16.402 pass moves its units itself.
-  if (!h.format3 && (h.calib.path_model != PathModel::Oracle2026 || h.calib.path_search != PathSearch::Client16402)) {
+  if (!h.format3 && h.stall_columns && (h.calib.path_model != PathModel::Oracle2026 || h.calib.path_search != PathSearch::Client16402)) {
     h.point(e.stall_from[s]);
     h.u32(e.stall_ticks[s]);
   }
@@ -633,9 +633,16 @@ std::uint64_t BattleState::state_hash(bool format3) const {
   return h.f.value();
 }
 
-std::string state_hash_stream(const BattleState& st, bool format3) {
+std::uint64_t state_hash_before_stall(const BattleState& st) {
   using namespace state_hash_detail;
-  TapeFeed h{Tape{}, st, hashed_db(st), st.calib, format3};
+  HashFeed h{Fnv64Deferred{}, st, hashed_db(st), st.calib, false, false};
+  feed_state(h);
+  return h.f.value();
+}
+
+std::string state_hash_stream(const BattleState& st, bool format3, bool stall_columns) {
+  using namespace state_hash_detail;
+  TapeFeed h{Tape{}, st, hashed_db(st), st.calib, format3, stall_columns};
   feed_state(h);
   return std::move(h.f.bytes_fed);
 }

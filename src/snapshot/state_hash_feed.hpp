@@ -97,6 +97,8 @@ struct Feed {
   const CardDb& db;
   const Calib& calib;
   bool format3;
+  // False for the hash a snapshot saved before the stall columns holds: theirs left out.
+  bool stall_columns = true;
 
   void tag(std::string_view four) { hash_form::tag(f, four); }
   void u32(std::uint32_t v) { f.u32(v); }
