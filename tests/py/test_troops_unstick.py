@@ -86,4 +86,5 @@ def test_a_troop_walking_out_is_saved_and_loaded_in_another_process_alike(arm, t
             inside.append(tick)
 
     troop_judge.judge(cat, arm, plan, look=look)
+    assert len(inside) >= 3, f"only {len(inside)} looks with a troop inside its own building, at ticks {inside}"
     assert_reloads_alike(arm, plan, hashes, set(random.Random(arm).sample(inside, 3)))
