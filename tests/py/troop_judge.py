@@ -213,6 +213,8 @@ class Watch:
 
     def look(self, tick, state, battle=None):
         cat = self.cat
+        if state["game_over"]:
+            return []  # nothing moves once the battle is decided
         (F_UID, F_KIND, F_CARD, F_X, F_Y, F_HP, F_MAX, F_DEPLOY, F_STUN, F_TARGET, F_SHIELD, F_MOUNT, F_PHASE,
          F_BUFFS, F_RADIUS) = self.F
         found = []
