@@ -1,10 +1,11 @@
-"""The troop judge at scale: random battles over the whole card table, plain and crowded, under
-each path arm, and battles under each calibration option value alone (under the shipped arm and
-under trace_fitted_astar), each judged as tests/py/troop_judge.py says. Prints the battles played
-and the findings per arm and per option value, and every finding with its battle.
+"""The unit judge at scale: random battles over the whole card table under each path arm, in
+the modes chosen: plain, crowded, champion-heavy (two champions and two stunning cards a side,
+half the tries a press), and battles under each calibration option value alone (under the shipped
+arm and under trace_fitted_astar), each judged as tests/py/troop_judge.py says. Prints the
+battles played and the findings per arm, mode and option value, and every finding with its battle.
 
-Run: python3 bench/judge_battles.py [--plain N] [--crowded N] [--options N] [--jobs J]
-     [--arms a,b] [--seed S]"""
+Run: python3 bench/judge_battles.py [--modes plain,crowded,champions,options] [--plain N]
+     [--crowded N] [--champions N] [--options N] [--jobs J] [--arms a,b] [--seed S]"""
 
 import argparse
 import json
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "py"))
 
 import troop_judge  # noqa: E402
 
+MODES = ("plain", "crowded", "champions", "options")
 _CAT = None
 
 
@@ -42,16 +44,24 @@ def option_values():
     return out
 
 
+def make_plan(cat, mode, seed):
+    if mode == "champions":
+        return troop_judge.champion_plan(cat, seed)
+    return troop_judge.battle_plan(cat, seed, mode == "crowded")
+
+
 def run_one(job):
-    group, arm, overrides, plan = job
+    # Plans are drawn here from their seeds: the whole run's plans at once would fill memory.
+    group, arm, overrides, mode, seed, where = job
     cat = catalogue()
+    plan = make_plan(cat, mode, seed)
     try:
         b = cat.kobrant.Battle(None, troop_judge.SLOTS, **troop_judge.arm_options(cat, arm, overrides, plan["crowded"]))
     except ValueError as e:  # an option value the engine refuses at construction
-        return group, arm, plan["where"], None, str(e)
+        return group, arm, where, None, str(e)
     # A value the engine runs with some cards only (reset refuses a deck that holds another):
     # the next plans of the same stream are drawn until one deals.
-    where, tries = plan["where"], 0
+    first, tries = where, 0
     while True:
         try:
             b.reset(plan["seed"], plan["decks"], 1, 0, None, None, [])
@@ -60,40 +70,50 @@ def run_one(job):
             tries += 1
             if tries == 50:
                 return group, arm, where, None, f"no deck dealt in 50 plans: {e}"
-            plan = troop_judge.battle_plan(cat, f"{where}:again:{tries}", plan["crowded"])
-            plan["where"] = f"battle_plan({where}:again:{tries})"
+            plan = make_plan(cat, mode, f"{first}:again:{tries}")
+            where = f"make_plan({mode!r}, {first}:again:{tries})"
     try:
         found = troop_judge.judge(cat, arm, plan, overrides, battle=b)
     except BaseException as e:  # noqa: BLE001 - an engine failure is a finding too
-        return group, arm, plan["where"], [(-1, "failure", -1, -1, 0, 0, repr(e))], None
-    return group, arm, plan["where"], found, None
+        return group, arm, where, [(-1, "failure", -1, -1, 0, 0, repr(e))], None
+    return group, arm, where, found, None
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--plain", type=int, default=100)
-    ap.add_argument("--crowded", type=int, default=30)
+    ap.add_argument("--modes", default=",".join(MODES),
+                    help="the modes to play, of " + ",".join(MODES) + " (options plays only with --options N)")
+    ap.add_argument("--plain", type=int, default=100, help="plain battles per arm")
+    ap.add_argument("--crowded", type=int, default=30, help="crowded battles per arm")
+    ap.add_argument("--champions", type=int, default=30, help="champion-heavy battles per arm")
     ap.add_argument("--options", type=int, default=0, help="battles per option value")
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
     ap.add_argument("--arms", default=",".join(troop_judge.ARMS))
     ap.add_argument("--seed", default="judge")
     ap.add_argument("--show", type=int, default=40, help="findings printed at most")
     args = ap.parse_args()
-    cat = catalogue()
+    modes = args.modes.split(",")
+    for mode in modes:
+        if mode not in MODES:
+            ap.error(f"--modes: {mode!r} is none of {', '.join(MODES)}")
     arms = args.arms.split(",")
     jobs = []
     for arm in arms:
-        for crowded, count in ((False, args.plain), (True, args.crowded)):
-            for i, plan in enumerate(troop_judge.plans(cat, f"{args.seed}:{arm}", count, crowded)):
-                plan["where"] = f"plans({args.seed}:{arm!r}, {i + 1}, crowded={crowded})[{i}]"
-                jobs.append((f"{arm} {'crowded' if crowded else 'plain'}", arm, None, plan))
-    if args.options:
+        for mode, count in (("plain", args.plain), ("crowded", args.crowded), ("champions", args.champions)):
+            if mode not in modes:
+                continue
+            kind = "champions" if mode == "champions" else mode == "crowded"
+            for i, seed in enumerate(troop_judge.plan_seeds(f"{args.seed}:{arm}", count, kind)):
+                where = (f"champion_plans({args.seed}:{arm!r}, {i + 1})[{i}]" if mode == "champions" else
+                         f"plans({args.seed}:{arm!r}, {i + 1}, crowded={mode == 'crowded'})[{i}]")
+                jobs.append((f"{arm} {mode}", arm, None, mode, seed, where))
+    if "options" in modes and args.options:
         for key, values in option_values().items():
             for value in values:
                 for arm in ("shipped", "trace_fitted_astar"):
-                    for i, plan in enumerate(troop_judge.plans(cat, f"{args.seed}:{key}={value}", args.options)):
-                        plan["where"] = f"plans({args.seed}:{key}={value}, {i + 1})[{i}]"
-                        jobs.append((f"option {key}={value}", arm, {key: json.dumps(value)}, plan))
+                    for i, seed in enumerate(troop_judge.plan_seeds(f"{args.seed}:{key}={value}", args.options, False)):
+                        where = f"plans({args.seed}:{key}={value}, {i + 1})[{i}]"
+                        jobs.append((f"option {key}={value}", arm, {key: json.dumps(value)}, "plain", seed, where))
     start = time.time()
     played, findings, refused = {}, [], {}
     with multiprocessing.Pool(args.jobs) as pool:

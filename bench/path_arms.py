@@ -21,14 +21,13 @@ import sys
 import tempfile
 import time
 
-SLOTS = [[0, 1, 2], [0, 1, 2]]
-MODELS = ["lane_flow_with_local_avoidance", "weighted_grid_astar_community", "post2025_diagonal_with_lookahead"]
-ARMS = {"shipped": {},
-        **{m: {"calibration_overrides": {"pathfinding.ALGORITHM": json.dumps(m)}} for m in MODELS},
-        "trace_fitted_astar": {"path_search": "trace_fitted_astar"}}
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "py"))
+
+from troop_judge import ARMS, SLOTS, Catalogue, arm_options  # noqa: E402
+
 EVERY = 10  # ticks between tries, the sides taking turns
 CROWDED_EVERY = 2
-REGEN_KEYS = ("match.MANA_REGEN_MS_1X", "match.MANA_REGEN_MS_2X", "match.MANA_REGEN_MS_OVERTIME")
 
 
 def load(tag, path):
@@ -62,24 +61,12 @@ def battle_plan(seed, cards, cap, every):
     return seed, decks, tries, every
 
 
-def options(kobrant, arm, every):
-    """The arm's constructor options; crowded battles also speed up elixir tenfold."""
-    opts = {k: (dict(v) if isinstance(v, dict) else v) for k, v in ARMS[arm].items()}
-    if every == CROWDED_EVERY:
-        calib = json.loads(kobrant.EMBEDDED_CALIBRATION_JSON)
-        fast = dict(opts.get("calibration_overrides", {}))
-        for key in REGEN_KEYS:
-            section, name = key.split(".")
-            entry = calib[section][name]
-            fast[key] = json.dumps(max(1, int(entry["value"] if isinstance(entry, dict) else entry) // 10))
-        opts["calibration_overrides"] = fast
-    return opts
-
-
-def play(kobrant, arm, plan, cap):
-    """Plays one battle under one arm: (ticks stepped, nanoseconds in step, final state hash)."""
+def play(cat, arm, plan, cap):
+    """Plays one battle under one arm: (ticks stepped, nanoseconds in step, final state hash).
+    Crowded battles also speed up elixir tenfold."""
     seed, decks, tries, every = plan
-    b = kobrant.Battle(None, SLOTS, **options(kobrant, arm, every))
+    kobrant = cat.kobrant
+    b = kobrant.Battle(None, SLOTS, **arm_options(cat, arm, crowded=every == CROWDED_EVERY))
     b.reset(seed, decks, 1, 0, None, None, [])
     spent = 0
     for t in range(0, cap, every):
@@ -92,7 +79,7 @@ def play(kobrant, arm, plan, cap):
 
 
 def report(builds, battles, cap, every):
-    cards = playable(builds[0])
+    cards = playable(builds[0].kobrant)
     plans = [battle_plan(seed, cards, cap, every) for seed in range(battles)]
     totals = {(k, arm): [0, 0] for k in range(len(builds)) for arm in ARMS}
     differ = dict.fromkeys(ARMS, 0)
@@ -122,11 +109,11 @@ def report(builds, battles, cap, every):
 def main():
     args = sys.argv[1:]
     if len(args) >= 2 and args[0].endswith(".so") and args[1].endswith(".so"):
-        builds, args = [load("old", args[0]), load("new", args[1])], args[2:]
+        builds, args = [Catalogue(load("old", args[0])), Catalogue(load("new", args[1]))], args[2:]
         print("columns: old, new")
     else:
         import kobrant
-        builds = [kobrant]
+        builds = [Catalogue(kobrant)]
     battles = int(args[0]) if args else 10
     cap = int(args[1]) if len(args) > 1 else 3000
     report(builds, battles, cap, EVERY)
