@@ -209,7 +209,7 @@ class Scene:
             b.step([], LOOK)
             state = json.loads(b.state_json())
             tick = state["tick"]
-            if watch.look(tick, b, state["entities"]) or state["game_over"]:
+            if watch.look(tick, state, b) or state["game_over"]:
                 break
         return cat.kobrant.DEPLOY_REASONS[reason], watch.findings
 
@@ -239,10 +239,11 @@ def first_change(base, other, which=lambda v: True):
 
 
 class Watch:
-    """Looks at some units every few ticks (rows as the state view gives them) and finds the ones
-    idle for HOLD ticks, and every unit of the battle off the arena or with hp out of range. `look`
-    returns True once it has found something. A unit that dies leaves `uids`; one that hurt a target
-    between two looks with none of the `busy` status bits set is `settled`."""
+    """Looks at some units every few ticks and finds the ones idle for HOLD ticks, and every unit of
+    the battle off the arena or with hp out of range. `look(tick, state, battle)` takes the parsed
+    state view and returns the findings new at that look, each (tick, what, uid, card id, x, y,
+    detail). A unit that dies leaves `uids`; one that hurt a target between two looks with none of
+    the `busy` status bits set is `settled`, and the judging of a press may end once all are."""
 
     def __init__(self, cat, uids, busy=("underground", "invisible", "ability_windup", "ability_active")):
         self.cat, self.uids = cat, set(uids)
@@ -255,8 +256,9 @@ class Watch:
         f = self.cat.fields
         self.findings.append((tick, what, r[f["uid"]], r[f["card_id"]], r[f["x"]], r[f["y"]], detail))
 
-    def look(self, tick, battle, rows):
+    def look(self, tick, state, battle=None):
         cat, f = self.cat, self.cat.fields
+        rows, before = state["entities"], len(self.findings)
         F_UID, F_X, F_Y, F_HP, F_MAX, F_SHIELD = f["uid"], f["x"], f["y"], f["hp"], f["max_hp"], f["shield"]
         F_TARGET, F_STUN, F_DEPLOY, F_FLAGS = f["target_uid"], f["stun_ticks"], f["deploy_ticks"], f["status_flags"]
         by_uid = {r[F_UID]: r for r in rows}
@@ -266,7 +268,7 @@ class Watch:
                 self.find(tick, "off_arena", r)
             if not 0 < r[F_HP] <= r[F_MAX]:
                 if r[F_HP] <= 0 and reaped is None:
-                    reaped = troop_judge.reaped_next_tick(cat, battle)
+                    reaped = troop_judge.reaped_next_tick(cat, battle) if battle is not None else set()
                 if not (r[F_HP] <= 0 and r[F_UID] in reaped):
                     self.find(tick, "hp", r, (r[F_HP], r[F_MAX]))
         for uid in list(self.uids):
@@ -300,7 +302,7 @@ class Watch:
                 self.find(tick, "idle", r, (min(xs), min(ys), max(xs), max(ys), r[F_TARGET], r[f["attack_phase"]],
                                             r[F_FLAGS]))
                 self.uids.discard(uid)
-        return bool(self.findings)
+        return self.findings[before:]
 
 
 def override(cat, path, value):

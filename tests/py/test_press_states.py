@@ -73,7 +73,7 @@ def watched(cat, frames):
     """Unit 1 watched over `frames`, one list of rows per look: the idle findings' ticks."""
     watch = press_judge.Watch(cat, {1})
     for i, rows in enumerate(frames):
-        watch.look(i * press_judge.LOOK, None, rows)
+        watch.look(i * press_judge.LOOK, {"entities": rows})
     return [f[0] for f in watch.findings if f[1] == "idle"]
 
 
@@ -102,5 +102,5 @@ def test_the_judge_finds_a_unit_idle_for_its_hold(cat, what, frame, idle):
 
 def test_the_judge_reads_a_unit_at_no_hp_or_off_the_arena(cat):
     watch = press_judge.Watch(cat, set())
-    watch.look(0, None, [row(cat, 1, cat.width + 1, 1000), row(cat, 2, 1000, 1000, hp=1001)])
+    watch.look(0, {"entities": [row(cat, 1, cat.width + 1, 1000), row(cat, 2, 1000, 1000, hp=1001)]})
     assert sorted(f[1] for f in watch.findings) == ["hp", "off_arena"]
