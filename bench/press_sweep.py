@@ -25,8 +25,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "py"))
 import press_judge  # noqa: E402
 import troop_judge  # noqa: E402
 
-ABILITY_OPTION = re.compile(r"\.(\w*(DASH|(?<!EVO_)CHAIN|PRESS|(?<![A-Z])ABILITY|HERO|SPIN|WARP|SIEGE|GUARD|SOUL|DEFLECT"
-                            r"|DISMOUNT|TOMB|CAST_HOLD)\w*|POST_KILL_RETARGET_WAIT)\.")
+ABILITY_OPTION = re.compile(r"\.(\w*(DASH|(?<!EVO_)CHAIN|PRESS|(?<![A-Z])ABILITY|HERO|SPIN|WARP|SIEGE|GUARD|SOUL"
+                            r"|DEFLECT|DISMOUNT|TOMB|CAST_HOLD)\w*|POST_KILL_RETARGET_WAIT)\.")
 
 _CAT = None
 
