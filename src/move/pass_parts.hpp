@@ -157,6 +157,18 @@ struct DashTurn {
 DashTurn dash_block(const PassView& v, std::uint32_t u);
 // The chain step of a champion with a dash-chain run: none for a unit without one.
 std::optional<DashTurn> chain_block(const PassView& v, std::uint32_t u);
+// What the sequential pass and the planned walks share of a chain's dash. Points are native.
+// The champion's chain run; null when it has none.
+const ChainRun* chain_run_of(const BattleState& st, EntityId id);
+// The cell a dash of the chain heads for under the goal-cell aim, from the champion at `from`
+// toward its target u..t at `at`.
+Vec2 chain_aim_cell(const BattleState& st, std::uint32_t u, const ChainRun& r, std::uint32_t t, Vec2 from, Vec2 at);
+// Where the champion's dash of its chain ends this tick, from `from` toward its target at `at`:
+// the blow is recorded in `lists` when the target comes in range, and the aim cell when the
+// chain takes it now. A ground champion that strikes or spends its dash on a doomed target ends
+// on land.
+Vec2 chain_dash_end(const BattleState& st, std::uint32_t u, const ChainRun& r, const effect::DashChain& chain,
+                    std::uint32_t t, Vec2 from, Vec2 at, PassLists& lists);
 // A unit a board carries toward another takes this step instead of its walk: true when it did.
 bool carry_step(const PassView& v, std::uint32_t u);
 // After the sweep: each chain run takes its aim, then the chains' blows land.
