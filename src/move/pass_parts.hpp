@@ -169,6 +169,13 @@ Vec2 chain_aim_cell(const BattleState& st, std::uint32_t u, const ChainRun& r, s
 // on land.
 Vec2 chain_dash_end(const BattleState& st, std::uint32_t u, const ChainRun& r, const effect::DashChain& chain,
                     std::uint32_t t, Vec2 from, Vec2 at, PassLists& lists);
+// What the sequential pass and the planned walks share of a warp's carry. Points are native.
+// The unit's warp run while it is carried: not arrived, toward a live unit; null otherwise.
+const WarpRun* carry_run_of(const BattleState& st, EntityId id);
+// Where the carried unit u's step ends this tick, from `from` toward the unit it is carried to at
+// `dest`: the run's step along the line, or onto `dest` with the arrival recorded in `lists`
+// when the step covers the gap. It stands before its first step.
+Vec2 carry_end(std::uint32_t u, const WarpRun& r, Vec2 from, Vec2 dest, PassLists& lists);
 // A unit a board carries toward another takes this step instead of its walk: true when it did.
 bool carry_step(const PassView& v, std::uint32_t u);
 // After the sweep: each chain run takes its aim, then the chains' blows land.
