@@ -44,11 +44,17 @@ const PowerShotDef* power_shot_taken(const CardDef& def, std::uint8_t attack_seq
 
 bool BattleState::run_holds_attack(std::uint32_t slot) const {
   const EntityId me = ents.id_of(slot);
-  // A chain that waits for a ground victim lets its champion strike meanwhile; one that runs to
-  // its current target dashes at it instead.
+  // A chain that waits for a ground victim lets its champion strike meanwhile. One that runs to
+  // its current target holds the attack only while it would dash at it: with no such target the
+  // champion's cycle runs out as any unit's, so that it walks to its next target; held for good,
+  // a cycle stopped short of its end kept it standing.
   const bool waits = calib.dash_chain_pending == DashChainPending::WaitForGroundCharacter;
-  for (const ChainRun& r : chains)
-    if (r.id == me && !(waits && r.phase == ChainPhase::Seek)) return true;
+  for (const ChainRun& r : chains) {
+    if (r.id != me) continue;
+    if (r.phase != ChainPhase::Seek) return true;
+    if (waits) continue;
+    if (const auto* chain = run_effect<effect::DashChain>(me); !chain || chain_dash_at(slot, *chain)) return true;
+  }
   for (const SpinRun& r : spins)
     if (r.id == me && r.began) return true;
   if (!lifts.empty()) {

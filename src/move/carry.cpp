@@ -11,34 +11,31 @@
 
 namespace kobrant::move16402 {
 
-namespace {
-
-const WarpRun* carry_of(const BattleState& st, EntityId id) {
+const WarpRun* carry_run_of(const BattleState& st, EntityId id) {
   for (const WarpRun& r : st.warps.runs)
     if (r.id == id && !r.arrived && st.ents.is_live(r.target)) return &r;
   return nullptr;
 }
 
-}  // namespace
+Vec2 carry_end(std::uint32_t u, const WarpRun& r, Vec2 from, Vec2 dest, PassLists& lists) {
+  const std::int32_t speed = r.step;
+  const Vec2 gap = Vec2::checked_sub(dest, from);
+  const std::int32_t d = sat_len(gap.x, gap.y);
+  if (speed > 0 && speed < d)
+    return Vec2::checked_add(from, Vec2{checked_cast<std::int32_t>(std::int64_t{speed} * gap.x / d),
+                                        checked_cast<std::int32_t>(std::int64_t{speed} * gap.y / d)});
+  if (speed <= 0) return from;
+  lists.arrivals.push_back(CarryArrival{u, r.target});
+  return dest;
+}
 
 bool carry_step(const PassView& v, std::uint32_t u) {
   BattleState& st = v.st;
   const EntityId id = st.ents.id_of(u);
-  const WarpRun* r = carry_of(st, id);
+  const WarpRun* r = carry_run_of(st, id);
   if (r == nullptr || st.run_effect<effect::Warp>(id) == nullptr) return false;
-  const std::int32_t speed = r->step;
   const Vec2 from = v.bodies[u].pos;
-  const Vec2 dest = v.bodies[r->target.index].pos;
-  const Vec2 gap = Vec2::checked_sub(dest, from);
-  const std::int32_t d = sat_len(gap.x, gap.y);
-  Vec2 to = from;
-  if (speed > 0 && speed < d) {
-    to = Vec2::checked_add(from, Vec2{checked_cast<std::int32_t>(std::int64_t{speed} * gap.x / d),
-                                      checked_cast<std::int32_t>(std::int64_t{speed} * gap.y / d)});
-  } else if (speed > 0) {
-    to = dest;
-    v.lists.arrivals.push_back(CarryArrival{u, r->target});
-  }
+  const Vec2 to = carry_end(u, *r, from, v.bodies[r->target.index].pos, v.lists);
   if (const Vec2 h = heading_to(from, to); h != Vec2{}) {
     st.ents.facing[u] = h;
     v.bodies[u].facing = h;
@@ -49,7 +46,7 @@ bool carry_step(const PassView& v, std::uint32_t u) {
 }
 
 bool carry_moves(const BattleState& st, EntityId id) {
-  const WarpRun* r = carry_of(st, id);
+  const WarpRun* r = carry_run_of(st, id);
   return r != nullptr && r->step > 0 && st.run_effect<effect::Warp>(id) != nullptr;
 }
 

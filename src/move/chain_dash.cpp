@@ -17,20 +17,6 @@ namespace {
 
 constexpr std::int32_t kChainSubStep = 250;
 
-const ChainRun* run_of(const BattleState& st, EntityId id) {
-  for (const ChainRun& r : st.chains)
-    if (r.id == id) return &r;
-  return nullptr;
-}
-
-// The cell a dash of the chain heads for under the goal-cell aim: short of the target by both
-// radii on the chain's first dash, by the champion's own on a later one (native).
-Vec2 aim_cell(const PassView& v, std::uint32_t u, const ChainRun& r, std::uint32_t t) {
-  const Entities& e = v.st.ents;
-  const std::int32_t short_by = r.hit.empty() ? checked_add(e.radius[u], e.radius[t]) : e.radius[u];
-  return dash_goal_native(v.bodies[u].pos, v.bodies[t].pos, short_by / 18);
-}
-
 // The hits already buffered this tick kill the unit: no shield, and hp less their sum below 1.
 bool dies_of_buffered_hits(const BattleState& st, EntityId id) {
   const Entities& e = st.ents;
@@ -45,41 +31,8 @@ DashTurn chain_dash(const PassView& v, std::uint32_t u, const ChainRun& r, const
                     std::uint32_t t) {
   BattleState& st = v.st;
   Entities& e = st.ents;
-  const Calib& c = st.calib;
   const Vec2 from = v.bodies[u].pos;
-  Vec2 aim = v.bodies[t].pos;
-  if (c.dash_chain_aim == DashChainAim::Client15535GoalCell) {
-    if (r.aim) {
-      aim = native_of(*r.aim);
-    } else {
-      // A chain that went straight from its wait to its dash took no aim yet.
-      aim = aim_cell(v, u, r, t);
-      v.lists.aims.push_back(ChainAim{u, subtiles_of(aim)});
-    }
-  }
-  const std::int32_t range = v.def(u).range;
-  const Vec2 target_at = subtiles_of(v.bodies[t].pos);
-  Vec2 to = from;
-  std::int32_t left = std::max(chain.speed, 0);
-  bool hit = false;
-  while (left > 0) {
-    const std::int32_t piece = std::min(left, kChainSubStep);
-    const Reached step = step_toward_reached(to, aim, piece);
-    to = step.pos;
-    left -= piece;
-    if (in_reach(c, subtiles_of(to), range, e.radius[u], target_at, e.radius[t])) {
-      hit = true;
-      v.lists.chain_hits.push_back(ChainHit{u, e.id_of(t)});
-      break;
-    }
-    if (step.reached) break;
-  }
-  if ((hit || (left == 0 && dies_of_buffered_hits(st, e.id_of(t)))) && !e.flying[u]) {
-    const Vec2 at = subtiles_of(to);
-    if ((st.arena.bits_at(at) & st.arena.bit_water) != 0) {
-      if (const auto land = nearest_land_grid(st.arena, at)) to = native_of(*land);
-    }
-  }
+  const Vec2 to = chain_dash_end(st, u, r, chain, t, from, v.bodies[t].pos, v.lists);
   if (const Vec2 h = heading_to(from, to); h != Vec2{}) {
     e.facing[u] = h;
     v.bodies[u].facing = h;
@@ -93,10 +46,63 @@ DashTurn chain_dash(const PassView& v, std::uint32_t u, const ChainRun& r, const
 
 }  // namespace
 
+const ChainRun* chain_run_of(const BattleState& st, EntityId id) {
+  for (const ChainRun& r : st.chains)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+// Short of the target by both radii on the chain's first dash, by the champion's own on a later one.
+Vec2 chain_aim_cell(const BattleState& st, std::uint32_t u, const ChainRun& r, std::uint32_t t, Vec2 from, Vec2 at) {
+  const Entities& e = st.ents;
+  const std::int32_t short_by = r.hit.empty() ? checked_add(e.radius[u], e.radius[t]) : e.radius[u];
+  return dash_goal_native(from, at, short_by / 18);
+}
+
+Vec2 chain_dash_end(const BattleState& st, std::uint32_t u, const ChainRun& r, const effect::DashChain& chain,
+                    std::uint32_t t, Vec2 from, Vec2 at, PassLists& lists) {
+  const Entities& e = st.ents;
+  const Calib& c = st.calib;
+  Vec2 aim = at;
+  if (c.dash_chain_aim == DashChainAim::Client15535GoalCell) {
+    if (r.aim) {
+      aim = native_of(*r.aim);
+    } else {
+      // A chain that went straight from its wait to its dash took no aim yet.
+      aim = chain_aim_cell(st, u, r, t, from, at);
+      lists.aims.push_back(ChainAim{u, subtiles_of(aim)});
+    }
+  }
+  const std::int32_t range = st.combat_db()->card(e.card[u]).range;
+  const Vec2 target_at = subtiles_of(at);
+  Vec2 to = from;
+  std::int32_t left = std::max(chain.speed, 0);
+  bool hit = false;
+  while (left > 0) {
+    const std::int32_t piece = std::min(left, kChainSubStep);
+    const Reached step = step_toward_reached(to, aim, piece);
+    to = step.pos;
+    left -= piece;
+    if (in_reach(c, subtiles_of(to), range, e.radius[u], target_at, e.radius[t])) {
+      hit = true;
+      lists.chain_hits.push_back(ChainHit{u, e.id_of(t)});
+      break;
+    }
+    if (step.reached) break;
+  }
+  if ((hit || (left == 0 && dies_of_buffered_hits(st, e.id_of(t)))) && !e.flying[u]) {
+    const Vec2 p = subtiles_of(to);
+    if ((st.arena.bits_at(p) & st.arena.bit_water) != 0) {
+      if (const auto land = nearest_land_grid(st.arena, p)) to = native_of(*land);
+    }
+  }
+  return to;
+}
+
 std::optional<DashTurn> chain_block(const PassView& v, std::uint32_t u) {
   BattleState& st = v.st;
   const EntityId id = st.ents.id_of(u);
-  const ChainRun* r = run_of(st, id);
+  const ChainRun* r = chain_run_of(st, id);
   if (r == nullptr) return std::nullopt;
   const auto* chain = st.run_effect<effect::DashChain>(id);
   if (chain == nullptr) return std::nullopt;
@@ -112,7 +118,7 @@ std::optional<DashTurn> chain_block(const PassView& v, std::uint32_t u) {
     case ChainPhase::Poise:
       out.stand = true;
       if (t && c.dash_chain_aim == DashChainAim::Client15535GoalCell)
-        v.lists.aims.push_back(ChainAim{u, subtiles_of(aim_cell(v, u, *r, *t))});
+        v.lists.aims.push_back(ChainAim{u, subtiles_of(chain_aim_cell(st, u, *r, *t, v.bodies[u].pos, v.bodies[*t].pos))});
       return out;
     case ChainPhase::Dash:
       // The chain pass lands a dash whose target is gone before any unit moves.

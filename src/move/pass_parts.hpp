@@ -157,6 +157,25 @@ struct DashTurn {
 DashTurn dash_block(const PassView& v, std::uint32_t u);
 // The chain step of a champion with a dash-chain run: none for a unit without one.
 std::optional<DashTurn> chain_block(const PassView& v, std::uint32_t u);
+// What the sequential pass and the planned walks share of a chain's dash. Points are native.
+// The champion's chain run; null when it has none.
+const ChainRun* chain_run_of(const BattleState& st, EntityId id);
+// The cell a dash of the chain heads for under the goal-cell aim, from the champion at `from`
+// toward its target u..t at `at`.
+Vec2 chain_aim_cell(const BattleState& st, std::uint32_t u, const ChainRun& r, std::uint32_t t, Vec2 from, Vec2 at);
+// Where the champion's dash of its chain ends this tick, from `from` toward its target at `at`:
+// the blow is recorded in `lists` when the target comes in range, and the aim cell when the
+// chain takes it now. A ground champion that strikes or spends its dash on a doomed target ends
+// on land.
+Vec2 chain_dash_end(const BattleState& st, std::uint32_t u, const ChainRun& r, const effect::DashChain& chain,
+                    std::uint32_t t, Vec2 from, Vec2 at, PassLists& lists);
+// What the sequential pass and the planned walks share of a warp's carry. Points are native.
+// The unit's warp run while it is carried: not arrived, toward a live unit; null otherwise.
+const WarpRun* carry_run_of(const BattleState& st, EntityId id);
+// Where the carried unit u's step ends this tick, from `from` toward the unit it is carried to at
+// `dest`: the run's step along the line, or onto `dest` with the arrival recorded in `lists`
+// when the step covers the gap. It stands before its first step.
+Vec2 carry_end(std::uint32_t u, const WarpRun& r, Vec2 from, Vec2 dest, PassLists& lists);
 // A unit a board carries toward another takes this step instead of its walk: true when it did.
 bool carry_step(const PassView& v, std::uint32_t u);
 // After the sweep: each chain run takes its aim, then the chains' blows land.

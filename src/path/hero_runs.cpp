@@ -31,6 +31,14 @@ void BattleState::put_run_buff(std::uint32_t slot, const BuffApply& b) {
   if (apply_buff(slot, hit)) land_stun(slot, b.time_ms);
 }
 
+std::optional<EntityId> BattleState::chain_dash_at(std::uint32_t slot, const effect::DashChain& chain) const {
+  const auto& t = ents.target[slot];
+  if (!t || !ents.is_live(*t) || ents.team[t->index] == ents.team[slot]) return std::nullopt;
+  const std::int64_t reach = std::int64_t{chain.radius} + ents.radius[t->index];
+  if (dist2(ents.pos[slot], ents.pos[t->index]) > reach * reach) return std::nullopt;
+  return *t;
+}
+
 void BattleState::chain_pass() {
   if (chains.empty()) return;
   const std::int32_t tick_ms = calib.tick_ms;
@@ -56,13 +64,10 @@ void BattleState::chain_pass() {
               r.mark = now;
               r.target = *found;
             }
-          } else if (const auto& t = ents.target[u]; t && ents.is_live(*t) && ents.team[t->index] != ents.team[u]) {
-            const std::int64_t reach = std::int64_t{chain->radius} + ents.radius[t->index];
-            if (dist2(ents.pos[u], ents.pos[t->index]) <= reach * reach) {
-              r.phase = ChainPhase::Dash;
-              r.mark = now;
-              r.target = *t;
-            }
+          } else if (const auto t = chain_dash_at(u, *chain)) {
+            r.phase = ChainPhase::Dash;
+            r.mark = now;
+            r.target = *t;
           }
           break;
         case ChainPhase::Aim:

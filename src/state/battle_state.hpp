@@ -42,6 +42,9 @@ struct SpawnerDef;
 struct LifeStateDef;
 struct DeathSpawnShape;
 struct BarrageDef;
+namespace effect {
+struct DashChain;
+}
 
 using PerTeamNames = std::array<std::vector<std::string>, 2>;
 using PerTeamI32 = std::array<std::int32_t, 2>;
@@ -526,6 +529,9 @@ class BattleState {
   // --- hero runs of the Path and Move arms (src/path/hero_runs.cpp, src/move/hero_moves.cpp) --
   // Dash chains, spins and warps take their next phase before any unit moves.
   void chain_pass();
+  // The champion's own target when a seeking chain that runs to it would dash now: a live foe
+  // within the dash's reach.
+  std::optional<EntityId> chain_dash_at(std::uint32_t slot, const effect::DashChain& chain) const;
   void spin_seek();
   void warp_pass();
   // The ability effect of a live run owner's card, or null when it is of another kind.
@@ -622,8 +628,8 @@ class BattleState {
   // Whether the unit is a released captive still in its hold, which the move pass leaves standing.
   bool freed_captive_held(std::uint32_t slot) const;
   // --- the Attack phase's share of hero abilities (src/combat/hero_attack.cpp) ---------------
-  // Whether a run holds the unit out of its attack cycle: a dash chain, a begun spin, a lift
-  // past its turn, a warp still on its way.
+  // Whether a run holds the unit out of its attack cycle: a dash chain about to dash or past its
+  // wait, a begun spin, a lift past its turn, a warp still on its way.
   bool run_holds_attack(std::uint32_t slot) const;
   // Whether the unit is a casting hero whose ability keeps its target while its hold lasts.
   bool casting_keeps_target(std::uint32_t slot, const CardDef& def) const;

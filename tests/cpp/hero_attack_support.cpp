@@ -86,6 +86,16 @@ Fixture build() {
   w.after_delay_ms = 250;
   warp.ability = ability(w);
   add(warp);
+  CardDef champion = copy_named(db, "Knight", "TestChainChampion");
+  effect::DashChain chain;
+  chain.radius = kChainReach;
+  chain.second_range = 72000;
+  chain.count = 3;
+  chain.speed = 600;
+  chain.damage = 200;
+  chain.pending_speed_pct = 50;
+  champion.ability = ability(chain);
+  add(champion);
   CardDef ramp = copy_named(db, "Knight", "TestRamp");
   ramp.ramp = RampDef{200, {RampLevel{1, 2, BuffApply{buff(AttackBuff::Ramp1), 1000}},
                             RampLevel{2, std::nullopt, BuffApply{buff(AttackBuff::Ramp2), 1000}}}};

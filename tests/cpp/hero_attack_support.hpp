@@ -1,6 +1,6 @@
 #pragma once
 // Made-up heroes for the Attack phase's hero parts: a decoy warper with a power shot, a siege
-// form past the table's hero-form boundary, a lift, a quest, a warp strike, a ramp and a caster
+// form past the table's hero-form boundary, a chain champion, a lift, a quest, a warp strike, a ramp and a caster
 // that keeps its target, with battles where the tests set units and runs down themselves.
 #include <memory>
 #include <string>
@@ -26,6 +26,9 @@ constexpr std::int32_t kFarStart = 2000;
 // The power shot: its side arrows' count and spacing.
 constexpr std::int32_t kSideCount = 2;
 constexpr std::int32_t kSideDistance = 1800;
+
+// The dash reach of the chain champion's ability.
+constexpr std::int32_t kChainReach = 90000;
 
 const Fixture& fixture();
 

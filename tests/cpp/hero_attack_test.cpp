@@ -86,6 +86,48 @@ TEST(HeroAttack, RunsHoldTheirUnitsOutOfTheCycle) {
   }
 }
 
+TEST(HeroAttack, AWaitingChainHoldsTheAttackOnlyWhileItWouldDash) {
+  // The target's radius on top of the dash's reach.
+  const auto edge = [](const BattleState& st, std::uint32_t t) { return kChainReach + st.ents.radius[t]; };
+  struct Case {
+    const char* what;
+    std::function<void(BattleState&, std::uint32_t s, std::uint32_t t)> lay;
+    bool held;
+  };
+  const std::vector<Case> cases{
+      {"its target within the dash's reach", [](BattleState&, std::uint32_t, std::uint32_t) {}, true},
+      {"its target on the reach's edge",
+       [&](BattleState& st, std::uint32_t s, std::uint32_t t) { st.ents.pos[t].y = st.ents.pos[s].y + edge(st, t); }, true},
+      {"its target just beyond the reach",
+       [&](BattleState& st, std::uint32_t s, std::uint32_t t) { st.ents.pos[t].y = st.ents.pos[s].y + edge(st, t) + 1; },
+       false},
+      {"no target", [](BattleState& st, std::uint32_t s, std::uint32_t) { st.ents.target[s] = std::nullopt; }, false},
+      {"a dead target", [](BattleState& st, std::uint32_t, std::uint32_t t) { st.ents.remove(st.ents.id_of(t)); },
+       false},
+      {"a friend as its target",
+       [](BattleState& st, std::uint32_t s, std::uint32_t) {
+         const std::uint32_t f = put(st, "Knight", Team::Blue, {kAt.x, kAt.y + 30000});
+         st.ents.target[s] = st.ents.id_of(f);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    Duel d("TestChainChampion", 50000, 100);
+    BattleState& st = *d.st;
+    ASSERT_EQ(st.calib.dash_chain_pending, DashChainPending::ClientRunToCurrentTarget);
+    st.chains.push_back(ChainRun{d.id(), ChainPhase::Seek, st.tick});
+    c.lay(st, d.s, d.t);
+    EXPECT_EQ(st.run_holds_attack(d.s), c.held) << c.what;
+    // Past its wait a chain holds the attack whatever its target.
+    st.chains[0].phase = ChainPhase::Aim;
+    EXPECT_TRUE(st.run_holds_attack(d.s)) << c.what;
+    // A chain that waits for a ground victim lets its champion strike meanwhile.
+    st.chains[0].phase = ChainPhase::Seek;
+    st.calib.dash_chain_pending = DashChainPending::WaitForGroundCharacter;
+    EXPECT_FALSE(st.run_holds_attack(d.s)) << c.what;
+  }
+}
+
 TEST(HeroAttack, CastingHeroKeepingItsTargetWaitsOutItsHold) {
   struct Case {
     const char* what;

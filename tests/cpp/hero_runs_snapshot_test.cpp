@@ -101,14 +101,16 @@ void press(BattleState& st, const std::vector<EntityId>& blue, const std::vector
 }
 
 // `busy` gathers the run lists seen busy after the save.
-void saved_and_loaded(unsigned seed, unsigned& busy) {
-  Board b = combat_test::board([&](CardDb& db) {
-    for (const Heroes& h : heroes(db)) {
-      AbilityDef a;
-      a.effect = h.effect;
-      combat_test::card(db, h.name).ability = a;
-    }
-  });
+void saved_and_loaded(unsigned seed, unsigned& busy, const combat_test::CalibEdit& arm = {}) {
+  Board b = combat_test::board(
+      [&](CardDb& db) {
+        for (const Heroes& h : heroes(db)) {
+          AbilityDef a;
+          a.effect = h.effect;
+          combat_test::card(db, h.name).ability = a;
+        }
+      },
+      arm);
   BattleState& a = *b.st;
   for (const Heroes& h : heroes(*b.db)) a.cards = combat_test::let_through(a, b.row(h.name));
   b.clear_towers();
@@ -161,6 +163,27 @@ TEST(HeroRunsSnapshot, LoadedAtRandomTicksRunsOnAlike) {
   unsigned busy = 0;
   for (const unsigned seed : {4u, 19u, 31u}) saved_and_loaded(seed, busy);
   EXPECT_EQ(std::popcount(busy), 9) << busy;  // between them the battles run on with every kind of run
+}
+
+// The planned walks carry the chains' dashes and the warps as the sequential pass does.
+TEST(HeroRunsSnapshot, LoadedAtRandomTicksRunsOnAlikeUnderThePlannedWalks) {
+  struct Arm {
+    const char* name;
+    void (*edit)(Calib&);
+  };
+  const Arm arms[] = {
+      {"lane flow", [](Calib& c) { c.path_model = PathModel::LaneFlow; }},
+      {"grid A*", [](Calib& c) { c.path_model = PathModel::GridAStar; }},
+      {"diagonal", [](Calib& c) { c.path_model = PathModel::Post2025Diagonal; }},
+      {"trace-fitted A*", [](Calib& c) { c.path_search = PathSearch::TraceFittedAstar; }},
+  };
+  for (const Arm& arm : arms) {
+    SCOPED_TRACE(arm.name);
+    unsigned busy = 0;
+    for (const unsigned seed : {4u, 19u, 31u}) saved_and_loaded(seed, busy, arm.edit);
+    // Between them the battles see a chain's blow and a warp's arrival.
+    EXPECT_EQ(busy & (64u | 128u), 64u | 128u) << busy;
+  }
 }
 
 }  // namespace hero_runs_snapshot_test

@@ -285,6 +285,41 @@ TEST(MoveCarry, OnlyAWarpingHerosRunCarriesIt) {
   EXPECT_EQ(native_step(st, d.u()), (Vec2{0, 60}));
 }
 
+// The arms that walk units: the sequential pass and every planned walk.
+struct Arm {
+  const char* name;
+  void (*edit)(Calib&);
+};
+const Arm kArms[] = {
+    {"sequential pass", [](Calib&) {}},
+    {"lane flow", [](Calib& c) { c.path_model = PathModel::LaneFlow; }},
+    {"grid A*", [](Calib& c) { c.path_model = PathModel::GridAStar; }},
+    {"diagonal", [](Calib& c) { c.path_model = PathModel::Post2025Diagonal; }},
+    {"trace-fitted A*", [](Calib& c) { c.path_search = PathSearch::TraceFittedAstar; }},
+};
+
+TEST(MoveCarry, AWarpingHeroArrivesAndStrikesUnderEveryArm) {
+  for (const Arm& arm : kArms) {
+    SCOPED_TRACE(arm.name);
+    Duel d = duel([](const CardDb& db) { return AbilityEffect{warp_def(db)}; }, 6000, arm.edit);
+    BattleState& st = d.st();
+    st.warps.runs.push_back(WarpRun{d.hero, d.foe, st.tick, 0, 0, false});
+    const std::int32_t hp = st.ents.hp[d.foe.index];
+    // Its step climbs from 343 by 100 a tick to 600: some fourteen ticks to the Knight.
+    for (int k = 0; k < 40 && !st.warps.runs.empty(); ++k) st.tick_once();
+    if (!st.warps.runs.empty()) {
+      ADD_FAILURE() << "still on its way after 40 ticks";
+      continue;
+    }
+    const std::int32_t gap = move16402::sat_len((st.ents.pos[d.foe.index].x - st.ents.pos[d.u()].x) / 18,
+                                     (st.ents.pos[d.foe.index].y - st.ents.pos[d.u()].y) / 18);
+    EXPECT_LT(gap, 1200 + 500 + 500) << "arrived within its reach";
+    EXPECT_EQ(st.ents.target[d.u()], d.foe);
+    for (int k = 0; k < 40 && st.ents.hp[d.foe.index] == hp; ++k) st.tick_once();
+    EXPECT_LT(st.ents.hp[d.foe.index], hp) << "it strikes again";
+  }
+}
+
 // --- deflects --------------------------------------------------------------------------------
 
 TEST(MoveDeflect, AHeroStandsWhileItsDeflectStayHolds) {
