@@ -161,11 +161,16 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
       std::fill(st.closed.begin(), st.closed.end(), std::uint8_t{0});
       st.open.clear();
     }
-    const auto wall = [&](std::int32_t c) {
+    // A cell the walk may not enter, and one it may not cut a corner past: a foe's wall only
+    // bars the way in, so a way out through the walker's own walls is the one the search
+    // through every wall would find whenever that one keeps off the foe's.
+    const auto corner = [&](std::int32_t c) {
       const std::uint8_t w = st.walls[static_cast<std::size_t>(c)];
-      if (c == s || c == g || w == 0) return false;
-      if (through == Through::Own) return w != kOwnWall;
-      return through == Through::None || w == kTerrainWall;
+      return c != s && c != g && w != 0 && (through == Through::None || w == kTerrainWall);
+    };
+    const auto wall = [&](std::int32_t c) {
+      return corner(c) ||
+             (through == Through::Own && c != s && c != g && st.walls[static_cast<std::size_t>(c)] == kFoeWall);
     };
     const auto price = [&](std::int32_t c) {
       return through != Through::None && c != s && c != g && st.walls[static_cast<std::size_t>(c)] != 0
@@ -195,7 +200,7 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
           if (st.closed[static_cast<std::size_t>(next)] != 0 || wall(next)) continue;
           const bool diagonal = dr != 0 && dc != 0;
           // No corner is cut.
-          if (diagonal && (wall(row * cols + nc) || wall(nr * cols + col))) continue;
+          if (diagonal && (corner(row * cols + nc) || corner(nr * cols + col))) continue;
           const std::int32_t t = st.cost[static_cast<std::size_t>(cell)] + (diagonal ? 14 : 10) + price(next);
           if (t < st.cost[static_cast<std::size_t>(next)]) {
             st.cost[static_cast<std::size_t>(next)] = t;
