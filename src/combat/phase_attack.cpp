@@ -105,7 +105,6 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
   const bool progress_credit = calib.attack_cycle == AttackCycle::ProgressCredit;
   const bool stands_while_held = calib.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld;
   const bool windup_refunded = calib.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded;
-  const VariableDamageWalkReach walk_reach = calib.variable_damage_walk_reach;
   const bool charged_no_windup = calib.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup;
   const bool select_at_start = calib.attack_select_moment == AttackSelectMoment::AtSwingStart;
   const bool select_at_fire = calib.attack_select_moment == AttackSelectMoment::AtFire;
@@ -264,13 +263,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
       } else if (!has_target) {
         idle();
       } else {
-        std::int32_t own = radius[s];
-        if (route_goal[s] &&
-            ((walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
-              def.variable_damage && def.flying_height > 0) ||
-             (walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
-              (def.variable_damage || def.combo))))
-          own = 0;
+        const std::int32_t own = attack_own_radius(calib, def, route_goal[s].has_value(), radius[s]);
         const bool in_range = in_reach(calib, pos[s], reach_of(), own, pos[t], radius[t]);
         if (!in_range && old_ms % hs <= t_ms) {
           idle();

@@ -54,8 +54,10 @@ std::optional<BattleState::FrameGoal> BattleState::frame_gate(std::uint32_t s) {
   }
   if (!goal) return std::nullopt;
   const std::uint32_t g = goal->index;
-  const bool in_range = in_reach(calib, ents.pos[s], db.card(ents.card[s]).range, ents.radius[s], ents.pos[g],
-                                 ents.radius[g]);
+  // A walker stops only where its attack can begin: the attack's own reach rule.
+  const CardDef& card = db.card(ents.card[s]);
+  const std::int32_t own = attack_own_radius(calib, card, ents.route_goal[s].has_value(), ents.radius[s]);
+  const bool in_range = in_reach(calib, ents.pos[s], card.range, own, ents.pos[g], ents.radius[g]);
   return FrameGoal{g, in_range};
 }
 

@@ -6,6 +6,7 @@
 #include "combat/path_step.hpp"
 #include "fixed/geometry.hpp"
 #include "move/collide.hpp"
+#include "path/buildings.hpp"
 #include "path/chain_carry.hpp"
 #include "path/face_slide.hpp"
 #include "path/frame_avoid.hpp"

@@ -8,6 +8,7 @@
 
 #include "fixed/checked.hpp"
 #include "fixed/geometry.hpp"
+#include "path/buildings.hpp"
 #include "path/pathfinder.hpp"
 
 namespace kobrant::path {
@@ -44,9 +45,11 @@ Search& search_buffers(std::size_t n) {
 }
 
 // Water and the arena's edge wall a cell for good; a building's walls may be crossed by a walker
-// already standing inside them.
+// already standing inside them. Only the walker's own side's buildings can be walked through, so
+// a foe's walls are crossed only when nothing else leads out.
 constexpr std::uint8_t kTerrainWall = 1;
-constexpr std::uint8_t kBuildingWall = 2;
+constexpr std::uint8_t kOwnWall = 2;
+constexpr std::uint8_t kFoeWall = 3;
 // What a building's wall cell costs on the way out of one, against 10 for an open cell: any way
 // round on the board costs less than a short way through.
 constexpr std::int32_t kThroughBuilding = 1000;
@@ -63,8 +66,10 @@ void wall_terrain(const Arena& a, std::vector<std::uint8_t>& walls) {
   }
 }
 
-// Every cell whose centre would put the mover's circle over the building.
+// Every cell whose centre would put the mover's circle over the building; a cell both sides'
+// buildings wall is a foe's.
 void wall_building(const Arena& a, const Obstacle& o, std::int32_t radius, std::vector<std::uint8_t>& walls) {
+  const std::uint8_t kind = o.friendly && o.slot >= 0 ? kOwnWall : kFoeWall;
   const Vec2 c = o.centre();
   const std::int32_t h = checked_add(checked_add(radius, o.footprint.bounding_radius()), a.cell);
   const auto clamp_to = [](std::int32_t v, std::int32_t n) { return std::clamp(v, 0, n - 1); };
@@ -84,7 +89,7 @@ void wall_building(const Arena& a, const Obstacle& o, std::int32_t radius, std::
         wall = dist2(m, circle.centre) < square64(std::int64_t{radius} + circle.radius);
       }
       std::uint8_t& w = walls[static_cast<std::size_t>(row) * static_cast<std::size_t>(a.cols) + static_cast<std::size_t>(col)];
-      if (wall && w == 0) w = kBuildingWall;
+      if (wall && (w == 0 || (w == kOwnWall && kind == kFoeWall))) w = kind;
     }
   }
 }
@@ -137,9 +142,7 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
   Search& st = search_buffers(n);
   wall_terrain(a, st.walls);
   for (const Obstacle& o : ctx.obstacles) {
-    if (req.ignore && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == req.ignore->index &&
-        o.generation == req.ignore->generation)
-      continue;
+    if (is_attacked(o, req.ignore)) continue;
     wall_building(a, o, req.radius, st.walls);
   }
   const Vec2 sc = cell_of(a, req.pos), gc = cell_of(a, req.target_pos);
@@ -148,20 +151,31 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
   const std::int32_t s = sc.y * cols + sc.x, g = gc.y * cols + gc.x;
   // A walker that finds no way round the walls (squeezed into a gap narrower than itself, or in
   // a nook the cells' centres wall off) is let through building walls at a price, so it leaves
-  // them by the shortest way and goes round.
-  const auto search = [&](bool through) {
-    if (through) {
+  // them by the shortest way and goes round: through its own side's walls when they lead out,
+  // else through any.
+  enum class Through { None, Own, Any };
+  const auto search = [&](Through through) {
+    if (through != Through::None) {
       std::fill(st.cost.begin(), st.cost.end(), 2147483647);
       std::fill(st.parent.begin(), st.parent.end(), -1);
       std::fill(st.closed.begin(), st.closed.end(), std::uint8_t{0});
       st.open.clear();
     }
-    const auto wall = [&](std::int32_t c) {
+    // A cell the walk may not enter, and one it may not cut a corner past: a foe's wall only
+    // bars the way in, so a way out through the walker's own walls is the one the search
+    // through every wall would find whenever that one keeps off the foe's.
+    const auto corner = [&](std::int32_t c) {
       const std::uint8_t w = st.walls[static_cast<std::size_t>(c)];
-      return c != s && c != g && w != 0 && (!through || w == kTerrainWall);
+      return c != s && c != g && w != 0 && (through == Through::None || w == kTerrainWall);
+    };
+    const auto wall = [&](std::int32_t c) {
+      return corner(c) ||
+             (through == Through::Own && c != s && c != g && st.walls[static_cast<std::size_t>(c)] == kFoeWall);
     };
     const auto price = [&](std::int32_t c) {
-      return through && c != s && c != g && st.walls[static_cast<std::size_t>(c)] == kBuildingWall ? kThroughBuilding : 0;
+      return through != Through::None && c != s && c != g && st.walls[static_cast<std::size_t>(c)] != 0
+                 ? kThroughBuilding
+                 : 0;
     };
     const auto push = [&](std::int32_t f, std::int32_t h, std::int32_t c) {
       st.open.emplace_back(f, h, c);
@@ -186,7 +200,7 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
           if (st.closed[static_cast<std::size_t>(next)] != 0 || wall(next)) continue;
           const bool diagonal = dr != 0 && dc != 0;
           // No corner is cut.
-          if (diagonal && (wall(row * cols + nc) || wall(nr * cols + col))) continue;
+          if (diagonal && (corner(row * cols + nc) || corner(nr * cols + col))) continue;
           const std::int32_t t = st.cost[static_cast<std::size_t>(cell)] + (diagonal ? 14 : 10) + price(next);
           if (t < st.cost[static_cast<std::size_t>(next)]) {
             st.cost[static_cast<std::size_t>(next)] = t;
@@ -199,8 +213,8 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
     }
     return false;
   };
-  bool found = search(false);
-  if (!found && req.leave_walls) found = search(true);
+  bool found = search(Through::None);
+  if (!found && req.leave_walls) found = search(Through::Own) || search(Through::Any);
   if (!found) return {req.target_pos};
   for (std::int32_t c = g; c != s; c = st.parent[static_cast<std::size_t>(c)]) st.cells.push_back(c);
   std::reverse(st.cells.begin(), st.cells.end());

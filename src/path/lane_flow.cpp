@@ -7,15 +7,11 @@
 
 #include "fixed/checked.hpp"
 #include "fixed/geometry.hpp"
+#include "path/buildings.hpp"
 
 namespace kobrant::path {
 
 namespace {
-
-bool is_ignored_obstacle(const Obstacle& o, const NavRequest& req) {
-  return req.ignore && static_cast<std::int64_t>(o.slot) == static_cast<std::int64_t>(req.ignore->index) &&
-         o.generation == req.ignore->generation;
-}
 
 // a + d × i / n on each axis, truncating.
 Vec2 sample_along(Vec2 a, std::int64_t dx, std::int64_t dy, std::int64_t i, std::int64_t n) {
@@ -58,20 +54,7 @@ bool crosses_water(const Arena& arena, Vec2 a, Vec2 b) {
 }
 
 void prune_blocked(std::vector<Vec2>& route, std::span<const Obstacle> obstacles, const NavRequest& req) {
-  std::erase_if(route, [&](Vec2 p) {
-    return std::ranges::any_of(obstacles, [&](const Obstacle& o) {
-      return !is_ignored_obstacle(o, req) && shape_within_reach(o.footprint, p, req.radius);
-    });
-  });
-}
-
-bool in_building(std::span<const Obstacle> obstacles, Vec2 p, std::int32_t radius, std::optional<EntityId> attacked) {
-  return std::ranges::any_of(obstacles, [&](const Obstacle& o) {
-    if (attacked && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == attacked->index &&
-        o.generation == attacked->generation)
-      return false;
-    return shape_within_reach(o.footprint, p, radius);
-  });
+  std::erase_if(route, [&](Vec2 p) { return in_building(obstacles, p, req.radius, req.ignore); });
 }
 
 bool near_obstacle(std::int32_t reach, Vec2 p, const Obstacle& o) {
@@ -83,7 +66,7 @@ const Obstacle* first_blocking(std::span<const Obstacle> obstacles, Vec2 from, V
                                std::int32_t reach, const NavRequest& req) {
   const Obstacle* best = nullptr;
   for (const Obstacle& o : obstacles) {
-    if (is_ignored_obstacle(o, req) || !maybe_near(reach, from, o) || !near_obstacle(reach, from, o) ||
+    if (is_attacked(o, req.ignore) || !maybe_near(reach, from, o) || !near_obstacle(reach, from, o) ||
         !o.footprint.blocks_segment(from, to, seg_r))
       continue;
     if (!best || blocking_key(o, from) < blocking_key(*best, from)) best = &o;

@@ -21,9 +21,6 @@ bool crosses_water(const Arena& arena, Vec2 a, Vec2 b);
 // Drops, in place, every point that lies in a building widened by the mover's radius.
 void prune_blocked(std::vector<Vec2>& route, std::span<const Obstacle> obstacles, const NavRequest& req);
 
-// Whether p lies in a building widened by `radius`, the attacked one aside.
-bool in_building(std::span<const Obstacle> obstacles, Vec2 p, std::int32_t radius, std::optional<EntityId> attacked);
-
 // Whether p lies within reach of the obstacle's bounding circle.
 bool near_obstacle(std::int32_t reach, Vec2 p, const Obstacle& o);
 

@@ -319,14 +319,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   };
   // The holder's own radius in the attack reach of the wait rules.
   const auto attack_reach = [&](std::uint32_t u, const CardDef& def) {
-    std::int32_t own = ctx.radius[u];
-    if (route_goal_of[u] &&
-        ((calib.variable_damage_walk_reach == VariableDamageWalkReach::Client16402NoOwnRadiusWalking &&
-          def.variable_damage && def.flying_height > 0) ||
-         (calib.variable_damage_walk_reach == VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow &&
-          (def.variable_damage || def.combo))))
-      own = 0;
-    return own;
+    return route_goal_of[u] ? walking_own_radius(calib, def, ctx.radius[u]) : ctx.radius[u];
   };
   const auto within = [&](std::uint32_t u, std::uint32_t t, std::int32_t reach, std::int32_t own) {
     const std::int64_t r = std::int64_t{reach} + ctx.radius[t] + own;

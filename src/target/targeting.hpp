@@ -91,7 +91,8 @@ inline bool walking_now(const Entities& ents, std::uint32_t slot) {
          ents.knock_ms[slot] <= 0 && !ents.push_active[slot];
 }
 
-inline std::int32_t walking_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def) {
+// A walker's own radius in its reach: the calibration leaves it out for some attackers.
+inline std::int32_t walking_own_radius(const Calib& calib, const CardDef& def, std::int32_t radius) {
   switch (calib.variable_damage_walk_reach) {
     case VariableDamageWalkReach::RangePlusBothRadii:
       break;
@@ -102,7 +103,19 @@ inline std::int32_t walking_own_radius(const Entities& ents, const Calib& calib,
       if (def.variable_damage || def.combo) return 0;
       break;
   }
-  return ents.radius[slot];
+  return radius;
+}
+
+inline std::int32_t walking_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def) {
+  return walking_own_radius(calib, def, ents.radius[slot]);
+}
+
+// The own radius in the reach from which a unit's attack begins: a walker's reach while it has a
+// route goal. The frame walk stops by this same rule, or a walker whose reach is the shorter one
+// would stand where its attack never begins.
+inline std::int32_t attack_own_radius(const Calib& calib, const CardDef& def, bool route_goal, std::int32_t radius) {
+  if (calib.attack_cycle != AttackCycle::ProgressCredit || !route_goal) return radius;
+  return walking_own_radius(calib, def, radius);
 }
 
 inline std::int32_t keep_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def) {

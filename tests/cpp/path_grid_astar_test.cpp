@@ -197,5 +197,30 @@ TEST(PathGridAStar, AWalkerSqueezedInAGapTooNarrowForItLeavesThroughTheWalls) {
   EXPECT_EQ(path::grid_astar_plan(PlanContext{arena, list}, kept), std::vector<Vec2>{req.target_pos});
 }
 
+TEST(PathGridAStar, AWalkerShutInLeavesThroughItsOwnSidesWallsNotAFoes) {
+  // Water left and right of the walker, one building on the cell below it and one above, the
+  // target beyond the upper one. Through the upper building is the shorter way out, but a foe's
+  // building can never be walked through: the walker leaves through its own, whichever that is.
+  const Arena pocket = little(7, 9, {{2, 4}, {4, 4}});
+  const Footprint below = Footprint::box(Rect{{27000, 27000}, {36000, 36000}});
+  const Footprint above = Footprint::box(Rect{{27000, 45000}, {36000, 54000}});
+  for (const bool own_above : {false, true}) {
+    std::vector<Obstacle> list{building(3, below), building(4, above)};
+    list[0].friendly = !own_above;
+    list[1].friendly = own_above;
+    const Footprint& foe = own_above ? below : above;
+    const NavRequest req = walker({31500, 40500}, {31500, 76500});
+    const auto route = path::grid_astar_plan(PlanContext{pocket, list}, req);
+    ASSERT_FALSE(route.empty());
+    EXPECT_EQ(route.back(), req.target_pos);
+    Vec2 from = req.pos;
+    for (const Vec2 p : route) {
+      EXPECT_FALSE(foe.blocks_segment(from, p, req.radius))
+          << "own above " << own_above << ": " << from.x << "," << from.y << " -> " << p.x << "," << p.y;
+      from = p;
+    }
+  }
+}
+
 }  // namespace path_grid_astar_test
 }  // namespace kobrant
