@@ -352,6 +352,58 @@ TEST(HeroRunsSpin, ALostTargetIsReplacedOrTheChainingStops) {
   }
 }
 
+TEST(HeroRunsSpin, ASpinShorterThanItsPeriodDealsNoBlowAndEndsAtOnce) {
+  struct Case {
+    const char* name;
+    std::int32_t spin_ms;  // the period is 1000
+    bool begun;
+    bool ends;
+  };
+  const Case cases[] = {{"just pressed, no blow", 999, false, true},
+                        {"begun, no blow", 500, true, true},
+                        {"begun, one blow", 1000, true, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Board b = with_ability([&](const CardDb& db) {
+      effect::SpinChain e;
+      e.radius = 3 * kTile;
+      e.count = 4;
+      e.every_ms = 1000;
+      e.spin_ms = k.spin_ms;
+      e.pending_buff = {haste(db), 1000};
+      e.chain_buff = {haste(db), 3000};
+      e.guard_buff = {haste(db), 3000};
+      return AbilityEffect{e};
+    });
+    BattleState& st = *b.st;
+    st.tick = 100;
+    const EntityId hero = b.put(Team::Blue, kHero, kAt);
+    const EntityId foe = b.put(Team::Red, "Knight", {kAt.x, kAt.y + 2 * kTile});
+    const std::uint32_t u = hero.index;
+    st.ents.target[u] = foe;
+    if (k.begun) {
+      st.spins.push_back(SpinRun{hero, 90, true, 95, true, foe, {}, 4, 0});
+      st.ents.buffs[u * kBuffSlotsPerUnit] = BuffSlot{static_cast<std::uint16_t>(haste(*b.db) + 1), 1000};
+      st.ents.attack_phase[u] = AttackPhase::Windup;
+      st.ents.attack_ms[u] = 300;
+    } else {
+      st.spins.push_back(SpinRun{hero, 100});
+    }
+    st.spin_seek();
+    EXPECT_EQ(st.spins.empty(), k.ends);
+    if (k.ends) {
+      EXPECT_FALSE(st.run_holds_attack(u));
+      EXPECT_FALSE(holds_buff(st, u, haste(*b.db)));
+      // A spin that never began leaves its hero's target alone.
+      EXPECT_EQ(st.ents.target[u].has_value(), !k.begun);
+      EXPECT_EQ(st.ents.attack_phase[u], AttackPhase::Idle);
+    } else {
+      EXPECT_TRUE(st.run_holds_attack(u));
+      EXPECT_EQ(st.ents.target[u], foe);
+    }
+  }
+}
+
 // --- warps ------------------------------------------------------------------------------------
 
 struct Warp {
