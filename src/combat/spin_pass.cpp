@@ -23,6 +23,17 @@ void empty_buff_slots(Entities& ents, std::uint32_t slot, BuffRow row) {
 
 }  // namespace
 
+void BattleState::let_go_of_spin(std::uint32_t hero, const effect::SpinChain& spin, bool began) {
+  empty_buff_slots(ents, hero, spin.pending_buff.buff);
+  empty_buff_slots(ents, hero, spin.guard_buff.buff);
+  empty_buff_slots(ents, hero, spin.chain_buff.buff);
+  if (!began) return;
+  ents.target[hero] = std::nullopt;
+  ents.target_locked[hero] = false;
+  ents.attack_phase[hero] = AttackPhase::Idle;
+  ents.attack_ms[hero] = 0;
+}
+
 void BattleState::spin_pass() {
   const CardDb* cdb = combat_db();
   if (!cdb) return;
@@ -65,13 +76,7 @@ void BattleState::spin_pass() {
         r.blows += 1;
         if (r.blows == total) {
           ended.push_back(r.id);
-          empty_buff_slots(ents, h, spin->pending_buff.buff);
-          empty_buff_slots(ents, h, spin->guard_buff.buff);
-          empty_buff_slots(ents, h, spin->chain_buff.buff);
-          ents.target[h] = std::nullopt;
-          ents.target_locked[h] = false;
-          ents.attack_phase[h] = AttackPhase::Idle;
-          ents.attack_ms[h] = 0;
+          let_go_of_spin(h, *spin, true);
           if (calib.post_kill_wait != PostKillWait::None)
             ents.retarget_wait[h] = checked_cast<std::int16_t>(spin->rest_ms / t + 1);
         }

@@ -147,20 +147,7 @@ void BattleState::spin_seek() {
     const auto* spin = run_effect<effect::SpinChain>(r.id);
     if (!spin || spin->every_ms <= 0 || spin->spin_ms / spin->every_ms > 0) return false;
     // A run just pressed has taken nothing; one saved running has.
-    const std::uint32_t u = r.id.index;
-    if (r.pending || r.began) {
-      for (const BuffRow row : {spin->pending_buff.buff, spin->guard_buff.buff, spin->chain_buff.buff}) {
-        const auto held = static_cast<std::uint16_t>(std::uint32_t{row} + 1);
-        for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k)
-          if (BuffSlot& b = ents.buff(u, k); b.id == held) b = BuffSlot{};
-      }
-    }
-    if (r.began) {
-      ents.target[u] = std::nullopt;
-      ents.target_locked[u] = false;
-      ents.attack_phase[u] = AttackPhase::Idle;
-      ents.attack_ms[u] = 0;
-    }
+    if (r.pending || r.began) let_go_of_spin(r.id.index, *spin, r.began.has_value());
     return true;
   });
   for (SpinRun& r : spins) {

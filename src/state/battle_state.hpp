@@ -44,6 +44,7 @@ struct DeathSpawnShape;
 struct BarrageDef;
 namespace effect {
 struct DashChain;
+struct SpinChain;
 }
 
 using PerTeamNames = std::array<std::vector<std::string>, 2>;
@@ -662,6 +663,9 @@ class BattleState {
   bool throw_target_filter(Team thrower, std::uint32_t slot) const;
   bool slap_pass(SlapRun& run, bool& moved);
   void spin_pass();
+  // A spin's end: the hero lets go of the spin's buffs and, once it has begun, of its target and
+  // its swing.
+  void let_go_of_spin(std::uint32_t hero, const effect::SpinChain& spin, bool began);
   // Units whose card has an idle buff: when it comes back, and its area's pulses (Resolve's last step).
   void idle_buff_pass();
   // The card database when the battle runs on one; a summary assembled by hand has none, and
