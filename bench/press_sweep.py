@@ -1,6 +1,6 @@
 """The press-state judge at scale: every champion pressed at every tick of a wider span around each
-event of a fight (tests/py/press_judge.py), under each path arm, with the shipped calibration and
-under each value of every ability option alone. Prints the presses judged and the findings per
+event of a fight and each kill (tests/py/press_judge.py), under each path arm, with the shipped
+calibration and under each value of every ability option alone. Prints the presses judged and the findings per
 option value, then every failing case (champion, event, offset, arm, option value) grouped by what
 the champion was doing when found, with a reproducer for the first of each group.
 
@@ -86,11 +86,11 @@ def run_one(job):
 def cause(finding):
     """A short name for what the champion was doing when found."""
     tick, what, uid, card, x, y, detail = finding
-    if what != "idle":
+    if what not in press_judge.ACTING:
         return what
-    _, _, _, _, target, phase, flags = detail
+    target, phase, _, flags = detail
     names = [n for i, n in enumerate(catalogue().kobrant.STATUS_BITS) if flags >> i & 1]
-    return f"idle, target {'none' if target == -1 else 'held'}, attack phase {phase}, flags {'+'.join(names) or '-'}"
+    return f"{what}, target {'none' if target == -1 else 'held'}, attack phase {phase}, flags {'+'.join(names) or '-'}"
 
 
 def main():
@@ -98,7 +98,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--arms", default=",".join(troop_judge.ARMS))
     ap.add_argument("--champions", default=",".join(press_judge.CHAMPIONS))
-    ap.add_argument("--events", default=",".join(press_judge.EVENTS))
+    ap.add_argument("--events", default=",".join(press_judge.ALL_EVENTS))
     ap.add_argument("--options", default="", help="only the option keys this matches")
     ap.add_argument("--from", dest="first", type=int, default=-6, help="first offset from the event")
     ap.add_argument("--to", dest="last", type=int, default=24, help="last offset from the event")

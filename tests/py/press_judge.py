@@ -3,13 +3,11 @@ weak Red Knight and lands one event at a chosen tick: the champion's own kill, a
 target, a Zap or a Freeze on it, a knockback (Snowball), a pull (Tornado), a hook (a Red Fisherman)
 or a Rage. The foe's hitpoints are set so that it dies on a blow late enough for every spell to be
 cast to land on it, and each spell is cast so that it lands on that blow (the spell's kill on the
-tick before). The scene is played once, saved at every press tick, and each press is judged from
-its snapshot for JUDGED ticks, looking every LOOK ticks:
-
-- idle: a champion unit stays in one BOX x BOX box for HOLD ticks, not stunned or deploying, while
-  no target it held in that time lost hp + shield (it may keep, lose or swap its target meanwhile);
-- off_arena, hp: a unit of the scene off the arena or with hp outside (0, max_hp] (a unit a death
-  blow kills may stand at no hp until the next tick takes it).
+tick before). Two more kills land on a tick the champion's target dies by another's hand: Arrows on
+the blow's own tick, and a tower's shot (the scene set before a Blue princess tower). The scene is
+played once, saved at every press tick, and each press is judged from its snapshot for JUDGED
+ticks, looking every LOOK ticks, by the troop judge (troop_judge.py): the champion's units for
+acting, every unit of the scene for the rest of its rules.
 
 Used by tests/py/test_press_states.py and bench/press_sweep.py (under every ability option value)."""
 
@@ -20,6 +18,10 @@ import troop_judge
 CHAMPIONS = ("MightyMiner", "SkeletonKing", "ArcherQueen", "GoldenKnight", "Monk", "LittlePrince", "Goblinstein",
              "BossBandit")
 EVENTS = ("kill", "spell_kill", "zap", "freeze", "knockback", "tornado", "hook", "rage")
+# The kills, each landing on a tick the champion's target dies: its own blow, Arrows the tick before
+# the blow or on the blow's own tick, a tower's shot.
+KILLS = ("kill", "spell_kill", "spell_kill_on_blow", "tower_kill")
+ALL_EVENTS = EVENTS + tuple(e for e in KILLS if e not in EVENTS)
 # Hand slots (no shuffle, so the deck's first four cards are the hand and a played slot takes the
 # next card): Blue plays its champion (Goblinstein only: the others stand at the start), Arrows and
 # Rage; Red casts Zap, Freeze, Snowball and Tornado.
@@ -29,9 +31,15 @@ AT = (162000, 225000)        # the champion
 FOE_AT = (162000, 262000)    # the weak Red Knight
 BETWEEN = (162000, 243500)   # where Red's spells go: they catch the champion
 FISHERMAN_AT = (162000, 150000)  # behind the champion, on Blue's side: it hooks the champion back
+# Where the tower's kill is fought: the same two, before Blue's left princess tower and in its reach,
+# the champion set back so that the GoldenKnight's blow and the tower's shot fall on one tick.
+PLACES = {"tower_kill": ((63000, 174000), (63000, 217000))}
 # Per event: the cast (team, hand slot, x, y), or None.
-CASTS = {"kill": None, "spell_kill": (0, 1, *FOE_AT), "zap": (1, 0, *BETWEEN), "freeze": (1, 1, *BETWEEN),
-         "knockback": (1, 2, *BETWEEN), "tornado": (1, 3, *BETWEEN), "hook": None, "rage": (0, 2, *AT)}
+CASTS = {"kill": None, "spell_kill": (0, 1, *FOE_AT), "spell_kill_on_blow": (0, 1, *FOE_AT), "zap": (1, 0, *BETWEEN),
+         "freeze": (1, 1, *BETWEEN), "knockback": (1, 2, *BETWEEN), "tornado": (1, 3, *BETWEEN), "hook": None,
+         "rage": (0, 2, *AT), "tower_kill": None}
+# The tick a cast lands on, from the kill blow's.
+LANDS = {"spell_kill": -1}
 START = 1000
 LEAD = 30      # ticks from the champion standing ready to the kill blow, the longest spell flight and more
 FIGHT = 240    # ticks of the fight looked at for its blows
@@ -39,30 +47,30 @@ SEED = 5
 OFFSETS = tuple(range(-3, 13))
 JUDGED = 900
 LOOK = 20
-HOLD = 300
-BOX = 4500
 BUTTON = 4
 FREEZE_SPAN = 90  # ticks past the offsets a Freeze's presses may run (its hold, and a few more)
 
 
 def catalogue(kobrant):
-    """The troop judge's catalogue, with the names of the table and a Knight's hitpoints."""
+    """The troop judge's catalogue, with a Knight's hitpoints."""
     cat = troop_judge.Catalogue(kobrant)
     rows = json.loads(kobrant.Battle(None, troop_judge.SLOTS).catalogue_json())
-    cat.names = [r[0] for r in rows]
     cat.knight_hp = rows[cat.names.index("Knight")][kobrant.CATALOGUE_FIELDS.index("hitpoints")]
     return cat
 
 
-def rows_of(cat, battle):
-    state = json.loads(battle.state_json())
-    return state, [dict(zip(cat.kobrant.ENTITY_FIELDS, r)) for r in state["entities"]]
+# The plays of the scenes of one champion, arm and calibration, which its events share (the plain
+# fight, the weak foe's): (champion, arm, overrides, place) -> {run key: record}. Only the last
+# such family is kept, so a sweep's memory stays flat.
+_RUNS = {"family": None, "records": {}}
 
 
 class Scene:
     """One champion, one event, one arm and calibration: the ticks it was built to and a snapshot
     at every press tick. `event_tick` is the tick whose step the event lands in (its first change
-    to the champion or the foe), `kill_tick` the foe's death."""
+    to the champion or the foe; a spell's first wave landing; a kill's death), `kill_tick` the
+    foe's death without the event, `death_tick` with it; `on_blow`, whether a kill lands on the
+    tick of the champion's blow."""
 
     def __init__(self, cat, champion, event, arm, overrides=None, offsets=OFFSETS, label=None):
         self.cat, self.champion, self.event, self.arm = cat, champion, event, arm
@@ -70,18 +78,23 @@ class Scene:
         self.label = label if label is not None else "".join(f" {k}={v}" for k, v in self.overrides.items())
         self.ids = {name: cat.names.index(name) for name in (champion, "Knight", "Fisherman")}
         self.options = troop_judge.arm_options(cat, arm, self.overrides)
+        self.at, self.foe_at = PLACES.get(event, (AT, FOE_AT))
+        self.on_blow = event in ("kill", "spell_kill_on_blow")
+        f = cat.fields
+        self.columns = tuple(f[k] for k in ("card_id", "x", "y", "hp", "stun_ticks", "knockback_ticks", "buffs",
+                                            "deploy_ticks"))
         self.build(offsets)
 
     # -- playing -----------------------------------------------------------------------------
 
-    def battle(self, foe_hp, fisherman):
+    def battle(self, foe_hp, fisherman, champion=True):
         cat = self.cat
         b = cat.kobrant.Battle(None, troop_judge.SLOTS, **self.options)
         blue = [cat.names.index(n) for n in (self.champion,) + BLUE_DECK[1:]]
         red = [cat.names.index(n) for n in RED_DECK]
-        spawns = [(1, self.ids["Knight"], *FOE_AT, foe_hp)]
-        if self.champion != "Goblinstein":
-            spawns.append((0, self.ids[self.champion], *AT, -1))
+        spawns = [(1, self.ids["Knight"], *self.foe_at, foe_hp)]
+        if champion and self.champion != "Goblinstein":
+            spawns.append((0, self.ids[self.champion], *self.at, -1))
         if fisherman:
             spawns.append((1, self.ids["Fisherman"], *FISHERMAN_AT, -1))
         b.reset(SEED, [blue, red], 0, START, [10000, 10000], None, spawns)
@@ -89,15 +102,16 @@ class Scene:
 
     def commands(self, tick):
         out = []
-        if self.champion == "Goblinstein" and tick == START:
-            out.append((0, 0, *AT))
+        if self.champion == "Goblinstein" and tick == START and self.played:
+            out.append((0, 0, *self.at))
         if self.cast_tick == tick:
             out.append(self.cast)
         return out
 
     def play(self, b, until, record=None, saves=()):
         """Steps `b` to `until`, one tick at a time; `record[t]` is the rows after tick t's step, and
-        `saves` the ticks to save at (before their step)."""
+        `saves` the ticks to save at (before their step). `self.waves[t]` counts the spells alive
+        after tick t's step."""
         snapshots = {}
         tick = json.loads(b.state_json())["tick"]
         while tick < until:
@@ -110,22 +124,40 @@ class Scene:
                                        f"{self.cat.kobrant.DEPLOY_REASONS[reason]}")
             tick += 1
             if record is not None:
-                record[tick - 1] = self.view(b)
+                state = json.loads(b.state_json())
+                record[tick - 1] = self.view(state)
+                self.waves[tick - 1] = len(state["spells"])
         return snapshots
 
-    def view(self, b):
+    def view(self, state):
         """The rows a landing changes: every unit but the towers, by uid."""
-        _, rows = rows_of(self.cat, b)
-        return {r["uid"]: (r["card_id"], r["x"], r["y"], r["hp"], r["stun_ticks"], r["knockback_ticks"],
-                           tuple(map(tuple, r["buffs"])), r["deploy_ticks"])
-                for r in rows if r["tower_slot"] == -1}
+        f, c = self.cat.fields, self.columns
+        uid, slot, buffs = f["uid"], f["tower_slot"], f["buffs"]
+        return {r[uid]: tuple(tuple(map(tuple, r[i])) if i == buffs else r[i] for i in c)
+                for r in state["entities"] if r[slot] == -1}
 
-    def run(self, foe_hp, fisherman=False, cast=None, until=None, saves=()):
+    def run(self, foe_hp, fisherman=False, cast=None, until=None, saves=(), champion=True):
         self.cast, self.cast_tick = cast if cast else (None, None)
-        record = {}
-        b = self.battle(foe_hp, fisherman)
+        self.played = champion
+        key = (foe_hp, fisherman, cast, until, champion)
+        family = (self.champion, self.arm, tuple(sorted(self.overrides.items())), self.at, self.foe_at)
+        if _RUNS["family"] != family:
+            _RUNS["family"], _RUNS["records"] = family, {}
+        if not saves and key in _RUNS["records"]:
+            return _RUNS["records"][key], {}
+        record, self.waves = {}, {}
+        b = self.battle(foe_hp, fisherman, champion)
         snapshots = self.play(b, until or START + FIGHT, record, saves)
+        if not saves:
+            _RUNS["records"][key] = record
         return record, snapshots
+
+    def tower_shot(self):
+        """What a tower's shot takes off the foe: its first loss standing alone in the tower's reach."""
+        knight = self.ids["Knight"]
+        alone, _ = self.run(-1, champion=False)
+        seen = [v[3] for _, w in sorted(alone.items()) for v in w.values() if v[0] == knight]
+        return next(a - b for a, b in zip([self.cat.knight_hp] + seen, seen) if b < a)
 
     # -- building ----------------------------------------------------------------------------
 
@@ -147,6 +179,17 @@ class Scene:
             estimate = first_change(full, self.run(-1, fisherman=True)[0], is_champ)
             # The kill just before the hook lands, so that the hook finds the champion after it.
             kill = max((t for t in blows if estimate is not None and t <= estimate), default=None)
+        elif self.event == "tower_kill":
+            # The tower's beat, from the losses of just its shot; on it, a greater loss is its shot
+            # and the champion's blow on one tick, the kill sought. Without one, the tower's shot
+            # alone, with the champion in its swing.
+            shot = self.tower_shot()
+            alone = [t for t in blows if before[t] - hp[t] == shot]
+            beat = alone[1] - alone[0] if len(alone) > 1 else 0
+            both = [t for t in blows if t >= ready + LEAD and beat and (t - alone[0]) % beat == 0
+                    and before[t] - hp[t] > shot]
+            kill = next(iter(both + [t for t in alone if t >= ready + LEAD]), None)
+            self.on_blow = kill in both
         else:
             kill = next((t for t in blows if t >= ready + LEAD), None)
         if kill is None and blows:
@@ -154,16 +197,16 @@ class Scene:
         # The foe comes in with what the blows before the kill leave of it, and one more.
         self.foe_hp_used = self.cat.knight_hp - before[kill] + 1 if kill is not None else -1
         weak, _ = self.run(self.foe_hp_used)
-        self.kill_tick = next((t for t in sorted(weak) if foe not in weak[t] or weak[t][foe][3] <= 0), None)
+        self.kill_tick = death(weak, foe)
         cast, self.cast_plan = CASTS[self.event], None
         if cast is not None:
             # The spell's flight: cast once when the champion stands ready, seen where it first lands.
             probe, _ = self.run(self.foe_hp_used, cast=(cast, ready))
             delay = first_change(weak, probe) - ready
-            estimate = self.kill_tick - (self.event == "spell_kill") if self.kill_tick else ready + LEAD
+            estimate = self.kill_tick + LANDS.get(self.event, 0) if self.kill_tick else ready + LEAD
             self.cast_plan = (cast, max(estimate - delay, ready))
             estimate = self.cast_plan[1] + delay
-        elif self.event == "kill":
+        elif self.event in KILLS:
             estimate = self.kill_tick
         else:
             estimate = first_change(weak, self.run(self.foe_hp_used, fisherman=True)[0], is_champ)
@@ -174,9 +217,13 @@ class Scene:
         last = estimate + max(offsets) + 5 + (FREEZE_SPAN if self.event == "freeze" else 0)
         record, self.snapshots = self.run(self.foe_hp_used, fisherman=hook, cast=self.cast_plan, until=last + 1,
                                           saves=range(first, last + 1))
-        if self.event == "kill":
-            self.event_tick = next((t for t in sorted(record) if foe not in record[t] or record[t][foe][3] <= 0),
-                                   None)
+        self.death_tick = death(record, foe)
+        if self.event in ("spell_kill", "spell_kill_on_blow"):
+            # The first wave's landing: one spell fewer after its step.
+            self.event_tick = next((t for t in sorted(record) if t > self.cast_plan[1]
+                                    and self.waves[t] < self.waves[t - 1]), None)
+        elif self.event in KILLS:
+            self.event_tick = self.death_tick
         else:
             self.event_tick = first_change(weak, record, is_champ if hook else lambda v: True)
         presses = list(offsets)
@@ -192,12 +239,12 @@ class Scene:
     # -- judging -----------------------------------------------------------------------------
 
     def judge(self, press_tick, judged=JUDGED):
-        """Loads the snapshot at `press_tick`, presses, and judges the champion for `judged` ticks:
+        """Loads the snapshot at `press_tick`, presses, and judges the battle for `judged` ticks:
         (the press's reason name, the findings). The judging ends early once every champion unit
-        is dead or has settled (hurt a target with its ability over)."""
+        is dead or has settled."""
         cat = self.cat
         f = cat.fields
-        b = cat.kobrant.Battle(None, troop_judge.SLOTS, **self.options)
+        b = cat.kobrant.Battle(None, troop_judge.SLOTS)  # the snapshot brings the arm and calibration
         b.load(self.snapshots[press_tick])
         (_, reason, *_), = b.step([(0, BUTTON, 0, 0)], 1)
         champ = self.ids[self.champion]
@@ -219,13 +266,18 @@ class Scene:
         goblinstein = self.champion == "Goblinstein"
         return (f"Battle(None, SLOTS, **{self.options}); reset({SEED}, decks "
                 f"blue={[self.champion, *BLUE_DECK[1:]]} red={list(RED_DECK)}, shuffle 0, start {START}, "
-                f"elixir [10000, 10000], spawns Red Knight at {FOE_AT} hp {self.foe_hp_used}"
-                f"{'' if goblinstein else f', Blue {self.champion} at {AT}'}"
+                f"elixir [10000, 10000], spawns Red Knight at {self.foe_at} hp {self.foe_hp_used}"
+                f"{'' if goblinstein else f', Blue {self.champion} at {self.at}'}"
                 f"{f', Red Fisherman at {FISHERMAN_AT}' if self.event == 'hook' else ''})"
-                f"{f'; Blue plays slot 0 at {AT} on tick {START}' if goblinstein else ''}"
+                f"{f'; Blue plays slot 0 at {self.at} on tick {START}' if goblinstein else ''}"
                 f"{f'; command {self.cast_plan[0]} on tick {self.cast_plan[1]}' if self.cast_plan else ''}"
                 f"{f'; press (0, 4, 0, 0) on tick {press_tick}' if press_tick is not None else ''}"
-                f" (event on tick {self.event_tick}, kill on {self.kill_tick})")
+                f" (event on tick {self.event_tick}, kill on {self.death_tick})")
+
+
+def death(record, uid):
+    """The first tick whose step leaves unit `uid` gone or at no hp."""
+    return next((t for t in sorted(record) if uid not in record[t] or record[t][uid][3] <= 0), None)
 
 
 def first_change(base, other, which=lambda v: True):
@@ -238,71 +290,47 @@ def first_change(base, other, which=lambda v: True):
     return None
 
 
+ACTING = ("idle", "hung")
+
+
 class Watch:
-    """Looks at some units every few ticks and finds the ones idle for HOLD ticks, and every unit of
-    the battle off the arena or with hp out of range. `look(tick, state, battle)` takes the parsed
-    state view and returns the findings new at that look, each (tick, what, uid, card id, x, y,
-    detail). A unit that dies leaves `uids`; one that hurt a target between two looks with none of
-    the `busy` status bits set is `settled`, and the judging of a press may end once all are."""
+    """The troop judge's watch over a pressed champion's battle. Only the champion's units, `uids`,
+    are judged for acting: the scene's others stand by its making (a foe held by a spell, a tower
+    with no one in reach). Every other rule holds for every unit. An idle finding's detail carries
+    the unit's status flags last. A unit that dies leaves `uids`; one that hurt a target between
+    two looks with none of the `busy` status bits set at either is `settled`, and the judging of a
+    press may end once all are."""
 
     def __init__(self, cat, uids, busy=("underground", "invisible", "ability_windup", "ability_active")):
-        self.cat, self.uids = cat, set(uids)
+        self.cat, self.uids, self.champions = cat, set(uids), frozenset(uids)
         self.busy = sum(1 << cat.kobrant.STATUS_BITS.index(name) for name in busy)
-        self.samples = {u: [] for u in self.uids}  # uid -> [(tick, x, y, held, target, {target: hp + shield})]
+        self.judge = troop_judge.Watch(cat)
         self.settled = set()
+        self.last = {}   # uid -> (target, status flags) at the last look
+        self.marks = {}  # uid -> hp + shield at the last look, of every unit
         self.findings = []
 
-    def find(self, tick, what, r, detail=None):
-        f = self.cat.fields
-        self.findings.append((tick, what, r[f["uid"]], r[f["card_id"]], r[f["x"]], r[f["y"]], detail))
-
     def look(self, tick, state, battle=None):
-        cat, f = self.cat, self.cat.fields
-        rows, before = state["entities"], len(self.findings)
-        F_UID, F_X, F_Y, F_HP, F_MAX, F_SHIELD = f["uid"], f["x"], f["y"], f["hp"], f["max_hp"], f["shield"]
-        F_TARGET, F_STUN, F_DEPLOY, F_FLAGS = f["target_uid"], f["stun_ticks"], f["deploy_ticks"], f["status_flags"]
-        by_uid = {r[F_UID]: r for r in rows}
-        reaped = None
-        for r in rows:
-            if not (0 <= r[F_X] <= cat.width and 0 <= r[F_Y] <= cat.height):
-                self.find(tick, "off_arena", r)
-            if not 0 < r[F_HP] <= r[F_MAX]:
-                if r[F_HP] <= 0 and reaped is None:
-                    reaped = troop_judge.reaped_next_tick(cat, battle) if battle is not None else set()
-                if not (r[F_HP] <= 0 and r[F_UID] in reaped):
-                    self.find(tick, "hp", r, (r[F_HP], r[F_MAX]))
+        f = self.cat.fields
+        F_UID, F_TARGET, F_FLAGS = f["uid"], f["target_uid"], f["status_flags"]
+        by_uid = {r[F_UID]: r for r in state["entities"]}
+        found = [x if x[1] not in ACTING else (*x[:6], (*x[6], by_uid[x[2]][F_FLAGS]))
+                 for x in self.judge.look(tick, state, battle) if x[1] not in ACTING or x[2] in self.champions]
+        marks = {u: r[f["hp"]] + r[f["shield"]] for u, r in by_uid.items()}
         for uid in list(self.uids):
             r = by_uid.get(uid)
             if r is None:
                 self.uids.discard(uid)
                 continue
-            samples = self.samples[uid]
-            # What every target held in the window stands at now (gone: 0).
-            held = {s[4] for s in samples} | {r[F_TARGET]}
-            marks = {t: (by_uid[t][F_HP] + by_uid[t][F_SHIELD] if t in by_uid else 0) for t in held if t != -1}
-            if samples and not r[F_FLAGS] & self.busy and not samples[-1][6] & self.busy \
-                    and any(marks[t] < m for t, m in samples[-1][5].items() if t in marks):
+            target, flags = r[F_TARGET], r[F_FLAGS]
+            was = self.last.get(uid)
+            if was and not (flags | was[1]) & self.busy \
+                    and any(marks.get(t, 0) < self.marks[t] for t in {target, was[0]} if t in self.marks):
                 self.settled.add(uid)
-            samples.append((tick, r[F_X], r[F_Y], r[F_STUN] > 0 or r[F_DEPLOY] > 0, r[F_TARGET], marks,
-                            r[F_FLAGS]))
-            while samples[0][0] < tick - HOLD:
-                del samples[0]
-            if samples[0][0] > tick - HOLD:
-                continue
-            xs = [s[1] for s in samples]
-            ys = [s[2] for s in samples]
-            if max(xs) - min(xs) > BOX or max(ys) - min(ys) > BOX or any(s[3] for s in samples):
-                continue
-            # Hurt: a target held in the window stands lower at a later look than at an earlier one.
-            hurt = False
-            for t in {s[4] for s in samples} - {-1}:
-                seen = [s[5][t] for s in samples if t in s[5]]
-                hurt = hurt or any(b < a for a, b in zip(seen, seen[1:]))
-            if not hurt:
-                self.find(tick, "idle", r, (min(xs), min(ys), max(xs), max(ys), r[F_TARGET], r[f["attack_phase"]],
-                                            r[F_FLAGS]))
-                self.uids.discard(uid)
-        return self.findings[before:]
+            self.last[uid] = (target, flags)
+        self.marks = marks
+        self.findings += found
+        return found
 
 
 def override(cat, path, value):

@@ -1,20 +1,22 @@
 """Every champion pressed at every tick around each event of a fight (its own kill, a spell's kill,
 a Zap, a Freeze across its length, a knockback, a pull, a hook, a Rage), under each path arm, goes
 on acting for the ticks after the press; and where a kill needs no wait before the next target, a
-press on the kill's tick too. The scenes and the judging are in press_judge.py."""
+press on the tick its target dies too, whatever kills it: its blow, Arrows before the blow or on
+its tick, a tower. The scenes are in press_judge.py, the judging in troop_judge.py."""
 
 import pytest
 
 import kobrant
 import press_judge
 import troop_judge
+from test_troops_act import made_state
 
 CHAMPIONS = press_judge.CHAMPIONS
 EVENTS = press_judge.EVENTS
 ARMS = list(troop_judge.ARMS)
 # The post-kill waits under which nothing holds a unit after its kill: a press on the kill's tick.
 NO_WAIT = ("none", "client16402_measured_list")
-KILLS = ("kill", "spell_kill")
+KILLS = press_judge.KILLS
 
 
 @pytest.fixture(scope="module")
@@ -36,9 +38,9 @@ def report(scene, bad):
     return head + "\n".join(bad[:8])
 
 
-@pytest.mark.parametrize("champion", CHAMPIONS)
-@pytest.mark.parametrize("arm", ARMS)
 @pytest.mark.parametrize("event", EVENTS)
+@pytest.mark.parametrize("arm", ARMS)
+@pytest.mark.parametrize("champion", CHAMPIONS)
 def test_a_champion_pressed_about_an_event_goes_on_acting(cat, event, arm, champion):
     scene = press_judge.Scene(cat, champion, event, arm)
     # The scene is built as meant: the event lands where it was aimed, and most presses are taken.
@@ -48,59 +50,79 @@ def test_a_champion_pressed_about_an_event_goes_on_acting(cat, event, arm, champ
     assert not bad, report(scene, bad)
 
 
-@pytest.mark.parametrize("champion", CHAMPIONS)
-@pytest.mark.parametrize("arm", ARMS)
-@pytest.mark.parametrize("wait", NO_WAIT)
 @pytest.mark.parametrize("event", KILLS)
+@pytest.mark.parametrize("wait", NO_WAIT)
+@pytest.mark.parametrize("arm", ARMS)
+@pytest.mark.parametrize("champion", CHAMPIONS)
 def test_a_champion_pressed_about_a_kill_with_no_post_kill_wait_goes_on_acting(cat, event, wait, arm, champion):
     overrides = press_judge.override(cat, "combat.POST_KILL_RETARGET_WAIT.arm", wait)
     scene = press_judge.Scene(cat, champion, event, arm, overrides, label=f"post-kill wait {wait}")
+    # The target dies on the event's tick, which is pressed; a spell or a tower kills it where aimed.
+    assert scene.death_tick == scene.event_tick in scene.presses, (str(scene), scene.death_tick, scene.event_tick)
+    if event != "kill":
+        assert scene.event_tick == scene.intended, (str(scene), scene.event_tick, scene.intended)
+    if event == "tower_kill" and champion == "GoldenKnight":
+        # Its place is set so: the tower's shot lands on its blow's tick (the others', in their swing).
+        assert scene.on_blow, str(scene)
     bad = failures(scene)
     assert not bad, report(scene, bad)
 
 
-# --- the judge itself ----------------------------------------------------------------------------
+# --- the judge as the presses use it --------------------------------------------------------------
 
-def row(cat, uid, x, y, target=-1, hp=100, stun=0, team=0):
-    r = [0] * len(kobrant.ENTITY_FIELDS)
-    f = cat.fields
-    r[f["uid"]], r[f["team"]], r[f["x"]], r[f["y"]], r[f["hp"]], r[f["max_hp"]] = uid, team, x, y, hp, 1000
-    r[f["target_uid"]], r[f["stun_ticks"]], r[f["tower_slot"]], r[f["mount_uid"]] = target, stun, -1, -1
-    return r
+CHAMPION = 10
 
 
-def watched(cat, frames):
-    """Unit 1 watched over `frames`, one list of rows per look: the idle findings' ticks."""
-    watch = press_judge.Watch(cat, {1})
-    for i, rows in enumerate(frames):
-        watch.look(i * press_judge.LOOK, {"entities": rows})
-    return [f[0] for f in watch.findings if f[1] == "idle"]
+def made_looks(cat, name):
+    """Looks of one made scene, by tick: the champion's unit is uid 10, a foe it may hit uid 11."""
+    knight = dict(kind=0, card_id=cat.names.index("Knight"), x=100000, y=200000)
+    foe = dict(knight, uid=11, team=1, y=203000, stun_ticks=5)
+
+    def look(t):
+        k = t // press_judge.LOOK
+        if name == "the champion standing":
+            return [dict(knight, uid=CHAMPION)]
+        if name == "the champion swinging inside its box":
+            return [dict(knight, uid=CHAMPION, x=100000 + 4000 * (k % 2))]
+        if name == "the champion walking":
+            return [dict(knight, uid=CHAMPION, y=100000 + 1000 * k)]
+        if name == "the champion hurting its foe":
+            return [dict(knight, uid=CHAMPION, target_uid=11), dict(foe, hp=1000 - k)]
+        if name == "the champion hurting its foe in its ability":
+            return [dict(knight, uid=CHAMPION, target_uid=11, status_flags=1 << kobrant.STATUS_BITS.index(
+                "ability_active"), y=100000 + 1000 * k), dict(foe, hp=1000 - k)]
+        if name == "the champion killing its foe, then standing":
+            return [dict(knight, uid=CHAMPION, target_uid=11 if k < 10 else -1)] + \
+                ([dict(foe, hp=1000 - 50 * k)] if k < 10 else [])
+        if name == "another unit standing":
+            return [dict(knight, uid=12), dict(knight, uid=CHAMPION, y=100000 + 1000 * k)]
+        if name == "another unit off the arena":
+            return [dict(knight, uid=12, x=-1, stun_ticks=5), dict(foe, uid=CHAMPION, team=0)]
+        if name == "another unit above its hitpoints":
+            return [dict(knight, uid=12, hp=1001, stun_ticks=5), dict(foe, uid=CHAMPION, team=0)]
+        raise KeyError(name)
+
+    return look
 
 
-LOOKS = press_judge.HOLD // press_judge.LOOK + 3
-
-
-@pytest.mark.parametrize("what, frame, idle", [
-    ("no target, standing", lambda i: [(1, 1000, 1000, -1)], True),
-    ("no target, swinging inside its box", lambda i: [(1, 1000 + 4000 * (i % 2), 1000, -1)], True),
-    ("a target that never loses hp", lambda i: [(1, 1000, 1000, 2), (2, 9000, 1000, -1, 500)], True),
-    ("targets swapped, none hurt", lambda i: [(1, 1000, 1000, 2 + i % 2), (2, 9000, 1000, -1, 500),
-                                              (3, 9000, 5000, -1, 500)], True),
-    ("a target hurt now and then", lambda i: [(1, 1000, 1000, 2), (2, 9000, 1000, -1, 900 - 10 * (i // 5))], False),
-    ("a target hurt, then let go", lambda i: [(1, 1000, 1000, 2 if i < 8 else -1),
-                                              (2, 9000, 1000, -1, 900 - 10 * min(i, 12))], False),
-    ("walking", lambda i: [(1, 1000 + 1000 * i, 1000, -1)], False),
-    ("stunned", lambda i: [(1, 1000, 1000, -1, 100, 5)], False),
+@pytest.mark.parametrize("name, kinds, settled", [
+    ("the champion standing", {"idle"}, False),
+    ("the champion swinging inside its box", {"idle"}, False),
+    ("the champion walking", set(), False),
+    ("the champion hurting its foe", set(), True),
+    ("the champion hurting its foe in its ability", set(), False),
+    ("the champion killing its foe, then standing", {"idle"}, True),
+    ("another unit standing", set(), False),
+    ("another unit off the arena", {"off_arena"}, False),
+    ("another unit above its hitpoints", {"hp"}, False),
 ])
-def test_the_judge_finds_a_unit_idle_for_its_hold(cat, what, frame, idle):
-    frames = [[row(cat, *r) for r in frame(i)] for i in range(LOOKS)]
-    found = watched(cat, frames)
-    assert bool(found) == idle, what
-    if idle:
-        assert found[0] == press_judge.HOLD, what
-
-
-def test_the_judge_reads_a_unit_at_no_hp_or_off_the_arena(cat):
-    watch = press_judge.Watch(cat, set())
-    watch.look(0, {"entities": [row(cat, 1, cat.width + 1, 1000), row(cat, 2, 1000, 1000, hp=1001)]})
-    assert sorted(f[1] for f in watch.findings) == ["hp", "off_arena"]
+def test_the_press_judge_judges_the_champion_acting_and_every_unit_for_the_rest(cat, name, kinds, settled):
+    """Made states looked at as a press's are, for its whole judging, without a battle to ask."""
+    look = made_looks(cat, name)
+    watch = press_judge.Watch(cat, {CHAMPION})
+    for t in range(press_judge.LOOK, press_judge.JUDGED, press_judge.LOOK):
+        watch.look(t, made_state(t, look(t)))
+    assert {f[1] for f in watch.findings} == kinds, watch.findings
+    assert (CHAMPION in watch.settled) == settled
+    for f in watch.findings:
+        assert f[1] in ("off_arena", "hp") or f[2] == CHAMPION
