@@ -8,10 +8,8 @@ Run: python3 bench/judge_battles.py [--modes plain,crowded,champions,options] [-
      [--crowded N] [--champions N] [--options N] [--jobs J] [--arms a,b] [--seed S]"""
 
 import argparse
-import json
 import multiprocessing
 import os
-import re
 import sys
 import time
 
@@ -30,18 +28,6 @@ def catalogue():
         import kobrant
         _CAT = troop_judge.Catalogue(kobrant)
     return _CAT
-
-
-def option_values():
-    """Every option key a caller can override, with its values, read from the calibration's one
-    declaration."""
-    text = open(os.path.join(HERE, "..", "src", "calib", "calib_fields.def")).read()
-    out = {}
-    for path, rest in re.findall(r'CALIB_OPTION(?:_SHARED)?\(\s*\w+,\s*\w+,\s*"([\w.]+)",\s*\w+,(.*?)\)\s*\n(?=\S|\n)',
-                                 text, re.S):
-        if path.count(".") == 2 and path.endswith(".value"):
-            out[path[:-len(".value")]] = re.findall(r'V\(\w+,\s*"([^"]*)"\)', rest)
-    return out
 
 
 def make_plan(cat, mode, seed):
@@ -108,12 +94,13 @@ def main():
                          f"plans({args.seed}:{arm!r}, {i + 1}, crowded={mode == 'crowded'})[{i}]")
                 jobs.append((f"{arm} {mode}", arm, None, mode, seed, where))
     if "options" in modes and args.options:
-        for key, values in option_values().items():
+        for key, (values, _) in troop_judge.option_values().items():
             for value in values:
                 for arm in ("shipped", "trace_fitted_astar"):
                     for i, seed in enumerate(troop_judge.plan_seeds(f"{args.seed}:{key}={value}", args.options, False)):
                         where = f"plans({args.seed}:{key}={value}, {i + 1})[{i}]"
-                        jobs.append((f"option {key}={value}", arm, {key: json.dumps(value)}, "plain", seed, where))
+                        jobs.append((f"option {key}={value}", arm, troop_judge.option_override(catalogue().kobrant, key, value), "plain",
+                                     seed, where))
     start = time.time()
     played, findings, refused = {}, [], {}
     with multiprocessing.Pool(args.jobs) as pool:

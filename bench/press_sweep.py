@@ -1,7 +1,7 @@
 """The press-state judge at scale: every champion pressed at every tick of a wider span around each
 event of a fight and each kill (tests/py/press_judge.py), under each path arm, with the shipped
-calibration and under each value of every ability option alone. Prints the presses judged and the findings per
-option value, then every failing case (champion, event, offset, arm, option value) grouped by what
+calibration and under each value of every ability option alone (of every option, with
+--every-option). Prints the presses judged and the findings per option value, then every failing case (champion, event, offset, arm, option value) grouped by what
 the champion was doing when found, with a reproducer for the first of each group.
 
 An ability option is an option key of the calibration whose name governs abilities, champions,
@@ -10,7 +10,7 @@ POST_KILL_RETARGET_WAIT is taken too, the wait a chain's end holds its champion 
 evolved forms (EVO_CHAIN_*) are not abilities and are left out.
 
 Run: python3 bench/press_sweep.py [--jobs J] [--arms a,b] [--champions a,b] [--events a,b]
-     [--options REGEX] [--from N] [--to N] [--no-shipped]"""
+     [--options REGEX] [--every-option] [--from N] [--to N] [--no-shipped]"""
 
 import argparse
 import multiprocessing
@@ -39,30 +39,14 @@ def catalogue():
     return _CAT
 
 
-def option_values():
-    """Every option a caller can override, `section.KEY` or `section.KEY.field` for an option inside
-    a record, with its values and its shipped one, read from the calibration's one declaration."""
-    text = open(os.path.join(HERE, "..", "src", "calib", "calib_fields.def")).read()
-    out = {}
-    for path, shipped, rest in re.findall(
-            r'CALIB_OPTION(?:_SHARED)?\(\s*\w+,\s*\w+,\s*"([\w.]+)",\s*(\w+),(.*?)\)\s*\n(?=\S|\n)', text, re.S):
-        parts = path.split(".")
-        if len(parts) < 3 or parts[2] != "value" or len(parts) > 4:
-            continue
-        values = re.findall(r'V\((\w+),\s*"([^"]*)"\)', rest)
-        out[".".join(parts[:2] + parts[3:])] = ([v for _, v in values],
-                                                next(v for name, v in values if name == shipped))
-    return out
-
-
 def ability_options():
-    return {k: v for k, v in option_values().items() if ABILITY_OPTION.search("." + k + ".")}
+    return {k: v for k, v in troop_judge.option_values().items() if ABILITY_OPTION.search("." + k + ".")}
 
 
 def run_one(job):
     path, value, arm, champion, events, offsets = job
     cat = catalogue()
-    overrides = press_judge.override(cat, path, value) if path else {}
+    overrides = troop_judge.option_override(cat.kobrant, path, value) if path else {}
     label = f"{path}={value}" if path else ""
     out = []
     for event in events:
@@ -100,6 +84,8 @@ def main():
     ap.add_argument("--champions", default=",".join(press_judge.CHAMPIONS))
     ap.add_argument("--events", default=",".join(press_judge.ALL_EVENTS))
     ap.add_argument("--options", default="", help="only the option keys this matches")
+    ap.add_argument("--every-option", action="store_true",
+                    help="every option of the calibration, not only the ability ones")
     ap.add_argument("--from", dest="first", type=int, default=-6, help="first offset from the event")
     ap.add_argument("--to", dest="last", type=int, default=24, help="last offset from the event")
     ap.add_argument("--no-shipped", action="store_true", help="skip the shipped calibration")
@@ -107,13 +93,14 @@ def main():
     args = ap.parse_args()
     offsets = tuple(range(args.first, args.last + 1))
     events = tuple(args.events.split(","))
-    options = {k: v for k, v in ability_options().items() if re.search(args.options, k)}
+    every = troop_judge.option_values() if args.every_option else ability_options()
+    options = {k: v for k, v in every.items() if re.search(args.options, k)}
     runs = [] if args.no_shipped else [(None, None)]
     for path, (values, shipped) in sorted(options.items()):
         runs += [(path, v) for v in values if v != shipped]
     jobs = [(path, value, arm, champion, events, offsets)
             for path, value in runs for arm in args.arms.split(",") for champion in args.champions.split(",")]
-    print(f"{len(options)} ability options, {len(runs)} calibrations (the shipped one and each other value "
+    print(f"{len(options)} {'' if args.every_option else 'ability '}options, {len(runs)} calibrations (the shipped one and each other value "
           f"alone), {len(jobs)} jobs, offsets {args.first}..{args.last}")
     for path, (values, shipped) in sorted(options.items()):
         print(f"  {path}: {', '.join(v + (' (shipped)' if v == shipped else '') for v in values)}")

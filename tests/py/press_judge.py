@@ -331,15 +331,3 @@ class Watch:
         self.marks = marks
         self.findings += found
         return found
-
-
-def override(cat, path, value):
-    """The calibration override that sets one option, `section.KEY` or `section.KEY.field` (an
-    option inside a key whose value is a record), to `value`: {section.KEY: JSON text}."""
-    section, key, *field = path.split(".")
-    if not field:
-        return {f"{section}.{key}": json.dumps(value)}
-    calib = json.loads(cat.kobrant.EMBEDDED_CALIBRATION_JSON)
-    record = dict(calib[section][key]["value"])
-    record[field[0]] = value
-    return {f"{section}.{key}": json.dumps(record)}

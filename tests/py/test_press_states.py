@@ -55,7 +55,7 @@ def test_a_champion_pressed_about_an_event_goes_on_acting(cat, event, arm, champ
 @pytest.mark.parametrize("arm", ARMS)
 @pytest.mark.parametrize("champion", CHAMPIONS)
 def test_a_champion_pressed_about_a_kill_with_no_post_kill_wait_goes_on_acting(cat, event, wait, arm, champion):
-    overrides = press_judge.override(cat, "combat.POST_KILL_RETARGET_WAIT.arm", wait)
+    overrides = troop_judge.option_override(kobrant, "combat.POST_KILL_RETARGET_WAIT.arm", wait)
     scene = press_judge.Scene(cat, champion, event, arm, overrides, label=f"post-kill wait {wait}")
     # The target dies on the event's tick, which is pressed; a spell or a tower kills it where aimed.
     assert scene.death_tick == scene.event_tick in scene.presses, (str(scene), scene.death_tick, scene.event_tick)

@@ -18,7 +18,9 @@ by the tests (a few battles per arm) and by bench/judge_battles.py (many, and un
 calibration option value)."""
 
 import json
+import os
 import random
+import re
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 MODELS = ["lane_flow_with_local_avoidance", "weighted_grid_astar_community", "post2025_diagonal_with_lookahead"]
@@ -138,6 +140,37 @@ def plan_tries(cat, rnd, decks, crowded, presses):
             cmds.append((team, rnd.randrange(4), rnd.randrange(cat.width + 1), y, rnd.random() < presses))
         tries[t] = cmds
     return {"seed": rnd.randrange(2**63), "decks": decks, "tries": tries, "crowded": crowded}
+
+
+CALIB_FIELDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "calib", "calib_fields.def")
+
+
+def option_values():
+    """Every option a caller can override, `section.KEY` or `section.KEY.field` for an option inside
+    a record, with its values and its shipped one, read from the calibration's one declaration."""
+    text = open(CALIB_FIELDS).read()
+    out = {}
+    for path, shipped, rest in re.findall(
+            r'CALIB_OPTION(?:_SHARED)?\(\s*\w+,\s*\w+,\s*"([\w.]+)",\s*(\w+),(.*?)\)\s*\n(?=\S|\n)', text, re.S):
+        parts = path.split(".")
+        if len(parts) < 3 or parts[2] != "value" or len(parts) > 4:
+            continue
+        values = re.findall(r'V\((\w+),\s*"([^"]*)"\)', rest)
+        out[".".join(parts[:2] + parts[3:])] = ([v for _, v in values],
+                                                next(v for name, v in values if name == shipped))
+    return out
+
+
+def option_override(kobrant, path, value):
+    """The calibration override that sets one option, `section.KEY` or `section.KEY.field` (an
+    option inside a key whose value is a record), to `value`: {section.KEY: JSON text}."""
+    section, key, *field = path.split(".")
+    if not field:
+        return {f"{section}.{key}": json.dumps(value)}
+    calib = json.loads(kobrant.EMBEDDED_CALIBRATION_JSON)
+    record = dict(calib[section][key]["value"])
+    record[field[0]] = value
+    return {f"{section}.{key}": json.dumps(record)}
 
 
 def arm_options(cat, arm, overrides=None, crowded=False):
