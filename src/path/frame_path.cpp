@@ -8,7 +8,6 @@
 #include "move/collide.hpp"
 #include "path/buildings.hpp"
 #include "path/chain_carry.hpp"
-#include "path/face_slide.hpp"
 #include "path/frame_avoid.hpp"
 #include "path/lane_flow.hpp"
 #include "path/pathfinder.hpp"
@@ -60,27 +59,13 @@ void replan(BattleState& st, const Pathfinder& model, const PlanContext& ctx, co
 }
 
 // Up to four legs along the route from the walker's point, with the given carry; the walker
-// ends where the walk does. Returns whether the walker stands at a waypoint whose next leg would
-// cut across the water from here: its route no longer fits where it stands.
-bool walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
-               std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red,
-               std::int32_t arrive_radius) {
+// ends where the walk does.
+void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
+               std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red) {
   const Arena& arena = ctx.arena;
   const auto own = [&](Vec2 p) { return Arena::own_frame(arena.width, arena.height, red, p); };
-  // A negative radius arrives nowhere early.
-  const std::int64_t arrive2 = arrive_radius < 0 ? -1 : square64(std::int64_t{arrive_radius});
   std::int32_t budget = w.speed;
-  bool misfit = false;
   for (int leg = 0; leg < kFrameLegs && !route.empty(); ++leg) {
-    // A waypoint near enough counts as reached: landing on it exactly may never happen while a
-    // neighbour, a building or the river keeps the walker beside it.
-    while (route.size() > 1 && dist2(own(route.front()), w.cur) <= arrive2) {
-      if (!w.flying && path::crosses_water(arena, w.cur, own(route[1]))) {
-        misfit = true;
-        break;
-      }
-      route.erase(route.begin());
-    }
     const Vec2 wp = own(route.front());
     req.pos = w.cur;
     const Vec2 aim = path::avoid_aim(arena, w, model.steer(ctx, req, wp), near, ctx.obstacles, req.ignore);
@@ -96,7 +81,6 @@ bool walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
     budget = rest;
     if (rest <= 0) break;
   }
-  return misfit;
 }
 
 // The Move phase's verdict on unit s's ground walk from `from` to `to` (arena frame).
@@ -134,11 +118,6 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
     replan(st, model, ctx, req, s, g);
   else
     route.back() = goal;
-  // A building played since the plan may stand on a waypoint, which could then never be reached.
-  if (!e.flying[s] && route.size() > 1)
-    route.erase(std::remove_if(route.begin(), route.end() - 1,
-                               [&](Vec2 p) { return path::in_building(ctx.obstacles, own(p), e.radius[s], req.ignore); }),
-                route.end() - 1);
 
   // The units this one may step around.
   const std::int32_t radius = e.radius[s];
@@ -166,24 +145,11 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
                           path::UnitKey{e.spawn_tick[s], e.card[s], e.level[s], e.hp[s], e.team_seq[s]}};
   path::Walker w = from;
   Vec2 carry = e.move_frac[s];
-  if (walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius)) {
-    req.pos = start;
-    replan(st, model, ctx, req, s, g);
-    w = from;
-    carry = e.move_frac[s];
-    walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
-  }
+  walk_legs(ctx, model, req, route, near, w, carry, red);
   if (!e.flying[s] && w.cur != start) {
     // A route whose next leg the river or a building bars (the unit was pushed off it, or the
-    // building stands on a leg too long to be seen round, or in a gap narrower than the unit) is
-    // planned again from here, with a way round that building when the new route still runs
-    // into it; a route still barred then is taken from the grid, which walls every gap the unit
-    // cannot pass.
-    const auto rewalk = [&] {
-      w = from;
-      carry = e.move_frac[s];
-      walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
-    };
+    // building stands on a leg too long to be seen round) is planned again from here, with a way
+    // round that building when the new route still runs into it.
     const collide::WalkKept bar = barrier_of(st, s, e.pos[s], own(w.cur), req);
     if (bar.barred) {
       req.pos = start;
@@ -196,28 +162,9 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
           if (p != start) route.insert(route.begin(), own(p));
         }
       }
-      rewalk();
-      // The model's legs may cross the river where the pruning dropped the bridge's points.
-      const auto still_barred = [&] {
-        if (w.cur != start && barrier_of(st, s, e.pos[s], own(w.cur), req).barred) return true;
-        return path::crosses_water(st.arena, start, own(route.front()));
-      };
-      if (&model != &pathfinder_for(PathModel::GridAStar) && still_barred()) {
-        req.pos = start;
-        req.leave_walls = false;
-        replan(st, pathfinder_for(PathModel::GridAStar), ctx, req, s, g);
-        rewalk();
-      }
-      // Still barred by a building it touches, and held in place a while: a pocket between that
-      // building and the board's edge or another building, narrower than any plan's points see.
-      // A walker only barred for a moment is left to the crowd and the next plan.
-      if (w.cur != start && stuck) {
-        const collide::WalkKept last = barrier_of(st, s, e.pos[s], own(w.cur), req);
-        if (last.barred && last.building)
-          if (const auto to = path::slide_along(ctx.obstacles[*last.building], start, own(route.back()), speed,
-                                                [&](Vec2 q) { return barrier_of(st, s, e.pos[s], own(q), req).barred; }))
-            w.cur = *to;
-      }
+      w = from;
+      carry = e.move_frac[s];
+      walk_legs(ctx, model, req, route, near, w, carry, red);
     }
   }
   e.move_frac[s] = carry;

@@ -54,19 +54,13 @@ void goal_set_heuristic(std::int32_t cols, std::int32_t rows, HeuristicWeights w
 
 // Plans the request's route into `route` (cell centres, goal first, the start cell left out)
 // and tells whether a goal was found; `arrays` are working space only.
-// `walls`, when given, keeps the gap walls of each side and body radius between plans among the
-// same buildings.
 bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& arrays,
-                std::vector<Vec2>& route, std::vector<GapWalls>* walls = nullptr);
+                std::vector<Vec2>& route);
 // The route the walk takes: plan_cells' route whenever that finds one. Where it finds none (a goal
 // set walled in by no-deploy cells, a start in a no-deploy pocket or in the river), the route
 // that crosses the fewest of the cells it bars, then the cheapest: no-deploy and boxed cells
 // priced as plain ground, water entered only from water. Not found only when no such way exists.
 bool plan_route(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& arrays,
-                std::vector<Vec2>& route, std::vector<GapWalls>* walls = nullptr);
-// plan_route with one more cell barred (its index), neither crossed nor a goal: the cell a walk
-// was taken back from.
-bool plan_route_barring(const PlanContext& ctx, const Calib& calib, const NavRequest& req, std::int32_t barred,
-                        SearchArrays& arrays, std::vector<Vec2>& route, std::vector<GapWalls>* walls = nullptr);
+                std::vector<Vec2>& route);
 
 }  // namespace kobrant::path2026

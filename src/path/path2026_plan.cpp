@@ -4,7 +4,6 @@
 // The walk's own plan goes on where the law's search finds no way: it then crosses as few barred
 // cells as it can (see plan_route).
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <limits>
 
@@ -198,13 +197,10 @@ std::int32_t box_index(std::int64_t v, std::int32_t cell, std::int32_t count) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(div_euclid(v, std::int64_t{cell}), 0, count - 1));
 }
 
-// Every building of both sides boxes its cells, but for the one the mover attacks; `walled`, they
-// are walls whatever they cost.
-void occlude(const PlanContext& ctx, const Calib& calib, const NavRequest& req, bool walled,
-             std::vector<std::int32_t>& cost) {
+// Every building of both sides boxes its cells, but for the one the mover attacks.
+void occlude(const PlanContext& ctx, const Calib& calib, const NavRequest& req, std::vector<std::int32_t>& cost) {
   const Arena& a = ctx.arena;
-  const std::int32_t boxed =
-      calib.occluded_cells == OccludedCells::Cost50 && !walled ? calib.path_cost_building : kOccluded;
+  const std::int32_t boxed = calib.occluded_cells == OccludedCells::Cost50 ? calib.path_cost_building : kOccluded;
   for (const Obstacle& o : ctx.obstacles) {
     if (req.ignore && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == req.ignore->index &&
         o.generation == req.ignore->generation)
@@ -220,129 +216,6 @@ void occlude(const PlanContext& ctx, const Calib& calib, const NavRequest& req, 
         std::int32_t& v = cost[static_cast<std::size_t>(r) * a.cols + col];
         if (v != kImpassable) v = boxed;
       }
-  }
-}
-
-// The distance between two footprints is below `span`.
-bool closer_than(const Footprint& a, const Footprint& b, std::int64_t span) {
-  const auto* ca = std::get_if<Footprint::Circle>(&a.shape);
-  const auto* cb = std::get_if<Footprint::Circle>(&b.shape);
-  const auto to_rect = [](Vec2 p, const Rect& r) {
-    const std::int64_t dx = std::max<std::int64_t>({0, std::int64_t{r.min.x} - p.x, std::int64_t{p.x} - r.max.x});
-    const std::int64_t dy = std::max<std::int64_t>({0, std::int64_t{r.min.y} - p.y, std::int64_t{p.y} - r.max.y});
-    return dx * dx + dy * dy;
-  };
-  if (ca && cb) {
-    const std::int64_t dx = std::int64_t{ca->centre.x} - cb->centre.x, dy = std::int64_t{ca->centre.y} - cb->centre.y;
-    const std::int64_t s = span + ca->radius + cb->radius;
-    return dx * dx + dy * dy < s * s;
-  }
-  if (ca || cb) {
-    const Footprint::Circle& c = ca ? *ca : *cb;
-    const Rect& r = std::get<Footprint::Box>(ca ? b.shape : a.shape).rect;
-    const std::int64_t s = span + c.radius;
-    return to_rect(c.centre, r) < s * s;
-  }
-  const Rect& ra = std::get<Footprint::Box>(a.shape).rect;
-  const Rect& rb = std::get<Footprint::Box>(b.shape).rect;
-  const std::int64_t dx =
-      std::max<std::int64_t>({0, std::int64_t{ra.min.x} - rb.max.x, std::int64_t{rb.min.x} - ra.max.x});
-  const std::int64_t dy =
-      std::max<std::int64_t>({0, std::int64_t{ra.min.y} - rb.max.y, std::int64_t{rb.min.y} - ra.max.y});
-  return dx * dx + dy * dy < span * span;
-}
-
-// How far the footprint keeps from each edge of the board: left, right, bottom, top.
-std::array<std::int64_t, 4> edge_room(const Footprint& f, const Arena& a) {
-  Rect r;
-  if (const auto* c = std::get_if<Footprint::Circle>(&f.shape))
-    r = Rect{Vec2::checked_sub(c->centre, {c->radius, c->radius}), Vec2::checked_add(c->centre, {c->radius, c->radius})};
-  else
-    r = std::get<Footprint::Box>(f.shape).rect;
-  return {r.min.x, std::int64_t{a.width} - r.max.x, r.min.y, std::int64_t{a.height} - r.max.y};
-}
-
-// Walls the gaps a ground mover cannot pass: between two buildings closer than its width, and
-// between a building and the edge of the board or the river nearer than its radius. The push-out puts a mover
-// back out of such a gap every tick, so a route through one is no way at all. The wall takes the
-// cells near both sides, half a cell diagonal wider than the body, so that no step between cell
-// centres slips through. The building the mover attacks pushes as much as any and counts too.
-void find_narrow_gaps(const PlanContext& ctx, const NavRequest& req, std::vector<std::int32_t>& cells) {
-  const Arena& a = ctx.arena;
-  cells.clear();
-  if (req.radius < 1) return;
-  const std::int32_t r = req.radius;
-  const std::int32_t wide = checked_add(r, a.cell * 3 / 4);
-  const bool tie = req.team == Team::Red;
-  const auto cells_near = [&](const Obstacle& o, auto&& visit) {
-    const Vec2 c = o.centre();
-    const std::int64_t reach = std::int64_t{o.footprint.bounding_radius()} + wide;
-    const std::int32_t c0 = box_index(c.x - reach, a.cell, a.cols), c1 = box_index(c.x + reach, a.cell, a.cols);
-    const std::int32_t r0 = box_index(c.y - reach, a.cell, a.rows), r1 = box_index(c.y + reach, a.cell, a.rows);
-    for (std::int32_t row = r0; row <= r1; ++row)
-      for (std::int32_t col = c0; col <= c1; ++col) {
-        const Vec2 p = Arena::cell_centre(a.cell, col, row);
-        if (o.footprint.push_out(p, wide, tie)) visit(static_cast<std::size_t>(row) * a.cols + col, p);
-      }
-  };
-  const auto wall = [&](std::size_t i) { cells.push_back(static_cast<std::int32_t>(i)); };
-  const auto list = ctx.obstacles;
-  std::vector<Footprint> water_near;
-  for (std::size_t k = 0; k < list.size(); ++k) {
-    const Obstacle& o = list[k];
-    if (o.radius < 1) continue;
-    for (std::size_t m = k + 1; m < list.size(); ++m) {
-      const Obstacle& q = list[m];
-      if (q.radius < 1 || !closer_than(o.footprint, q.footprint, 2 * std::int64_t{r})) continue;
-      cells_near(o, [&](std::size_t i, Vec2 p) {
-        if (q.footprint.push_out(p, wide, tie)) wall(i);
-      });
-    }
-    const auto room = edge_room(o.footprint, a);
-    const Vec2 c = o.centre();
-    if (std::ranges::any_of(room, [&](std::int64_t v) { return v < r; })) {
-      cells_near(o, [&](std::size_t i, Vec2 p) {
-        const bool toward[4] = {p.x < c.x, p.x > c.x, p.y < c.y, p.y > c.y};
-        for (int e = 0; e < 4; ++e)
-          if (room[static_cast<std::size_t>(e)] < r && toward[e]) wall(i);
-      });
-    }
-    // The river holds a walker's centre out as the edge does.
-    water_near.clear();
-    cells_near(o, [&](std::size_t i, Vec2 p) {
-      if ((a.cells[i] & a.bit_water) == 0) return;
-      const Footprint cell = Footprint::box(Rect{Vec2::checked_sub(p, {a.cell / 2, a.cell / 2}),
-                                                 Vec2::checked_add(p, {a.cell / 2, a.cell / 2})});
-      if (closer_than(o.footprint, cell, r)) water_near.push_back(cell);
-    });
-    if (water_near.empty()) continue;
-    cells_near(o, [&](std::size_t i, Vec2 p) {
-      if (std::ranges::any_of(water_near, [&](const Footprint& w) { return w.push_out(p, wide, tie).has_value(); }))
-        wall(i);
-    });
-  }
-}
-
-void wall_narrow_gaps(const PlanContext& ctx, const NavRequest& req, std::vector<GapWalls>* kept,
-                      std::vector<std::int32_t>& cost) {
-  const bool red = req.team == Team::Red;
-  std::vector<std::int32_t>* cells = nullptr;
-  std::vector<std::int32_t> own;
-  if (kept) {
-    for (GapWalls& g : *kept)
-      if (g.red == red && g.radius == req.radius) cells = &g.cells;
-    if (!cells) {
-      kept->push_back(GapWalls{red, req.radius, {}});
-      cells = &kept->back().cells;
-      find_narrow_gaps(ctx, req, *cells);
-    }
-  } else {
-    cells = &own;
-    find_narrow_gaps(ctx, req, own);
-  }
-  for (const std::int32_t i : *cells) {
-    std::int32_t& v = cost[static_cast<std::size_t>(i)];
-    if (v != kImpassable) v = kOccluded;
   }
 }
 
@@ -386,8 +259,7 @@ void goal_set_heuristic(std::int32_t cols, std::int32_t rows, HeuristicWeights w
 namespace {
 
 bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
-          std::vector<Vec2>& route, bool way_out, std::vector<GapWalls>* walls,
-          std::optional<std::int32_t> barred = std::nullopt) {
+          std::vector<Vec2>& route, bool way_out) {
   route.clear();
   const Arena& a = ctx.arena;
   const auto n = static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows);
@@ -410,8 +282,7 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
     return g.target == req.target_pos && g.reach == req.reach && g.straight == weights.straight &&
            g.diagonal == weights.diagonal && g.h.size() == n;
   };
-  // A barred cell changes the set and its heuristic: such a plan builds its own.
-  const auto known = barred ? w.goal_sets.end() : std::ranges::find_if(w.goal_sets, same_set);
+  const auto known = std::ranges::find_if(w.goal_sets, same_set);
   if (known != w.goal_sets.end()) {
     w.goal = known->goal;
     w.h = known->h;
@@ -440,32 +311,20 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
       }
   if (!any_goal) return false;
   fill_terrain(a, calib, w.cost);
-  // A walk a building took back was planned through its cells: the plan round it walls them all.
-  occlude(ctx, calib, req, barred.has_value(), w.cost);
-  wall_narrow_gaps(ctx, req, walls, w.cost);
-  if (barred) {
-    // A cell the walk could not enter is neither a way nor a goal.
-    const auto b = static_cast<std::size_t>(*barred);
-    w.goal[b] = 0;
-    w.h[b] = kFar;
-    if (w.cost[b] != kImpassable) w.cost[b] = kOccluded;
-    if (std::ranges::none_of(w.goal, [](std::uint8_t g) { return g != 0; })) return false;
-  }
+  occlude(ctx, calib, req, w.cost);
 
   if (known == w.goal_sets.end()) {
     goal_set_heuristic(a.cols, a.rows, weights, w.h);
-    if (!barred) {
-      constexpr std::size_t kKept = 4;
-      if (w.goal_sets.size() < kKept) w.goal_sets.emplace_back();
-      SearchArrays::GoalSet& g = w.goal_sets[w.next_goal_set % w.goal_sets.size()];
-      w.next_goal_set = (w.next_goal_set + 1) % kKept;
-      g.target = req.target_pos;
-      g.reach = req.reach;
-      g.straight = weights.straight;
-      g.diagonal = weights.diagonal;
-      g.goal = w.goal;
-      g.h = w.h;
-    }
+    constexpr std::size_t kKept = 4;
+    if (w.goal_sets.size() < kKept) w.goal_sets.emplace_back();
+    SearchArrays::GoalSet& g = w.goal_sets[w.next_goal_set % w.goal_sets.size()];
+    w.next_goal_set = (w.next_goal_set + 1) % kKept;
+    g.target = req.target_pos;
+    g.reach = req.reach;
+    g.straight = weights.straight;
+    g.diagonal = weights.diagonal;
+    g.goal = w.goal;
+    g.h = w.h;
   }
 
   // The search runs on a grid with a border of one cell all round, so that a neighbour needs no
@@ -515,18 +374,13 @@ bool plan(const PlanContext& ctx, const Calib& calib, const NavRequest& req, Sea
 }  // namespace
 
 bool plan_cells(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
-                std::vector<Vec2>& route, std::vector<GapWalls>* walls) {
-  return plan(ctx, calib, req, w, route, false, walls);
+                std::vector<Vec2>& route) {
+  return plan(ctx, calib, req, w, route, false);
 }
 
 bool plan_route(const PlanContext& ctx, const Calib& calib, const NavRequest& req, SearchArrays& w,
-                std::vector<Vec2>& route, std::vector<GapWalls>* walls) {
-  return plan(ctx, calib, req, w, route, true, walls);
-}
-
-bool plan_route_barring(const PlanContext& ctx, const Calib& calib, const NavRequest& req, std::int32_t barred,
-                        SearchArrays& w, std::vector<Vec2>& route, std::vector<GapWalls>* walls) {
-  return plan(ctx, calib, req, w, route, true, walls, barred);
+                std::vector<Vec2>& route) {
+  return plan(ctx, calib, req, w, route, true);
 }
 
 }  // namespace kobrant::path2026

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "card/card_db.hpp"
-#include "move/collide.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
 #include "path/chain_carry.hpp"
@@ -20,8 +19,8 @@ namespace kobrant {
 
 namespace {
 
-// Forgets the failed plans and the gap walls once a building of either list has come, gone, moved
-// or grown: the buildings are the one input of a plan the request does not carry.
+// Forgets the failed plans once a building of either list has come, gone, moved or grown: the
+// buildings are the one input of a plan the request does not carry.
 void forget_failures_among_changed_buildings(PathRuntime& rt) {
   std::vector<PlannedBuilding>& seen = rt.no_route_buildings;
   const auto lists = {&rt.obstacles, &rt.obstacles_red};
@@ -35,15 +34,6 @@ void forget_failures_among_changed_buildings(PathRuntime& rt) {
   for (const auto* list : lists)
     for (const Obstacle& o : *list) seen.push_back(view(o));
   rt.no_route_requests.clear();
-  rt.gap_walls.clear();
-}
-
-// Whether the Move phase would take most of a ground walk from `from` to `to` back: a walk taken
-// back all but a few units, or pushed round a corner and back, counts too.
-bool taken_back(const BattleState& st, std::uint32_t s, Vec2 from, Vec2 to) {
-  return collide::walk_kept(st.arena, st.path_rt.obstacles, from, to, st.ents.radius[s], st.ents.team[s] == Team::Red,
-                            std::nullopt, collide::stalled(st.ents, s))
-      .barred;
 }
 
 }  // namespace
@@ -102,8 +92,7 @@ void BattleState::phase_path_2026() {
         route.clear();
         found = false;
       } else {
-        found = path2026::plan_route(plan_context(*this, ents.team[s]), calib, req, scratch.plan2026, route,
-                                     &path_rt.gap_walls);
+        found = path2026::plan_route(plan_context(*this, ents.team[s]), calib, req, scratch.plan2026, route);
         if (!found) {
           if (failed.size() <= s) failed.resize(n);
           failed[s] = asked;
@@ -117,7 +106,7 @@ void BattleState::phase_path_2026() {
     // No route: with no goal found the unit stands; with one found it is already in the goal
     // set and walks straight at the target's point.
     if (route.empty() && !found) continue;
-    Vec2 aim = route.empty() ? t : own(route.back());
+    const Vec2 aim = route.empty() ? t : own(route.back());
 
     const std::uint32_t k = ents.move_ticks[s];
     if (k != UINT32_MAX) ents.move_ticks[s] = k + 1;
@@ -129,29 +118,11 @@ void BattleState::phase_path_2026() {
                             : path2026::stomp_paused(calib.tick_ms, card.stop_movement_after_ms, card.wait_ms, k);
     if (paused) continue;
 
-    Vec2 h = path2026::heading256(Vec2::checked_sub(aim, p));
+    const Vec2 h = path2026::heading256(Vec2::checked_sub(aim, p));
     if (ents.seg_dir[s] == Vec2{}) ents.seg_dir[s] = h;
     std::int32_t speed = effective_speed(s);
     if (speed_pct != 100) speed = checked_cast<std::int32_t>(std::int64_t{speed} * speed_pct / 100);
-    Vec2 to = Vec2::checked_add(p, path2026::step_delta(speed, h));
-    // A walk the buildings or the board take all back would be taken back every tick: the node's
-    // cell is barred and the route planned again round it. The new route is kept like any other.
-    if (!route.empty() && to != p && taken_back(*this, s, pos, own(to))) {
-      const NavRequest req = nav_request(*this, s, g, ents.speed[s], reach);
-      const path2026::Cell barred = path2026::cell_of(arena, aim);
-      std::vector<Vec2> again;
-      if (path2026::plan_route_barring(plan_context(*this, ents.team[s]), calib, req,
-                                       barred.row * arena.cols + barred.col, scratch.plan2026, again,
-                                       &path_rt.gap_walls) &&
-          !again.empty()) {
-        arena.own_frame_points(again, red);
-        route = std::move(again);
-        aim = own(route.back());
-        h = path2026::heading256(Vec2::checked_sub(aim, p));
-        ents.seg_dir[s] = h;
-        to = Vec2::checked_add(p, path2026::step_delta(speed, h));
-      }
-    }
+    const Vec2 to = Vec2::checked_add(p, path2026::step_delta(speed, h));
     scratch.path_steps[s] = Vec2::checked_sub(own(to), pos);
     if (!route.empty() &&
         path2026::within_reach(straight_arrival, calib.waypoint_arrive_radius, aim, to, ents.seg_dir[s])) {

@@ -164,14 +164,6 @@ struct PlannedBuilding {
   friend bool operator==(const PlannedBuilding&, const PlannedBuilding&) = default;
 };
 
-// The cells the 2026 planner walls for a ground mover of one side and body radius: the gaps its
-// body cannot pass. They follow from the buildings alone, so they are kept until those change.
-struct GapWalls {
-  bool red = false;
-  std::int32_t radius = 0;
-  std::vector<std::int32_t> cells;
-};
-
 // The per-battle runtime of the planner: never saved (the grid's saved form is the state's
 // `grid16402`), valid between ticks.
 struct PathRuntime {
@@ -190,8 +182,6 @@ struct PathRuntime {
   // change, and a battle without it (a loaded one) searches again and finds the same.
   std::vector<RouteRequestKey> no_route_requests;
   std::vector<PlannedBuilding> no_route_buildings;
-  // The gap walls worked out among the same buildings, emptied with the requests above.
-  std::vector<GapWalls> gap_walls;
 };
 
 }  // namespace kobrant

@@ -215,5 +215,32 @@ TEST(FrameBarred, AStuckWalkerStaysStuckInsideItsOwnBuilding) {
   }
 }
 
+// Two walkers of one side pressed against each other in a crowd can hold each other for good: a
+// stuck walker neither steps round its own side's units nor is parted from them, while a foe is
+// still stepped round and parted, and a free walker steps round and is parted from both.
+TEST(FrameBarred, AStuckWalkerWalksThroughItsOwnUnitsOnly) {
+  struct Case {
+    const char* what;
+    bool stuck;
+    Team blocker_side;
+    bool through;
+  };
+  for (const Case& c : {Case{"stuck, own", true, Team::Blue, true}, Case{"stuck, foe", true, Team::Red, false},
+                        Case{"free, own", false, Team::Blue, false}}) {
+    Board b = field(PathModel::LaneFlow);
+    BattleState& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Knight", {100000, 100000});
+    const EntityId goal = b.put(Team::Red, "Knight", {100000, 200000});
+    st.ents.target[k.index] = goal;
+    // Dead ahead and overlapping it; with no target of its own it stands.
+    const Vec2 ahead{100000, 100000 + st.ents.radius[k.index]};
+    const EntityId blocker = b.put(c.blocker_side, "Knight", ahead);
+    if (c.stuck) st.ents.stall_ticks[k.index] = collide::kStallTicks + 1;
+    tick(st);
+    EXPECT_EQ(st.scratch.path_steps[k.index].x == 0, c.through) << c.what;
+    EXPECT_EQ(st.ents.pos[blocker.index] == ahead, c.through) << c.what;
+  }
+}
+
 }  // namespace frame_barred_test
 }  // namespace kobrant

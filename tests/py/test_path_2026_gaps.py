@@ -1,8 +1,8 @@
-"""Under the trace-fitted 2026 walk a large troop is not routed through a gap narrower than itself
-(between two buildings, a building and the board's edge, a building and the river), a troop that
-fits still takes it, and a champion's dash chain moves it and lands: the champion walks on to its
-target and strikes it. Battles with each, saved at random ticks and loaded in another process, run
-on alike."""
+"""Under the trace-fitted 2026 walk a large troop beside a gap narrower than itself (between two of
+its own buildings, a building and the board's edge, a building and the river) walks on, a troop
+that fits takes the gap, and a champion's dash chain moves it and lands: the champion walks on to
+its target and strikes it. Battles with each, saved at random ticks and loaded in another process,
+run on alike."""
 
 import json
 import random
@@ -78,7 +78,7 @@ def first_troop(seen):
     ("hut_by_the_edge", lambda y0, y: y0 - y >= 45000),
     ("tesla_by_the_river", lambda y0, y: y0 - y >= 45000),
 ])
-def test_a_large_troop_goes_round_a_gap_it_cannot_pass(name, away):
+def test_a_large_troop_beside_a_gap_it_cannot_pass_walks_on(name, away):
     seen = walk(name, 400)
     path = [p for p in track(seen, first_troop(seen)) if p]
     assert away(path[0][1], path[-1][1]), (path[0], path[-1])

@@ -1,9 +1,8 @@
 """Crowded battles in which troops once stood for good: jammed among their own side's units, or
 pinned between one of their buildings and the board's edge or the river, or shut in by their own
 buildings. A troop held in one place walks out along the grid's route, through its own side's units
-and buildings, and one still pinned against a building slides along its face; a grid walker with no
-way round the walls is led through them at a price; a 2026 route a building takes back is planned
-again round every building's cells. Each battle plays to its end with every troop acting."""
+and buildings; a grid walker with no way round the walls is led through them at a price. Each
+battle plays to its end with every troop acting."""
 
 import json
 import os
