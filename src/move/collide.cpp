@@ -50,9 +50,10 @@ WalkKept walk_kept(const Arena& arena, std::span<const Obstacle> obstacles, Vec2
     if (!k.building && !is_attacked) k.building = i;
   }
   const Vec2 end = push == Vec2{} ? slid : water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
-  // Within a native unit of where it started on each axis: the whole walk is taken back.
-  const auto near = [](std::int64_t a, std::int64_t b) { return a - b < 18 && b - a < 18; };
-  k.barred = near(end.x, from.x) && near(end.y, from.y);
+  const Vec2 walked = Vec2::checked_sub(to, from), kept = Vec2::checked_sub(end, from);
+  const std::int64_t along = checked_add(checked_mul(std::int64_t{walked.x}, std::int64_t{kept.x}),
+                                         checked_mul(std::int64_t{walked.y}, std::int64_t{kept.y}));
+  k.barred = end == from || checked_mul(std::int64_t{2}, along) < len2(walked.x, walked.y);
   return k;
 }
 

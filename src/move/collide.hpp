@@ -34,9 +34,9 @@ inline bool stall_replan(const Entities& e, std::uint32_t slot) {
 Vec2 water_slide(const Arena& arena, Vec2 old_point, Vec2 new_point);
 
 // What the Move phase's water, board edge and building footprints make of a ground walk of a
-// body of `radius` from `from` to `to` (arena frame), crowds aside: whether they take all of it
-// back (kept, it would be put back tick after tick), and the first building that pushes it,
-// `attacked` aside (an index into `obstacles`).
+// body of `radius` from `from` to `to` (arena frame), crowds aside: whether they take most of it
+// back (less than half made good, so kept it would be put back tick after tick), and the first
+// building that pushes it, `attacked` aside (an index into `obstacles`).
 struct WalkKept {
   bool barred = false;
   std::optional<std::size_t> building;

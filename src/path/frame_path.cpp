@@ -59,13 +59,28 @@ void replan(BattleState& st, const Pathfinder& model, const PlanContext& ctx, co
 }
 
 // Up to four legs along the route from the walker's point, with the given carry; the walker
-// ends where the walk does.
-void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
-               std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red) {
+// ends where the walk does. Returns whether the walker stands at a waypoint whose next leg would
+// cut across the water from here: its route no longer fits where it stands.
+bool walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req, std::vector<Vec2>& route,
+               std::span<const FrameNeighbour> near, path::Walker& w, Vec2& carry, bool red,
+               std::int32_t arrive_radius) {
   const Arena& arena = ctx.arena;
   const auto own = [&](Vec2 p) { return Arena::own_frame(arena.width, arena.height, red, p); };
+  // A negative radius arrives nowhere early.
+  const std::int64_t arrive2 = arrive_radius < 0 ? -1 : square64(std::int64_t{arrive_radius});
   std::int32_t budget = w.speed;
+  bool misfit = false;
   for (int leg = 0; leg < kFrameLegs && !route.empty(); ++leg) {
+    // A waypoint near enough counts as reached: landing on it exactly may never happen while a
+    // neighbour keeps the walker beside it, and a swarm that jostles round each waypoint arrives
+    // strung out, one by one under the tower's fire.
+    while (route.size() > 1 && dist2(own(route.front()), w.cur) <= arrive2) {
+      if (!w.flying && path::crosses_water(arena, w.cur, own(route[1]))) {
+        misfit = true;
+        break;
+      }
+      route.erase(route.begin());
+    }
     const Vec2 wp = own(route.front());
     req.pos = w.cur;
     const Vec2 aim = path::avoid_aim(arena, w, model.steer(ctx, req, wp), near, ctx.obstacles, req.ignore);
@@ -81,6 +96,7 @@ void walk_legs(const PlanContext& ctx, const Pathfinder& model, NavRequest& req,
     budget = rest;
     if (rest <= 0) break;
   }
+  return misfit;
 }
 
 // The Move phase's verdict on unit s's ground walk from `from` to `to` (arena frame).
@@ -145,7 +161,13 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
                           path::UnitKey{e.spawn_tick[s], e.card[s], e.level[s], e.hp[s], e.team_seq[s]}};
   path::Walker w = from;
   Vec2 carry = e.move_frac[s];
-  walk_legs(ctx, model, req, route, near, w, carry, red);
+  if (walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius)) {
+    req.pos = start;
+    replan(st, model, ctx, req, s, g);
+    w = from;
+    carry = e.move_frac[s];
+    walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
+  }
   if (!e.flying[s] && w.cur != start) {
     // A route whose next leg the river or a building bars (the unit was pushed off it, or the
     // building stands on a leg too long to be seen round) is planned again from here, with a way
@@ -164,7 +186,7 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
       }
       w = from;
       carry = e.move_frac[s];
-      walk_legs(ctx, model, req, route, near, w, carry, red);
+      walk_legs(ctx, model, req, route, near, w, carry, red, st.calib.waypoint_arrive_radius);
     }
   }
   e.move_frac[s] = carry;

@@ -213,9 +213,7 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
     }
     return false;
   };
-  bool found = search(Through::None);
-  if (!found && req.leave_walls) found = search(Through::Own) || search(Through::Any);
-  if (!found) return {req.target_pos};
+  if (!search(Through::None) && !search(Through::Own) && !search(Through::Any)) return {req.target_pos};
   for (std::int32_t c = g; c != s; c = st.parent[static_cast<std::size_t>(c)]) st.cells.push_back(c);
   std::reverse(st.cells.begin(), st.cells.end());
   for (const std::int32_t c : st.cells) st.points.push_back(Arena::cell_centre(a.cell, c % cols, c / cols));

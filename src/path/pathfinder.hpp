@@ -30,10 +30,6 @@ struct NavRequest {
   bool flying = false;
   bool target_flying = false;
   bool jumper = false;
-  // Whether a grid plan that finds no way round building walls may lead the walker through them:
-  // the grid model's own plans may; the other models, which step round the building in their way,
-  // ask the grid without it when their walk is barred.
-  bool leave_walls = true;
 };
 
 // What the models read besides the request: the arena and the mover's side's buildings, in

@@ -158,6 +158,8 @@ TEST(FramePath, AWalkLeavesAtMostFourWaypointsBehindInATick) {
   for (const Case& c : {Case{3, {0, speed}, 1}, Case{4, {0, 40}, 1}, Case{5, {0, 40}, 2}}) {
     Walk w = walk({100000, 100000}, {100000, 200000});
     BattleState& st = *w.b.st;
+    // Waypoints this close would count as reached before any leg.
+    st.calib.waypoint_arrive_radius = 0;
     std::vector<Vec2> route;
     for (int i = 1; i <= c.waypoints; ++i) route.push_back({100000, 100000 + 10 * i});
     route.push_back({100000, 200000});

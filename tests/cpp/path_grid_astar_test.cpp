@@ -191,10 +191,6 @@ TEST(PathGridAStar, AWalkerSqueezedInAGapTooNarrowForItLeavesThroughTheWalls) {
   for (const Vec2 p : route) {
     for (const Obstacle& o : list) EXPECT_FALSE(o.footprint.push_out(p, 0, false)) << p.x << "," << p.y;
   }
-  // Asked without it, the search finds nothing and the walk is straight.
-  NavRequest kept = req;
-  kept.leave_walls = false;
-  EXPECT_EQ(path::grid_astar_plan(PlanContext{arena, list}, kept), std::vector<Vec2>{req.target_pos});
 }
 
 TEST(PathGridAStar, AWalkerShutInLeavesThroughItsOwnSidesWallsNotAFoes) {
