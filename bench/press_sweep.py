@@ -138,12 +138,15 @@ def main():
         for case in cases:
             shown.setdefault(case[3], case)
         for case in list(shown.values())[:args.show]:
-            print(f"  e.g. {case[0]} {case[1]} {case[3]} offset {case[4]:+d} ({case[5]}): {case[6]}\n       {case[7]}")
+            at = "the scene" if case[4] is None else f"offset {case[4]:+d}"
+            print(f"  e.g. {case[0]} {case[1]} {case[3]} {at} ({case[5]}): {case[6]}\n       {case[7]}")
     return 1 if failing else 0
 
 
 def spans(offsets):
-    """Offsets as runs: -3..2, 5."""
+    """Offsets as runs: -3..2, 5; a scene that could not be built has none."""
+    if None in offsets:
+        return "the scene"
     out, run = [], []
     for o in sorted(offsets):
         if run and o != run[-1] + 1:
