@@ -10,15 +10,7 @@
 namespace kobrant::move16402 {
 
 std::int32_t own_reach_term(const Calib& c, const CardDef& d, std::int32_t radius) {
-  switch (c.variable_damage_walk_reach) {
-    case VariableDamageWalkReach::RangePlusBothRadii:
-      return radius;
-    case VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
-      return d.variable_damage && d.flying_height > 0 ? 0 : radius;
-    case VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
-      return d.variable_damage || d.combo ? 0 : radius;
-  }
-  return radius;
+  return counted_own_radius(c, walking_own_radius(c, d, radius));
 }
 
 void PassView::finish(std::uint32_t u, Vec2 pos) const {

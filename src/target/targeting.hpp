@@ -118,6 +118,14 @@ inline std::int32_t attack_own_radius(const Calib& calib, const CardDef& def, bo
   return walking_own_radius(calib, def, radius);
 }
 
+// The part of an own radius that the reach test counts: none without radii or under the
+// target-radius rule. A walk that aims its goal by range plus this stops where its attack
+// begins; counting the whole radius, it would stop that much too far out and stand for good.
+inline std::int32_t counted_own_radius(const Calib& calib, std::int32_t own) {
+  return calib.add_character_range_to_radius && calib.attack_range_rule == AttackRangeRule::RangePlusBothRadii ? own
+                                                                                                                : 0;
+}
+
 inline std::int32_t keep_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def) {
   if (calib.walking_keep_reach == WalkingKeepReach::Client15535WalkingReach && walking_now(ents, slot) &&
       ents.attack_ms[slot] == 0)
