@@ -52,6 +52,11 @@ const ChainRun* chain_run_of(const BattleState& st, EntityId id) {
   return nullptr;
 }
 
+bool chain_dashes(const BattleState& st, EntityId id) {
+  const ChainRun* r = st.chains.empty() ? nullptr : chain_run_of(st, id);
+  return r != nullptr && r->phase == ChainPhase::Dash;
+}
+
 // Short of the target by both radii on the chain's first dash, by the champion's own on a later one.
 Vec2 chain_aim_cell(const BattleState& st, std::uint32_t u, const ChainRun& r, std::uint32_t t, Vec2 from, Vec2 at) {
   const Entities& e = st.ents;

@@ -1,8 +1,10 @@
 """A champion pressed while its chain has nothing to dash at goes on as any unit does. Held by a
 spell that lands with its killing blow, or pressed as its victim dies with no post-kill wait to
 end its swing, it used to stand for good mid-swing; now its swing runs out, it walks to its next
-target and its chain starts when that target comes within reach. Such battles, saved at random
-ticks after the press and loaded in another process, go on with the same hashes."""
+target and its chain starts when that target comes within reach. Under a law that keeps an
+attacking unit still, one pressed just before its killing blow dashed at its victim and stood for
+good, its dash never moving it. Such battles, saved at random ticks after the press and loaded in
+another process, go on with the same hashes."""
 
 import functools
 import json
@@ -164,3 +166,59 @@ def test_held_champion_battles_saved_after_the_press_and_loaded_in_another_proce
     rnd = random.Random("held champion")
     runs, here = zip(*(reload_run(arm, rnd) for arm in ARMS))
     assert in_another_process("elsewhere", "loaded_runs", list(runs)) == list(here)
+
+
+# Laws under which a press just before the champion's killing blow left it standing for good, and
+# the arms it did so under: (calibration overrides, arms).
+PRESSED_BEFORE_THE_BLOW = {
+    "frozen attackers": ({"movement.ATTACKING_UNIT_MOVEMENT": '"frozen"'}, ["shipped"]),
+}
+BEFORE = [(law, arm, off) for law, (_, arms) in PRESSED_BEFORE_THE_BLOW.items() for arm in arms for off in range(4)]
+
+
+@functools.cache
+def blow_under(arm, law):
+    b = battle(arm, PRESSED_BEFORE_THE_BLOW[law][0])
+    for t in range(100):
+        b.step([], 1)
+        if knight(b) is None:
+            return t
+    raise AssertionError("the champion kills the Knight")
+
+
+def pressed_before_scene(arm, law, offset):
+    """Blue presses `offset` ticks before the step of the champion's killing blow."""
+    k = blow_under(arm, law)
+    b = battle(arm, PRESSED_BEFORE_THE_BLOW[law][0])
+    b.step([], k - offset)
+    assert b.step([PRESS], 1)[0][1] == OK
+    return b, k - offset + 1
+
+
+@pytest.mark.parametrize("law, arm, offset", BEFORE, ids=[f"{l}-{a}-{o}" for l, a, o in BEFORE])
+def test_a_champion_pressed_just_before_its_killing_blow_goes_on(law, arm, offset):
+    b, start = pressed_before_scene(arm, law, offset)
+    # Its chain dashes at the Knight, lands its blow and lets it walk on to its next target.
+    assert goes_on(b, {}, start, 120) is not None, (law, arm, offset)
+
+
+def test_champions_pressed_just_before_their_killing_blow_saved_and_loaded_in_another_process_go_on_alike():
+    rnd = random.Random("pressed before the blow")
+    runs, here = [], []
+    for law, (overrides, arms) in PRESSED_BEFORE_THE_BLOW.items():
+        for arm in arms:
+            b, start = pressed_before_scene(arm, law, 1)
+            end = start + 300
+            takes = sorted(rnd.sample(range(start, end - 1), 3))
+            snapshots, hashes = {}, {}
+            for t in range(start, end):
+                if t in takes:
+                    snapshots[str(t)] = b.save().decode("latin-1")
+                    hashes[str(t)] = []
+                b.step([], 1)
+                for k in hashes:
+                    hashes[k].append(b.state_hash())
+            runs.append({"names": NAMES, "options": options(arm, overrides), "snapshots": snapshots, "commands": {},
+                         "end": end})
+            here.append(hashes)
+    assert in_another_process("elsewhere", "loaded_runs", runs) == here
