@@ -52,9 +52,10 @@ const ChainRun* chain_run_of(const BattleState& st, EntityId id) {
   return nullptr;
 }
 
-bool chain_dashes(const BattleState& st, EntityId id) {
+bool run_carries(const BattleState& st, EntityId id) {
   const ChainRun* r = st.chains.empty() ? nullptr : chain_run_of(st, id);
-  return r != nullptr && r->phase == ChainPhase::Dash;
+  if (r != nullptr && r->phase == ChainPhase::Dash) return true;
+  return !st.warps.runs.empty() && carry_run_of(st, id) != nullptr;
 }
 
 // Short of the target by both radii on the chain's first dash, by the champion's own on a later one.

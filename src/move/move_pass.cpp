@@ -675,7 +675,7 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
       return pull_only(u);
     }
   } else if (busy(u) && c_.attacking_unit_movement == AttackingUnitMovement::Frozen &&
-             !move16402::chain_dashes(st_, e_.id_of(u))) {
+             !move16402::run_carries(st_, e_.id_of(u))) {
     return pull_only(u);
   }
   // 7. The goal: the live target, else the lane's tower.

@@ -160,9 +160,10 @@ std::optional<DashTurn> chain_block(const PassView& v, std::uint32_t u);
 // What the sequential pass and the planned walks share of a chain's dash. Points are native.
 // The champion's chain run; null when it has none.
 const ChainRun* chain_run_of(const BattleState& st, EntityId id);
-// Whether the champion's chain dashes this tick. Its run holds the attack until the dash lands,
-// so even a law that keeps an attacking unit still must let the dash move it.
-bool chain_dashes(const BattleState& st, EntityId id);
+// Whether a hero run carries the unit this tick: a chain's dash or a warp on its way. The run
+// holds the attack until it lands, so even a law that keeps an attacking unit still must let the
+// run move it.
+bool run_carries(const BattleState& st, EntityId id);
 // The cell a dash of the chain heads for under the goal-cell aim, from the champion at `from`
 // toward its target u..t at `at`.
 Vec2 chain_aim_cell(const BattleState& st, std::uint32_t u, const ChainRun& r, std::uint32_t t, Vec2 from, Vec2 at);

@@ -320,6 +320,19 @@ TEST(MoveCarry, AWarpingHeroArrivesAndStrikesUnderEveryArm) {
   }
 }
 
+TEST(MoveCarry, AWarpingHeroMidSwingIsCarriedWhereAttackersAreKeptStill) {
+  // Its run holds the attack until it arrives, so a swing begun before the warp never ends on the
+  // way: kept still as an attacker, the hero would never arrive.
+  Duel d = duel([](const CardDb& db) { return AbilityEffect{warp_def(db)}; }, 6000,
+                [](Calib& c) { c.attacking_unit_movement = AttackingUnitMovement::Frozen; });
+  BattleState& st = d.st();
+  st.warps.runs.push_back(WarpRun{d.hero, d.foe, st.tick, 0, 0, false});
+  st.ents.target[d.u()] = d.foe;
+  st.ents.attack_phase[d.u()] = AttackPhase::Windup;
+  for (int k = 0; k < 40 && !st.warps.runs.empty(); ++k) st.tick_once();
+  EXPECT_TRUE(st.warps.runs.empty()) << "still on its way after 40 ticks";
+}
+
 // --- deflects --------------------------------------------------------------------------------
 
 TEST(MoveDeflect, AHeroStandsWhileItsDeflectStayHolds) {
