@@ -1,7 +1,9 @@
 """A walker stops where its attack can begin under either reach rule. With the reach counting the
 target's radius alone, a melee walker of the shipped arm used to aim its walk at its range plus its
 own radius, stop there, out of its attack's reach, and stand for good facing its foe; under the
-shipped rule the target's radius is slack enough. Each case pits a Blue melee card against a Red
+shipped rule the target's radius is slack enough. With no radii in the reach at all it counts
+from the centre, and a card whose range falls short of the bodies' contact never reaches a foe
+of that size, by that rule: the BossBandit and the MiniPekka, against a Knight. Each case pits a Blue melee card against a Red
 Knight in Blue's half, far from the towers, under every arm. Such a battle, saved as they close in
 and as they fight, goes on alike when loaded in another process."""
 
@@ -18,8 +20,10 @@ SLOTS = troop_judge.SLOTS
 START = 1000
 WITHIN = 150  # ticks the attacker has to hurt its foe; they meet in about 30
 TARGET_RADIUS = {"targeting.ATTACK_RANGE_RULE": '"range_plus_target_radius"'}
-RULES = {"both_radii": None, "target_radius": TARGET_RADIUS}
+RANGE_ALONE = {"targeting.ADD_CHARACTER_RANGE_TO_RADIUS": "false"}
+RULES = {"both_radii": None, "target_radius": TARGET_RADIUS, "range_alone": RANGE_ALONE}
 ATTACKERS = ["Monk", "BossBandit", "Knight", "Valkyrie", "MiniPekka"]
+SHORT_OF_CONTACT = {"BossBandit", "MiniPekka"}  # range under their radius plus a Knight's
 FIELD = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
 
 
@@ -65,10 +69,10 @@ def hurt_within(b, ticks):
     return None
 
 
-@pytest.mark.parametrize("rule", list(RULES))
 @pytest.mark.parametrize("arm", list(troop_judge.ARMS))
-@pytest.mark.parametrize("attacker", ATTACKERS)
-def test_a_melee_walker_hurts_its_foe_under_either_reach_rule(attacker, arm, rule):
+@pytest.mark.parametrize("attacker,rule", [(a, r) for a in ATTACKERS for r in RULES
+                                           if not (r == "range_alone" and a in SHORT_OF_CONTACT)])
+def test_a_melee_walker_hurts_its_foe_under_every_reach_rule(attacker, arm, rule):
     assert hurt_within(battle(arm, attacker, RULES[rule]), WITHIN) is not None
 
 
