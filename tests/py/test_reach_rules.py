@@ -2,10 +2,10 @@
 target's radius alone, a melee walker of the shipped arm used to aim its walk at its range plus its
 own radius, stop there, out of its attack's reach, and stand for good facing its foe; under the
 shipped rule the target's radius is slack enough. With no radii in the reach at all it counts
-from the centre, and a card whose range falls short of the bodies' contact never reaches a foe
-of that size, by that rule: the BossBandit and the MiniPekka, against a Knight. Each case pits a Blue melee card against a Red
-Knight in Blue's half, far from the towers, under every arm. Such a battle, saved as they close in
-and as they fight, goes on alike when loaded in another process."""
+from the centre, and a card whose range falls short of the bodies' contact never reaches a foe of
+that size, by that rule: the BossBandit and the MiniPekka, against a Knight. Each case pits a Blue
+melee card against a Red Knight in Blue's half, far from the towers, under every arm. Such a
+battle, saved as they close in and as they fight, goes on alike when loaded in another process."""
 
 import functools
 import json
