@@ -145,9 +145,9 @@ def test_a_champion_pressed_while_held_dashes_once_its_next_target_is_within_rea
     raise AssertionError(f"the chain dashed and struck a tower: {sorted(set(phases))}")
 
 
-def reload_run(arm, rnd):
-    b, commands, start = held_scene(arm, ZAP, 5)
-    end = start + 500
+def saved_run(b, commands, start, end, options, rnd):
+    """The battle played from `start` to `end`, saved at three random ticks on the way: the run
+    for `elsewhere.loaded_runs` and the hashes it must give, by snapshot tick."""
     takes = sorted(rnd.sample(range(start, end - 1), 3))
     snapshots, hashes = {}, {}
     for t in range(start, end):
@@ -157,9 +157,14 @@ def reload_run(arm, rnd):
         b.step(commands.get(t, []), 1)
         for k in hashes:
             hashes[k].append(b.state_hash())
-    run = {"names": NAMES, "options": options(arm), "snapshots": snapshots, "commands": commands_to_json(commands),
+    run = {"names": NAMES, "options": options, "snapshots": snapshots, "commands": commands_to_json(commands),
            "end": end}
     return run, hashes
+
+
+def reload_run(arm, rnd):
+    b, commands, start = held_scene(arm, ZAP, 5)
+    return saved_run(b, commands, start, start + 500, options(arm), rnd)
 
 
 def test_held_champion_battles_saved_after_the_press_and_loaded_in_another_process_go_on_alike():
@@ -208,17 +213,7 @@ def test_champions_pressed_just_before_their_killing_blow_saved_and_loaded_in_an
     for law, (overrides, arms) in PRESSED_BEFORE_THE_BLOW.items():
         for arm in arms:
             b, start = pressed_before_scene(arm, law, 1)
-            end = start + 300
-            takes = sorted(rnd.sample(range(start, end - 1), 3))
-            snapshots, hashes = {}, {}
-            for t in range(start, end):
-                if t in takes:
-                    snapshots[str(t)] = b.save().decode("latin-1")
-                    hashes[str(t)] = []
-                b.step([], 1)
-                for k in hashes:
-                    hashes[k].append(b.state_hash())
-            runs.append({"names": NAMES, "options": options(arm, overrides), "snapshots": snapshots, "commands": {},
-                         "end": end})
+            run, hashes = saved_run(b, {}, start, start + 300, options(arm, overrides), rnd)
+            runs.append(run)
             here.append(hashes)
     assert in_another_process("elsewhere", "loaded_runs", runs) == here
