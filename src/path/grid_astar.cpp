@@ -141,9 +141,11 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
   const std::size_t n = static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows);
   Search& st = search_buffers(n);
   wall_terrain(a, st.walls);
+  bool foe_walls = false;
   for (const Obstacle& o : ctx.obstacles) {
     if (is_attacked(o, req.ignore)) continue;
     wall_building(a, o, req.radius, st.walls);
+    foe_walls = foe_walls || !(o.friendly && o.slot >= 0);
   }
   const Vec2 sc = cell_of(a, req.pos), gc = cell_of(a, req.target_pos);
   if (sc == gc || line_of_sight(a, st.walls, req.pos, req.target_pos)) return {req.target_pos};
@@ -213,7 +215,8 @@ std::vector<Vec2> grid_astar_plan(const PlanContext& ctx, const NavRequest& req)
     }
     return false;
   };
-  if (!search(Through::None) && !search(Through::Own) && !search(Through::Any)) return {req.target_pos};
+  // With no foe's walls, the search through every wall is the one through the walker's own.
+  if (!search(Through::None) && !search(Through::Own) && !(foe_walls && search(Through::Any))) return {req.target_pos};
   for (std::int32_t c = g; c != s; c = st.parent[static_cast<std::size_t>(c)]) st.cells.push_back(c);
   std::reverse(st.cells.begin(), st.cells.end());
   for (const std::int32_t c : st.cells) st.points.push_back(Arena::cell_centre(a.cell, c % cols, c / cols));
