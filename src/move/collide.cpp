@@ -131,6 +131,13 @@ void BattleState::separate_units() {
   const std::size_t n = ents.slot_count();
   auto& push = scratch.separation;
   auto& near = scratch.frame_query;
+  const auto& walks = scratch.path_steps;
+  const auto walk = [&](std::uint32_t s) { return s < walks.size() ? walks[s] : Vec2{}; };
+  // Whether i (at j's point + (dx, dy)) and j each walk into the other this tick.
+  const auto head_on = [&](std::uint32_t i, std::uint32_t j, std::int64_t dx, std::int64_t dy) {
+    const Vec2 wi = walk(i), wj = walk(j);
+    return wi.x * -dx + wi.y * -dy > 0 && wj.x * dx + wj.y * dy > 0;
+  };
   for (std::int32_t pass = 0; pass < calib.separation_iterations; ++pass) {
     rebuild_grid();
     push.assign(n, Vec2{});
@@ -155,6 +162,12 @@ void BattleState::separate_units() {
           const std::int64_t p = checked_mul(reach_ij - d, w) / whole;
           sx = checked_add(sx, checked_mul(dx, p) / d);
           sy = checked_add(sy, checked_mul(dy, p) / d);
+          // Pushed straight back, two units walking into each other cancel their steps for good:
+          // each also gives way to its own right, so they pass as oncoming walkers do.
+          if (head_on(i, j, dx, dy)) {
+            sx = checked_sub(sx, checked_mul(dy, p) / d);
+            sy = checked_add(sy, checked_mul(dx, p) / d);
+          }
           continue;
         }
         // Coinciding centres: foes go back toward their own sides, friends part along x by

@@ -159,6 +159,61 @@ TEST(MoveFrame, CoincidingTroopsPart) {
   EXPECT_EQ(f.pos(b), (Vec2{99500, 400000}));
 }
 
+TEST(MoveFrame, UnitsWalkingIntoEachOtherGiveWayToTheirRight) {
+  // Two troops of radius 500, a 600 apart along y (an overlap of 400, 200 each under equal
+  // masses), with this tick's walks. Only when each walks into the other does each also step
+  // 200 to its own right, so the two pass; any other pair is pushed straight apart.
+  struct Case {
+    const char* name;
+    Team team_b;
+    Vec2 walk_a, walk_b;
+    Vec2 moved_a, moved_b;
+  };
+  const Case cases[] = {
+      {"foes head-on", Team::Red, {0, 300}, {0, -300}, {200, -200}, {-200, 200}},
+      {"friends head-on", Team::Blue, {0, 300}, {0, -300}, {200, -200}, {-200, 200}},
+      {"head-on at a slant", Team::Red, {100, 300}, {0, -10}, {200, -200}, {-200, 200}},
+      {"one follows the other", Team::Red, {0, 300}, {0, 300}, {0, -200}, {0, 200}},
+      {"one walks into one standing", Team::Red, {0, 300}, {0, 0}, {0, -200}, {0, 200}},
+      {"one walks across the other's way", Team::Red, {0, 300}, {300, 0}, {0, -200}, {0, 200}},
+      {"walking apart", Team::Red, {0, -300}, {0, 300}, {0, -200}, {0, 200}},
+  };
+  for (const Case& c : cases) {
+    Field f;
+    const Vec2 at{100000, 100000}, above{100000, 100600};
+    const std::uint32_t a = f.troop(Team::Blue, at, 6);
+    const std::uint32_t b = f.troop(c.team_b, above, 6);
+    f.st.scratch.path_steps.assign(f.st.ents.slot_count(), Vec2{});
+    f.st.scratch.path_steps[a] = c.walk_a;
+    f.st.scratch.path_steps[b] = c.walk_b;
+    f.st.separate_units();
+    EXPECT_EQ(f.pos(a), Vec2::checked_add(at, c.moved_a)) << c.name;
+    EXPECT_EQ(f.pos(b), Vec2::checked_add(above, c.moved_b)) << c.name;
+  }
+}
+
+TEST(MoveFrame, HeadOnWalkersGiveWayAlikeInAMirroredMeeting) {
+  // The same meeting seen from the other side of the arena: each unit's step to its right is the
+  // reflection of its counterpart's, so a mirrored battle stays mirrored.
+  Field f;
+  const Arena& arena = f.st.arena;
+  const auto mirror = [&](Vec2 p) { return Arena::own_frame(arena.width, arena.height, true, p); };
+  const Vec2 a0{90000, 250000}, b0{90300, 250700}, c0 = mirror(a0), d0 = mirror(b0);
+  const std::uint32_t a = f.troop(Team::Blue, a0, 6);
+  const std::uint32_t b = f.troop(Team::Red, b0, 6);
+  const std::uint32_t c = f.troop(Team::Red, c0, 6);
+  const std::uint32_t d = f.troop(Team::Blue, d0, 6);
+  f.st.scratch.path_steps.assign(f.st.ents.slot_count(), Vec2{});
+  f.st.scratch.path_steps[a] = {100, 280};
+  f.st.scratch.path_steps[b] = {-90, -290};
+  f.st.scratch.path_steps[c] = {-100, -280};
+  f.st.scratch.path_steps[d] = {90, 290};
+  f.st.separate_units();
+  EXPECT_NE(f.pos(a), a0);
+  EXPECT_EQ(f.pos(c), mirror(f.pos(a)));
+  EXPECT_EQ(f.pos(d), mirror(f.pos(b)));
+}
+
 TEST(MoveFrame, OnlyMobileTroopsOfOneLayerSeparate) {
   struct Case {
     const char* name;

@@ -1,0 +1,187 @@
+"""Units that meet head-on. Two units walking into each other on one line, neither a target of the
+other, must get past each other: under the shipped arm they slide by, and under every other path
+arm and push model they must too, not stand face to face for good nor carry one another off.
+
+A scene is played for TICKS ticks and looked at every LOOK ticks. Its verdict names
+
+- each unit that stands: a troop, not a rider, inside one BOX x BOX box for HOLD ticks while
+  neither held (stunned, deploying, knocked) nor swinging at anything;
+- each (team, card) of the scene whose units were seen swinging (attack phase not idle): a unit
+  carried off its target, or held short of it, never swings.
+
+Scenes: a pair of cards played on one line through a bridge, one a side (or two a side), at a
+delay; two walkers of one card meeting on an open column, each walking at the other side's elixir
+collector; a light flyer turning back for a foe at its own tower, met head-on by a heavy flyer of
+its own side.
+
+Used by tests/py/test_head_on.py and bench/head_on.py (every pair of troop cards)."""
+
+import json
+from collections import namedtuple
+
+import troop_judge
+
+TILE = 18000
+START = 100     # the tick the scenes start at
+TICKS = 900     # ticks judged
+LOOK = 20       # ticks between looks
+HOLD = 300      # ticks a unit may stand without swinging
+BOX = 4500      # the box it stands in, in subtiles
+BRIDGES = {"left": 63000, "right": 261000}  # the x of the line through each bridge
+BLUE_Y, RED_Y = 225000, 351000              # where each side plays, before and behind the river
+BEHIND = 2 * TILE                           # the second unit of a side, further back
+PUSH_MODELS = ("mass_weighted", "speed_weighted", "equal_split")
+
+# One scene: the plays (tick from the start, team, hand slot, x, y), the decks, the units on the
+# board at the start (team, card, x, y, hp) and calibration overrides ((key, JSON text) pairs).
+# Tuples throughout, so that a scene can key a cache.
+Scene = namedtuple("Scene", "plays decks spawns overrides", defaults=((), ()))
+Verdict = namedtuple("Verdict", "stood swung")
+
+
+class Cards:
+    """What the scenes need of the card table: catalogue ids by name, the troop cards that play
+    alone, and whether one card's units can hit another's."""
+
+    def __init__(self, kobrant):
+        self.kobrant = kobrant
+        self.fields = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
+        probe = kobrant.Battle(None, troop_judge.SLOTS)
+        rows = json.loads(probe.catalogue_json())
+        self.names = [r[0] for r in rows]
+        self.ids = {name: i for i, name in enumerate(self.names)}
+        kind = kobrant.CATALOGUE_FIELDS.index("card_kind")
+        self.troops = []
+        for i, row in enumerate(rows):
+            if row[kind] != "TROOP":
+                continue
+            try:
+                probe.reset(1, [[i], [i]], 0, 0, None, None, [])
+            except ValueError:
+                continue
+            self.troops.append(i)
+        table = json.loads(kobrant.EMBEDDED_CARDS_JSON)
+        self.table = {c["name"]: c for c in table["cards"]}
+        self.units = table["units"]
+
+    def row(self, card):
+        return self.table[self.names[card]]
+
+    def flies(self, card):
+        return bool(self.row(card).get("flying_height"))
+
+    def hits(self, card, other):
+        """Whether a unit card puts down, its rider included, can take other's unit as a target."""
+        them = self.row(other)
+        if them.get("idle_invisibility"):
+            return False
+        row = self.row(card)
+        rows = [row]
+        rider = row.get("spawner") or {}
+        if rider.get("attach"):
+            rows.append(self.units[rider["character"]])
+        return any(not me.get("target_only_buildings")
+                   and (me.get("attacks_air") if self.flies(other) else me.get("attacks_ground")) for me in rows)
+
+    def quiet_pairs(self):
+        """Every ordered pair of troop cards of one layer (so their units meet) neither of which
+        can hit the other: the walkers and flyers that hit only buildings, and units hidden from
+        each other."""
+        return [(a, b) for a in self.troops for b in self.troops
+                if self.flies(a) == self.flies(b) and not self.hits(a, b) and not self.hits(b, a)]
+
+
+def bridge_scene(a, b, bridge="left", delay=0, two=False, overrides=None):
+    """Blue plays a and Red b on one line through a bridge, Red `delay` ticks later; with `two`,
+    each side plays a second one BEHIND further back a tick after its first."""
+    x = BRIDGES[bridge]
+    plays = ((0, 0, 0, x, BLUE_Y), (delay, 1, 0, x, RED_Y))
+    if two:
+        plays += ((1, 0, 1, x, BLUE_Y - BEHIND), (delay + 1, 1, 1, x, RED_Y + BEHIND))
+    return Scene(plays, ((a, a), (b, b)), (), tuple(sorted((overrides or {}).items())))
+
+
+def open_scene(cards, card, x, overrides=None):
+    """Two walkers of one card on the column x in Blue's half, each walking at the other side's
+    elixir collector at the column's far end."""
+    collector = cards.ids["Elixir Collector"]
+    spawns = ((0, collector, x, 160000, -1), (1, collector, x, 250000, -1),
+              (0, card, x, 185000, -1), (1, card, x, 225000, -1))
+    return Scene((), ((card, collector), (card, collector)), spawns, tuple(sorted((overrides or {}).items())))
+
+
+def carried_scene(cards, light, heavy, x=BRIDGES["left"], overrides=None):
+    """A Red Giant at Blue's princess tower; a light Blue flyer beyond it turns back for it and
+    meets a heavy Blue flyer head-on, on one line."""
+    giant = cards.ids["Giant"]
+    spawns = ((1, giant, x, 165000, -1), (0, light, x, 260000, -1), (0, heavy, x, 200000, -1))
+    return Scene((), ((light, heavy), (giant,)), spawns, tuple(sorted((overrides or {}).items())))
+
+
+def options(arm, scene, push_model=None):
+    overrides = dict(scene.overrides or {})
+    if push_model and push_model != "mass_weighted":
+        overrides["collision.PUSH_MODEL"] = json.dumps(push_model)
+    return troop_judge.arm_options(None, arm, overrides)
+
+
+def battle(cards, arm, scene, push_model=None):
+    """The scene's battle at its start, its plays not yet made."""
+    b = cards.kobrant.Battle(None, troop_judge.SLOTS, **options(arm, scene, push_model))
+    b.reset(1, [list(d) for d in scene.decks], 0, START, [10000, 10000], None, list(scene.spawns))
+    return b
+
+
+def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=None):
+    """Plays the scene (or goes on with `battle_`, a battle of it already under way) and returns its
+    Verdict; `every(tick, battle)` is called at each look."""
+    F = cards.fields
+    b = battle_ if battle_ is not None else battle(cards, arm, scene, push_model)
+    ok = cards.kobrant.DEPLOY_REASONS.index("OK")
+    start = json.loads(b.state_json())["tick"]
+    due = sorted({p[0] for p in scene.plays if START + p[0] >= start})
+    tracks, stood, swung = {}, [], set()
+    tick = start
+    while tick < START + ticks:
+        now = [p for p in scene.plays if START + p[0] == tick]
+        nxt = min([START + t for t in due if START + t > tick] + [tick + LOOK - (tick - START) % LOOK])
+        got = b.step([(team, slot, x, y) for _, team, slot, x, y in now], nxt - tick)
+        assert all(r[1] == ok for r in got), ("a play of the scene is refused", got)
+        tick = nxt
+        if (tick - START) % LOOK:
+            continue
+        if every is not None:
+            every(tick, b)
+        state = json.loads(b.state_json())
+        if state["game_over"]:
+            break
+        for r in state["entities"]:
+            if r[F["kind"]] != troop_judge.TROOP or r[F["mount_uid"]] != -1:
+                continue
+            uid = r[F["uid"]]
+            track = tracks.setdefault(uid, [])
+            if r[F["attack_phase"]] != troop_judge.IDLE:
+                swung.add((r[F["team"]], r[F["card_id"]]))
+            if r[F["attack_phase"]] != troop_judge.IDLE or r[F["stun_ticks"]] > 0 or r[F["deploy_ticks"]] > 0 \
+                    or r[F["knockback_ticks"]] > 0:
+                track.clear()
+                continue
+            track.append((tick, r[F["x"]], r[F["y"]]))
+            while track[0][0] < tick - HOLD:
+                del track[0]
+            if tick - track[0][0] < HOLD or uid in {s[1] for s in stood}:
+                continue
+            xs, ys = [p[1] for p in track], [p[2] for p in track]
+            if max(xs) - min(xs) <= BOX and max(ys) - min(ys) <= BOX:
+                stood.append((tick, uid, cards.names[r[F["card_id"]]], r[F["x"]], r[F["y"]]))
+    return Verdict(stood, swung)
+
+
+def faults(cards, arm, scene, push_model=None, shipped=None):
+    """What is wrong with the scene under the arm: the units that stood, and the (team, card) that
+    swung under the shipped arm (its Verdict `shipped`, played when not given) but not here."""
+    got = judge(cards, arm, scene, push_model)
+    if shipped is None:
+        shipped = judge(cards, "shipped", scene)
+    missing = sorted((team, cards.names[card]) for team, card in shipped.swung - got.swung)
+    return got.stood, missing
