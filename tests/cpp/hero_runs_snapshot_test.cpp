@@ -9,6 +9,7 @@
 
 #include "card/card_db.hpp"
 #include "combat_support.hpp"
+#include "path_arms_support.hpp"
 
 namespace kobrant {
 namespace hero_runs_snapshot_test {
@@ -167,17 +168,7 @@ TEST(HeroRunsSnapshot, LoadedAtRandomTicksRunsOnAlike) {
 
 // The planned walks carry the chains' dashes and the warps as the sequential pass does.
 TEST(HeroRunsSnapshot, LoadedAtRandomTicksRunsOnAlikeUnderThePlannedWalks) {
-  struct Arm {
-    const char* name;
-    void (*edit)(Calib&);
-  };
-  const Arm arms[] = {
-      {"lane flow", [](Calib& c) { c.path_model = PathModel::LaneFlow; }},
-      {"grid A*", [](Calib& c) { c.path_model = PathModel::GridAStar; }},
-      {"diagonal", [](Calib& c) { c.path_model = PathModel::Post2025Diagonal; }},
-      {"trace-fitted A*", [](Calib& c) { c.path_search = PathSearch::TraceFittedAstar; }},
-  };
-  for (const Arm& arm : arms) {
+  for (const path_arms::Arm& arm : path_arms::kPlannedWalks) {
     SCOPED_TRACE(arm.name);
     unsigned busy = 0;
     for (const unsigned seed : {4u, 19u, 31u}) saved_and_loaded(seed, busy, arm.edit);

@@ -10,6 +10,7 @@
 #include "move/contact.hpp"
 #include "move/pass_parts.hpp"
 #include "move/primitives.hpp"
+#include "path_arms_support.hpp"
 
 namespace kobrant {
 namespace move_chain_test {
@@ -285,21 +286,9 @@ TEST(MoveCarry, OnlyAWarpingHerosRunCarriesIt) {
   EXPECT_EQ(native_step(st, d.u()), (Vec2{0, 60}));
 }
 
-// The arms that walk units: the sequential pass and every planned walk.
-struct Arm {
-  const char* name;
-  void (*edit)(Calib&);
-};
-const Arm kArms[] = {
-    {"sequential pass", [](Calib&) {}},
-    {"lane flow", [](Calib& c) { c.path_model = PathModel::LaneFlow; }},
-    {"grid A*", [](Calib& c) { c.path_model = PathModel::GridAStar; }},
-    {"diagonal", [](Calib& c) { c.path_model = PathModel::Post2025Diagonal; }},
-    {"trace-fitted A*", [](Calib& c) { c.path_search = PathSearch::TraceFittedAstar; }},
-};
-
+// Under the arms that walk units: the sequential pass and every planned walk.
 TEST(MoveCarry, AWarpingHeroArrivesAndStrikesUnderEveryArm) {
-  for (const Arm& arm : kArms) {
+  for (const path_arms::Arm& arm : path_arms::kArms) {
     SCOPED_TRACE(arm.name);
     Duel d = duel([](const CardDb& db) { return AbilityEffect{warp_def(db)}; }, 6000, arm.edit);
     BattleState& st = d.st();

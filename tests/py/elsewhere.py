@@ -49,3 +49,13 @@ def loaded_runs(runs):
             loaded[t] = hashes
         out.append(loaded)
     return out
+
+
+def loaded_elsewhere(snapshots, end, names=None, options=None, commands=None):
+    """One run of `loaded_runs` in another process: the snapshots (tick -> latin-1 text) loaded
+    there into battles of `names` and `options` and stepped on with `commands` (tick -> list of
+    commands) to `end`. The hash after every tick, by snapshot tick."""
+    run = {"names": names, "options": options or {}, "snapshots": snapshots,
+           "commands": commands_to_json(commands or {}), "end": end}
+    (there,) = in_another_process("elsewhere", "loaded_runs", [run])
+    return there

@@ -14,7 +14,7 @@ import pytest
 
 import kobrant
 import troop_judge
-from elsewhere import commands_to_json, in_another_process, loaded_runs
+from elsewhere import commands_to_json, in_another_process
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 NAMES = ["GoldenKnight", "Knight", "Zap", "Freeze", "Archer", "Giant", "Musketeer", "Valkyrie"]
@@ -38,16 +38,8 @@ def post_kill_wait(arm):
     return {"combat.POST_KILL_RETARGET_WAIT": json.dumps(value)}
 
 
-def options(arm, overrides=None):
-    out = {k: (dict(v) if isinstance(v, dict) else v) for k, v in troop_judge.ARMS[arm].items()}
-    calib = {**out.get("calibration_overrides", {}), **(overrides or {})}
-    if calib:
-        out["calibration_overrides"] = calib
-    return out
-
-
 def battle(arm, overrides=None):
-    b = kobrant.Battle(NAMES, SLOTS, **options(arm, overrides))
+    b = kobrant.Battle(NAMES, SLOTS, **troop_judge.arm_options(None, arm, overrides))
     b.reset(5, [BLUE_DECK, RED_DECK], 0, START, [10000, 10000], None, SPAWNS)
     return b
 
@@ -65,9 +57,11 @@ def knight(b):
 
 
 @functools.cache
-def blow(arm, wait=None):
-    """The step in which the champion's blow kills the Knight (counted from the reset)."""
-    b = battle(arm, post_kill_wait(wait) if wait else None)
+def blow(arm, wait=None, law=None):
+    """The step in which the champion's blow kills the Knight (counted from the reset), with the
+    post-kill wait of the arm `wait` or under the law `law` of PRESSED_BEFORE_THE_BLOW, if given."""
+    overrides = {**(post_kill_wait(wait) if wait else {}), **(PRESSED_BEFORE_THE_BLOW[law][0] if law else {})}
+    b = battle(arm, overrides)
     for t in range(100):
         b.step([], 1)
         if knight(b) is None:
@@ -164,7 +158,7 @@ def saved_run(b, commands, start, end, options, rnd):
 
 def reload_run(arm, rnd):
     b, commands, start = held_scene(arm, ZAP, 5)
-    return saved_run(b, commands, start, start + 500, options(arm), rnd)
+    return saved_run(b, commands, start, start + 500, troop_judge.arm_options(None, arm), rnd)
 
 
 def test_held_champion_battles_saved_after_the_press_and_loaded_in_another_process_go_on_alike():
@@ -181,19 +175,9 @@ PRESSED_BEFORE_THE_BLOW = {
 BEFORE = [(law, arm, off) for law, (_, arms) in PRESSED_BEFORE_THE_BLOW.items() for arm in arms for off in range(4)]
 
 
-@functools.cache
-def blow_under(arm, law):
-    b = battle(arm, PRESSED_BEFORE_THE_BLOW[law][0])
-    for t in range(100):
-        b.step([], 1)
-        if knight(b) is None:
-            return t
-    raise AssertionError("the champion kills the Knight")
-
-
 def pressed_before_scene(arm, law, offset):
     """Blue presses `offset` ticks before the step of the champion's killing blow."""
-    k = blow_under(arm, law)
+    k = blow(arm, law=law)
     b = battle(arm, PRESSED_BEFORE_THE_BLOW[law][0])
     b.step([], k - offset)
     assert b.step([PRESS], 1)[0][1] == OK
@@ -213,7 +197,7 @@ def test_champions_pressed_just_before_their_killing_blow_saved_and_loaded_in_an
     for law, (overrides, arms) in PRESSED_BEFORE_THE_BLOW.items():
         for arm in arms:
             b, start = pressed_before_scene(arm, law, 1)
-            run, hashes = saved_run(b, {}, start, start + 300, options(arm, overrides), rnd)
+            run, hashes = saved_run(b, {}, start, start + 300, troop_judge.arm_options(None, arm, overrides), rnd)
             runs.append(run)
             here.append(hashes)
     assert in_another_process("elsewhere", "loaded_runs", runs) == here

@@ -8,7 +8,7 @@ import pytest
 
 import kobrant
 import troop_judge
-from elsewhere import in_another_process
+from elsewhere import loaded_elsewhere
 
 SLOTS = troop_judge.SLOTS
 TICKS = 1200
@@ -89,20 +89,6 @@ def test_a_lone_card_that_hurts_a_tower_under_the_shipped_arm_does_under_every_a
     assert not short
 
 
-def hashes_from(arm, snapshots, end):
-    """Each snapshot loaded into a fresh battle and stepped on to `end`: the hash after every tick."""
-    out = {}
-    for tick, blob in snapshots.items():
-        b = kobrant.Battle(None, SLOTS, **troop_judge.ARMS[arm])
-        b.load(blob.encode("latin-1"))
-        hashes = []
-        for _ in range(int(tick), end):
-            b.step([], 1)
-            hashes.append(b.state_hash())
-        out[tick] = hashes
-    return out
-
-
 @pytest.mark.parametrize("arm", troop_judge.MODELS)
 def test_an_inferno_dragon_closing_in_saved_and_loaded_in_another_process_goes_on_alike(arm):
     # Saved on its way in, where it stops to attack, and while it burns the tower.
@@ -117,6 +103,6 @@ def test_an_inferno_dragon_closing_in_saved_and_loaded_in_another_process_goes_o
         b.step([], 1)
         hashes.append(b.state_hash())
     assert sum(json.loads(b.state_json())["players"][1]["tower_hp"]) < sum(start)
-    there = in_another_process("test_lone_cards", "hashes_from", arm, snapshots, end)
+    there = loaded_elsewhere(snapshots, end, options=troop_judge.ARMS[arm])
     for tick, run in there.items():
         assert run == hashes[int(tick) - START - 1:], tick

@@ -14,7 +14,7 @@ import pytest
 
 import kobrant
 import troop_judge
-from elsewhere import in_another_process, loaded_runs
+from elsewhere import loaded_elsewhere
 
 SLOTS = troop_judge.SLOTS
 START = 1000
@@ -33,19 +33,11 @@ def card_ids():
     return {row[0]: i for i, row in enumerate(rows)}
 
 
-def options(arm, overrides):
-    out = {k: (dict(v) if isinstance(v, dict) else v) for k, v in troop_judge.ARMS[arm].items()}
-    calib = {**out.get("calibration_overrides", {}), **(overrides or {})}
-    if calib:
-        out["calibration_overrides"] = calib
-    return out
-
-
 def battle(arm, attacker, overrides):
     """A Blue `attacker` and a Red Knight spawned 37,000 subtiles apart on Blue's side."""
     ids = card_ids()
     a, k = ids[attacker], ids["Knight"]
-    b = kobrant.Battle(None, SLOTS, **options(arm, overrides))
+    b = kobrant.Battle(None, SLOTS, **troop_judge.arm_options(None, arm, overrides))
     blue = [a] + [i for i in range(9) if i != a][:7]
     red = [k] + [i for i in range(9) if i != k][:7]
     b.reset(5, [blue, red], 0, START, [10000, 10000], None,
@@ -76,11 +68,6 @@ def test_a_melee_walker_hurts_its_foe_under_every_reach_rule(attacker, arm, rule
     assert hurt_within(battle(arm, attacker, RULES[rule]), WITHIN) is not None
 
 
-def hashes_from(arm, attacker, snapshots, end):
-    runs = [{"names": None, "options": options(arm, TARGET_RADIUS), "snapshots": snapshots, "end": end}]
-    return loaded_runs(runs)[0]
-
-
 @pytest.mark.parametrize("arm", ["shipped", "trace_fitted_astar"])
 def test_a_melee_fight_under_the_target_radius_rule_saved_and_loaded_in_another_process_goes_on_alike(arm):
     b = battle(arm, "Monk", TARGET_RADIUS)
@@ -94,7 +81,7 @@ def test_a_melee_fight_under_the_target_radius_rule_saved_and_loaded_in_another_
         b.step([], 1)
         hashes.append(b.state_hash())
     assert knight_hp(b) < full
-    there = in_another_process("test_reach_rules", "hashes_from", arm, "Monk", snapshots, end)
+    there = loaded_elsewhere(snapshots, end, options=troop_judge.arm_options(None, arm, TARGET_RADIUS))
     assert sorted(there) == sorted(snapshots)
     for tick, run in there.items():
         assert run == hashes[int(tick) - START:], tick

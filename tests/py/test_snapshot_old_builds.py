@@ -9,12 +9,13 @@ build checks them against the hash without those columns and pads the columns as
 
 import json
 import os
+import re
 
 import pytest
 
 import kobrant
 import troop_judge
-from elsewhere import in_another_process
+from elsewhere import loaded_elsewhere
 from test_snapshot import rehashed
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -66,15 +67,75 @@ def saved_by_this_build(arm):
     return b
 
 
-def hashes_from(arm, snapshots):
-    """Each snapshot loaded into a fresh battle and played on: the hash at every look from there
-    on, by the tick the snapshot was taken at."""
-    out = {}
-    for tick, blob in snapshots.items():
-        hashes = []
-        play_on(arm, loaded(blob.encode("latin-1")), lambda t, bb: hashes.append((t, bb.state_hash())))
-        out[tick] = hashes
-    return out
+class Written:
+    """A battle that the judge plays on one tick at a time, writing down the commands it is given,
+    by tick, and the tick and hash after every tick: what `elsewhere.loaded_elsewhere` replays."""
+
+    def __init__(self, battle):
+        self.battle = battle
+        self.commands = {}
+        self.hashes = []
+
+    def step(self, commands, ticks):
+        tick = json.loads(self.battle.state_json())["tick"]
+        if commands:
+            self.commands[tick] = list(commands)
+        got = self.battle.step(commands, 1)
+        self.hashes.append((tick + 1, self.battle.state_hash()))
+        for k in range(1, ticks):
+            self.battle.step([], 1)
+            self.hashes.append((tick + k + 1, self.battle.state_hash()))
+        return got
+
+    def __getattr__(self, name):
+        return getattr(self.battle, name)
+
+
+def what_differs(ours, theirs, path=""):
+    """(where, ours, theirs) for each place two saved documents differ."""
+    if isinstance(ours, dict) and isinstance(theirs, dict):
+        for key in {**ours, **theirs}:
+            where = f"{path}.{key}" if path else str(key)
+            if key in ours and key in theirs:
+                yield from what_differs(ours[key], theirs[key], where)
+            else:
+                yield where, ours.get(key, "nothing"), theirs.get(key, "nothing")
+    elif isinstance(ours, list) and isinstance(theirs, list):
+        for i, (a, b) in enumerate(zip(ours, theirs)):
+            yield from what_differs(a, b, f"{path}[{i}]")
+        n = min(len(ours), len(theirs))
+        if len(ours) != len(theirs):
+            yield f"{path}[{n}:]", ours[n:], theirs[n:]
+    elif ours != theirs:
+        yield path, ours, theirs
+
+
+def short(value, width=120):
+    text = json.dumps(value)
+    return text if len(text) <= width else text[:width - 3] + "..."
+
+
+def what_changed(places, ours, theirs, shown=20):
+    """How this build's save of the fixture's battle differs from the fixture, given the places
+    that differ: the fields they are in and, place by place, the two values, a unit's place named
+    by its slot's team, kind, card row and spawn tick (the fixture's, or ours for a slot it lacks)."""
+    units = {}
+    for doc in (ours, theirs):  # the fixture's slots over ours
+        ents = doc.get("ents", {})
+        for slot, unit in enumerate(zip(*(ents.get(c, []) for c in ("team", "kind", "card", "spawn_tick")))):
+            units[slot] = "{} {}, card row {}, spawned at tick {}".format(*unit)
+    lines = []
+    for where, a, b in places[:shown]:
+        slot = re.match(r"ents\.\w+\[(\d+)\]", where)
+        unit = f" ({units[int(slot[1])]})" if slot and int(slot[1]) in units else ""
+        lines.append(f"  {where}{unit}: ours {short(a)}, the fixture's {short(b)}")
+    more = [f"  and {len(places) - shown} more"] if len(places) > shown else []
+    columns = sorted({m[1] for where, _, _ in places if (m := re.match(r"ents\.(\w+)", where))})
+    fields = [f"ents ({', '.join(columns) if len(columns) <= 10 else f'{len(columns)} of its columns'})"
+              if key == "ents" else key for key in sorted({re.match(r"\w+", where)[0] for where, _, _ in places})]
+    counted = "1 place differs" if len(places) == 1 else f"{len(places)} places differ"
+    return "\n".join([f"this build no longer plays the fixture's battle alike up to its save at tick {SAVED_AT}: "
+                      f"{counted}, in {', '.join(fields)}", *lines, *more])
 
 
 @pytest.mark.parametrize("arm", list(troop_judge.ARMS))
@@ -93,35 +154,35 @@ def test_a_snapshot_saved_before_the_stall_columns_loads_and_plays_on(arm):
 
 @pytest.mark.parametrize("arm", list(troop_judge.ARMS))
 def test_a_battle_loaded_from_before_the_stall_columns_goes_on_like_one_saved_by_this_build(arm):
-    """This build plays the fixture's battle to the same point; saved there and loaded, it goes on
-    as the fixture loaded does, though its walkers carry their stall counts and the fixture's
-    start theirs afresh."""
+    """This build plays the fixture's battle to the same point, or fails naming what it plays
+    otherwise; saved there and loaded, it goes on as the fixture loaded does, though its walkers
+    carry their stall counts and the fixture's start theirs afresh."""
     b = saved_by_this_build(arm)
     ours, theirs = json.loads(b.save()), json.loads(fixture(arm))
     for doc in (ours, theirs):
         for name in STALL:
             doc["ents"].pop(name, None)
         doc.pop("state_hash")
-    if ours != theirs:
-        pytest.skip("this build no longer plays the fixture's battle alike up to its save")
+    places = list(what_differs(ours, theirs))
+    assert not places, what_changed(places, ours, theirs)
     assert states_on(arm, loaded(b.save())) == states_on(arm, loaded(fixture(arm)))
 
 
 @pytest.mark.parametrize("arm", list(troop_judge.ARMS))
 def test_a_battle_loaded_from_before_the_stall_columns_saved_again_goes_on_alike_in_another_process(arm):
-    b = loaded(fixture(arm))
-    hashes, snapshots = [], {str(SAVED_AT): b.save().decode("latin-1")}
+    b = Written(loaded(fixture(arm)))
+    snapshots = {str(SAVED_AT): b.save().decode("latin-1")}
 
     def look(tick, bb):
-        hashes.append((tick, bb.state_hash()))
         if tick in (SAVED_AT + 70, SAVED_AT + 230):
             snapshots[str(tick)] = bb.save().decode("latin-1")
 
     play_on(arm, b, look)
     assert len(snapshots) == 3
-    there = in_another_process("test_snapshot_old_builds", "hashes_from", arm, snapshots)
+    # Loaded there, each snapshot is stepped on with the commands the judge gave here.
+    there = loaded_elsewhere(snapshots, b.hashes[-1][0], commands=b.commands)
     for tick, run in there.items():
-        assert [tuple(h) for h in run] == [h for h in hashes if h[0] > int(tick)], tick
+        assert run == [h for t, h in b.hashes if t > int(tick)], tick
 
 
 @pytest.mark.parametrize("arm", FRAME_PLANNED)

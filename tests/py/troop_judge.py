@@ -174,6 +174,8 @@ def option_override(kobrant, path, value):
 
 
 def arm_options(cat, arm, overrides=None, crowded=False):
+    """The battle options of an arm, with calibration `overrides` over the arm's own; crowded, the
+    elixir comes ten times faster. `cat` is read only then: otherwise it may be None."""
     options = {k: (dict(v) if isinstance(v, dict) else v) for k, v in ARMS[arm].items()}
     calib = dict(options.get("calibration_overrides", {}))
     if crowded:
