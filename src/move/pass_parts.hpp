@@ -15,7 +15,6 @@ namespace kobrant {
 
 class BattleState;
 struct CardDef;
-struct Calib;
 
 namespace path16402 {
 struct Grid16402;
@@ -203,9 +202,6 @@ void attract_pre_pass(const BattleState& st, PassLists& lists);
 // After the sweep: the landing marks of leapers, the blows of dashes, the chains' aims and hits,
 // the carry arrivals, then the reset of every dash that ended, in list order.
 void after_sweep(BattleState& st, PassLists& lists);
-
-// The unit's own radius as its walk reach counts it.
-std::int32_t own_reach_term(const Calib& c, const CardDef& d, std::int32_t radius);
 
 // The point dist short of the target, snapped to the centre of its half-tile cell (native).
 Vec2 dash_goal_native(Vec2 from, Vec2 target, std::int32_t dist);
