@@ -99,6 +99,9 @@ struct PassView {
 
   // The unit's new native point: into its body, and its displacement into the path steps.
   void finish(std::uint32_t u, Vec2 pos) const;
+  // The same for a unit that a step of its own carries there outside the walk (a dash, a chain's
+  // dash, a carry): it faces the step from its body's point when it moved, and takes no walk step.
+  void finish_facing(std::uint32_t u, Vec2 pos) const;
   // A walk's results into the unit's columns and body: offset, contact pushes and facing.
   void write_walk(std::uint32_t u, const Walk& w, std::int32_t offset) const;
   Vec2 pull_of(std::uint32_t u) const { return u < lists.pull.size() ? lists.pull[u] : Vec2{}; }

@@ -2,6 +2,7 @@
 // and the goal with its reach test, written once for the walk and for them.
 #include "card/card_db.hpp"
 #include "move/pass_parts.hpp"
+#include "move/primitives.hpp"
 #include "path/grid16402.hpp"
 #include "state/battle_state.hpp"
 #include "target/target_ctx.hpp"
@@ -11,6 +12,15 @@ namespace kobrant::move16402 {
 
 void PassView::finish(std::uint32_t u, Vec2 pos) const {
   finish_step(bodies[u], st.scratch.path_steps[u], st.ents.pos[u], pos);
+}
+
+void PassView::finish_facing(std::uint32_t u, Vec2 pos) const {
+  if (const Vec2 h = heading_to(bodies[u].pos, pos); h != Vec2{}) {
+    st.ents.facing[u] = h;
+    bodies[u].facing = h;
+  }
+  st.scratch.walk_step[u] = 0;
+  finish(u, pos);
 }
 
 void PassView::write_walk(std::uint32_t u, const Walk& w, std::int32_t offset) const {
