@@ -36,12 +36,7 @@ bool carry_step(const PassView& v, std::uint32_t u) {
   if (r == nullptr || st.run_effect<effect::Warp>(id) == nullptr) return false;
   const Vec2 from = v.bodies[u].pos;
   const Vec2 to = carry_end(u, *r, from, v.bodies[r->target.index].pos, v.lists);
-  if (const Vec2 h = heading_to(from, to); h != Vec2{}) {
-    st.ents.facing[u] = h;
-    v.bodies[u].facing = h;
-  }
-  st.scratch.walk_step[u] = 0;
-  v.finish(u, to);
+  v.finish_facing(u, to);
   return true;
 }
 

@@ -29,16 +29,9 @@ bool dies_of_buffered_hits(const BattleState& st, EntityId id) {
 
 DashTurn chain_dash(const PassView& v, std::uint32_t u, const ChainRun& r, const effect::DashChain& chain,
                     std::uint32_t t) {
-  BattleState& st = v.st;
-  Entities& e = st.ents;
   const Vec2 from = v.bodies[u].pos;
-  const Vec2 to = chain_dash_end(st, u, r, chain, t, from, v.bodies[t].pos, v.lists);
-  if (const Vec2 h = heading_to(from, to); h != Vec2{}) {
-    e.facing[u] = h;
-    v.bodies[u].facing = h;
-  }
-  st.scratch.walk_step[u] = 0;
-  v.finish(u, to);
+  const Vec2 to = chain_dash_end(v.st, u, r, chain, t, from, v.bodies[t].pos, v.lists);
+  v.finish_facing(u, to);
   DashTurn out;
   out.done = true;
   return out;

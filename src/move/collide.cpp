@@ -7,6 +7,7 @@
 
 #include "fixed/checked.hpp"
 #include "fixed/geometry.hpp"
+#include "path/buildings.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant {
@@ -45,9 +46,7 @@ WalkKept walk_kept(const Arena& arena, std::span<const Obstacle> obstacles, Vec2
     const auto out = o.footprint.push_out(slid, radius, red);
     if (!out) continue;
     push = Vec2::checked_add(push, Vec2::checked_sub(*out, slid));
-    const bool is_attacked = attacked && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == attacked->index &&
-                             o.generation == attacked->generation;
-    if (!k.building && !is_attacked) k.building = i;
+    if (!k.building && !path::is_attacked(o, attacked)) k.building = i;
   }
   const Vec2 end = push == Vec2{} ? slid : water_slide(arena, slid, arena.held_inside(Vec2::checked_add(slid, push)));
   const Vec2 walked = Vec2::checked_sub(to, from), kept = Vec2::checked_sub(end, from);

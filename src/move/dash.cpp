@@ -114,12 +114,7 @@ void dash_step(const PassView& v, std::uint32_t u, const CardDef& d, const DashD
   // A jump that stops at its blow holds where it stands, on land when it struck over water, to
   // its end: a goal left in the water would walk it back in.
   if (stops) e.dash_goal[u] = subtiles_of(to);
-  if (const Vec2 h = heading_to(from, to); h != Vec2{}) {
-    e.facing[u] = h;
-    v.bodies[u].facing = h;
-  }
-  st.scratch.walk_step[u] = 0;
-  v.finish(u, to);
+  v.finish_facing(u, to);
   if (ends) end_dash(v, u);
 }
 

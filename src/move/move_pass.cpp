@@ -426,8 +426,8 @@ UnitFlags Pass::gate(std::uint32_t u, const CardDef& d, std::optional<EntityId> 
   }
   if (col_.deploy_ms[u] > 0 || held_walk || !goal) return f;
   const std::uint32_t g = goal->index;
-  const std::int32_t own = move16402::own_reach_term(c_, d, col_.radius[u]);
-  const std::int32_t test_own = col_.route_goal[u] ? own : col_.radius[u];
+  const std::int32_t own = counted_own_radius(c_, d, col_.radius[u]);
+  const std::int32_t test_own = walking_own_radius(c_, d, col_.route_goal[u].has_value(), col_.radius[u]);
   if (in_reach(c_, col_.pos[u], d.range, test_own, col_.pos[g], col_.radius[g])) {
     drop();
     f.standing = true;

@@ -15,7 +15,6 @@ namespace kobrant {
 
 class BattleState;
 struct CardDef;
-struct Calib;
 
 namespace path16402 {
 struct Grid16402;
@@ -100,6 +99,9 @@ struct PassView {
 
   // The unit's new native point: into its body, and its displacement into the path steps.
   void finish(std::uint32_t u, Vec2 pos) const;
+  // The same for a unit that a step of its own carries there outside the walk (a dash, a chain's
+  // dash, a carry): it faces the step from its body's point when it moved, and takes no walk step.
+  void finish_facing(std::uint32_t u, Vec2 pos) const;
   // A walk's results into the unit's columns and body: offset, contact pushes and facing.
   void write_walk(std::uint32_t u, const Walk& w, std::int32_t offset) const;
   Vec2 pull_of(std::uint32_t u) const { return u < lists.pull.size() ? lists.pull[u] : Vec2{}; }
@@ -203,9 +205,6 @@ void attract_pre_pass(const BattleState& st, PassLists& lists);
 // After the sweep: the landing marks of leapers, the blows of dashes, the chains' aims and hits,
 // the carry arrivals, then the reset of every dash that ended, in list order.
 void after_sweep(BattleState& st, PassLists& lists);
-
-// The unit's own radius as its walk reach counts it.
-std::int32_t own_reach_term(const Calib& c, const CardDef& d, std::int32_t radius);
 
 // The point dist short of the target, snapped to the centre of its half-tile cell (native).
 Vec2 dash_goal_native(Vec2 from, Vec2 target, std::int32_t dist);

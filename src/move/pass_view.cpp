@@ -2,6 +2,7 @@
 // and the goal with its reach test, written once for the walk and for them.
 #include "card/card_db.hpp"
 #include "move/pass_parts.hpp"
+#include "move/primitives.hpp"
 #include "path/grid16402.hpp"
 #include "state/battle_state.hpp"
 #include "target/target_ctx.hpp"
@@ -9,12 +10,17 @@
 
 namespace kobrant::move16402 {
 
-std::int32_t own_reach_term(const Calib& c, const CardDef& d, std::int32_t radius) {
-  return counted_own_radius(c, walking_own_radius(c, d, radius));
-}
-
 void PassView::finish(std::uint32_t u, Vec2 pos) const {
   finish_step(bodies[u], st.scratch.path_steps[u], st.ents.pos[u], pos);
+}
+
+void PassView::finish_facing(std::uint32_t u, Vec2 pos) const {
+  if (const Vec2 h = heading_to(bodies[u].pos, pos); h != Vec2{}) {
+    st.ents.facing[u] = h;
+    bodies[u].facing = h;
+  }
+  st.scratch.walk_step[u] = 0;
+  finish(u, pos);
 }
 
 void PassView::write_walk(std::uint32_t u, const Walk& w, std::int32_t offset) const {
@@ -47,7 +53,7 @@ std::optional<EntityId> PassView::goal_of(std::uint32_t u) const {
 bool PassView::in_reach_of(std::uint32_t u, std::uint32_t g) const {
   const Entities& e = st.ents;
   const CardDef& d = def(u);
-  const std::int32_t own = e.route_goal[u] ? own_reach_term(st.calib, d, e.radius[u]) : e.radius[u];
+  const std::int32_t own = walking_own_radius(st.calib, d, e.route_goal[u].has_value(), e.radius[u]);
   return in_reach(st.calib, e.pos[u], d.range, own, e.pos[g], e.radius[g]);
 }
 
@@ -58,7 +64,8 @@ Vec2 PassView::target_centre(std::uint32_t g) const {
 
 std::optional<Vec2> PassView::goal_cell(std::uint32_t u, std::uint32_t g, Vec2 from, Vec2 centre) const {
   const CardDef& d = def(u);
-  return goal_cell_within(u, g, from, centre, checked_add(d.range, own_reach_term(st.calib, d, st.ents.radius[u])) / 18);
+  const std::int32_t own = counted_own_radius(st.calib, d, st.ents.radius[u]);
+  return goal_cell_within(u, g, from, centre, checked_add(d.range, own) / 18);
 }
 
 std::optional<Vec2> PassView::goal_cell_within(std::uint32_t u, std::uint32_t g, Vec2 from, Vec2 centre,

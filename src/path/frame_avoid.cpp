@@ -12,12 +12,6 @@
 
 namespace kobrant::path {
 
-bool in_building(std::span<const Obstacle> obstacles, Vec2 p, std::int32_t radius, std::optional<EntityId> attacked) {
-  return std::ranges::any_of(obstacles, [&](const Obstacle& o) {
-    return !is_attacked(o, attacked) && shape_within_reach(o.footprint, p, radius);
-  });
-}
-
 Vec2 avoid_aim(const Arena& arena, const Walker& w, Vec2 steer, std::span<const FrameNeighbour> neighbours,
                std::span<const Obstacle> buildings, std::optional<EntityId> attacked) {
   const Vec2 cur = w.cur;

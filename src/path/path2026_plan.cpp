@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "fixed/checked.hpp"
+#include "path/buildings.hpp"
 #include "path/path2026.hpp"
 
 namespace kobrant::path2026 {
@@ -202,9 +203,7 @@ void occlude(const PlanContext& ctx, const Calib& calib, const NavRequest& req, 
   const Arena& a = ctx.arena;
   const std::int32_t boxed = calib.occluded_cells == OccludedCells::Cost50 ? calib.path_cost_building : kOccluded;
   for (const Obstacle& o : ctx.obstacles) {
-    if (req.ignore && o.slot >= 0 && static_cast<std::uint32_t>(o.slot) == req.ignore->index &&
-        o.generation == req.ignore->generation)
-      continue;
+    if (path::is_attacked(o, req.ignore)) continue;
     if (o.radius < 1) continue;
     const Vec2 c = o.centre();
     const std::int32_t c0 = box_index(std::int64_t{c.x} - o.radius, a.cell, a.cols);

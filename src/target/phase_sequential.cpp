@@ -42,7 +42,7 @@ void BattleState::phase_target_attack_sequential(std::optional<std::span<const s
     const bool live = live_handle(ents, target);
     bool reach = false;
     if (live) {
-      const std::int32_t own = ents.route_goal[u] ? walking_own_radius(ents, calib, u, def) : ents.radius[u];
+      const std::int32_t own = walking_own_radius(calib, def, ents.route_goal[u].has_value(), ents.radius[u]);
       reach = in_reach(calib, ents.pos[u], def.range, own, ents.pos[target->index], ents.radius[target->index]);
     }
     const bool chasing = calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass && live && !reach;

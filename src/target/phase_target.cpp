@@ -317,10 +317,12 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     attack_phase_of[u] = AttackPhase::Idle;
     attack_ms_of[u] = 0;
   };
-  // The holder's own radius in the attack reach of the wait rules.
-  const auto attack_reach = [&](std::uint32_t u, const CardDef& def) {
-    return route_goal_of[u] ? walking_own_radius(calib, def, ctx.radius[u]) : ctx.radius[u];
+  // The holder's own radius in the attack reach of the wait rules: a unit holding a route goal
+  // walks, whatever the attack cycle.
+  const auto own_radius = [&](std::uint32_t u, const CardDef& def) {
+    return walking_own_radius(calib, def, route_goal_of[u].has_value(), ctx.radius[u]);
   };
+  // The wait rules' attack reach is range plus both radii, whatever the radius rules of in_reach.
   const auto within = [&](std::uint32_t u, std::uint32_t t, std::int32_t reach, std::int32_t own) {
     const std::int64_t r = std::int64_t{reach} + ctx.radius[t] + own;
     return dist2(ctx.pos[u], ctx.pos[t]) <= square64(r);
@@ -367,14 +369,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       const bool in_scope = def.variable_damage || (arm != RetargetWaitReachLoss::ClientAfterReachLoss && def.combo);
       bool starts = false;
       if (in_scope) {
-        const std::int32_t own = attack_reach(u, def);
+        const std::int32_t own = own_radius(u, def);
         starts = !within(u, t, def.range, own);
         if (starts && d.target == cur) {
           starts = exempt && (arm != RetargetWaitReachLoss::Client15535AfterReachLossVariableRows ||
                               !within(u, t, checked_add(def.range, calib.range_extension_to_keep_target), own));
         }
       }
-      if (starts && !exempt && live(d.target) && within(u, d.target->index, def.range, attack_reach(u, def)))
+      if (starts && !exempt && live(d.target) && within(u, d.target->index, def.range, own_radius(u, def)))
         starts = false;
       if (starts && calib.post_kill_wait == PostKillWait::MeasuredList) starts = named(def);
       if (starts && finish) starts = !finish_exempt(u, def);
@@ -395,7 +397,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       const EntityId t = *target_of[u];
       bool killed = !held_live;
       if (killed && sequential && calib.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass &&
-          ctx.live(t) && !within(u, t.index, def.range, attack_reach(u, def)))
+          ctx.live(t) && !within(u, t.index, def.range, own_radius(u, def)))
         killed = false;
       if (killed) {
         bool waits = true;

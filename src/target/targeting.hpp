@@ -91,8 +91,13 @@ inline bool walking_now(const Entities& ents, std::uint32_t slot) {
          ents.knock_ms[slot] <= 0 && !ents.push_active[slot];
 }
 
-// A walker's own radius in its reach: the calibration leaves it out for some attackers.
-inline std::int32_t walking_own_radius(const Calib& calib, const CardDef& def, std::int32_t radius) {
+// The own radius in a reach: the unit's radius, but while it walks the calibration
+// (targeting.VARIABLE_DAMAGE_WALK_REACH) leaves it out for some rows. The one home of that rule:
+// the reach tests count as walking a unit that holds a route goal (the Target phase's wait rules,
+// the sequential strike pass, the move pass's replan gate), attack_own_radius narrows that to
+// the progress-credit attack, and keep_own_radius to a walking holder with no swing under way.
+inline std::int32_t walking_own_radius(const Calib& calib, const CardDef& def, bool walking, std::int32_t radius) {
+  if (!walking) return radius;
   switch (calib.variable_damage_walk_reach) {
     case VariableDamageWalkReach::RangePlusBothRadii:
       break;
@@ -106,31 +111,27 @@ inline std::int32_t walking_own_radius(const Calib& calib, const CardDef& def, s
   return radius;
 }
 
-inline std::int32_t walking_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def) {
-  return walking_own_radius(calib, def, ents.radius[slot]);
-}
-
 // The own radius in the reach from which a unit's attack begins: a walker's reach while it has a
-// route goal. The frame walk stops by this same rule, or a walker whose reach is the shorter one
+// route goal, under the progress-credit cycle only (the windup cycle's reach counts the whole
+// radius). The frame walk stops by this same rule, or a walker whose reach is the shorter one
 // would stand where its attack never begins.
 inline std::int32_t attack_own_radius(const Calib& calib, const CardDef& def, bool route_goal, std::int32_t radius) {
-  if (calib.attack_cycle != AttackCycle::ProgressCredit || !route_goal) return radius;
-  return walking_own_radius(calib, def, radius);
+  return walking_own_radius(calib, def, route_goal && calib.attack_cycle == AttackCycle::ProgressCredit, radius);
 }
 
-// The part of an own radius that the reach test counts: none without radii or under the
-// target-radius rule. A walk that aims its goal by range plus this stops where its attack
-// begins; counting the whole radius, it would stop that much too far out and stand for good.
-inline std::int32_t counted_own_radius(const Calib& calib, std::int32_t own) {
-  return calib.add_character_range_to_radius && calib.attack_range_rule == AttackRangeRule::RangePlusBothRadii ? own
-                                                                                                                : 0;
+// The own radius a walk aims its goal by (range plus this): the walking own radius where the reach
+// test counts it, none without radii or under the target-radius rule. Counting the whole radius
+// there, the walk would stop that much too far out and stand for good.
+inline std::int32_t counted_own_radius(const Calib& calib, const CardDef& def, std::int32_t radius) {
+  return calib.add_character_range_to_radius && calib.attack_range_rule == AttackRangeRule::RangePlusBothRadii
+             ? walking_own_radius(calib, def, true, radius)
+             : 0;
 }
 
 inline std::int32_t keep_own_radius(const Entities& ents, const Calib& calib, std::uint32_t slot, const CardDef& def) {
-  if (calib.walking_keep_reach == WalkingKeepReach::Client15535WalkingReach && walking_now(ents, slot) &&
-      ents.attack_ms[slot] == 0)
-    return walking_own_radius(ents, calib, slot, def);
-  return ents.radius[slot];
+  const bool walking = calib.walking_keep_reach == WalkingKeepReach::Client15535WalkingReach &&
+                       walking_now(ents, slot) && ents.attack_ms[slot] == 0;
+  return walking_own_radius(calib, def, walking, ents.radius[slot]);
 }
 
 inline bool target_in_keep_reach(const TargetCtx& ctx, std::uint32_t h, std::uint32_t t) {
