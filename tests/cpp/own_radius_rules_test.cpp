@@ -65,7 +65,7 @@ TEST(OwnRadius, WalkingRowsByTheWalkReach) {
 }
 
 // The wait rules and the sequential pass count a route-goal walker's reduced radius under either
-// attack cycle (Parts 8.101 step 24 and 8.206 name no cycle); the attack's own reach, and so the
+// attack cycle (their rules name no cycle); the attack's own reach, and so the
 // frame gate's stop, only under progress_credit: the windup cycle's reach test counts the whole
 // radius (target_in_reach).
 TEST(OwnRadius, AttackReachFollowsTheCycle) {
