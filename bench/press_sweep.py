@@ -1,8 +1,11 @@
 """The press-state judge at scale: every champion pressed at every tick of a wider span around each
 event of a fight and each kill (tests/py/press_judge.py), under each path arm, with the shipped
 calibration and under each value of every ability option alone (of every option, with
---every-option). Prints the presses judged and the findings per option value, then every failing case (champion, event, offset, arm, option value) grouped by what
-the champion was doing when found, with a reproducer for the first of each group.
+--every-option). Each press is judged as the tests judge it (press_judge.Scene.judge): for the whole
+JUDGED ticks after it, a champion that has struck since the press too. Prints the presses judged
+and the findings per option value, then every failing case (champion, event, offset, arm, option
+value) grouped by what the champion was doing when found, with a reproducer for the first of each
+group.
 
 An ability option is an option key of the calibration whose name governs abilities, champions,
 dashes, chains or presses: ABILITY_OPTION below matches the name (section and key), and

@@ -5,9 +5,10 @@ or a Rage. The foe's hitpoints are set so that it dies on a blow late enough for
 cast to land on it, and each spell is cast so that it lands on that blow (the spell's kill on the
 tick before). Two more kills land on a tick the champion's target dies by another's hand: Arrows on
 the blow's own tick, and a tower's shot (the scene set before a Blue princess tower). The scene is
-played once, saved at every press tick, and each press is judged from its snapshot for JUDGED
-ticks, looking every LOOK ticks, by the troop judge (troop_judge.py): the champion's units for
-acting, every unit of the scene for the rest of its rules.
+played once, saved at every press tick, and each press is judged from its snapshot for the whole
+JUDGED ticks, looking every LOOK ticks (every SETTLED_LOOK once each champion unit has struck since
+the press), by the troop judge (troop_judge.py): the champion's units for acting, every unit of the
+scene for the rest of its rules.
 
 Used by tests/py/test_press_states.py and bench/press_sweep.py (under every ability option value)."""
 
@@ -47,6 +48,9 @@ SEED = 5
 OFFSETS = tuple(range(-3, 13))
 JUDGED = 900
 LOOK = 20
+# Ticks between looks once every champion unit has settled (struck since the press): fewer looks, for
+# the same span. The troop judge's rules hold at any spacing, and its HOLD is five of these.
+SETTLED_LOOK = 60
 BUTTON = 4
 FREEZE_SPAN = 90  # ticks past the offsets a Freeze's presses may run (its hold, and a few more)
 
@@ -239,26 +243,18 @@ class Scene:
     # -- judging -----------------------------------------------------------------------------
 
     def judge(self, press_tick, judged=JUDGED):
-        """Loads the snapshot at `press_tick`, presses, and judges the battle for `judged` ticks:
-        (the press's reason name, the findings). The judging ends early once every champion unit
-        is dead or has settled."""
+        """Loads the snapshot at `press_tick`, presses, and judges the battle for `judged` ticks
+        (`follow`): (the press's reason name, the findings)."""
         cat = self.cat
         f = cat.fields
         b = cat.kobrant.Battle(None, troop_judge.SLOTS)  # the snapshot brings the arm and calibration
         b.load(self.snapshots[press_tick])
         (_, reason, *_), = b.step([(0, BUTTON, 0, 0)], 1)
         champ = self.ids[self.champion]
-        rows = json.loads(b.state_json())["entities"]
-        watch = Watch(cat, {r[f["uid"]] for r in rows if r[f["team"]] == 0 and r[f["card_id"]] == champ
-                            and r[f["tower_slot"]] == -1})
-        tick = press_tick + 1
-        while tick < press_tick + 1 + judged and watch.uids - watch.settled:
-            b.step([], LOOK)
-            state = json.loads(b.state_json())
-            tick = state["tick"]
-            if watch.look(tick, state, b) or state["game_over"]:
-                break
-        return cat.kobrant.DEPLOY_REASONS[reason], watch.findings
+        state = json.loads(b.state_json())
+        watch = Watch(cat, {r[f["uid"]] for r in state["entities"]
+                            if r[f["team"]] == 0 and r[f["card_id"]] == champ and r[f["tower_slot"]] == -1})
+        return cat.kobrant.DEPLOY_REASONS[reason], follow(b, watch, state["tick"], judged)
 
     def reproducer(self, press_tick=None):
         """What a reader needs to play the case again by hand; a command "on tick T" goes with the
@@ -273,6 +269,23 @@ class Scene:
                 f"{f'; command {self.cast_plan[0]} on tick {self.cast_plan[1]}' if self.cast_plan else ''}"
                 f"{f'; press (0, 4, 0, 0) on tick {press_tick}' if press_tick is not None else ''}"
                 f" (event on tick {self.event_tick}, kill on {self.death_tick})")
+
+
+def follow(battle, watch, tick, judged=JUDGED):
+    """Plays `battle`, at `tick` just after a press, on for `judged` ticks with `watch` looking, and
+    returns its findings. It looks every LOOK ticks until every living champion unit has settled,
+    then every SETTLED_LOOK, to the span's end: a champion that strikes once and then stands for
+    good stands inside one box while no target it holds loses hp, and the troop judge's idle rule
+    finds it HOLD ticks on. The judging ends early only at the first finding, once the battle is
+    decided, or once every champion unit is dead."""
+    end = tick + judged
+    while tick < end and watch.uids:
+        battle.step([], min(LOOK if watch.uids - watch.settled else SETTLED_LOOK, end - tick))
+        state = json.loads(battle.state_json())
+        tick = state["tick"]
+        if watch.look(tick, state, battle) or state["game_over"]:
+            break
+    return watch.findings
 
 
 def death(record, uid):
@@ -299,7 +312,7 @@ class Watch:
     with no one in reach). Every other rule holds for every unit. An idle finding's detail carries
     the unit's status flags last. A unit that dies leaves `uids`; one that hurt a target between
     two looks with none of the `busy` status bits set at either is `settled`, and the judging of a
-    press may end once all are."""
+    press looks less often once all are, but goes on: a settled unit may yet stand for good."""
 
     def __init__(self, cat, uids, busy=("underground", "invisible", "ability_windup", "ability_active")):
         self.cat, self.uids, self.champions = cat, set(uids), frozenset(uids)

@@ -4,6 +4,8 @@ on acting for the ticks after the press; and where a kill needs no wait before t
 press on the tick its target dies too, whatever kills it: its blow, Arrows before the blow or on
 its tick, a tower. The scenes are in press_judge.py, the judging in troop_judge.py."""
 
+import json
+
 import pytest
 
 import kobrant
@@ -94,6 +96,10 @@ def made_looks(cat, name):
         if name == "the champion killing its foe, then standing":
             return [dict(knight, uid=CHAMPION, target_uid=11 if k < 10 else -1)] + \
                 ([dict(foe, hp=1000 - 50 * k)] if k < 10 else [])
+        if name == "the champion killing its foe, walking on, then standing":
+            # Off from tick 200, standing from 500 until the judging ends at 901.
+            walked = dict(knight, uid=CHAMPION, y=100000 + 1000 * min(max(k, 10), 25))
+            return [dict(walked, target_uid=11 if k < 10 else -1)] + ([dict(foe, hp=1000 - 50 * k)] if k < 10 else [])
         if name == "another unit standing":
             return [dict(knight, uid=12), dict(knight, uid=CHAMPION, y=100000 + 1000 * k)]
         if name == "another unit off the arena":
@@ -105,6 +111,21 @@ def made_looks(cat, name):
     return look
 
 
+class MadeBattle:
+    """A battle that plays a made scene: a step moves its tick on, and its state is the scene's look
+    at that tick. No unit in it stands at no hp and no shot stands, so the judge asks it no more."""
+
+    def __init__(self, look, tick):
+        self.look, self.tick = look, tick
+
+    def step(self, commands, ticks):
+        self.tick += ticks
+        return []
+
+    def state_json(self):
+        return json.dumps(made_state(self.tick, self.look(self.tick)))
+
+
 @pytest.mark.parametrize("name, kinds, settled", [
     ("the champion standing", {"idle"}, False),
     ("the champion swinging inside its box", {"idle"}, False),
@@ -112,17 +133,20 @@ def made_looks(cat, name):
     ("the champion hurting its foe", set(), True),
     ("the champion hurting its foe in its ability", set(), False),
     ("the champion killing its foe, then standing", {"idle"}, True),
+    ("the champion killing its foe, walking on, then standing", {"idle"}, True),
     ("another unit standing", set(), False),
     ("another unit off the arena", {"off_arena"}, False),
     ("another unit above its hitpoints", {"hp"}, False),
 ])
 def test_the_press_judge_judges_the_champion_acting_and_every_unit_for_the_rest(cat, name, kinds, settled):
-    """Made states looked at as a press's are, for its whole judging, without a battle to ask."""
-    look = made_looks(cat, name)
+    """Made states judged as a press's battle is, by the judge's own loop over a made battle: from
+    the tick after a press on tick 0, for the whole JUDGED ticks but for a finding, which ends it. A
+    champion settled by its blows is judged on to the end, and found if it then stands."""
     watch = press_judge.Watch(cat, {CHAMPION})
-    for t in range(press_judge.LOOK, press_judge.JUDGED, press_judge.LOOK):
-        watch.look(t, made_state(t, look(t)))
-    assert {f[1] for f in watch.findings} == kinds, watch.findings
+    battle = MadeBattle(made_looks(cat, name), 1)
+    found = press_judge.follow(battle, watch, 1)
+    assert {f[1] for f in found} == kinds, found
+    assert found or battle.tick == 1 + press_judge.JUDGED, battle.tick
     assert (CHAMPION in watch.settled) == settled
-    for f in watch.findings:
+    for f in found:
         assert f[1] in ("off_arena", "hp") or f[2] == CHAMPION
