@@ -9,6 +9,7 @@ Run: python3 bench/head_on.py [--shapes bridge,two,open,carried] [--delays 0,3,1
      [--push] [--arms a,b] [--jobs J]"""
 
 import argparse
+import functools
 import multiprocessing
 import os
 import sys
@@ -23,15 +24,10 @@ import troop_judge  # noqa: E402
 SHAPES = ("bridge", "two", "open", "carried")
 LIGHT = ("Bats", "Minions", "MinionHorde", "MegaMinion", "Phoenix", "SkeletonDragons", "BabyDragon")
 HEAVY = ("Balloon", "LavaHound", "SkeletonBalloon")
-_CARDS = None
-
-
+@functools.cache
 def cards():
-    global _CARDS
-    if _CARDS is None:
-        import kobrant
-        _CARDS = head_on.Cards(kobrant)
-    return _CARDS
+    import kobrant
+    return head_on.Cards(kobrant)
 
 
 def scenes(shapes, delays, quiet):
@@ -90,19 +86,25 @@ def main():
     played = [d for d in done if d[1] is not None]
     print(f"{len(played)} scenes played under {len(arms)} arm(s) x {len(pushes)} push model(s), "
           f"{len(done) - len(played)} refused, in {time.time() - start:.0f} s")
-    per = {}
+    # A stand is a fault wherever it comes; a card that swings under the shipped arm only may have
+    # lost a fight that went otherwise, so those are counted apart (of quiet pairs, a fault too).
+    stands, misses = {}, {}
     for _, faults, _ in played:
-        for arm, push, _, _ in faults:
-            per[(arm, push)] = per.get((arm, push), 0) + 1
+        for arm, push, stood, missing in faults:
+            for seen, what in ((stands, stood), (misses, missing)):
+                if what:
+                    seen[(arm, push)] = seen.get((arm, push), 0) + 1
     for arm in arms:
         for push in pushes:
-            print(f"  {arm:34} {push:16} scenes with a fault: {per.get((arm, push), 0)}")
+            print(f"  {arm:34} {push:16} scenes with a unit that stood: {stands.get((arm, push), 0):5}, "
+                  f"with a card that swung under the shipped arm only: {misses.get((arm, push), 0):5}")
     shown = 0
-    for label, faults, _ in played:
-        for arm, push, stood, missing in faults:
-            if shown < args.show:
-                print(f"{label} | {arm} {push}: stood {stood} | swung under the shipped arm only {missing}")
-            shown += 1
+    for want_stand in (True, False):
+        for label, faults, _ in played:
+            for arm, push, stood, missing in faults:
+                if bool(stood) == want_stand and shown < args.show:
+                    print(f"{label} | {arm} {push}: stood {stood} | swung under the shipped arm only {missing}")
+                    shown += 1
 
 
 if __name__ == "__main__":

@@ -46,20 +46,9 @@ class Cards:
     def __init__(self, kobrant):
         self.kobrant = kobrant
         self.fields = {name: i for i, name in enumerate(kobrant.ENTITY_FIELDS)}
-        probe = kobrant.Battle(None, troop_judge.SLOTS)
-        rows = json.loads(probe.catalogue_json())
-        self.names = [r[0] for r in rows]
+        self.names = [r[0] for r in json.loads(kobrant.Battle(None, troop_judge.SLOTS).catalogue_json())]
         self.ids = {name: i for i, name in enumerate(self.names)}
-        kind = kobrant.CATALOGUE_FIELDS.index("card_kind")
-        self.troops = []
-        for i, row in enumerate(rows):
-            if row[kind] != "TROOP":
-                continue
-            try:
-                probe.reset(1, [[i], [i]], 0, 0, None, None, [])
-            except ValueError:
-                continue
-            self.troops.append(i)
+        self.troops = [i for i, _ in troop_judge.troop_cards(kobrant)]
         table = json.loads(kobrant.EMBEDDED_CARDS_JSON)
         self.table = {c["name"]: c for c in table["cards"]}
         self.units = table["units"]

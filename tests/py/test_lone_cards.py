@@ -27,19 +27,7 @@ _CASES = {}
 
 def troop_cards():
     """The catalogue ids and names of the default catalogue's troop cards that play alone."""
-    probe = kobrant.Battle(None, SLOTS)
-    rows = json.loads(probe.catalogue_json())
-    kind = kobrant.CATALOGUE_FIELDS.index("card_kind")
-    cards = []
-    for i, row in enumerate(rows):
-        if row[kind] != "TROOP":
-            continue
-        try:
-            probe.reset(1, [[i], [i]], 0, 0, None, None, [])
-        except ValueError:
-            continue
-        cards.append((i, row[0]))
-    return cards
+    return troop_judge.troop_cards(kobrant)
 
 
 def played(arm, card, team, point):

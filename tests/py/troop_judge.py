@@ -104,6 +104,23 @@ class Catalogue:
         return self._stops[buff]
 
 
+def troop_cards(kobrant):
+    """(catalogue id, name) of every troop card of the default catalogue that plays alone."""
+    probe = kobrant.Battle(None, SLOTS)
+    rows = json.loads(probe.catalogue_json())
+    kind = kobrant.CATALOGUE_FIELDS.index("card_kind")
+    cards = []
+    for i, row in enumerate(rows):
+        if row[kind] != "TROOP":
+            continue
+        try:
+            probe.reset(1, [[i], [i]], 0, 0, None, None, [])
+        except ValueError:
+            continue
+        cards.append((i, row[0]))
+    return cards
+
+
 def battle_plan(cat, seed, crowded=False):
     """Decks of eight playable cards, at most one champion each, and the tries: per look, each
     side either presses a button (when one is ready, the judge presses it) or plays a random hand
