@@ -102,22 +102,35 @@ void BattleState::walk_planned(bool frame_planned) {
   }
 }
 
+bool collide::passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot) {
+  const Vec2 p = e.pos[slot];
+  const std::int32_t r = e.radius[slot];
+  const bool red = e.team[slot] == Team::Red;
+  if (!e.flying[slot] && std::ranges::any_of(obstacles, [&](const Obstacle& o) {
+        return own_obstacle(o, red) && o.footprint.push_out(p, r, red).has_value();
+      }))
+    return true;
+  // Rare (only a stalled walker that has come a cell is asked), so a plain scan: the bucket grid
+  // may not hold the points the riders and slides of this tick have moved.
+  for (std::uint32_t j = 0; j < e.slot_count(); ++j) {
+    if (j == slot || !is_mobile_unit(e, j) || e.flying[j] != e.flying[slot]) continue;
+    const std::int64_t reach = std::int64_t{r} + e.radius[j];
+    if (dist2(p, e.pos[j]) < reach * reach) return true;
+  }
+  return false;
+}
+
 void BattleState::track_stalls() {
   const std::size_t n = ents.slot_count();
-  const std::int64_t near = square64(std::int64_t{arena.cell / 2});
+  const std::int64_t near = square64(std::int64_t{arena.cell});
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!ents.alive[s]) continue;
     const Vec2 p = ents.pos[s];
     const bool walks = s < scratch.path_steps.size() && scratch.path_steps[s] != Vec2{} && collide::is_mobile_unit(ents, s);
-    // A stalled walker inside its own building stays stalled until it is out, else the push-out
-    // would put it back where it stalled.
-    const auto inside_own = [&] {
-      const bool red = ents.team[s] == Team::Red;
-      return std::ranges::any_of(path_rt.obstacles, [&](const Obstacle& o) {
-        return collide::own_obstacle(o, red) && o.footprint.push_out(p, ents.radius[s], red).has_value();
-      });
-    };
-    if (!walks || (dist2(ents.stall_from[s], p) > near && !(collide::stalled(ents, s) && inside_own()))) {
+    // A stalled walker stays stalled until it is clear of what it passes through, else the
+    // separation or the push-out would put it back where it stalled.
+    if (!walks || (dist2(ents.stall_from[s], p) > near &&
+                   !(collide::stalled(ents, s) && collide::passing_through(ents, path_rt.obstacles, s)))) {
       ents.stall_from[s] = p;
       ents.stall_ticks[s] = 0;
     } else if (ents.stall_ticks[s] < 0xffffffffu) {
@@ -150,7 +163,8 @@ void BattleState::separate_units() {
       std::int64_t sx = 0, sy = 0;
       for (const std::uint32_t j : near) {
         if (j == i || !collide::is_mobile_unit(ents, j) || ents.flying[j] != ents.flying[i]) continue;
-        if (ents.team[i] == ents.team[j] && (collide::stalled(ents, i) || collide::stalled(ents, j))) continue;
+        // A stalled walker gets out through whatever holds it: it and the units it meets are not parted.
+        if (collide::stalled(ents, i) || collide::stalled(ents, j)) continue;
         const std::int64_t dx = std::int64_t{pi.x} - ents.pos[j].x, dy = std::int64_t{pi.y} - ents.pos[j].y;
         const std::int64_t reach_ij = std::int64_t{ri} + ents.radius[j];
         const std::int64_t q = dx * dx + dy * dy;

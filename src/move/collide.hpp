@@ -16,12 +16,18 @@ namespace kobrant::collide {
 // A live troop above ground that rides no live mount: the only units separated or pushed out.
 bool is_mobile_unit(const Entities& e, std::uint32_t slot);
 
-// A walker held within half a cell of one point for this many ticks is stuck, in a crowd or a
-// pocket its own buildings close: it walks through its own side's units and buildings until it
-// is out.
+// A walker that wants to move but stays within a cell of one point for this many ticks is stuck:
+// pressed into units, backed by a friend, rocking between two pushes, or in a pocket its own
+// buildings close. A cell, not less, so that a walker rocked back and forth by more than half a
+// cell counts too. It then walks through every unit and its own side's buildings until it is
+// out, so no walker that wants to move stands for good.
 inline constexpr std::uint32_t kStallTicks = 40;
 
 inline bool stalled(const Entities& e, std::uint32_t slot) { return e.stall_ticks[slot] >= kStallTicks; }
+
+// Whether a walker overlaps a unit of its layer or, on the ground, its own side's building: what a
+// stalled walker passes through, so it stays stalled until it is clear of them.
+bool passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot);
 
 // A stalled walker plans its way out afresh when it first stalls and every kStallTicks after.
 inline bool stall_replan(const Entities& e, std::uint32_t slot) {

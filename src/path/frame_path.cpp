@@ -141,15 +141,16 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
       checked_add(checked_add(checked_mul(2, radius), st.grid.max_radius()), checked_mul(2, speed));
   std::vector<std::uint32_t>& found = st.scratch.frame_query;
   std::vector<FrameNeighbour>& near = st.scratch.frame_neighbours;
-  st.grid.query(e.pos, e.pos[s], reach, found);
+  // A stuck walker walks through every unit, so it steps round none: it follows its route.
+  if (collide::stalled(e, s))
+    found.clear();
+  else
+    st.grid.query(e.pos, e.pos[s], reach, found);
   near.clear();
   const std::optional<EntityId> target = e.target[s];
   const bool untouchable = st.calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable;
-  // A walker stuck in a crowd walks through its own side, so it steps round foes only.
-  const bool through_own = collide::stalled(e, s);
   for (const std::uint32_t o : found) {
     if (o == s || !e.alive[o] || e.kind[o] != EntityKind::Troop || e.flying[o] != e.flying[s]) continue;
-    if (through_own && e.team[o] == e.team[s]) continue;
     if (target && target->index == o && target->generation == e.generation[o]) continue;
     if (e.mount_is_live(o) || (untouchable && e.tunnel_dest[o])) continue;
     near.push_back(FrameNeighbour{own(e.pos[o]), e.radius[o], e.spawn_tick[o], e.card[o], e.level[o], e.hp[o],

@@ -2,7 +2,7 @@
 // back entirely is planned again at once, round the building when it still stands on the new
 // route, so the unit reaches its target instead of standing against the obstacle for good; a
 // charging guard, which its run carries through buildings; and a walker stuck in place, which
-// walks through its own side's buildings until it is out.
+// walks through every unit and its own side's buildings until it is out.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -188,22 +188,30 @@ TEST(FrameBarred, AStuckWalkerPlansAgainAsItStallsAndEverySpanAfter) {
   }
 }
 
-// A stuck walker stays stuck while it is inside its own building, however far it has come, so
-// the push-out cannot set it back; out of it, or walking no more, it is free again.
-TEST(FrameBarred, AStuckWalkerStaysStuckInsideItsOwnBuilding) {
+// A stuck walker stays stuck while it passes through its own building or any unit of its layer,
+// however far it has come, so the push-out or the separation cannot set it back; clear of them, or
+// walking no more, it is free again.
+TEST(FrameBarred, AStuckWalkerStaysStuckUntilClearOfWhatItPasses) {
   struct Case {
     const char* what;
-    bool inside;
+    const char* card;  // what the Giant overlaps, or nothing
+    Team side;
     bool walks;
     std::uint32_t ticks_after;
   };
-  for (const Case& c : {Case{"inside, walking", true, true, collide::kStallTicks + 1},
-                        Case{"out, walking", false, true, 0}, Case{"inside, halted", true, false, 0}}) {
+  constexpr std::uint32_t held = collide::kStallTicks + 1;
+  for (const Case& c : {Case{"own building, walking", "Tesla", Team::Blue, true, held},
+                        Case{"foe's building, walking", "Cannon", Team::Red, true, 0},
+                        Case{"own unit, walking", "Knight", Team::Blue, true, held},
+                        Case{"foe, walking", "Knight", Team::Red, true, held},
+                        Case{"a flyer above it, walking", "Minions", Team::Blue, true, 0},
+                        Case{"nothing, walking", nullptr, Team::Blue, true, 0},
+                        Case{"own building, halted", "Tesla", Team::Blue, false, 0},
+                        Case{"foe, halted", "Knight", Team::Red, false, 0}}) {
     Board b = field(PathModel::LaneFlow);
     BattleState& st = *b.st;
-    const EntityId tesla = b.put(Team::Blue, "Tesla", {100000, 120000});
-    const std::int32_t touch = st.ents.radius[tesla.index] + 13500;
-    const Vec2 at{100000, 120000 - (c.inside ? touch / 2 : touch + 1000)};
+    const Vec2 at{100000, 120000};
+    if (c.card != nullptr) b.put(c.side, c.card, Vec2{at.x, at.y + 6000});
     const EntityId giant = b.put(Team::Blue, "Giant", at);
     st.ents.stall_from[giant.index] = Vec2{at.x, at.y - 3 * st.arena.cell};
     st.ents.stall_ticks[giant.index] = collide::kStallTicks;
@@ -215,18 +223,48 @@ TEST(FrameBarred, AStuckWalkerStaysStuckInsideItsOwnBuilding) {
   }
 }
 
-// Two walkers of one side pressed against each other in a crowd can hold each other for good: a
-// stuck walker neither steps round its own side's units nor is parted from them, while a foe is
-// still stepped round and parted, and a free walker steps round and is parted from both.
-TEST(FrameBarred, AStuckWalkerWalksThroughItsOwnUnitsOnly) {
+// A walker that wants to move stalls when it stays within a cell of one point for the stall span,
+// rocked back and forth as much as it likes; one that makes its way, however slowly, or is pushed
+// farther than that, does not.
+TEST(FrameBarred, AWalkerRockingInPlaceStalls) {
+  struct Case {
+    const char* what;
+    std::int32_t swing;  // peak to peak, along y, one way in 5 ticks and back in 5
+    std::int32_t pace;   // subtiles a tick it makes its way along x
+    bool stalls;
+  };
+  for (const Case& c : {Case{"standing", 0, 0, true}, Case{"rocking by half a cell", 4500, 0, true},
+                        Case{"rocking by most of a cell", 8500, 0, true},
+                        Case{"rocking by more than a cell", 10000, 0, false},
+                        Case{"walking slowly", 0, 300, false}, Case{"rocking as it walks", 6000, 400, false}}) {
+    Board b = field(PathModel::LaneFlow);
+    BattleState& st = *b.st;
+    const Vec2 at{100000, 120000};
+    const EntityId giant = b.put(Team::Blue, "Giant", at);
+    bool stalled = false;
+    for (std::int32_t t = 1; t <= 2 * static_cast<std::int32_t>(collide::kStallTicks); ++t) {
+      const std::int32_t phase = t % 10, up = phase <= 5 ? phase : 10 - phase;
+      st.ents.pos[giant.index] = Vec2{at.x + c.pace * t, at.y + c.swing * up / 5};
+      st.scratch.path_steps.assign(st.ents.slot_count(), Vec2{});
+      st.scratch.path_steps[giant.index] = Vec2{0, 300};
+      st.track_stalls();
+      stalled = stalled || collide::stalled(st.ents, giant.index);
+    }
+    EXPECT_EQ(stalled, c.stalls) << c.what;
+  }
+}
+
+// Units that hold a walker for good whatever their side: a stuck walker neither steps round them
+// nor is parted from them, while a free walker steps round and is parted from both.
+TEST(FrameBarred, AStuckWalkerWalksThroughTheUnitsItPressesInto) {
   struct Case {
     const char* what;
     bool stuck;
     Team blocker_side;
     bool through;
   };
-  for (const Case& c : {Case{"stuck, own", true, Team::Blue, true}, Case{"stuck, foe", true, Team::Red, false},
-                        Case{"free, own", false, Team::Blue, false}}) {
+  for (const Case& c : {Case{"stuck, own", true, Team::Blue, true}, Case{"stuck, foe", true, Team::Red, true},
+                        Case{"free, own", false, Team::Blue, false}, Case{"free, foe", false, Team::Red, false}}) {
     Board b = field(PathModel::LaneFlow);
     BattleState& st = *b.st;
     const EntityId k = b.put(Team::Blue, "Knight", {100000, 100000});
@@ -239,6 +277,48 @@ TEST(FrameBarred, AStuckWalkerWalksThroughItsOwnUnitsOnly) {
     tick(st);
     EXPECT_EQ(st.scratch.path_steps[k.index].x == 0, c.through) << c.what;
     EXPECT_EQ(st.ents.pos[blocker.index] == ahead, c.through) << c.what;
+  }
+}
+
+// A Giant walks up the left bridge at a far target into a Knight too heavy to push that stands on
+// its line, its own backing it or a foe's holding it; the sides it could step round to are over
+// the water. It stalls, stays stalled from then on until it is clear of the Knight, whose body it
+// walks through, and goes on beyond it.
+TEST(FrameBarred, AStalledWalkerGetsPastTheUnitThatHoldsIt) {
+  for (const PathModel model : {PathModel::LaneFlow, PathModel::GridAStar, PathModel::Post2025Diagonal}) {
+    for (const Team knight_side : {Team::Blue, Team::Red}) {
+      SCOPED_TRACE(testing::Message() << "model " << static_cast<int>(model) << " knight of team "
+                                      << static_cast<int>(knight_side));
+      Board b = field(model);
+      BattleState& st = *b.st;
+      const EntityId giant = b.put(Team::Blue, "Giant", {63000, 240000});
+      const EntityId goal = b.put(Team::Red, "Knight", {63000, 420000});
+      const Vec2 knight_at{63000, 285000};
+      const EntityId knight = b.put(knight_side, "Knight", knight_at);
+      st.ents.target[giant.index] = goal;
+      st.ents.mass[knight.index] = 1000000;
+      // Neither Knight walks or swings: only the Giant moves of its own.
+      st.ents.speed[knight.index] = 0;
+      st.ents.speed[goal.index] = 0;
+      const std::int64_t clear = std::int64_t{st.ents.radius[giant.index]} + st.ents.radius[knight.index];
+      bool stalled = false, released_inside = false;
+      for (int t = 0; t < 400 && st.ents.pos[giant.index].y < knight_at.y + clear; ++t) {
+        st.build_obstacles();
+        st.phase_path();
+        st.track_stalls();
+        st.walk_planned(true);
+        st.separate_units();
+        ++st.tick;
+        const bool now = collide::stalled(st.ents, giant.index);
+        if (stalled && !now && dist2(st.ents.pos[giant.index], st.ents.pos[knight.index]) < clear * clear)
+          released_inside = true;
+        stalled = stalled || now;
+      }
+      EXPECT_TRUE(stalled);
+      EXPECT_FALSE(released_inside);
+      EXPECT_GE(st.ents.pos[giant.index].y, knight_at.y + clear);
+      EXPECT_EQ(st.ents.pos[knight.index], knight_at);
+    }
   }
 }
 

@@ -12,7 +12,8 @@ A scene is played for TICKS ticks and looked at every LOOK ticks. Its verdict na
 Scenes: a pair of cards played on one line through a bridge, one a side (or two a side), at a
 delay; two walkers of one card meeting on an open column, each walking at the other side's elixir
 collector; a light flyer turning back for a foe at its own tower, met head-on by a heavy flyer of
-its own side.
+its own side; a walker pinned on a bridge by a fighter that its own walker backs; two Giants that
+only touch at a bridge's mouth.
 
 Used by tests/py/test_head_on.py and bench/head_on.py (every pair of troop cards)."""
 
@@ -105,6 +106,36 @@ def carried_scene(cards, light, heavy, x=BRIDGES["left"], overrides=None):
     giant = cards.ids["Giant"]
     spawns = ((1, giant, x, 165000, -1), (0, light, x, 260000, -1), (0, heavy, x, 200000, -1))
     return Scene((), ((light, heavy), (giant,)), spawns, tuple(sorted((overrides or {}).items())))
+
+
+# Elixir back at once, so that a side can play its second card a tick after its first.
+QUICK_ELIXIR = (("match.MANA_REGEN_MS_1X", "1"), ("match.MANA_REGEN_MS_2X", "1"), ("match.MANA_REGEN_MS_OVERTIME", "1"))
+SANDWICH_ROW, SANDWICH_GAP = 261000, BEHIND  # the fighter's row before the river, and its backer's gap
+
+
+def sandwich_scene(cards, fighter, backer, walker, bridge="left", delay=0, row=SANDWICH_ROW, gap=SANDWICH_GAP):
+    """A walker pinned on a bridge by a fighter that its own walker backs: Blue plays the fighter
+    at `row` on the line through the bridge and, a tick later, the backer `gap` behind it; Red plays
+    the walker beyond the river on the same line, `delay` ticks after Blue's first play. The fighter
+    fights the walker, which walks into it; the backer walks into its own fighter from behind."""
+    x = BRIDGES[bridge]
+    ids = cards.ids
+    plays = ((0, 0, 0, x, row), (1, 0, 1, x, row - gap), (delay, 1, 0, x, RED_Y - 18000))
+    return Scene(plays, ((ids[fighter], ids[backer]), (ids[walker],)), (), QUICK_ELIXIR)
+
+
+MOUTH_RED_GIANT = (84733, 246176)
+
+
+def mouth_scene(cards, dx=0, dy=0):
+    """Two Giants that only touch at the left bridge's mouth, put down at the start: Blue's kills
+    Red's Elixir Collector beside the bridge and turns for Red's tower over it as Red's comes off
+    it for Blue's collector. Red's Giant starts (dx, dy) from its point."""
+    collector, giant = cards.ids["Elixir Collector"], cards.ids["Giant"]
+    x, y = MOUTH_RED_GIANT
+    spawns = ((1, collector, 31180, 220180, -1), (0, collector, 19533, 263646, -1),
+              (0, giant, 78909, 267909, -1), (1, giant, x + dx, y + dy, -1))
+    return Scene((), ((giant, collector), (giant, collector)), spawns)
 
 
 def options(arm, scene, push_model=None):

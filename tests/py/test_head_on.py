@@ -1,7 +1,9 @@
 """Units that meet head-on get past each other under every path arm and push model (head_on.py):
 the shapes that once stood face to face for good or carried a unit off its target, every pair of
 cards that do not fight each other meeting at a bridge or on an open column, a unit already in
-the river wading out of it, and such battles reloaded in another process."""
+the river wading out of it, and such battles reloaded in another process. A walker held for good
+otherwise gets out too: pinned on a bridge by a fighter that its own walker backs, or touching
+another at a bridge's mouth; battles with such a stalled walker reload alike as well."""
 
 import functools
 import json
@@ -16,6 +18,7 @@ from elsewhere import commands_to_json, in_another_process
 from test_no_unit_stranded import wet
 
 PLANNED = [arm for arm in troop_judge.ARMS if arm != "shipped"]
+MODELS = troop_judge.MODELS  # the planned arms that step round other units
 EDGE = 4500  # the first column's centre
 COLUMNS = (EDGE, 117000, 166500)
 
@@ -33,6 +36,10 @@ def shipped(scene):
 def scene_of(shape):
     c = cards()
     kind, *args = shape
+    if kind == "sandwich":
+        return head_on.sandwich_scene(c, *args)
+    if kind == "mouth":
+        return head_on.mouth_scene(c, *args)
     ids = [c.ids[a] if isinstance(a, str) and a in c.ids else a for a in args]
     if kind == "bridge":
         a, b, *rest = ids
@@ -78,6 +85,62 @@ def test_units_meeting_head_on_get_past_each_other(name, arm):
     scene = scene_of(shape)
     stood, missing = head_on.faults(cards(), arm, scene, push, shipped(scene))
     assert (stood, missing) == ([], [])
+
+
+# Walkers held for good other than head-on, each under some planned arm and push model before a
+# stalled walker got out through whatever held it: the fighter's foe pinned on the bridge and the
+# backer behind it (or the foe carried off its tower), and two Giants at a bridge's mouth.
+HELD = {
+    "Knight pinning a Giant at the right bridge": ("sandwich", "Knight", "Giant", "Giant", "right"),
+    "Knight pinning a Giant at the left bridge": ("sandwich", "Knight", "Giant", "Giant", "left"),
+    "Valkyrie backed by a Golem pinning a RoyalGiant": ("sandwich", "Valkyrie", "Golem", "RoyalGiant", "right"),
+    "Pekka pinning a Golem, Red 20 ticks later": ("sandwich", "Pekka", "Giant", "Golem", "left", 20),
+    "BabyDragon backed by a LavaHound pinning a LavaHound": ("sandwich", "BabyDragon", "LavaHound", "LavaHound"),
+    "Giants at the bridge's mouth": ("mouth",),
+    "Giants at the bridge's mouth, Red's 1500 right, 1500 back": ("mouth", 1500, -1500),
+    "Giants at the bridge's mouth, Red's 3000 right, 3000 on": ("mouth", 3000, 3000),
+    "Giants at the bridge's mouth, Red's 1500 left, 4500 back": ("mouth", -1500, -4500),
+}
+
+
+@pytest.mark.parametrize("push", head_on.PUSH_MODELS)
+@pytest.mark.parametrize("arm", PLANNED)
+@pytest.mark.parametrize("name", list(HELD))
+def test_a_held_walker_gets_out(name, arm, push):
+    scene = scene_of(HELD[name])
+    stood, missing = head_on.faults(cards(), arm, scene, push, shipped(scene))
+    assert (stood, missing) == ([], [])
+
+
+def stood_in(arm, push, scenes):
+    """The scenes in which a unit stood: for fights, whose ends may differ between arms."""
+    out = []
+    for scene in scenes:
+        stood, _ = head_on.faults(cards(), arm, scene, push, shipped(scene))
+        if stood:
+            out.append((scene.plays or scene.spawns, stood))
+    return out
+
+
+def sandwiches():
+    """A few fighters, backers and walkers of each layer at both bridges, Red at once and later."""
+    ground = [(f, b, w) for f in ("Knight", "Valkyrie", "MiniPekka", "Goblins") for b in ("Giant", "HogRider")
+              for w in ("Giant", "Golem", "RoyalGiant")]
+    air = [(f, h, h) for f in ("BabyDragon", "Minions") for h in ("LavaHound", "Balloon")]
+    return [head_on.sandwich_scene(cards(), *trio, bridge, delay)
+            for trio in ground + air for bridge in head_on.BRIDGES for delay in (0, 20)]
+
+
+@pytest.mark.parametrize("arm", PLANNED)
+def test_no_walker_pinned_on_a_bridge_stands(arm):
+    assert stood_in(arm, None, sandwiches()) == []
+
+
+@pytest.mark.parametrize("push", head_on.PUSH_MODELS)
+@pytest.mark.parametrize("arm", PLANNED)
+def test_no_giant_at_a_bridge_mouth_stands(arm, push):
+    scenes = [head_on.mouth_scene(cards(), dx, dy) for dx in range(-6000, 6001, 3000) for dy in range(-6000, 6001, 3000)]
+    assert enumerated(arm, push, scenes) == []
 
 
 def quiet_scenes():
@@ -147,31 +210,65 @@ def test_a_unit_landed_in_the_river_wades_out(arm):
     assert max(waded.values()) <= 100
 
 
-RELOADED = [(arm, "Giants two a side", ("bridge", "Giant", "Giant", "left", 0, True)) for arm in PLANNED] + [
-    ("trace_fitted_astar", "Minions carried off by a Balloon", ("carried", "Minions", "Balloon")),
-    ("lane_flow_with_local_avoidance", "Balloons at the right bridge", ("bridge", "Balloon", "Balloon", "right")),
+RELOADED = [(arm, ("bridge", "Giant", "Giant", "left", 0, True)) for arm in PLANNED] + [
+    ("trace_fitted_astar", ("carried", "Minions", "Balloon")),
+    ("lane_flow_with_local_avoidance", ("bridge", "Balloon", "Balloon", "right")),
+]
+# Battles in which a walker stalls, saved while it is stalled.
+STALLED = [(arm, HELD["Knight pinning a Giant at the right bridge"]) for arm in MODELS] + [
+    ("weighted_grid_astar_community", HELD["Giants at the bridge's mouth"]),
+    ("trace_fitted_astar", HELD["BabyDragon backed by a LavaHound pinning a LavaHound"], "speed_weighted"),
 ]
 
 
-def test_head_on_battles_saved_at_random_ticks_run_on_alike_in_another_process():
-    rnd = random.Random(60)
+STALL_TICKS = 40  # ticks within a cell of one point after which a walker counts as stalled
+
+
+def plays_by_tick(scene):
+    commands = {}
+    for t, team, slot, x, y in scene.plays:
+        commands.setdefault(head_on.START + t, []).append((team, slot, x, y))
+    return commands
+
+
+def stalled_ticks(arm, scene, push=None):
+    """The ticks of the scene's first 400 at whose start a walker is stalled."""
+    b, commands, out = head_on.battle(cards(), arm, scene, push), plays_by_tick(scene), []
+    for tick in range(head_on.START, head_on.START + 400):
+        if max(json.loads(b.save())["ents"]["stall_ticks"], default=0) >= STALL_TICKS:
+            out.append(tick)
+        b.step(commands.get(tick, []), 1)
+    return out
+
+
+def reloaded(cases, ticks, seed):
+    """Each case's battle, (arm, shape) or (arm, shape, push model), played for 400 ticks, saved at
+    three ticks drawn from `ticks(arm, scene, push)`, loaded in another process and stepped on:
+    the hashes there against those here."""
+    rnd = random.Random(seed)
     runs, expected = [], []
-    for arm, _, shape in RELOADED:
+    for arm, shape, *push in cases:
         scene = scene_of(shape)
-        b = head_on.battle(cards(), arm, scene)
+        takes = set(rnd.sample(ticks(arm, scene, *push), 3))
+        b, commands = head_on.battle(cards(), arm, scene, *push), plays_by_tick(scene)
         end = head_on.START + 400
-        takes = {head_on.START + t for t in rnd.sample(range(2, 300), 3)}
         snapshots, hashes = {}, {}
-        commands = {}
-        for t, team, slot, x, y in scene.plays:
-            commands.setdefault(head_on.START + t, []).append((team, slot, x, y))
         for tick in range(head_on.START, end):
             if tick in takes:
                 snapshots[str(tick)] = b.save().decode("latin-1")
             b.step(commands.get(tick, []), 1)
             hashes[tick] = b.state_hash()
-        runs.append({"names": None, "options": head_on.options(arm, scene), "snapshots": snapshots,
+        runs.append({"names": None, "options": head_on.options(arm, scene, *push), "snapshots": snapshots,
                      "commands": commands_to_json(commands), "end": end})
         expected.append({t: [hashes[k] for k in range(int(t), end)] for t in snapshots})
-    there = in_another_process("elsewhere", "loaded_runs", runs)
-    assert there == expected
+    return in_another_process("elsewhere", "loaded_runs", runs), expected
+
+
+def test_head_on_battles_saved_at_random_ticks_run_on_alike_in_another_process():
+    there, here = reloaded(RELOADED, lambda *_: list(range(head_on.START + 2, head_on.START + 300)), 60)
+    assert there == here
+
+
+def test_battles_saved_while_a_walker_is_stalled_run_on_alike_in_another_process():
+    there, here = reloaded(STALLED, stalled_ticks, 63)
+    assert there == here
