@@ -9,7 +9,6 @@ Run: python3 bench/head_on.py [--shapes bridge,two,open,carried] [--delays 0,3,1
      [--push] [--arms a,b] [--jobs J]"""
 
 import argparse
-import functools
 import multiprocessing
 import os
 import sys
@@ -24,10 +23,9 @@ import troop_judge  # noqa: E402
 SHAPES = ("bridge", "two", "open", "carried")
 LIGHT = ("Bats", "Minions", "MinionHorde", "MegaMinion", "Phoenix", "SkeletonDragons", "BabyDragon")
 HEAVY = ("Balloon", "LavaHound", "SkeletonBalloon")
-@functools.cache
 def cards():
     import kobrant
-    return head_on.Cards(kobrant)
+    return head_on.cards_of(kobrant)
 
 
 def scenes(shapes, delays, quiet):
@@ -51,22 +49,6 @@ def scenes(shapes, delays, quiet):
     return out
 
 
-def run_one(job):
-    label, scene, arms, pushes = job
-    c = cards()
-    try:
-        shipped = head_on.judge(c, "shipped", scene)
-    except (AssertionError, ValueError) as e:  # a play the battle refuses, a spawn it cannot place
-        return label, None, str(e)
-    out = []
-    for arm in arms:
-        for push in pushes if arm != "shipped" else (None,):
-            stood, missing = head_on.faults(c, arm, scene, push, shipped)
-            if stood or missing:
-                out.append((arm, push, stood, missing))
-    return label, out, None
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--shapes", default=",".join(SHAPES))
@@ -82,30 +64,12 @@ def main():
     todo = scenes(args.shapes.split(","), [int(d) for d in args.delays.split(",")], args.quiet)
     start = time.time()
     with multiprocessing.Pool(args.jobs) as pool:
-        done = pool.map(run_one, [(label, scene, arms, pushes) for label, scene in todo], chunksize=8)
+        done = pool.map(head_on.judged, [(label, scene, arms, pushes) for label, scene in todo], chunksize=8)
     played = [d for d in done if d[1] is not None]
     print(f"{len(played)} scenes played under {len(arms)} arm(s) x {len(pushes)} push model(s), "
           f"{len(done) - len(played)} refused, in {time.time() - start:.0f} s")
-    # A stand is a fault wherever it comes; a card that swings under the shipped arm only may have
-    # lost a fight that went otherwise, so those are counted apart (of quiet pairs, a fault too).
-    stands, misses = {}, {}
-    for _, faults, _ in played:
-        for arm, push, stood, missing in faults:
-            for seen, what in ((stands, stood), (misses, missing)):
-                if what:
-                    seen[(arm, push)] = seen.get((arm, push), 0) + 1
-    for arm in arms:
-        for push in pushes:
-            print(f"  {arm:34} {push:16} scenes with a unit that stood: {stands.get((arm, push), 0):5}, "
-                  f"with a card that swung under the shipped arm only: {misses.get((arm, push), 0):5}")
-    shown = 0
-    for want_stand in (True, False):
-        for label, faults, _ in played:
-            for arm, push, stood, missing in faults:
-                if bool(stood) == want_stand and shown < args.show:
-                    print(f"{label} | {arm} {push}: stood {stood} | swung under the shipped arm only {missing}")
-                    shown += 1
-
+    # Of quiet pairs, a card that swings under the shipped arm only is a fault too.
+    print("\n".join(head_on.tally(played, arms, pushes) + head_on.shown(played, args.show)))
 
 if __name__ == "__main__":
     main()

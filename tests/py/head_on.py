@@ -17,6 +17,7 @@ only touch at a bridge's mouth.
 
 Used by tests/py/test_head_on.py and bench/head_on.py (every pair of troop cards)."""
 
+import functools
 import json
 from collections import namedtuple
 
@@ -205,3 +206,55 @@ def faults(cards, arm, scene, push_model=None, shipped=None):
         shipped = judge(cards, "shipped", scene)
     missing = sorted((team, cards.names[card]) for team, card in shipped.swung - got.swung)
     return got.stood, missing
+
+
+@functools.cache
+def cards_of(kobrant):
+    return Cards(kobrant)
+
+
+def judged(job):
+    """A worker pool's job, (label, scene, arms, push models), played on the first kobrant on the
+    path: (label, the scene's faults as every_fault gives them)."""
+    import kobrant
+    label, scene, arms, pushes = job
+    return label, every_fault(cards_of(kobrant), scene, arms, pushes)
+
+
+def every_fault(cards, scene, arms, pushes):
+    """The scene's faults under each arm and push model, (arm, push model, stood, missing) where it
+    has any; None when the battle refuses the scene (a play, or a spawn it cannot place)."""
+    try:
+        shipped = judge(cards, "shipped", scene)
+    except (AssertionError, ValueError):
+        return None
+    out = []
+    for arm in arms:
+        for push in pushes if arm != "shipped" else (None,):
+            stood, missing = faults(cards, arm, scene, push, shipped)
+            if stood or missing:
+                out.append((arm, push, stood, missing))
+    return out
+
+
+def tally(played, arms, pushes):
+    """Report lines for the played scenes, (label, faults): per arm and push model, the scenes with a
+    unit that stood and, apart, those with a card that swung under the shipped arm only (which may
+    have lost a fight that went otherwise)."""
+    stands, misses = {}, {}
+    for _, found in played:
+        for arm, push, stood, missing in found:
+            for seen, what in ((stands, stood), (misses, missing)):
+                if what:
+                    seen[(arm, push)] = seen.get((arm, push), 0) + 1
+    return [f"  {arm:34} {push:16} scenes with a unit that stood: {stands.get((arm, push), 0):5}, "
+            f"with a card that swung under the shipped arm only: {misses.get((arm, push), 0):5}"
+            for arm in arms for push in pushes]
+
+
+def shown(played, most):
+    """Up to `most` faults of the played scenes, (label, faults), one a line, the stands first."""
+    lines = [f"{label} | {arm} {push}: stood {stood} | swung under the shipped arm only {missing}"
+             for want_stand in (True, False) for label, found in played
+             for arm, push, stood, missing in found if bool(stood) == want_stand]
+    return lines[:most]
