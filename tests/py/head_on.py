@@ -15,7 +15,8 @@ collector; a light flyer turning back for a foe at its own tower, met head-on by
 its own side; a walker pinned on a bridge by a fighter that its own walker backs; two Giants that
 only touch at a bridge's mouth.
 
-Used by tests/py/test_head_on.py and bench/head_on.py (every pair of troop cards)."""
+Used by tests/py/test_head_on.py, bench/head_on.py (every pair of troop cards) and bench/stand_scenes.py
+(the shapes in which walkers could hold each other)."""
 
 import functools
 import json

@@ -139,7 +139,8 @@ def test_no_walker_pinned_on_a_bridge_stands(arm):
 @pytest.mark.parametrize("push", head_on.PUSH_MODELS)
 @pytest.mark.parametrize("arm", PLANNED)
 def test_no_giant_at_a_bridge_mouth_stands(arm, push):
-    scenes = [head_on.mouth_scene(cards(), dx, dy) for dx in range(-6000, 6001, 3000) for dy in range(-6000, 6001, 3000)]
+    offsets = range(-6000, 6001, 3000)
+    scenes = [head_on.mouth_scene(cards(), dx, dy) for dx in offsets for dy in offsets]
     assert enumerated(arm, push, scenes) == []
 
 
