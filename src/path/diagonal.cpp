@@ -3,6 +3,7 @@
 
 #include "fixed/checked.hpp"
 #include "fixed/geometry.hpp"
+#include "path/buildings.hpp"
 #include "path/lane_flow.hpp"
 
 namespace kobrant::path {
@@ -11,6 +12,12 @@ namespace {
 
 // A leg gets at most this many detours at one plan.
 constexpr int kDetoursPerLeg = 3;
+
+// Whether p lies ahead of a on the way from a to c.
+bool ahead(Vec2 a, Vec2 p, Vec2 c) {
+  return checked_add(checked_mul(std::int64_t{p.x} - a.x, std::int64_t{c.x} - a.x),
+                     checked_mul(std::int64_t{p.y} - a.y, std::int64_t{c.y} - a.y)) > 0;
+}
 
 }  // namespace
 
@@ -38,6 +45,9 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
     if (!in_band) corners.push_back({best_x, entry});
     corners.push_back({best_x, exit});
   }
+  // A bridge corner inside a building cannot be reached: legs toward it, or from it, only flip
+  // from one side of the building to the other.
+  std::erase_if(corners, [&](Vec2 c) { return in_building(ctx.obstacles, c, req.radius, req.ignore); });
   corners.push_back(req.target_pos);
 
   const std::int32_t r = req.radius;
@@ -55,7 +65,10 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
           first_blocking(ctx.obstacles, a, c, seg_r, checked_cast<std::int32_t>(sight - d), req);
       if (!o) break;
       const Vec2 p = detour_point(arena, a, c, *o, r);
-      if (p == a) break;
+      // A leg that starts beside a building or past it only grazes it: a point beside its centre
+      // would send the walker back the way it came. It walks the leg as it is, and the building's
+      // edge carries it along.
+      if (!ahead(a, p, c)) break;
       route.push_back(p);
       a = p;
     }

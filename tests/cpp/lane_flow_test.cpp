@@ -307,6 +307,36 @@ TEST(Diagonal, PrunesABridgePointInsideABuilding) {
   EXPECT_EQ(path::diagonal_plan(context(at_target), req), (V{{261000, 261000}, {261000, 315000}, {300000, 400000}}));
 }
 
+// A walker's own building stands before a bridge's mouth, over the bridge's entry corner: the
+// corner cannot be reached, so the walk looks ahead past it to the exit corner, and keeps no point
+// beside the building behind it (the old plan walked to the mouth, back past the building, and
+// round again). A leg that starts beside a building only grazes it: it gets no point level with the
+// building's centre, which would send the walker back.
+TEST(Diagonal, LooksPastABridgeCornerInsideABuildingAndNeverBack) {
+  const Vec2 target{63000, 459000};
+  const auto giant = [&](Vec2 pos, std::int32_t radius) {
+    NavRequest r = request(pos, target, radius);
+    r.sight_range = 148500;
+    return r;
+  };
+  const PlanCase cases[] = {
+      {"a Giant before a Cannon over the entry corner", {circle({63000, 234000}, 18000, 4)},
+       giant({36000, 200000}, 13500),
+       {{25763, 242742}, {29000, 251521}, {29282, 252059}, {63000, 315000}, target}},
+      {"a Prince beside a Tesla at the mouth", {circle({63000, 243000}, 18000, 4)}, giant({84706, 269271}, 10800),
+       {{63000, 315000}, target}},
+  };
+  for (const PlanCase& c : cases) {
+    const V route = path::diagonal_plan(context(c.obstacles), c.req);
+    EXPECT_EQ(route, c.route) << c.name;
+    Vec2 from = c.req.pos;
+    for (const Vec2 p : route) {
+      EXPECT_GE(p.y, from.y) << c.name << ": a point back from " << from.y;
+      from = p;
+    }
+  }
+}
+
 // Random walkers among random buildings: every plan ends at the target, keeps no point inside
 // a building it does not attack, and stays within its model's count of points.
 TEST(LaneFlow, EveryPlanEndsAtTheTargetClearOfBuildings) {
