@@ -102,6 +102,51 @@ void BattleState::walk_planned(bool frame_planned) {
   }
 }
 
+namespace {
+
+// The way the measure of what is left goes from p to g: kStraight, or over a bridge: the bridge of
+// p's half under lane flow, kNearerBridge (the shorter of them) under the other arms.
+constexpr int kStraight = -1;
+constexpr int kNearerBridge = -2;
+
+int way_over(const Arena& arena, PathModel model, bool flying, Vec2 p, Vec2 g) {
+  if (flying || arena.bridges.empty()) return kStraight;
+  const bool p_below = p.y < arena.water_y_min, p_above = p.y > arena.water_y_max;
+  const bool g_below = g.y < arena.water_y_min, g_above = g.y > arena.water_y_max;
+  // A goal in the river band stands on a bridge (or is a flyer's): walked to straight.
+  if ((!g_below && !g_above) || (p_below && g_below) || (p_above && g_above)) return kStraight;
+  if (model != PathModel::LaneFlow) return kNearerBridge;
+  const bool right_half = checked_mul(std::int64_t{p.x}, std::int64_t{2}) > arena.width;
+  return right_half ? static_cast<int>(arena.bridges.size()) - 1 : 0;
+}
+
+}  // namespace
+
+std::int64_t collide::way_left(const Arena& arena, PathModel model, bool flying, Vec2 p, Vec2 g) {
+  const int way = way_over(arena, model, flying, p, g);
+  if (way == kStraight) return isqrt(dist2(p, g));
+  const std::int32_t far_edge = g.y > arena.water_y_max ? arena.water_y_max : arena.water_y_min;
+  const auto over = [&](const Bridge& b) {
+    const Vec2 end{b.center_x, far_edge};
+    return checked_add(isqrt(dist2(p, end)), isqrt(dist2(end, g)));
+  };
+  if (way != kNearerBridge) return over(arena.bridges[static_cast<std::size_t>(way)]);
+  std::int64_t best = -1;
+  for (const Bridge& b : arena.bridges) {
+    const std::int64_t w = over(b);
+    if (best < 0 || w < best) best = w;
+  }
+  return best;
+}
+
+bool collide::passes(const Entities& e, std::uint32_t walker, std::uint32_t j) {
+  if (e.team[j] == e.team[walker]) return true;
+  const auto aims = [&](std::uint32_t a, std::uint32_t b) {
+    return e.target[a] && *e.target[a] == EntityId{b, e.generation[b]};
+  };
+  return !aims(walker, j) && !aims(j, walker);
+}
+
 bool collide::passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot) {
   const Vec2 p = e.pos[slot];
   const std::int32_t r = e.radius[slot];
@@ -110,32 +155,93 @@ bool collide::passing_through(const Entities& e, std::span<const Obstacle> obsta
         return own_obstacle(o, red) && o.footprint.push_out(p, r, red).has_value();
       }))
     return true;
-  // Rare (only a stalled walker that has come a cell is asked), so a plain scan: the bucket grid
+  // Rare (only a stalled walker that has made its way is asked), so a plain scan: the bucket grid
   // may not hold the points the riders and slides of this tick have moved.
   for (std::uint32_t j = 0; j < e.slot_count(); ++j) {
-    if (j == slot || !is_mobile_unit(e, j) || e.flying[j] != e.flying[slot]) continue;
+    if (j == slot || !is_mobile_unit(e, j) || e.flying[j] != e.flying[slot] || !passes(e, slot, j)) continue;
     const std::int64_t reach = std::int64_t{r} + e.radius[j];
     if (dist2(p, e.pos[j]) < reach * reach) return true;
   }
   return false;
 }
 
+bool BattleState::queued_at_target(std::uint32_t slot) {
+  const std::optional<EntityId> aim = ents.target[slot];
+  if (!aim) return false;
+  const auto walking = [&](std::uint32_t j) {
+    return j < scratch.path_steps.size() && scratch.path_steps[j] != Vec2{};
+  };
+  // Rare (only a walker about to stall is asked), so plain scans, as in passing_through.
+  const std::int64_t slack = arena.cell / 4;
+  std::vector<std::uint32_t>& line = scratch.frame_query;
+  line.assign(1, slot);
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const std::uint32_t i = line[k];
+    for (std::uint32_t j = 0; j < ents.slot_count(); ++j) {
+      if (j == i || !collide::is_mobile_unit(ents, j) || ents.team[j] != ents.team[slot] ||
+          ents.flying[j] != ents.flying[slot] || ents.target[j] != aim)
+        continue;
+      const std::int64_t reach = checked_add(std::int64_t{ents.radius[i]} + ents.radius[j], slack);
+      if (dist2(ents.pos[i], ents.pos[j]) >= reach * reach) continue;
+      if (!walking(j)) return true;
+      if (std::ranges::find(line, j) == line.end()) line.push_back(j);
+    }
+  }
+  return false;
+}
+
 void BattleState::track_stalls() {
   const std::size_t n = ents.slot_count();
-  const std::int64_t near = square64(std::int64_t{arena.cell});
+  const auto mark = [&](std::uint32_t s, Vec2 p) {
+    ents.stall_from[s] = p;
+    ents.stall_ticks[s] = 0;
+  };
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!ents.alive[s]) continue;
     const Vec2 p = ents.pos[s];
-    const bool walks = s < scratch.path_steps.size() && scratch.path_steps[s] != Vec2{} && collide::is_mobile_unit(ents, s);
-    // A stalled walker stays stalled until it is clear of what it passes through, else the
-    // separation or the push-out would put it back where it stalled.
-    if (!walks || (dist2(ents.stall_from[s], p) > near &&
-                   !(collide::stalled(ents, s) && collide::passing_through(ents, path_rt.obstacles, s)))) {
-      ents.stall_from[s] = p;
-      ents.stall_ticks[s] = 0;
-    } else if (ents.stall_ticks[s] < 0xffffffffu) {
-      ++ents.stall_ticks[s];
+    const std::optional<Vec2> goal = s < scratch.walk_goals.size() ? scratch.walk_goals[s] : std::nullopt;
+    const bool walks = goal && s < scratch.path_steps.size() && scratch.path_steps[s] != Vec2{};
+    if (!walks || !collide::is_mobile_unit(ents, s)) {
+      mark(s, p);
+      continue;
     }
+    // The way made since the mark, both ends measured to where the goal stands now: a goal that
+    // walks away does not count against the walker that follows it. Each way of measuring moves
+    // by no more than the walker does, so within a cell of the mark on one way it has made less
+    // than a cell, which is all the rules below ask: most walkers are, and take no square roots.
+    const Vec2 from = ents.stall_from[s];
+    const PathModel model = calib.path_model;
+    const bool flying = ents.flying[s];
+    const bool near = dist2(from, p) < square64(collide::way_made(arena)) &&
+                      way_over(arena, model, flying, from, *goal) == way_over(arena, model, flying, p, *goal);
+    const auto left = [&](Vec2 q) { return collide::way_left(arena, model, flying, q, *goal); };
+    const std::int64_t made = near ? 0 : checked_sub(left(from), left(p));
+    if (collide::stalled(ents, s)) {
+      // Free once it has made its way out of what held it: far on its way from where it stalled
+      // (the separation parts it from a friend it still overlaps there), or a cell and clear of
+      // what it passes through. Freed inside what held it, the separation would put it back; freed
+      // by distance alone, a walker that laps a loop would go back to it.
+      if (made >= collide::kWayOut ||
+          (made >= collide::way_made(arena) && !collide::passing_through(ents, path_rt.obstacles, s)))
+        mark(s, p);
+      else if (ents.stall_ticks[s] < 0xffffffffu)
+        ++ents.stall_ticks[s];
+      continue;
+    }
+    if (made >= collide::way_made(arena)) {
+      mark(s, p);
+      continue;
+    }
+    if (ents.stall_ticks[s] + 1 == collide::kStallTicks) {
+      // A walker waiting behind friends that hit its target is on its way: its side is.
+      if (queued_at_target(s)) {
+        mark(s, p);
+        continue;
+      }
+      // Its way out is measured from where it stalls.
+      ents.stall_from[s] = p;
+    }
+    ++ents.stall_ticks[s];
   }
 }
 
@@ -163,8 +269,10 @@ void BattleState::separate_units() {
       std::int64_t sx = 0, sy = 0;
       for (const std::uint32_t j : near) {
         if (j == i || !collide::is_mobile_unit(ents, j) || ents.flying[j] != ents.flying[i]) continue;
-        // A stalled walker gets out through whatever holds it: it and the units it meets are not parted.
-        if (collide::stalled(ents, i) || collide::stalled(ents, j)) continue;
+        // A stalled walker gets out through what it passes: it and those it meets are not parted.
+        if ((collide::stalled(ents, i) && collide::passes(ents, i, j)) ||
+            (collide::stalled(ents, j) && collide::passes(ents, j, i)))
+          continue;
         const std::int64_t dx = std::int64_t{pi.x} - ents.pos[j].x, dy = std::int64_t{pi.y} - ents.pos[j].y;
         const std::int64_t reach_ij = std::int64_t{ri} + ents.radius[j];
         const std::int64_t q = dx * dx + dy * dy;

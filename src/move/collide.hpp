@@ -7,6 +7,7 @@
 #include <span>
 
 #include "arena/arena.hpp"
+#include "calib/calib.hpp"
 #include "entity/entities.hpp"
 #include "fixed/vec2.hpp"
 #include "state/path_grid.hpp"
@@ -16,17 +17,40 @@ namespace kobrant::collide {
 // A live troop above ground that rides no live mount: the only units separated or pushed out.
 bool is_mobile_unit(const Entities& e, std::uint32_t slot);
 
-// A walker that wants to move but stays within a cell of one point for this many ticks is stuck:
-// pressed into units, backed by a friend, rocking between two pushes, or in a pocket its own
-// buildings close. A cell, not less, so that a walker rocked back and forth by more than half a
-// cell counts too. It then walks through every unit and its own side's buildings until it is
-// out, so no walker that wants to move stands for good.
-inline constexpr std::uint32_t kStallTicks = 40;
+// A walker that wants to move but makes no way toward its goal for this many ticks is stuck:
+// pressed into units, backed by a friend, rocking between two pushes, circling or shuttling
+// between two plans, or in a pocket its own buildings close. Its way is measured as what is left
+// of the walk to its goal (`way_left`), so a walker that laps a loop, however wide, makes none,
+// while one that goes round a building or the river, slowed or knocked back, still does. Long
+// enough that a crowd that holds a walker for a moment does not stall it, nor a slowed Giant
+// going round a building away from its bridge (about 100 ticks without gain). A stuck walker then
+// walks through its own side's units and buildings, and through foes it does not fight, until it
+// is out, so no walker that wants to move stands for good.
+inline constexpr std::uint32_t kStallTicks = 120;
 
 inline bool stalled(const Entities& e, std::uint32_t slot) { return e.stall_ticks[slot] >= kStallTicks; }
 
-// Whether a walker overlaps a unit of its layer or, on the ground, its own side's building: what a
-// stalled walker passes through, so it stays stalled until it is clear of them.
+// What is left of a walk from p to g: straight, or for a ground walker that must cross the river,
+// over a bridge, to the bridge's far end and on. Under lane flow the bridge of p's half, the one
+// that model walks to; under the other arms the one of the shorter way.
+std::int64_t way_left(const Arena& arena, PathModel model, bool flying, Vec2 p, Vec2 g);
+
+// The way a walker makes before its count starts again: a cell.
+inline std::int64_t way_made(const Arena& arena) { return arena.cell; }
+
+// How far on its way from where it stalled a stuck walker must come to be out of what held it,
+// whatever it still overlaps: past a unit of the largest body, by a cell. A walker that made a
+// cell of its way and is clear of what it passes through is out as well.
+inline constexpr std::int64_t kWayOut = 36000;
+
+// Whether a stuck walker passes through unit j: one of its own side, or a foe that neither of the
+// two fights. A foe at the edge of its target's reach, pushed out of it by the walker every tick,
+// never strikes and never gives way, so the two would stand for good; a fighter stays solid, so
+// that it never swings at a foe deep inside it.
+bool passes(const Entities& e, std::uint32_t walker, std::uint32_t j);
+
+// Whether a walker overlaps a unit of its layer it passes through or, on the ground, its own
+// side's building: what a stalled walker passes through.
 bool passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot);
 
 // A stalled walker plans its way out afresh when it first stalls and every kStallTicks after.

@@ -141,16 +141,15 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
       checked_add(checked_add(checked_mul(2, radius), st.grid.max_radius()), checked_mul(2, speed));
   std::vector<std::uint32_t>& found = st.scratch.frame_query;
   std::vector<FrameNeighbour>& near = st.scratch.frame_neighbours;
-  // A stuck walker walks through every unit, so it steps round none: it follows its route.
-  if (collide::stalled(e, s))
-    found.clear();
-  else
-    st.grid.query(e.pos, e.pos[s], reach, found);
+  st.grid.query(e.pos, e.pos[s], reach, found);
   near.clear();
   const std::optional<EntityId> target = e.target[s];
   const bool untouchable = st.calib.spawn_pathfind_body == SpawnPathfindBody::Untouchable;
+  // A stuck walker steps round only the units it does not walk through.
+  const bool walks_through = collide::stalled(e, s);
   for (const std::uint32_t o : found) {
     if (o == s || !e.alive[o] || e.kind[o] != EntityKind::Troop || e.flying[o] != e.flying[s]) continue;
+    if (walks_through && collide::passes(e, s, o)) continue;
     if (target && target->index == o && target->generation == e.generation[o]) continue;
     if (e.mount_is_live(o) || (untouchable && e.tunnel_dest[o])) continue;
     near.push_back(FrameNeighbour{own(e.pos[o]), e.radius[o], e.spawn_tick[o], e.card[o], e.level[o], e.hp[o],
@@ -192,6 +191,7 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
   }
   e.move_frac[s] = carry;
   st.scratch.path_steps[s] = Vec2::checked_sub(own(w.cur), e.pos[s]);
+  st.scratch.walk_goals[s] = goal;
 }
 
 }  // namespace
@@ -199,6 +199,7 @@ void frame_walk_unit(BattleState& st, const Pathfinder& arm_model, std::uint32_t
 void BattleState::phase_path() {
   const std::size_t n = ents.slot_count();
   scratch.path_steps.assign(n, Vec2{});
+  scratch.walk_goals.assign(n, std::nullopt);
   scratch.slides_ended.clear();
   std::optional<std::uint32_t> interval;
   if (calib.repath_interval_ticks) interval = static_cast<std::uint32_t>(std::max(*calib.repath_interval_ticks, 1));

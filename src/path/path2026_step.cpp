@@ -41,6 +41,7 @@ void forget_failures_among_changed_buildings(PathRuntime& rt) {
 void BattleState::phase_path_2026() {
   const std::size_t n = ents.slot_count();
   scratch.path_steps.assign(n, Vec2{});
+  scratch.walk_goals.assign(n, std::nullopt);
   scratch.slides_ended.clear();
   forget_failures_among_changed_buildings(path_rt);
   std::vector<RouteRequestKey>& failed = path_rt.no_route_requests;
@@ -75,6 +76,7 @@ void BattleState::phase_path_2026() {
       ents.seg_dir[s] = Vec2{};
       const Vec2 to = Vec2::checked_add(p, path2026::step_delta(ents.speed[s], path2026::heading256(Vec2::checked_sub(t, p))));
       scratch.path_steps[s] = Vec2::checked_sub(own(to), pos);
+      scratch.walk_goals[s] = ents.pos[g];
       continue;
     }
     const CardDef& card = db.card(ents.card[s]);
@@ -124,6 +126,7 @@ void BattleState::phase_path_2026() {
     if (speed_pct != 100) speed = checked_cast<std::int32_t>(std::int64_t{speed} * speed_pct / 100);
     const Vec2 to = Vec2::checked_add(p, path2026::step_delta(speed, h));
     scratch.path_steps[s] = Vec2::checked_sub(own(to), pos);
+    scratch.walk_goals[s] = ents.pos[g];
     if (!route.empty() &&
         path2026::within_reach(straight_arrival, calib.waypoint_arrive_radius, aim, to, ents.seg_dir[s])) {
       route.pop_back();

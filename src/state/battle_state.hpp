@@ -223,6 +223,9 @@ class BattleState {
   void walk_planned(bool frame_planned);
   void step_pushback_ladders();
   void track_stalls();
+  // Whether walker `slot` waits behind friends that hit its target: it touches, directly or
+  // through friends walking at that target too, a friend at that target that walks no more.
+  bool queued_at_target(std::uint32_t slot);
   void separate_units();
   void phase_attack();
   void phase_projectile();

@@ -165,6 +165,9 @@ struct Scratch {
   std::vector<bool> walking_before;
   std::vector<Vec2> pos_before;
   std::vector<Vec2> path_steps;
+  // Where each unit that plans a walk this tick walks to (arena frame): what its progress is
+  // measured against.
+  std::vector<std::optional<Vec2>> walk_goals;
   // The frame-planned arms: the death slides that ended this Path phase, the neighbour query's
   // buffer and the neighbours kept, and the separation's per-pass pushes.
   std::vector<std::uint32_t> slides_ended;
@@ -284,6 +287,7 @@ struct Scratch {
     walking_before.clear();
     pos_before.clear();
     path_steps.clear();
+    walk_goals.clear();
     slides_ended.clear();
     frame_query.clear();
     frame_neighbours.clear();

@@ -188,65 +188,109 @@ TEST(FrameBarred, AStuckWalkerPlansAgainAsItStallsAndEverySpanAfter) {
   }
 }
 
-// A stuck walker stays stuck while it passes through its own building or any unit of its layer,
-// however far it has come, so the push-out or the separation cannot set it back; clear of them, or
-// walking no more, it is free again.
-TEST(FrameBarred, AStuckWalkerStaysStuckUntilClearOfWhatItPasses) {
+// Only `slot` wants to move this tick, a step toward `goal`.
+void only_walking(BattleState& st, std::uint32_t slot, Vec2 goal) {
+  st.scratch.path_steps.assign(st.ents.slot_count(), Vec2{});
+  st.scratch.walk_goals.assign(st.ents.slot_count(), std::nullopt);
+  st.scratch.path_steps[slot] = Vec2{0, 300};
+  st.scratch.walk_goals[slot] = goal;
+}
+
+// A stuck walker stays stuck while it passes through its own building, its own unit or a foe
+// neither of the two fights, so the push-out or the separation cannot set it back; it is free
+// once it has made a cell of its way and is clear of them, or is far from where it stalled
+// whatever it overlaps, or walks no more.
+TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
   struct Case {
     const char* what;
     const char* card;  // what the Giant overlaps, or nothing
     Team side;
+    bool fights;          // the foe it overlaps targets it
+    std::int32_t come;    // how far it has come on its way since it stalled
     bool walks;
-    std::uint32_t ticks_after;
+    bool free;
   };
-  constexpr std::uint32_t held = collide::kStallTicks + 1;
-  for (const Case& c : {Case{"own building, walking", "Tesla", Team::Blue, true, held},
-                        Case{"foe's building, walking", "Cannon", Team::Red, true, 0},
-                        Case{"own unit, walking", "Knight", Team::Blue, true, held},
-                        Case{"foe, walking", "Knight", Team::Red, true, held},
-                        Case{"a flyer above it, walking", "Minions", Team::Blue, true, 0},
-                        Case{"nothing, walking", nullptr, Team::Blue, true, 0},
-                        Case{"own building, halted", "Tesla", Team::Blue, false, 0},
-                        Case{"foe, halted", "Knight", Team::Red, false, 0}}) {
+  const std::int32_t cell = 9000;
+  for (const Case& c : {Case{"own building", "Tesla", Team::Blue, false, cell, true, false},
+                        Case{"foe's building", "Cannon", Team::Red, false, cell, true, true},
+                        Case{"own unit", "Knight", Team::Blue, false, cell, true, false},
+                        Case{"foe that does not fight it", "Knight", Team::Red, false, cell, true, false},
+                        Case{"foe that fights it", "Knight", Team::Red, true, cell, true, true},
+                        Case{"a flyer above it", "Minions", Team::Blue, false, cell, true, true},
+                        Case{"nothing", nullptr, Team::Blue, false, cell, true, true},
+                        Case{"nothing, no way made", nullptr, Team::Blue, false, cell / 2, true, false},
+                        Case{"own unit, far on its way", "Knight", Team::Blue, false, 4 * cell, true, true},
+                        Case{"own building, halted", "Tesla", Team::Blue, false, cell, false, true},
+                        Case{"foe, halted", "Knight", Team::Red, false, cell, false, true}}) {
     Board b = field(PathModel::LaneFlow);
     BattleState& st = *b.st;
     const Vec2 at{100000, 120000};
-    if (c.card != nullptr) b.put(c.side, c.card, Vec2{at.x, at.y + 6000});
     const EntityId giant = b.put(Team::Blue, "Giant", at);
-    st.ents.stall_from[giant.index] = Vec2{at.x, at.y - 3 * st.arena.cell};
+    if (c.card != nullptr) {
+      const EntityId other = b.put(c.side, c.card, Vec2{at.x, at.y + 6000});
+      if (c.fights) st.ents.target[other.index] = giant;
+    }
+    st.ents.stall_from[giant.index] = Vec2{at.x, at.y - c.come};
     st.ents.stall_ticks[giant.index] = collide::kStallTicks;
-    st.scratch.path_steps.assign(st.ents.slot_count(), Vec2{});
-    if (c.walks) st.scratch.path_steps[giant.index] = Vec2{0, 300};
+    only_walking(st, giant.index, Vec2{at.x, 240000});
+    if (!c.walks) st.scratch.path_steps[giant.index] = Vec2{};
     st.build_obstacles();
     st.track_stalls();
-    EXPECT_EQ(st.ents.stall_ticks[giant.index], c.ticks_after) << c.what;
+    EXPECT_EQ(st.ents.stall_ticks[giant.index], c.free ? 0u : collide::kStallTicks + 1) << c.what;
   }
 }
 
-// A walker that wants to move stalls when it stays within a cell of one point for the stall span,
-// rocked back and forth as much as it likes; one that makes its way, however slowly, or is pushed
-// farther than that, does not.
-TEST(FrameBarred, AWalkerRockingInPlaceStalls) {
+// The way a walker makes is measured by what is left of its walk to its goal. It stalls when it
+// makes none for the stall span: standing, rocking, lapping a loop however wide, or shuttling;
+// one that makes its way does not: slowly, round a building, sideways to its half's bridge under
+// lane flow, knocked back between its steps, or after a goal that walks away.
+TEST(FrameBarred, AWalkerThatMakesNoWayStalls) {
+  using Path = Vec2 (*)(std::int32_t t);
   struct Case {
     const char* what;
-    std::int32_t swing;  // peak to peak, along y, one way in 5 ticks and back in 5
-    std::int32_t pace;   // subtiles a tick it makes its way along x
+    Path where;  // its point at tick t
+    Path goal;   // where its goal stands at tick t
     bool stalls;
   };
-  for (const Case& c : {Case{"standing", 0, 0, true}, Case{"rocking by half a cell", 4500, 0, true},
-                        Case{"rocking by most of a cell", 8500, 0, true},
-                        Case{"rocking by more than a cell", 10000, 0, false},
-                        Case{"walking slowly", 0, 300, false}, Case{"rocking as it walks", 6000, 400, false}}) {
+  // Before Blue's left princess tower; a goal beyond the river, up the left lane.
+  const Path still = +[](std::int32_t) { return Vec2{90000, 420000}; };
+  for (const Case& c : {
+           Case{"standing", +[](std::int32_t) { return Vec2{90000, 180000}; }, still, true},
+           Case{"rocking by more than a cell",
+                +[](std::int32_t t) { return Vec2{90000, 180000 + (t % 10 < 5 ? 12000 : 0)}; }, still, true},
+           Case{"lapping a loop three cells wide",
+                +[](std::int32_t t) {
+                  // Eight points a lap of radius 13,500, five ticks each.
+                  static constexpr std::int32_t kCos[8] = {1000, 707, 0, -707, -1000, -707, 0, 707};
+                  const std::int32_t k = t / 5 % 8;
+                  return Vec2{90000 + 13500 * kCos[k] / 1000, 180000 + 13500 * kCos[(k + 2) % 8] / 1000};
+                },
+                still, true},
+           Case{"shuttling between two points 10,700 apart",
+                +[](std::int32_t t) { return t % 20 < 10 ? Vec2{90000, 180000} : Vec2{98850, 185980}; }, still, true},
+           Case{"walking slowly", +[](std::int32_t t) { return Vec2{90000, 180000 + 200 * t}; }, still, false},
+           Case{"round a building in its way",
+                +[](std::int32_t t) {
+                  // Sideways 30,000 at 500 a tick, then on.
+                  return t <= 60 ? Vec2{90000 + 500 * t, 180000} : Vec2{120000, 180000 + 500 * (t - 60)};
+                },
+                still, false},
+           Case{"sideways to its half's bridge, the far one",
+                +[](std::int32_t t) {
+                  return t <= 174 ? Vec2{150000 - 500 * t, 200000} : Vec2{63000, 200000 + 500 * (t - 174)};
+                },
+                +[](std::int32_t) { return Vec2{300000, 460000}; }, false},
+           Case{"knocked back a tile every 50 ticks",
+                +[](std::int32_t t) { return Vec2{90000, 180000 + 600 * t - 18000 * (t / 50)}; }, still, false},
+           Case{"after a goal that walks away as fast", +[](std::int32_t t) { return Vec2{90000, 100000 + 600 * t}; },
+                +[](std::int32_t t) { return Vec2{90000, 140000 + 600 * t}; }, false}}) {
     Board b = field(PathModel::LaneFlow);
     BattleState& st = *b.st;
-    const Vec2 at{100000, 120000};
-    const EntityId giant = b.put(Team::Blue, "Giant", at);
+    const EntityId giant = b.put(Team::Blue, "Giant", c.where(0));
     bool stalled = false;
-    for (std::int32_t t = 1; t <= 2 * static_cast<std::int32_t>(collide::kStallTicks); ++t) {
-      const std::int32_t phase = t % 10, up = phase <= 5 ? phase : 10 - phase;
-      st.ents.pos[giant.index] = Vec2{at.x + c.pace * t, at.y + c.swing * up / 5};
-      st.scratch.path_steps.assign(st.ents.slot_count(), Vec2{});
-      st.scratch.path_steps[giant.index] = Vec2{0, 300};
+    for (std::int32_t t = 1; t <= 3 * static_cast<std::int32_t>(collide::kStallTicks); ++t) {
+      st.ents.pos[giant.index] = c.where(t);
+      only_walking(st, giant.index, c.goal(t));
       st.track_stalls();
       stalled = stalled || collide::stalled(st.ents, giant.index);
     }
@@ -254,25 +298,131 @@ TEST(FrameBarred, AWalkerRockingInPlaceStalls) {
   }
 }
 
-// Units that hold a walker for good whatever their side: a stuck walker neither steps round them
-// nor is parted from them, while a free walker steps round and is parted from both.
+// What is left of a walk: straight on one side of the river or in the air; over a bridge, to its
+// far end and on, across it: the nearer bridge's way, or under lane flow the bridge of the
+// walker's half, the one that model walks to.
+TEST(FrameBarred, TheWayLeftGoesOverABridge) {
+  const Board b = field(PathModel::LaneFlow);
+  const Arena& a = b.st->arena;
+  struct Case {
+    const char* what;
+    PathModel model;
+    bool flying;
+    Vec2 from, to;
+    std::int64_t left;
+  };
+  const std::int64_t far_left =
+      isqrt(dist2({150000, 200000}, {63000, 306000})) + isqrt(dist2({63000, 306000}, {63000, 459000}));
+  const std::int64_t far_right =
+      isqrt(dist2({170000, 200000}, {261000, 306000})) + isqrt(dist2({261000, 306000}, {63000, 459000}));
+  for (const Case& c : {
+           Case{"one side", PathModel::GridAStar, false, {100000, 100000}, {130000, 140000}, 50000},
+           Case{"flying over", PathModel::GridAStar, true, {63000, 200000}, {63000, 459000}, 259000},
+           Case{"over the nearer bridge", PathModel::GridAStar, false, {150000, 200000}, {63000, 459000}, far_left},
+           Case{"on the bridge", PathModel::Post2025Diagonal, false, {63000, 288000}, {63000, 459000}, 18000 + 153000},
+           Case{"down the river", PathModel::Post2025Diagonal, false, {63000, 459000}, {63000, 117000}, 342000},
+           Case{"to a goal on the bridge", PathModel::LaneFlow, false, {63000, 200000}, {63000, 288000}, 88000},
+           Case{"lane flow, its half's bridge", PathModel::LaneFlow, false, {170000, 200000}, {63000, 459000},
+                far_right},
+           Case{"another arm, the nearer way", PathModel::Post2025Diagonal, false, {170000, 200000}, {63000, 459000},
+                std::min(far_right, isqrt(dist2({170000, 200000}, {63000, 306000})) + 153000)}}) {
+    EXPECT_EQ(collide::way_left(a, c.model, c.flying, c.from, c.to), c.left) << c.what;
+  }
+}
+
+// A walker waiting behind friends that hit its target is on its way: it does not stall, however
+// long it waits, whether it touches the one that hits or a friend that waits too. Behind a friend
+// that fights something else it stalls.
+TEST(FrameBarred, AWalkerQueuedBehindFriendsAtItsTargetDoesNotStall) {
+  struct Case {
+    const char* what;
+    int queue;         // friends between it and the target, the first one hitting
+    bool same_target;  // whether they aim at its target
+    bool stalls;
+  };
+  for (const Case& c : {Case{"behind one hitting its target", 1, true, false},
+                        Case{"behind one waiting behind one hitting", 2, true, false},
+                        Case{"behind one fighting something else", 1, false, true}}) {
+    Board b = field(PathModel::LaneFlow);
+    BattleState& st = *b.st;
+    const EntityId tower = b.put(Team::Red, "Cannon", {100000, 200000});
+    const EntityId other = b.put(Team::Red, "Knight", {160000, 200000});
+    const EntityId walker = b.put(Team::Blue, "Knight", {100000, 200000 - 18000 * (c.queue + 1) - 18000});
+    st.ents.target[walker.index] = tower;
+    std::vector<EntityId> line;
+    for (int k = 0; k < c.queue; ++k) {
+      line.push_back(b.put(Team::Blue, "Knight", {100000, 200000 - 18000 * (k + 1) - 18000}));
+      st.ents.target[line.back().index] = c.same_target ? tower : other;
+    }
+    bool stalled = false;
+    for (std::uint32_t t = 0; t < 2 * collide::kStallTicks; ++t) {
+      only_walking(st, walker.index, st.ents.pos[tower.index]);
+      // The friends behind the first walk into it too; the first one hits and walks no more.
+      for (std::size_t k = 1; k < line.size(); ++k) {
+        st.scratch.path_steps[line[k].index] = Vec2{0, 300};
+        st.scratch.walk_goals[line[k].index] = st.ents.pos[tower.index];
+      }
+      st.track_stalls();
+      stalled = stalled || collide::stalled(st.ents, walker.index);
+    }
+    EXPECT_EQ(stalled, c.stalls) << c.what;
+  }
+}
+
+// A stalled ground walker keeps to the water slide like any other: walking at the river off the
+// bridge, it slides along the bank, and no friend it walks through carries it into the water.
+TEST(FrameBarred, AStalledWalkerStaysOutOfTheWater) {
+  for (const bool stalled : {false, true}) {
+    Board b = field(PathModel::LaneFlow);
+    BattleState& st = *b.st;
+    const Vec2 bank{120000, 269000};
+    const EntityId giant = b.put(Team::Blue, "Giant", bank);
+    const EntityId friend_ = b.put(Team::Blue, "Knight", {120000, 262000});
+    if (stalled) st.ents.stall_ticks[giant.index] = collide::kStallTicks;
+    st.scratch.path_steps.assign(st.ents.slot_count(), Vec2{});
+    st.scratch.path_steps[giant.index] = Vec2{400, 700};
+    st.scratch.path_steps[friend_.index] = Vec2{0, 700};
+    st.build_obstacles();
+    st.walk_planned(true);
+    st.separate_units();
+    for (const EntityId u : {giant, friend_}) {
+      const Vec2 p = st.ents.pos[u.index];
+      EXPECT_EQ(st.arena.bits_at(p) & st.arena.bit_water, 0)
+          << (stalled ? "stalled" : "free") << " at " << p.x << ", " << p.y;
+    }
+    EXPECT_GT(st.ents.pos[giant.index].x, bank.x) << (stalled ? "stalled" : "free");
+  }
+}
+
+// Units that hold a walker for good: a stuck walker neither steps round nor is parted from its own
+// side's units or a foe neither of the two fights, while a foe that fights it stays solid and a
+// free walker steps round and is parted from all of them.
 TEST(FrameBarred, AStuckWalkerWalksThroughTheUnitsItPressesInto) {
   struct Case {
     const char* what;
     bool stuck;
     Team blocker_side;
+    bool fights;
     bool through;
   };
-  for (const Case& c : {Case{"stuck, own", true, Team::Blue, true}, Case{"stuck, foe", true, Team::Red, true},
-                        Case{"free, own", false, Team::Blue, false}, Case{"free, foe", false, Team::Red, false}}) {
+  for (const Case& c : {Case{"stuck, own", true, Team::Blue, false, true},
+                        Case{"stuck, foe", true, Team::Red, false, true},
+                        Case{"stuck, foe that fights it", true, Team::Red, true, false},
+                        Case{"free, own", false, Team::Blue, false, false},
+                        Case{"free, foe", false, Team::Red, false, false}}) {
     Board b = field(PathModel::LaneFlow);
     BattleState& st = *b.st;
     const EntityId k = b.put(Team::Blue, "Knight", {100000, 100000});
     const EntityId goal = b.put(Team::Red, "Knight", {100000, 200000});
     st.ents.target[k.index] = goal;
-    // Dead ahead and overlapping it; with no target of its own it stands.
+    // Dead ahead and overlapping it; it stands: with no target of its own, or at its target's
+    // side, swinging.
     const Vec2 ahead{100000, 100000 + st.ents.radius[k.index]};
     const EntityId blocker = b.put(c.blocker_side, "Knight", ahead);
+    if (c.fights) {
+      st.ents.target[blocker.index] = k;
+      st.ents.speed[blocker.index] = 0;
+    }
     if (c.stuck) st.ents.stall_ticks[k.index] = collide::kStallTicks + 1;
     tick(st);
     EXPECT_EQ(st.scratch.path_steps[k.index].x == 0, c.through) << c.what;
@@ -281,9 +431,9 @@ TEST(FrameBarred, AStuckWalkerWalksThroughTheUnitsItPressesInto) {
 }
 
 // A Giant walks up the left bridge at a far target into a Knight too heavy to push that stands on
-// its line, its own backing it or a foe's holding it; the sides it could step round to are over
-// the water. It stalls, stays stalled from then on until it is clear of the Knight, whose body it
-// walks through, and goes on beyond it.
+// its line, its own backing it or a foe's that does not fight it; the sides it could step round
+// to are over the water. It stalls, stays stalled at least until it is past the Knight's centre,
+// walking through its body, and goes on beyond it.
 TEST(FrameBarred, AStalledWalkerGetsPastTheUnitThatHoldsIt) {
   for (const PathModel model : {PathModel::LaneFlow, PathModel::GridAStar, PathModel::Post2025Diagonal}) {
     for (const Team knight_side : {Team::Blue, Team::Red}) {
@@ -301,7 +451,7 @@ TEST(FrameBarred, AStalledWalkerGetsPastTheUnitThatHoldsIt) {
       st.ents.speed[knight.index] = 0;
       st.ents.speed[goal.index] = 0;
       const std::int64_t clear = std::int64_t{st.ents.radius[giant.index]} + st.ents.radius[knight.index];
-      bool stalled = false, released_inside = false;
+      bool stalled = false, released_short = false;
       for (int t = 0; t < 400 && st.ents.pos[giant.index].y < knight_at.y + clear; ++t) {
         st.build_obstacles();
         st.phase_path();
@@ -310,12 +460,11 @@ TEST(FrameBarred, AStalledWalkerGetsPastTheUnitThatHoldsIt) {
         st.separate_units();
         ++st.tick;
         const bool now = collide::stalled(st.ents, giant.index);
-        if (stalled && !now && dist2(st.ents.pos[giant.index], st.ents.pos[knight.index]) < clear * clear)
-          released_inside = true;
+        if (stalled && !now && st.ents.pos[giant.index].y <= knight_at.y) released_short = true;
         stalled = stalled || now;
       }
       EXPECT_TRUE(stalled);
-      EXPECT_FALSE(released_inside);
+      EXPECT_FALSE(released_short);
       EXPECT_GE(st.ents.pos[giant.index].y, knight_at.y + clear);
       EXPECT_EQ(st.ents.pos[knight.index], knight_at);
     }
