@@ -3,7 +3,8 @@ side on one line through a bridge (or only the pairs that do not fight each othe
 each delay; each card two a side; two walkers of each card meeting on every open column; and
 every light flyer turning back into every heavy one of its side. Each scene is played under every
 path arm (and, with --push, under each push model) and judged for 900 ticks: the units that stand
-for good, and the cards whose units swing under the shipped arm but not under the arm.
+for good, the units that loop (keep to one small box while nothing they aim at is hurt, nor they
+themselves), and the cards whose units swing under the shipped arm but not under the arm.
 
 Run: python3 bench/head_on.py [--shapes bridge,two,open,carried] [--delays 0,3,10] [--quiet]
      [--push] [--arms a,b] [--jobs J]"""

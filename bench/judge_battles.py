@@ -19,28 +19,18 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "py"))
 import troop_judge  # noqa: E402
 
 MODES = ("plain", "crowded", "champions", "options")
-_CAT = None
 
 
 def catalogue():
-    global _CAT
-    if _CAT is None:
-        import kobrant
-        _CAT = troop_judge.Catalogue(kobrant)
-    return _CAT
-
-
-def make_plan(cat, mode, seed):
-    if mode == "champions":
-        return troop_judge.champion_plan(cat, seed)
-    return troop_judge.battle_plan(cat, seed, mode == "crowded")
+    import kobrant
+    return troop_judge.catalogue_of(kobrant)
 
 
 def run_one(job):
     # Plans are drawn here from their seeds: the whole run's plans at once would fill memory.
     group, arm, overrides, mode, seed, where = job
     cat = catalogue()
-    plan = make_plan(cat, mode, seed)
+    plan = troop_judge.make_plan(cat, mode, seed)
     try:
         b = cat.kobrant.Battle(None, troop_judge.SLOTS, **troop_judge.arm_options(cat, arm, overrides, plan["crowded"]))
     except ValueError as e:  # an option value the engine refuses at construction
@@ -56,7 +46,7 @@ def run_one(job):
             tries += 1
             if tries == 50:
                 return group, arm, where, None, f"no deck dealt in 50 plans: {e}"
-            plan = make_plan(cat, mode, f"{first}:again:{tries}")
+            plan = troop_judge.make_plan(cat, mode, f"{first}:again:{tries}")
             where = f"make_plan({mode!r}, {first}:again:{tries})"
     try:
         found = troop_judge.judge(cat, arm, plan, overrides, battle=b)

@@ -10,14 +10,18 @@
   places at angles from 30 to 175 degrees, each starting as far from the crossing as it walks in the
   other's time. Each walks at the nearest foe building from its start, on its line past the crossing:
   an Elixir Collector put down there for the other side, or a foe tower. Where no heading keeps both
-  walks on open ground, that place and angle have no scene.
+  walks on open ground, that place and angle have no scene;
+- buildings: a Blue building (ten kinds) at four points in front of a Blue bridge's mouth, at both
+  bridges, and Blue walkers sent over that bridge with Red's side empty: each of eight walkers alone
+  at three columns, or every two of different speeds, the faster behind catching up by the building.
 
 Each scene is played under every planned path arm and push model and judged for 900 ticks as
-bench/head_on.py does: the units that stand for good, and the cards whose units swing under the
-shipped arm but not under the arm. The module played is the kobrant first on sys.path (PYTHONPATH
+bench/head_on.py does: the units that stand for good, the units that loop (keep to one 27,000-wide
+box while nothing they aim at is hurt, nor they themselves), and the cards whose units swing under
+the shipped arm but not under the arm. The module played is the kobrant first on sys.path (PYTHONPATH
 picks a build); the report names its file.
 
-Run: python3 bench/stand_scenes.py [--families sandwich,mouth,turning,angles] [--arms a,b]
+Run: python3 bench/stand_scenes.py [--families sandwich,mouth,turning,angles,buildings] [--arms a,b]
      [--push-models m,n] [--jobs J] [--show N]"""
 
 import argparse
@@ -34,7 +38,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "py"))
 import head_on  # noqa: E402
 import troop_judge  # noqa: E402
 
-FAMILIES = ("sandwich", "mouth", "turning", "angles")
+FAMILIES = ("sandwich", "mouth", "turning", "angles", "buildings")
 
 # (fighters, backers, walkers) of the sandwiches: on the ground, and in the air.
 SANDWICHES = ((("Knight", "Valkyrie", "MegaKnight", "MiniPekka", "Prince", "Barbarians", "Goblins", "Skeletons",
@@ -190,6 +194,8 @@ def scenes(family):
                  f"{presser} (tick {pt})", turning_scene(c, fighter, walker, presser, x, wt, pt))
                 for fighter in TURNING[0] for walker in TURNING[1] for presser in TURNING[2]
                 for bridge, x in head_on.BRIDGES.items() for wt in WALKER_TICKS for pt in PRESS_TICKS]
+    if family == "buildings":
+        return head_on.own_building_scenes(c)
     out = []
     for place in PLACES:
         for angle in ANGLES:

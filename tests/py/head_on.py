@@ -6,6 +6,10 @@ A scene is played for TICKS ticks and looked at every LOOK ticks. Its verdict na
 
 - each unit that stands: a troop, not a rider, inside one BOX x BOX box for HOLD ticks while
   neither held (stunned, deploying, knocked) nor swinging at anything;
+- each unit that loops without standing: such a troop inside one LOOP_BOX x LOOP_BOX box for HOLD
+  ticks while nothing it aims at is hurt (no target it held in that time lost hp + shield or went),
+  as the troop judge counts an idle troop, nor the troop itself (one being struck is in a fight):
+  a walker circling before a building never gets anywhere;
 - each (team, card) of the scene whose units were seen swinging (attack phase not idle): a unit
   carried off its target, or held short of it, never swings.
 
@@ -13,33 +17,43 @@ Scenes: a pair of cards played on one line through a bridge, one a side (or two 
 delay; two walkers of one card meeting on an open column, each walking at the other side's elixir
 collector; a light flyer turning back for a foe at its own tower, met head-on by a heavy flyer of
 its own side; a walker pinned on a bridge by a fighter that its own walker backs; two Giants that
-only touch at a bridge's mouth.
+only touch at a bridge's mouth; Blue walkers sent over a bridge in front of whose mouth a Blue
+building stands.
 
 Used by tests/py/test_head_on.py, bench/head_on.py (every pair of troop cards) and bench/stand_scenes.py
 (the shapes in which walkers could hold each other)."""
 
 import functools
+import itertools
 import json
+import math
 from collections import namedtuple
 
 import troop_judge
 
 TILE = 18000
+WIDTH = 324000  # the arena's width: x -> WIDTH - x mirrors a scene onto the other bridge
 START = 100     # the tick the scenes start at
 TICKS = 900     # ticks judged
 LOOK = 20       # ticks between looks
 HOLD = 300      # ticks a unit may stand without swinging
 BOX = 4500      # the box it stands in, in subtiles
+LOOP_BOX = 27000  # the box a unit that gets nowhere circles in
 BRIDGES = {"left": 63000, "right": 261000}  # the x of the line through each bridge
 BLUE_Y, RED_Y = 225000, 351000              # where each side plays, before and behind the river
 BEHIND = 2 * TILE                           # the second unit of a side, further back
 PUSH_MODELS = ("mass_weighted", "speed_weighted", "equal_split")
 
 # One scene: the plays (tick from the start, team, hand slot, x, y), the decks, the units on the
-# board at the start (team, card, x, y, hp) and calibration overrides ((key, JSON text) pairs).
-# Tuples throughout, so that a scene can key a cache.
-Scene = namedtuple("Scene", "plays decks spawns overrides", defaults=((), ()))
-Verdict = namedtuple("Verdict", "stood swung")
+# board at the start (team, card, x, y, hp), calibration overrides ((key, JSON text) pairs) and the
+# crown towers' hitpoints ((king, left, right) per side, None for their own). Tuples throughout, so
+# that a scene can key a cache.
+Scene = namedtuple("Scene", "plays decks spawns overrides tower_hp", defaults=((), (), None))
+# A unit found standing, and one found looping with the box it kept to (x0, y0, x1, y1). Both are
+# tuples, so a caller that only asks whether any unit got stuck sees them alike.
+Stand = namedtuple("Stand", "tick uid card x y")
+Loop = namedtuple("Loop", "tick uid card x y box")
+Verdict = namedtuple("Verdict", "stood swung looped", defaults=((),))
 
 
 class Cards:
@@ -140,6 +154,81 @@ def mouth_scene(cards, dx=0, dy=0):
     return Scene((), ((giant, collector), (giant, collector)), spawns)
 
 
+# Crown towers that outlast every scene, so that Blue's walkers play on over the bridge.
+STURDY_TOWERS = ((60000,) * 3, (60000,) * 3)
+OVER_THE_RIVER = 306000  # a Blue unit beyond this row has crossed
+BUILDINGS = ("BombTower", "Cannon", "Tesla", "InfernoTower", "GoblinHut", "BarbarianHut", "FirespiritHut",
+             "Tombstone", "Elixir Collector", "Mortar")
+WALKERS = ("RoyalHogs", "HogRider", "Knight", "Giant", "Valkyrie", "MiniPekka", "Musketeer", "Prince")
+LEFT = BRIDGES["left"]
+# The points in front of the left bridge's Blue mouth where a building stands, and where a lone walker
+# starts (each x on one row).
+BUILDING_POINTS = ((LEFT, 243000), (LEFT, 234000), (LEFT - 9000, 252000), (LEFT + 9000, 252000))
+LONE_XS, LONE_Y = (LEFT - 27000, LEFT, LEFT + 27000), 200000
+# Two walkers: the slower starts here, the faster behind it so that it catches up at CATCH_Y, by the
+# building, but at least CLEAR apart from it. Where that would put it inside Blue's left tower, it
+# starts in the lane between the tower and the arena's edge, as far from the bridge's mouth.
+FRONT, CATCH_Y, CLEAR = (LEFT + 9000, 180000), 236000, 2250
+BLUE_LEFT_TOWER, TOWER_RADIUS, EDGE_LANE = (63000, 117000), 27000, 22500
+MOUTH = (LEFT, 270000)  # where Blue's walkers step onto the left bridge
+
+
+def across(x, bridge):
+    """A point's x given at the left bridge, at `bridge`: the right one mirrors the left."""
+    return x if bridge == "left" else WIDTH - x
+
+
+def own_building_scene(cards, building, at, walkers, bridge="left", played=None):
+    """A Blue building in front of a Blue bridge's mouth and Blue walkers, (card, x, y) each, sent over
+    that bridge; Red has nothing on the board. The building stands at `at` from the start or, with
+    `played`, Blue plays it from its hand there that many ticks after the start. Points are given at
+    the left bridge; the right one mirrors them. The towers outlast the scene, so that nothing ends
+    it before the walkers are over."""
+    ids = cards.ids
+    x, y = across(at[0], bridge), at[1]
+    spawns = tuple((0, ids[name], across(wx, bridge), wy, -1) for name, wx, wy in walkers)
+    deck = (ids[building],) + tuple(dict.fromkeys(ids[name] for name, _, _ in walkers))
+    if played is None:
+        return Scene((), (deck, deck), ((0, ids[building], x, y, -1),) + spawns, (), STURDY_TOWERS)
+    return Scene(((played, 0, 0, x, y),), (deck, deck), spawns, (), STURDY_TOWERS)
+
+
+def behind(cards, slow, fast):
+    """Where the faster of two walkers starts, at the left bridge, for the slower starting at FRONT."""
+    speed = {name: cards.table[name]["speed"] for name in (slow, fast)}
+    radius = {name: cards.table[name]["collision_radius_milli"] * cards.kobrant.SUBTILE_PER_MILLITILE
+              for name in (slow, fast)}
+    x, y = FRONT
+    y -= max((CATCH_Y - y) * (speed[fast] - speed[slow]) // speed[slow], radius[slow] + radius[fast] + CLEAR)
+    if math.dist((x, y), BLUE_LEFT_TOWER) < TOWER_RADIUS + radius[fast]:
+        far = math.dist((x, y), MOUTH)
+        x, y = EDGE_LANE, MOUTH[1] - round(math.sqrt(far * far - (MOUTH[0] - EDGE_LANE) ** 2))
+    return x, y
+
+
+def walker_groups(cards, walkers=WALKERS):
+    """The walkers sent over the bridge, at the left bridge: each alone at every LONE_XS, and every two
+    of different speeds one behind the other."""
+    groups = [((name, x, LONE_Y),) for name in walkers for x in LONE_XS]
+    for pair in itertools.combinations(walkers, 2):
+        slow, fast = sorted(pair, key=lambda name: cards.table[name]["speed"])
+        if cards.table[slow]["speed"] != cards.table[fast]["speed"]:
+            groups.append(((slow, *FRONT), (fast, *behind(cards, slow, fast))))
+    return groups
+
+
+def own_building_scenes(cards, buildings=BUILDINGS, points=BUILDING_POINTS, groups=None, bridges=tuple(BRIDGES)):
+    """(label, scene) of each building at each point in front of each bridge with each walker group
+    (walker_groups' by default) sent over it."""
+    out, groups = [], walker_groups(cards) if groups is None else groups
+    for building, bridge, at in itertools.product(buildings, bridges, points):
+        for group in groups:
+            walkers = " and ".join(f"{name} at ({across(x, bridge)}, {y})" for name, x, y in group)
+            out.append((f"Blue {building} at ({across(at[0], bridge)}, {at[1]}) before the {bridge} bridge, "
+                        f"Blue {walkers}", own_building_scene(cards, building, at, group, bridge)))
+    return out
+
+
 def options(arm, scene, push_model=None):
     overrides = dict(scene.overrides or {})
     if push_model and push_model != "mass_weighted":
@@ -150,19 +239,22 @@ def options(arm, scene, push_model=None):
 def battle(cards, arm, scene, push_model=None):
     """The scene's battle at its start, its plays not yet made."""
     b = cards.kobrant.Battle(None, troop_judge.SLOTS, **options(arm, scene, push_model))
-    b.reset(1, [list(d) for d in scene.decks], 0, START, [10000, 10000], None, list(scene.spawns))
+    towers = [list(hp) for hp in scene.tower_hp] if scene.tower_hp is not None else None
+    b.reset(1, [list(d) for d in scene.decks], 0, START, [10000, 10000], towers, list(scene.spawns))
     return b
 
 
 def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=None):
     """Plays the scene (or goes on with `battle_`, a battle of it already under way) and returns its
-    Verdict; `every(tick, battle)` is called at each look."""
+    Verdict; `every(tick, battle)` is called at each look. A unit is named once: a unit found looping
+    that stands later is named as standing."""
     F = cards.fields
     b = battle_ if battle_ is not None else battle(cards, arm, scene, push_model)
     ok = cards.kobrant.DEPLOY_REASONS.index("OK")
     start = json.loads(b.state_json())["tick"]
     due = sorted({p[0] for p in scene.plays if START + p[0] >= start})
-    tracks, stood, swung = {}, [], set()
+    tracks, circles, stood, looped, swung = {}, {}, {}, {}, set()
+    marks, aims = {}, {}  # hp + shield of every entity, and each troop's target, at the last look
     tick = start
     while tick < START + ticks:
         now = [p for p in scene.plays if START + p[0] == tick]
@@ -177,36 +269,58 @@ def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=N
         state = json.loads(b.state_json())
         if state["game_over"]:
             break
+        before, marks = marks, {r[F["uid"]]: r[F["hp"]] + r[F["shield"]] for r in state["entities"]}
+
+        def hurt(uid):
+            # Less hp + shield than at the last look, or gone (dead, or changed into another).
+            return uid in before and (uid not in marks or marks[uid] < before[uid])
+
         for r in state["entities"]:
             if r[F["kind"]] != troop_judge.TROOP or r[F["mount_uid"]] != -1:
                 continue
-            uid = r[F["uid"]]
-            track = tracks.setdefault(uid, [])
+            uid, target = r[F["uid"]], r[F["target_uid"]]
+            was, aims[uid] = aims.get(uid, -1), target
+            track, circle = tracks.setdefault(uid, []), circles.setdefault(uid, [])
             if r[F["attack_phase"]] != troop_judge.IDLE:
                 swung.add((r[F["team"]], r[F["card_id"]]))
             if r[F["attack_phase"]] != troop_judge.IDLE or r[F["stun_ticks"]] > 0 or r[F["deploy_ticks"]] > 0 \
                     or r[F["knockback_ticks"]] > 0:
                 track.clear()
+                circle.clear()
                 continue
-            track.append((tick, r[F["x"]], r[F["y"]]))
-            while track[0][0] < tick - HOLD:
-                del track[0]
-            if tick - track[0][0] < HOLD or uid in {s[1] for s in stood}:
+            if hurt(uid) or any(hurt(t) for t in (target, was) if t != -1):
+                # It is getting somewhere, what it aims at being hurt, or it is in a fight, being
+                # struck itself: pushed to and fro by a foe it cannot strike back, it dies or wins.
+                circle.clear()
+            for samples in (track, circle):
+                samples.append((tick, r[F["x"]], r[F["y"]]))
+                while samples[0][0] < tick - HOLD:
+                    del samples[0]
+            if uid in stood:
                 continue
-            xs, ys = [p[1] for p in track], [p[2] for p in track]
-            if max(xs) - min(xs) <= BOX and max(ys) - min(ys) <= BOX:
-                stood.append((tick, uid, cards.names[r[F["card_id"]]], r[F["x"]], r[F["y"]]))
-    return Verdict(stood, swung)
+            name = cards.names[r[F["card_id"]]]
+            for samples, side, found in ((track, BOX, stood), (circle, LOOP_BOX, looped)):
+                if tick - samples[0][0] < HOLD or uid in found:
+                    continue
+                xs, ys = [p[1] for p in samples], [p[2] for p in samples]
+                if max(xs) - min(xs) <= side and max(ys) - min(ys) <= side:
+                    found[uid] = Stand(tick, uid, name, r[F["x"]], r[F["y"]]) if found is stood else \
+                        Loop(tick, uid, name, r[F["x"]], r[F["y"]], (min(xs), min(ys), max(xs), max(ys)))
+                    if found is stood:
+                        looped.pop(uid, None)
+                        break
+    return Verdict(list(stood.values()), swung, list(looped.values()))
 
 
 def faults(cards, arm, scene, push_model=None, shipped=None):
-    """What is wrong with the scene under the arm: the units that stood, and the (team, card) that
-    swung under the shipped arm (its Verdict `shipped`, played when not given) but not here."""
+    """What is wrong with the scene under the arm: the units that stood or looped (each a Stand or a
+    Loop), and the (team, card) that swung under the shipped arm (its Verdict `shipped`, played when
+    not given) but not here."""
     got = judge(cards, arm, scene, push_model)
     if shipped is None:
         shipped = judge(cards, "shipped", scene)
     missing = sorted((team, cards.names[card]) for team, card in shipped.swung - got.swung)
-    return got.stood, missing
+    return got.stood + got.looped, missing
 
 
 @functools.cache
@@ -223,8 +337,8 @@ def judged(job):
 
 
 def every_fault(cards, scene, arms, pushes):
-    """The scene's faults under each arm and push model, (arm, push model, stood, missing) where it
-    has any; None when the battle refuses the scene (a play, or a spawn it cannot place)."""
+    """The scene's faults under each arm and push model, (arm, push model, stood or looped, missing)
+    where it has any; None when the battle refuses the scene (a play, or a spawn it cannot place)."""
     try:
         shipped = judge(cards, "shipped", scene)
     except (AssertionError, ValueError):
@@ -232,30 +346,37 @@ def every_fault(cards, scene, arms, pushes):
     out = []
     for arm in arms:
         for push in pushes if arm != "shipped" else (None,):
-            stood, missing = faults(cards, arm, scene, push, shipped)
-            if stood or missing:
-                out.append((arm, push, stood, missing))
+            stuck, missing = faults(cards, arm, scene, push, shipped)
+            if stuck or missing:
+                out.append((arm, push, stuck, missing))
     return out
 
 
 def tally(played, arms, pushes):
     """Report lines for the played scenes, (label, faults): per arm and push model, the scenes with a
-    unit that stood and, apart, those with a card that swung under the shipped arm only (which may
-    have lost a fight that went otherwise)."""
-    stands, misses = {}, {}
+    unit that stood, apart those with a unit that looped, and apart those with a card that swung under
+    the shipped arm only (which may have lost a fight that went otherwise)."""
+    stands, loops, misses = {}, {}, {}
     for _, found in played:
-        for arm, push, stood, missing in found:
-            for seen, what in ((stands, stood), (misses, missing)):
+        for arm, push, stuck, missing in found:
+            for seen, what in ((stands, [s for s in stuck if not isinstance(s, Loop)]),
+                               (loops, [s for s in stuck if isinstance(s, Loop)]), (misses, missing)):
                 if what:
                     seen[(arm, push)] = seen.get((arm, push), 0) + 1
     return [f"  {arm:34} {push:16} scenes with a unit that stood: {stands.get((arm, push), 0):5}, "
+            f"that looped: {loops.get((arm, push), 0):5}, "
             f"with a card that swung under the shipped arm only: {misses.get((arm, push), 0):5}"
             for arm in arms for push in pushes]
 
 
 def shown(played, most):
-    """Up to `most` faults of the played scenes, (label, faults), one a line, the stands first."""
-    lines = [f"{label} | {arm} {push}: stood {stood} | swung under the shipped arm only {missing}"
-             for want_stand in (True, False) for label, found in played
-             for arm, push, stood, missing in found if bool(stood) == want_stand]
+    """Up to `most` faults of the played scenes, (label, faults), one a line: the stands first, then
+    the loops."""
+    def rank(stuck):
+        return 0 if any(not isinstance(s, Loop) for s in stuck) else 1 if stuck else 2
+
+    lines = [f"{label} | {arm} {push}: stood {[s for s in stuck if not isinstance(s, Loop)]} | "
+             f"looped {[s for s in stuck if isinstance(s, Loop)]} | swung under the shipped arm only {missing}"
+             for want in (0, 1, 2) for label, found in played
+             for arm, push, stuck, missing in found if rank(stuck) == want]
     return lines[:most]

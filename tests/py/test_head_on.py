@@ -3,10 +3,13 @@ the shapes that once stood face to face for good or carried a unit off its targe
 cards that do not fight each other meeting at a bridge or on an open column, a unit already in
 the river wading out of it, and such battles reloaded in another process. A walker held for good
 otherwise gets out too: pinned on a bridge by a fighter that its own walker backs, or touching
-another at a bridge's mouth; battles with such a stalled walker reload alike as well."""
+another at a bridge's mouth; battles with such a stalled walker reload alike as well. Walkers sent
+over a bridge before whose mouth their own building stands cross while it stands, neither standing
+nor circling there, and no stalled walker ever stands in the water."""
 
 import functools
 import json
+import math
 import random
 
 import pytest
@@ -40,6 +43,8 @@ def scene_of(shape):
         return head_on.sandwich_scene(c, *args)
     if kind == "mouth":
         return head_on.mouth_scene(c, *args)
+    if kind == "own":
+        return head_on.own_building_scene(c, *args)
     ids = [c.ids[a] if isinstance(a, str) and a in c.ids else a for a in args]
     if kind == "bridge":
         a, b, *rest = ids
@@ -211,9 +216,136 @@ def test_a_unit_landed_in_the_river_wades_out(arm):
     assert max(waded.values()) <= 100
 
 
+DIAGONAL, LANE_FLOW = "post2025_diagonal_with_lookahead", "lane_flow_with_local_avoidance"
+
+
+def own(building, at, walkers, bridge="left", played=None):
+    """The shape of own_building_scene: points at the left bridge, mirrored at the right one."""
+    return ("own", building, at, walkers, bridge, played)
+
+
+# Blue walkers sent over a bridge before whose mouth a Blue building stands. Each circled or stood
+# there for the building's life under the arm and some push model (the played BombTower's at the
+# left bridge only; the right one is its mirror), or wandered before it and never crossed. The
+# RoyalHogs start just clear of Blue's tower (a start inside it would push them out), behind the
+# Valkyrie, so that they catch it up by the BombTower played as they come.
+OWN_BUILDING = {
+    "a Giant past a Cannon": (DIAGONAL, own("Cannon", (63000, 234000), (("Giant", 36000, 200000),))),
+    "a Giant past a Cannon at the right bridge":
+        (DIAGONAL, own("Cannon", (63000, 234000), (("Giant", 36000, 200000),), "right")),
+    "a Prince past a Tesla": (DIAGONAL, own("Tesla", (63000, 243000), (("Prince", 90000, 200000),))),
+    "a Prince past a Tesla at the right bridge":
+        (DIAGONAL, own("Tesla", (63000, 243000), (("Prince", 90000, 200000),), "right")),
+    "a Valkyrie and RoyalHogs past a BombTower played as they come": (DIAGONAL, own(
+        "BombTower", (72000, 252000), (("Valkyrie", 72000, 180000), ("RoyalHogs", 90000, 142000)), "left", 60)),
+    "a Valkyrie and RoyalHogs past a BombTower played as they come, at the right bridge": (DIAGONAL, own(
+        "BombTower", (72000, 252000), (("Valkyrie", 72000, 180000), ("RoyalHogs", 90000, 142000)), "right", 60)),
+    "a Giant and a Knight past a GoblinHut at the right bridge": (LANE_FLOW, own(
+        "GoblinHut", (54000, 252000), (("Giant", 72000, 180000), ("Knight", 72000, 155250)), "right")),
+    # Wanders up and down before the collector, in a box taller than a loop's, never crossing.
+    "a Giant and a MiniPekka from the edge's lane past an Elixir Collector": (DIAGONAL, own(
+        "Elixir Collector", (54000, 252000), (("Giant", 72000, 180000), ("MiniPekka", 22500, 129441)))),
+}
+
+
+def first_crossings(arm, scene, push):
+    """Plays the scene tick by tick: the tick each walker put down at the start first stood over the
+    river (None if it never did), and the tick the Blue building fell (None if it stands to the end)."""
+    c = cards()
+    F = c.fields
+    b, commands = head_on.battle(c, arm, scene, push), plays_by_tick(scene)
+    walkers = {(r[F["uid"]], c.names[r[F["card_id"]]]): None for r in json.loads(b.state_json())["entities"]
+               if r[F["kind"]] == troop_judge.TROOP}
+    building, fell = None, None
+    for tick in range(head_on.START, head_on.START + head_on.TICKS):
+        b.step(commands.get(tick, []), 1)
+        rows = {r[F["uid"]]: r for r in json.loads(b.state_json())["entities"]}
+        for (uid, name), crossed in walkers.items():
+            if crossed is None and uid in rows and rows[uid][F["y"]] > head_on.OVER_THE_RIVER:
+                walkers[uid, name] = tick + 1
+        if building is None:
+            building = next((u for u, r in rows.items() if r[F["kind"]] == BUILDING and r[F["team"]] == 0), None)
+        elif fell is None and (building not in rows or rows[building][F["hp"]] <= 0):
+            fell = tick + 1
+        if None not in walkers.values():
+            break
+    return walkers, fell
+
+
+BUILDING = 1  # an entity kind
+
+
+@pytest.mark.parametrize("push", head_on.PUSH_MODELS)
+@pytest.mark.parametrize("name", list(OWN_BUILDING))
+def test_walkers_cross_past_their_own_building_while_it_stands(name, push):
+    arm, shape = OWN_BUILDING[name]
+    scene = scene_of(shape)
+    verdict = head_on.judge(cards(), arm, scene, push)
+    assert (verdict.stood, verdict.looped) == ([], [])
+    crossed, fell = first_crossings(arm, scene, push)
+    assert None not in crossed.values(), crossed
+    assert fell is None or max(crossed.values()) < fell, (crossed, fell)
+
+
+def test_the_own_building_scenes_put_their_units_where_meant():
+    # Every walker starts clear of every other body and of the water, and every building stands
+    # where it is put down, or where the battle says a building played there stands.
+    c = cards()
+    F = c.fields
+    scenes = [scene_of(shape) for _, shape in OWN_BUILDING.values()]
+    scenes += [scene for _, scene in head_on.own_building_scenes(c)]
+    for scene in scenes:
+        b = head_on.battle(c, "shipped", scene)
+        rows = json.loads(b.state_json())["entities"]
+        at = {(r[F["card_id"]], r[F["x"]], r[F["y"]]) for r in rows}
+        assert all((card, x, y) in at for _, card, x, y, _ in scene.spawns), scene
+        for r in rows:
+            if r[F["kind"]] != troop_judge.TROOP:
+                continue
+            assert not wet(r[F["x"]], r[F["y"]]), scene
+            assert all(math.dist((r[F["x"]], r[F["y"]]), (o[F["x"]], o[F["y"]])) >= r[F["radius"]] + o[F["radius"]]
+                       for o in rows if o is not r), (scene, r)
+        for t, team, slot, x, y in scene.plays:
+            placed = b.building_placement(team, c.names[scene.decks[team][slot]], x, y)
+            b.step([], head_on.START + t - json.loads(b.state_json())["tick"])
+            assert b.step([(team, slot, x, y)], 1)[0][1] == c.kobrant.DEPLOY_REASONS.index("OK")
+            rows = json.loads(b.state_json())["entities"]
+            assert [(r[F["x"]], r[F["y"]]) for r in rows if r[F["kind"]] == BUILDING] == [placed[:2]]
+
+
+# A slice of the bench's buildings family: three buildings at the four points before the left bridge
+# and one before the right, with four of its walker groups.
+SLICE_BUILDINGS = ("Cannon", "BarbarianHut", "GoblinHut")
+SLICE_GROUPS = (("Giant", head_on.LEFT - 27000), ("Prince", head_on.LEFT + 27000), ("Valkyrie", "MiniPekka"),
+                ("Giant", "Knight"))
+
+
+def building_slice():
+    c = cards()
+    groups = [g for g in head_on.walker_groups(c)
+              if (tuple(name for name, _, _ in g) if len(g) > 1 else g[0][:2]) in SLICE_GROUPS]
+    assert len(groups) == len(SLICE_GROUPS)
+    return [scene for _, scene in head_on.own_building_scenes(c, SLICE_BUILDINGS, groups=groups, bridges=("left",))
+            + head_on.own_building_scenes(c, SLICE_BUILDINGS, (head_on.BUILDING_POINTS[2],), groups, ("right",))]
+
+
+@pytest.mark.parametrize("push", head_on.PUSH_MODELS)
+@pytest.mark.parametrize("arm", PLANNED)
+def test_no_walker_stands_or_circles_before_its_own_building(arm, push):
+    found = []
+    for scene in building_slice():
+        verdict = head_on.judge(cards(), arm, scene, push)
+        if verdict.stood or verdict.looped:
+            found.append((scene.spawns, verdict.stood, verdict.looped))
+    assert found == []
+
+
 RELOADED = [(arm, ("bridge", "Giant", "Giant", "left", 0, True)) for arm in PLANNED] + [
     ("trace_fitted_astar", ("carried", "Minions", "Balloon")),
     ("lane_flow_with_local_avoidance", ("bridge", "Balloon", "Balloon", "right")),
+    (DIAGONAL, OWN_BUILDING["a Valkyrie and RoyalHogs past a BombTower played as they come"][1]),
+    (DIAGONAL, OWN_BUILDING["a Giant past a Cannon at the right bridge"][1], "equal_split"),
+    (LANE_FLOW, OWN_BUILDING["a Giant and a Knight past a GoblinHut at the right bridge"][1], "speed_weighted"),
 ]
 # Battles in which a walker stalls, saved while it is stalled.
 STALLED = [(arm, HELD["Knight pinning a Giant at the right bridge"]) for arm in MODELS] + [
@@ -222,7 +354,7 @@ STALLED = [(arm, HELD["Knight pinning a Giant at the right bridge"]) for arm in 
 ]
 
 
-STALL_TICKS = 40  # ticks within a cell of one point after which a walker counts as stalled
+STALL_TICKS = 120  # ticks without making its way after which a walker counts as stalled
 
 
 def plays_by_tick(scene):
@@ -233,10 +365,12 @@ def plays_by_tick(scene):
 
 
 def stalled_ticks(arm, scene, push=None):
-    """The ticks of the scene's first 400 at whose start a walker is stalled."""
+    """The ticks of the scene's first 400 at whose start a walker is stalled. A dead slot keeps the
+    count its last holder had, so only live ones are read."""
     b, commands, out = head_on.battle(cards(), arm, scene, push), plays_by_tick(scene), []
     for tick in range(head_on.START, head_on.START + 400):
-        if max(json.loads(b.save())["ents"]["stall_ticks"], default=0) >= STALL_TICKS:
+        ents = json.loads(b.save())["ents"]
+        if max((n for n, alive in zip(ents["stall_ticks"], ents["alive"]) if alive), default=0) >= STALL_TICKS:
             out.append(tick)
         b.step(commands.get(tick, []), 1)
     return out
@@ -273,3 +407,22 @@ def test_head_on_battles_saved_at_random_ticks_run_on_alike_in_another_process()
 def test_battles_saved_while_a_walker_is_stalled_run_on_alike_in_another_process():
     there, here = reloaded(STALLED, stalled_ticks, 63)
     assert there == here
+
+
+@pytest.mark.parametrize("arm", PLANNED)
+def test_no_stalled_walker_stands_in_the_water(arm):
+    # A stalled walker walks through whatever holds it, but the water still turns it aside: looked at
+    # every tick, no ground troop's centre is ever on a water cell.
+    c = cards()
+    F = c.fields
+    scenes = [scene_of(shape) for shape in HELD.values()] + [scene_of(shape) for _, shape in OWN_BUILDING.values()]
+    wading = []
+    for scene in scenes:
+        for push in head_on.PUSH_MODELS:
+            b, commands = head_on.battle(c, arm, scene, push), plays_by_tick(scene)
+            for tick in range(head_on.START, head_on.START + head_on.TICKS):
+                b.step(commands.get(tick, []), 1)
+                wading += [(scene.spawns or scene.plays, push, tick + 1, c.names[r[F["card_id"]]], r[F["x"]], r[F["y"]])
+                           for r in json.loads(b.state_json())["entities"]
+                           if r[F["kind"]] == troop_judge.TROOP and not r[F["flying"]] and wet(r[F["x"]], r[F["y"]])]
+    assert wading == []

@@ -17,6 +17,7 @@ The looks are kept by a `Watch`, which any test can feed with the states of its 
 by the tests (a few battles per arm) and by bench/judge_battles.py (many, and under every
 calibration option value)."""
 
+import functools
 import json
 import os
 import random
@@ -205,6 +206,33 @@ def arm_options(cat, arm, overrides=None, crowded=False):
     return options
 
 
+@functools.cache
+def catalogue_of(kobrant):
+    """The module's Catalogue, built once a process."""
+    return Catalogue(kobrant)
+
+
+def make_plan(cat, mode, seed):
+    """The plan of a random battle of a mode, "plain", "crowded" or "champions", from its seed."""
+    if mode == "champions":
+        return champion_plan(cat, seed)
+    return battle_plan(cat, seed, mode == "crowded")
+
+
+def commands(cat, battle, plan, tick):
+    """The plan's tries at a tick as the judge plays them: a press goes to the first ready button,
+    else the try plays its hand card."""
+    out = []
+    for team, slot, x, y, press in plan["tries"].get(tick % LAST_TICK, ()):
+        if press:
+            button = next((s for s in (4, 5, 6) if battle.check_deploy(team, s, 0, 0) == cat.ok), None)
+            if button is not None:
+                out.append((team, button, 0, 0))
+                continue
+        out.append((team, slot, x, y))
+    return out
+
+
 def new_battle(cat, arm, plan, overrides=None):
     b = cat.kobrant.Battle(None, SLOTS, **arm_options(cat, arm, overrides, plan["crowded"]))
     b.reset(plan["seed"], plan["decks"], 1, 0, None, None, [])
@@ -374,15 +402,7 @@ def judge(cat, arm, plan, overrides=None, last_tick=LAST_TICK, battle=None, look
     tick = json.loads(b.state_json())["tick"]
     while tick < last_tick:
         for _ in range(LOOK // every):
-            cmds = []
-            for team, slot, x, y, press in plan["tries"].get(tick % LAST_TICK, ()):
-                if press:
-                    button = next((s for s in (4, 5, 6) if b.check_deploy(team, s, 0, 0) == cat.ok), None)
-                    if button is not None:
-                        cmds.append((team, button, 0, 0))
-                        continue
-                cmds.append((team, slot, x, y))
-            b.step(cmds, every)
+            b.step(commands(cat, b, plan, tick), every)
             tick += every
         state = json.loads(b.state_json())
         tick = state["tick"]
