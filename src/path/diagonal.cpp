@@ -1,5 +1,6 @@
 // The diagonal model: over the bridge of the shortest whole trip, with detours seen ahead.
 #include <cstdlib>
+#include <optional>
 
 #include "fixed/checked.hpp"
 #include "fixed/geometry.hpp"
@@ -19,6 +20,24 @@ bool ahead(Vec2 a, Vec2 p, Vec2 c) {
                      checked_mul(std::int64_t{p.y} - a.y, std::int64_t{c.y} - a.y)) > 0;
 }
 
+// Where a walker enters bridge b when the corner on its centre line lies in a building: the point
+// on the river's near edge, within the bridge, nearest the centre line and clear of every building,
+// on the walker's side first; none when the buildings cover the whole mouth. A building beside the
+// mouth leaves a way in beside it; without that point the walker's leg would run straight at the
+// far corner, over the water beside the bridge, and the bank would hold it.
+std::optional<Vec2> clear_mouth(const PlanContext& ctx, const NavRequest& req, const Bridge& b,
+                                std::int32_t edge_y) {
+  const std::int32_t step = ctx.arena.cell / 4;
+  const bool west_first = req.pos.x <= b.center_x;
+  for (std::int32_t k = 0; k <= (b.x_max - b.x_min) / 2 / step; ++k) {
+    for (const bool west : {west_first, !west_first}) {
+      const Vec2 q{west ? b.center_x - k * step : b.center_x + k * step, edge_y};
+      if (q.x >= b.x_min && q.x <= b.x_max && !in_building(ctx.obstacles, q, req.radius, req.ignore)) return q;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
@@ -31,6 +50,7 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
     const bool in_band = in_river_band(arena, req.pos);
     const std::int64_t over = std::abs(std::int64_t{entry} - exit);
     std::int32_t best_x = 0;
+    const Bridge* bridge = nullptr;
     std::int64_t best = -1;
     for (const Bridge& b : arena.bridges) {
       const Vec2 off{b.center_x, exit};
@@ -40,13 +60,20 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
       if (best < 0 || cost < best) {
         best = cost;
         best_x = b.center_x;
+        bridge = &b;
       }
     }
-    if (!in_band) corners.push_back({best_x, entry});
+    if (!in_band) {
+      const Vec2 corner{best_x, entry};
+      const bool covered = in_building(ctx.obstacles, corner, req.radius, req.ignore);
+      const std::int32_t near_edge = entry < exit ? arena.water_y_min : arena.water_y_max;
+      const std::optional<Vec2> mouth = covered ? clear_mouth(ctx, req, *bridge, near_edge) : corner;
+      if (mouth) corners.push_back(*mouth);
+    }
     corners.push_back({best_x, exit});
   }
-  // A bridge corner inside a building cannot be reached: legs toward it, or from it, only flip
-  // from one side of the building to the other.
+  // A bridge corner still inside a building cannot be reached: legs toward it, or from it, only
+  // flip from one side of the building to the other.
   std::erase_if(corners, [&](Vec2 c) { return in_building(ctx.obstacles, c, req.radius, req.ignore); });
   corners.push_back(req.target_pos);
 
@@ -64,11 +91,13 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
       const Obstacle* o =
           first_blocking(ctx.obstacles, a, c, seg_r, checked_cast<std::int32_t>(sight - d), req);
       if (!o) break;
-      const Vec2 p = detour_point(arena, a, c, *o, r);
+      const Detour detoured = detour(arena, a, c, *o, r);
+      const Vec2 p = detoured.point;
       // A leg that starts beside a building or past it only grazes it: a point beside its centre
-      // would send the walker back the way it came. It walks the leg as it is, and the building's
-      // edge carries it along.
-      if (!ahead(a, p, c)) break;
+      // would send the walker back the way it came. So would a point on the building's far side
+      // (its near side in the water) while the leg only grazes the building. The walker walks the
+      // leg as it is, and the building's edge carries it along.
+      if (!ahead(a, p, c) || (detoured.far_side && !o->footprint.blocks_segment(a, c, r))) break;
       route.push_back(p);
       a = p;
     }

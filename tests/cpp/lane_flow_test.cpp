@@ -298,42 +298,52 @@ TEST(Diagonal, DetoursAtMostThreeTimesALeg) {
   EXPECT_NE(path::first_blocking(one, route[2], target, 1500, 150000, req), nullptr);
 }
 
-TEST(Diagonal, PrunesABridgePointInsideABuilding) {
+// A bridge corner inside a building moves along the river's edge of the bridge to the nearest
+// point clear of it (the walker's side first); a building over the whole mouth drops the corner.
+// The target is never dropped.
+TEST(Diagonal, ABridgeCornerInABuildingMovesAlongTheMouth) {
   NavRequest req = request({140000, 150000}, {300000, 400000});
-  req.sight_range = 1000;  // no leg is within sight: only the pruning acts
+  req.sight_range = 1000;  // no leg is within sight: only the corners act
   const std::vector<Obstacle> at_bank{box({261000, 261000}, 4000, 3)};
-  EXPECT_EQ(path::diagonal_plan(context(at_bank), req), (V{{261000, 315000}, {300000, 400000}}));
+  EXPECT_EQ(path::diagonal_plan(context(at_bank), req), (V{{261000, 270000}, {261000, 315000}, {300000, 400000}}));
+  const std::vector<Obstacle> on_the_line{box({261000, 261000}, 4000, 3), box({261000, 270000}, 2000, 4)};
+  EXPECT_EQ(path::diagonal_plan(context(on_the_line), req), (V{{256500, 270000}, {261000, 315000}, {300000, 400000}}));
+  const std::vector<Obstacle> over_the_mouth{box({261000, 265000}, 20000, 3)};
+  EXPECT_EQ(path::diagonal_plan(context(over_the_mouth), req), (V{{261000, 315000}, {300000, 400000}}));
   const std::vector<Obstacle> at_target{box({300000, 400000}, 4000, 3)};
   EXPECT_EQ(path::diagonal_plan(context(at_target), req), (V{{261000, 261000}, {261000, 315000}, {300000, 400000}}));
 }
 
-// A walker's own building stands before a bridge's mouth, over the bridge's entry corner: the
-// corner cannot be reached, so the walk looks ahead past it to the exit corner, and keeps no point
-// beside the building behind it (the old plan walked to the mouth, back past the building, and
-// round again). A leg that starts beside a building only grazes it: it gets no point level with the
-// building's centre, which would send the walker back.
-TEST(Diagonal, LooksPastABridgeCornerInsideABuildingAndNeverBack) {
-  const Vec2 target{63000, 459000};
-  const auto giant = [&](Vec2 pos, std::int32_t radius) {
+// A walker's own building stands before a bridge's mouth, over the bridge's entry corner: the walk
+// enters at the mouth's edge beside it, and keeps no point that sends it back: the old plan had a
+// point beside the building behind the mouth (the Giant walked to the mouth, back round the
+// building and to the mouth again), or one beside the building's centre (the Prince, beside the
+// building at the mouth, went back the way it came). A Knight coming from the side where the
+// building meets the water goes round the building's other side to the way in there.
+TEST(Diagonal, EntersBesideABuildingOverTheBridgeCornerAndNeverTurnsBack) {
+  const Vec2 target{63000, 459000}, exit{63000, 315000};
+  const auto walker = [&](Vec2 pos, std::int32_t radius) {
     NavRequest r = request(pos, target, radius);
     r.sight_range = 148500;
     return r;
   };
   const PlanCase cases[] = {
       {"a Giant before a Cannon over the entry corner", {circle({63000, 234000}, 18000, 4)},
-       giant({36000, 200000}, 13500),
-       {{25763, 242742}, {29000, 251521}, {29282, 252059}, {63000, 315000}, target}},
-      {"a Prince beside a Tesla at the mouth", {circle({63000, 243000}, 18000, 4)}, giant({84706, 269271}, 10800),
-       {{63000, 315000}, target}},
+       walker({36000, 200000}, 13500),
+       {{27313, 247765}, {42773, 266464}, {56413, 271679}, {63000, 270000}, exit, target}},
+      {"a Prince beside a Tesla at the mouth", {circle({63000, 243000}, 18000, 4)}, walker({84706, 269271}, 10800),
+       {{65378, 277118}, {84402, 269676}, {64090, 277183}, {74250, 270000}, exit, target}},
+      {"a Knight west of a BombTower where it meets the water", {circle({54000, 252000}, 18000, 4)},
+       walker({36000, 200000}, 9000),
+       {{81642, 236896}, {84743, 258864}, {76927, 273603}, {74250, 270000}, exit, target}},
   };
   for (const PlanCase& c : cases) {
     const V route = path::diagonal_plan(context(c.obstacles), c.req);
     EXPECT_EQ(route, c.route) << c.name;
-    Vec2 from = c.req.pos;
-    for (const Vec2 p : route) {
-      EXPECT_GE(p.y, from.y) << c.name << ": a point back from " << from.y;
-      from = p;
-    }
+    const Vec2 way{exit.x - c.req.pos.x, exit.y - c.req.pos.y};
+    for (const Vec2 p : route)
+      EXPECT_GT(std::int64_t{p.x - c.req.pos.x} * way.x + std::int64_t{p.y - c.req.pos.y} * way.y, 0)
+          << c.name << ": a point back, at " << p.x << ", " << p.y;
   }
 }
 
