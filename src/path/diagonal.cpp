@@ -49,7 +49,6 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
     const auto [entry, exit] = banks(arena, req.pos, req.target_pos);
     const bool in_band = in_river_band(arena, req.pos);
     const std::int64_t over = std::abs(std::int64_t{entry} - exit);
-    std::int32_t best_x = 0;
     const Bridge* bridge = nullptr;
     std::int64_t best = -1;
     for (const Bridge& b : arena.bridges) {
@@ -59,18 +58,17 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
                      : checked_add(cost, checked_add(isqrt(dist2(req.pos, Vec2{b.center_x, entry})), over));
       if (best < 0 || cost < best) {
         best = cost;
-        best_x = b.center_x;
         bridge = &b;
       }
     }
     if (!in_band) {
-      const Vec2 corner{best_x, entry};
+      const Vec2 corner{bridge->center_x, entry};
       const bool covered = in_building(ctx.obstacles, corner, req.radius, req.ignore);
       const std::int32_t near_edge = entry < exit ? arena.water_y_min : arena.water_y_max;
       const std::optional<Vec2> mouth = covered ? clear_mouth(ctx, req, *bridge, near_edge) : corner;
       if (mouth) corners.push_back(*mouth);
     }
-    corners.push_back({best_x, exit});
+    corners.push_back({bridge->center_x, exit});
   }
   // A bridge corner still inside a building cannot be reached: legs toward it, or from it, only
   // flip from one side of the building to the other.
