@@ -120,10 +120,9 @@ int way_over(const Arena& arena, PathModel model, bool flying, Vec2 p, Vec2 g) {
   return right_half ? static_cast<int>(arena.bridges.size()) - 1 : 0;
 }
 
-}  // namespace
-
-std::int64_t collide::way_left(const Arena& arena, PathModel model, bool flying, Vec2 p, Vec2 g) {
-  const int way = way_over(arena, model, flying, p, g);
+// What is left of the walk from p to g measured over `way`: one way for both ends of a
+// comparison, so that the measure moves by no more than the walker does.
+std::int64_t left_over(const Arena& arena, int way, Vec2 p, Vec2 g) {
   if (way == kStraight) return isqrt(dist2(p, g));
   const std::int32_t far_edge = g.y > arena.water_y_max ? arena.water_y_max : arena.water_y_min;
   const auto over = [&](const Bridge& b) {
@@ -139,6 +138,12 @@ std::int64_t collide::way_left(const Arena& arena, PathModel model, bool flying,
   return best;
 }
 
+}  // namespace
+
+std::int64_t collide::way_left(const Arena& arena, PathModel model, bool flying, Vec2 p, Vec2 g) {
+  return left_over(arena, way_over(arena, model, flying, p, g), p, g);
+}
+
 bool collide::passes(const Entities& e, std::uint32_t walker, std::uint32_t j) {
   if (e.team[j] == e.team[walker]) return true;
   const auto aims = [&](std::uint32_t a, std::uint32_t b) {
@@ -147,14 +152,19 @@ bool collide::passes(const Entities& e, std::uint32_t walker, std::uint32_t j) {
   return !aims(walker, j) && !aims(j, walker);
 }
 
-bool collide::passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot) {
+bool collide::in_own_building(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot) {
   const Vec2 p = e.pos[slot];
   const std::int32_t r = e.radius[slot];
   const bool red = e.team[slot] == Team::Red;
-  if (!e.flying[slot] && std::ranges::any_of(obstacles, [&](const Obstacle& o) {
-        return own_obstacle(o, red) && o.footprint.push_out(p, r, red).has_value();
-      }))
-    return true;
+  return !e.flying[slot] && std::ranges::any_of(obstacles, [&](const Obstacle& o) {
+    return own_obstacle(o, red) && o.footprint.push_out(p, r, red).has_value();
+  });
+}
+
+bool collide::passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot) {
+  if (in_own_building(e, obstacles, slot)) return true;
+  const Vec2 p = e.pos[slot];
+  const std::int32_t r = e.radius[slot];
   // Rare (only a stalled walker that has made its way is asked), so a plain scan: the bucket grid
   // may not hold the points the riders and slides of this tick have moved.
   for (std::uint32_t j = 0; j < e.slot_count(); ++j) {
@@ -205,23 +215,26 @@ void BattleState::track_stalls() {
       mark(s, p);
       continue;
     }
-    // The way made since the mark, both ends measured to where the goal stands now: a goal that
-    // walks away does not count against the walker that follows it. Each way of measuring moves
-    // by no more than the walker does, so within a cell of the mark on one way it has made less
-    // than a cell, which is all the rules below ask: most walkers are, and take no square roots.
+    // The way made since the mark, both ends measured to where the goal stands now (a goal that
+    // walks away does not count against the walker that follows it) and over the way the walker
+    // would take from where it stands. Measured over one way, the way made is never more than the
+    // walker moved: a step across the centre line (lane flow's other bridge) or off a bridge
+    // (straight on instead of over it) is no progress, so a walker rocking over either still
+    // stalls. So within a cell of the mark it has made less than a cell, which is all the rules
+    // below ask: most walkers are, and take no square roots.
     const Vec2 from = ents.stall_from[s];
-    const PathModel model = calib.path_model;
-    const bool flying = ents.flying[s];
-    const bool near = dist2(from, p) < square64(collide::way_made(arena)) &&
-                      way_over(arena, model, flying, from, *goal) == way_over(arena, model, flying, p, *goal);
-    const auto left = [&](Vec2 q) { return collide::way_left(arena, model, flying, q, *goal); };
-    const std::int64_t made = near ? 0 : checked_sub(left(from), left(p));
+    const bool near = dist2(from, p) < square64(collide::way_made(arena));
+    const int way = way_over(arena, calib.path_model, ents.flying[s], p, *goal);
+    const std::int64_t made =
+        near ? 0 : checked_sub(left_over(arena, way, from, *goal), left_over(arena, way, p, *goal));
     if (collide::stalled(ents, s)) {
       // Free once it has made its way out of what held it: far on its way from where it stalled
-      // (the separation parts it from a friend it still overlaps there), or a cell and clear of
-      // what it passes through. Freed inside what held it, the separation would put it back; freed
-      // by distance alone, a walker that laps a loop would go back to it.
-      if (made >= collide::kWayOut ||
+      // and out of its own buildings (the separation parts it from a friend it still overlaps
+      // there a little at a time, but a building's push-out would throw it out in one tick, maybe
+      // back where it stalled), or a cell and clear of what it passes through. Freed inside what
+      // held it, the separation would put it back; freed by distance alone, a walker that laps a
+      // loop would go back to it.
+      if ((made >= collide::kWayOut && !collide::in_own_building(ents, path_rt.obstacles, s)) ||
           (made >= collide::way_made(arena) && !collide::passing_through(ents, path_rt.obstacles, s)))
         mark(s, p);
       else if (ents.stall_ticks[s] < 0xffffffffu)

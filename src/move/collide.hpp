@@ -32,15 +32,16 @@ inline bool stalled(const Entities& e, std::uint32_t slot) { return e.stall_tick
 
 // What is left of a walk from p to g: straight, or for a ground walker that must cross the river,
 // over a bridge, to the bridge's far end and on. Under lane flow the bridge of p's half, the one
-// that model walks to; under the other arms the one of the shorter way.
+// that model walks to; under the other arms the one of the shorter way. The stall count measures
+// both ends of a comparison over the way of the later point.
 std::int64_t way_left(const Arena& arena, PathModel model, bool flying, Vec2 p, Vec2 g);
 
 // The way a walker makes before its count starts again: a cell.
 inline std::int64_t way_made(const Arena& arena) { return arena.cell; }
 
 // How far on its way from where it stalled a stuck walker must come to be out of what held it,
-// whatever it still overlaps: past a unit of the largest body, by a cell. A walker that made a
-// cell of its way and is clear of what it passes through is out as well.
+// whatever units it still overlaps: past a unit of the largest body, by a cell. A walker that made
+// a cell of its way and is clear of what it passes through is out as well.
 inline constexpr std::int64_t kWayOut = 36000;
 
 // Whether a stuck walker passes through unit j: one of its own side, or a foe that neither of the
@@ -48,6 +49,9 @@ inline constexpr std::int64_t kWayOut = 36000;
 // never strikes and never gives way, so the two would stand for good; a fighter stays solid, so
 // that it never swings at a foe deep inside it.
 bool passes(const Entities& e, std::uint32_t walker, std::uint32_t j);
+
+// Whether a ground walker overlaps one of its own side's buildings or crown towers.
+bool in_own_building(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot);
 
 // Whether a walker overlaps a unit of its layer it passes through or, on the ground, its own
 // side's building: what a stalled walker passes through.

@@ -220,6 +220,7 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
                         Case{"nothing", nullptr, Team::Blue, false, cell, true, true},
                         Case{"nothing, no way made", nullptr, Team::Blue, false, cell / 2, true, false},
                         Case{"own unit, far on its way", "Knight", Team::Blue, false, 4 * cell, true, true},
+                        Case{"own building, far on its way", "Tesla", Team::Blue, false, 4 * cell, true, false},
                         Case{"own building, halted", "Tesla", Team::Blue, false, cell, false, true},
                         Case{"foe, halted", "Knight", Team::Red, false, cell, false, true}}) {
     Board b = field(PathModel::LaneFlow);
@@ -283,7 +284,20 @@ TEST(FrameBarred, AWalkerThatMakesNoWayStalls) {
            Case{"knocked back a tile every 50 ticks",
                 +[](std::int32_t t) { return Vec2{90000, 180000 + 600 * t - 18000 * (t / 50)}; }, still, false},
            Case{"after a goal that walks away as fast", +[](std::int32_t t) { return Vec2{90000, 100000 + 600 * t}; },
-                +[](std::int32_t t) { return Vec2{90000, 140000 + 600 * t}; }, false}}) {
+                +[](std::int32_t t) { return Vec2{90000, 140000 + 600 * t}; }, false},
+           // Lane flow's way goes over the other bridge on the other side of the centre line, where a
+           // Giant's goal is the other princess tower too.
+           Case{"rocking across the centre line",
+                +[](std::int32_t t) { return Vec2{t % 20 < 10 ? 161800 : 162200, 119400}; },
+                +[](std::int32_t t) { return Vec2{t % 20 < 10 ? 63000 : 261000, 459000}; }, true},
+           Case{"walking across the centre line on its way",
+                +[](std::int32_t t) { return Vec2{150000 + 300 * t, 200000 + 100 * t}; }, still, false},
+           // On the far bank the way goes straight on, on the bridge over its far edge.
+           Case{"rocking across a bridge's far edge",
+                +[](std::int32_t t) { return Vec2{75000, t % 2 == 0 ? 305999 : 306001}; },
+                +[](std::int32_t) { return Vec2{120000, 330000}; }, true},
+           Case{"walking off a bridge on its way", +[](std::int32_t t) { return Vec2{63000, 290000 + 300 * t}; },
+                +[](std::int32_t) { return Vec2{63000, 459000}; }, false}}) {
     Board b = field(PathModel::LaneFlow);
     BattleState& st = *b.st;
     const EntityId giant = b.put(Team::Blue, "Giant", c.where(0));
@@ -295,6 +309,36 @@ TEST(FrameBarred, AWalkerThatMakesNoWayStalls) {
       stalled = stalled || collide::stalled(st.ents, giant.index);
     }
     EXPECT_EQ(stalled, c.stalls) << c.what;
+  }
+}
+
+// A stalled walker's way out is measured over one way too: a step over the centre line or off a
+// bridge lets it go no sooner than any step, and one that came far on its way over either is out.
+TEST(FrameBarred, AStalledWalkerSteppingOverAChangeOfWayIsNotLetGo) {
+  struct Case {
+    const char* what;
+    PathModel model;
+    Vec2 from, at, goal;
+    bool free;
+  };
+  const Vec2 tower{63000, 459000};
+  for (const Case& c : {Case{"a step over the centre line", PathModel::LaneFlow, {162200, 119400}, {161800, 119400},
+                             tower, false},
+                        Case{"a step off a bridge", PathModel::Post2025Diagonal, {75000, 305999}, {75000, 306001},
+                             {120000, 330000}, false},
+                        Case{"far on its way over the centre line", PathModel::LaneFlow, {150000, 200000},
+                             {190000, 215000}, {300000, 459000}, true},
+                        Case{"far on its way off a bridge", PathModel::Post2025Diagonal, {63000, 290000},
+                             {63000, 330000}, tower, true}}) {
+    Board b = field(c.model);
+    BattleState& st = *b.st;
+    const EntityId giant = b.put(Team::Blue, "Giant", c.at);
+    st.ents.stall_from[giant.index] = c.from;
+    st.ents.stall_ticks[giant.index] = collide::kStallTicks;
+    only_walking(st, giant.index, c.goal);
+    st.build_obstacles();
+    st.track_stalls();
+    EXPECT_EQ(st.ents.stall_ticks[giant.index], c.free ? 0u : collide::kStallTicks + 1) << c.what;
   }
 }
 
