@@ -13,7 +13,10 @@
   walks on open ground, that place and angle have no scene;
 - buildings: a Blue building (ten kinds) at four points in front of a Blue bridge's mouth, at both
   bridges, and Blue walkers sent over that bridge with Red's side empty: each of eight walkers alone
-  at three columns, or every two of different speeds, the faster behind catching up by the building.
+  at three columns, or every two of different speeds, the faster behind catching up by the building;
+- centre: a pair of a side's buildings (ten kinds) either side of the centre line before its King
+  tower, at three spacings and two rows, for each side, with a big walker (eight) between them and
+  the tower on the line or a step either side of it: a pocket the tower and the buildings close.
 
 Each scene is played under every planned path arm and push model and judged for 900 ticks as
 bench/head_on.py does: the units that stand for good, the units that loop (keep to one 27,000-wide
@@ -21,7 +24,7 @@ box while nothing they aim at is hurt, nor they themselves), and the cards whose
 the shipped arm but not under the arm. The module played is the kobrant first on sys.path (PYTHONPATH
 picks a build); the report names its file.
 
-Run: python3 bench/stand_scenes.py [--families sandwich,mouth,turning,angles,buildings] [--arms a,b]
+Run: python3 bench/stand_scenes.py [--families sandwich,mouth,turning,angles,buildings,centre] [--arms a,b]
      [--push-models m,n] [--jobs J] [--show N]"""
 
 import argparse
@@ -38,7 +41,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "py"))
 import head_on  # noqa: E402
 import troop_judge  # noqa: E402
 
-FAMILIES = ("sandwich", "mouth", "turning", "angles", "buildings")
+FAMILIES = ("sandwich", "mouth", "turning", "angles", "buildings", "centre")
 
 # (fighters, backers, walkers) of the sandwiches: on the ground, and in the air.
 SANDWICHES = ((("Knight", "Valkyrie", "MegaKnight", "MiniPekka", "Prince", "Barbarians", "Goblins", "Skeletons",
@@ -196,6 +199,8 @@ def scenes(family):
                 for bridge, x in head_on.BRIDGES.items() for wt in WALKER_TICKS for pt in PRESS_TICKS]
     if family == "buildings":
         return head_on.own_building_scenes(c)
+    if family == "centre":
+        return head_on.centre_pocket_scenes(c)
     out = []
     for place in PLACES:
         for angle in ANGLES:

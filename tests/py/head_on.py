@@ -27,6 +27,7 @@ import functools
 import itertools
 import json
 import math
+import random
 from collections import namedtuple
 
 import troop_judge
@@ -229,6 +230,58 @@ def own_building_scenes(cards, buildings=BUILDINGS, points=BUILDING_POINTS, grou
     return out
 
 
+HEIGHT = 576000  # the arena's height: a point's mirror through the arena's centre is Red's own
+CENTRE = WIDTH // 2  # the centre line: lane flow walks to the bridge of the walker's half
+# A pocket a side's own buildings close round its walker on the centre line in front of its King
+# tower: two buildings either side of the line, closer together than a big walker is wide, and the
+# walker between them and the tower. Points are Blue's.
+POCKET_BUILDINGS = ((CENTRE - 27000, 135000), (CENTRE + 27000, 135000))
+POCKET_WALKER = (161728, 119588)
+BIG_WALKERS = ("Giant", "Golem", "Pekka", "RoyalGiant", "ElectroGiant", "MegaKnight", "GiantSkeleton", "Bowler")
+
+
+def own_point(team, x, y):
+    """A point given in Blue's frame, in `team`'s: Red's is its mirror through the arena's centre."""
+    return (x, y) if team == 0 else (WIDTH - x, HEIGHT - y)
+
+
+def pocket_scene(cards, buildings, walker, team=0, points=POCKET_BUILDINGS, at=POCKET_WALKER):
+    """`team`'s buildings (a name per point) at `points` and its walker at `at`, on the board from the
+    start, points in Blue's frame; the other side has nothing on the board. The towers outlast the
+    scene."""
+    ids = cards.ids
+    spawns = tuple((team, ids[name], *own_point(team, x, y), -1) for name, (x, y) in zip(buildings, points))
+    deck = tuple(dict.fromkeys(ids[name] for name in (*buildings, walker)))
+    return Scene((), (deck, deck), spawns + ((team, ids[walker], *own_point(team, *at), -1),), (), STURDY_TOWERS)
+
+
+def played_pocket_scene(cards, walker, team=0):
+    """The Cannon pocket as a side plays it: a Cannon left of the centre line, five ticks later the
+    walker just right of the line (it lands between the Cannon and the tower), and a tick later a
+    Cannon right of the line."""
+    ids = cards.ids
+    (lx, ly), (rx, ry) = POCKET_BUILDINGS
+    plays = ((0, team, 0, *own_point(team, lx, ly)), (5, team, 1, *own_point(team, 163597, 125000)),
+             (6, team, 0, *own_point(team, rx, ry)))
+    deck = (ids["Cannon"], ids[walker])
+    return Scene(plays, (deck, deck), (), QUICK_ELIXIR, STURDY_TOWERS)
+
+
+def centre_pocket_scenes(cards, buildings=BUILDINGS, walkers=BIG_WALKERS):
+    """(label, scene) of each building's pair either side of the centre line, at three spacings and
+    two rows, before each side's King tower, with each big walker between them and the tower on the
+    line or a step either side of it."""
+    out = []
+    for building, team, walker in itertools.product(buildings, (0, 1), walkers):
+        for dx, y, wx in itertools.product((22500, 27000, 31500), (135000, 144000), (-4500, 0, 4500)):
+            points = ((CENTRE - dx, y), (CENTRE + dx, y))
+            at = (POCKET_WALKER[0] + wx, POCKET_WALKER[1])
+            side = ("Blue", "Red")[team]
+            out.append((f"{side} {building}s at ({CENTRE} -+ {dx}, {y}) with a {side} {walker} at {at} in Blue's frame",
+                        pocket_scene(cards, (building, building), walker, team, points, at)))
+    return out
+
+
 def options(arm, scene, push_model=None):
     overrides = dict(scene.overrides or {})
     if push_model and push_model != "mass_weighted":
@@ -310,6 +363,83 @@ def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=N
                         looped.pop(uid, None)
                         break
     return Verdict(list(stood.values()), swung, list(looped.values()))
+
+
+def plays_by_tick(scene):
+    """The scene's plays as commands by the tick they are made at."""
+    commands = {}
+    for t, team, slot, x, y in scene.plays:
+        commands.setdefault(START + t, []).append((team, slot, x, y))
+    return commands
+
+
+BUILDING = 1  # an entity kind
+
+
+def first_crossings(cards, arm, scene, push_model=None, ticks=TICKS):
+    """Plays the scene tick by tick: the tick each walker (a troop on the board at the start, or one of
+    a card the scene plays) first stood over the river in its own side's frame (None if it never
+    did), and the tick the first of the buildings on the board fell (None if all stand to the end)."""
+    F = cards.fields
+    b, commands = battle(cards, arm, scene, push_model), plays_by_tick(scene)
+    played = {scene.decks[team][slot] for _, team, slot, _, _ in scene.plays}
+    rows = json.loads(b.state_json())["entities"]
+    walkers = {(r[F["uid"]], cards.names[r[F["card_id"]]]): None for r in rows if r[F["kind"]] == troop_judge.TROOP}
+    buildings, fell = set(), None
+    for tick in range(START, START + ticks):
+        b.step(commands.get(tick, []), 1)
+        rows = {r[F["uid"]]: r for r in json.loads(b.state_json())["entities"]}
+        for uid, r in rows.items():
+            if r[F["kind"]] == troop_judge.TROOP and r[F["card_id"]] in played:
+                walkers.setdefault((uid, cards.names[r[F["card_id"]]]), None)
+            if r[F["kind"]] == BUILDING:
+                buildings.add(uid)
+        for (uid, name), crossed in walkers.items():
+            if crossed is None and uid in rows and own_point(rows[uid][F["team"]], 0, rows[uid][F["y"]])[1] > OVER_THE_RIVER:
+                walkers[uid, name] = tick + 1
+        if fell is None and any(uid not in rows or rows[uid][F["hp"]] <= 0 for uid in buildings):
+            fell = tick + 1
+        if walkers and None not in walkers.values():
+            break
+    return walkers, fell
+
+
+def stalled_ticks(cards, arm, scene, push_model=None, ticks=400):
+    """The ticks of the scene's first `ticks` at whose start a walker is stalled. A dead slot keeps
+    the count its last holder had, so only live ones are read."""
+    b, commands, out = battle(cards, arm, scene, push_model), plays_by_tick(scene), []
+    for tick in range(START, START + ticks):
+        ents = json.loads(b.save())["ents"]
+        if max((n for n, alive in zip(ents["stall_ticks"], ents["alive"]) if alive), default=0) >= STALL_TICKS:
+            out.append(tick)
+        b.step(commands.get(tick, []), 1)
+    return out
+
+
+STALL_TICKS = 120  # ticks without making its way after which a walker counts as stalled
+
+
+def reloaded(cards, cases, ticks, seed, length=400):
+    """Each case's battle, (arm, scene) or (arm, scene, push model), played for `length` ticks, saved at
+    three ticks drawn from `ticks(arm, scene, push)`, loaded in another process and stepped on: the
+    hashes there against those here."""
+    from elsewhere import commands_to_json, in_another_process
+    rnd = random.Random(seed)
+    runs, expected = [], []
+    for arm, scene, *push in cases:
+        takes = set(rnd.sample(ticks(arm, scene, *push), 3))
+        b, commands = battle(cards, arm, scene, *push), plays_by_tick(scene)
+        end = START + length
+        snapshots, hashes = {}, {}
+        for tick in range(START, end):
+            if tick in takes:
+                snapshots[str(tick)] = b.save().decode("latin-1")
+            b.step(commands.get(tick, []), 1)
+            hashes[tick] = b.state_hash()
+        runs.append({"names": None, "options": options(arm, scene, *push), "snapshots": snapshots,
+                     "commands": commands_to_json(commands), "end": end})
+        expected.append({t: [hashes[k] for k in range(int(t), end)] for t in snapshots})
+    return in_another_process("elsewhere", "loaded_runs", runs), expected
 
 
 def faults(cards, arm, scene, push_model=None, shipped=None):
