@@ -443,7 +443,7 @@ struct NumberWalk {
                                            "move_ticks", "last_plan_tick", "tick", "command_delay_ticks", "free"};
     for (std::string_view k : kWhole)
       if (key == k) return true;
-    return key == "fired" && records.back() == "ScheduledMotion";
+    return key == "fired" && records.back() == "SpellMotion::Scheduled";
   }
   void within(std::int64_t x, std::int64_t lo, std::int64_t hi) const {
     if (x >= lo && x <= hi) return;
@@ -600,9 +600,10 @@ std::int64_t most_swing(const Snapshot& s, const CardDb& db) {
   return ticks > (kTimerLimit - load) / pace ? kTimerLimit : ticks * pace + load;
 }
 
-// Counts the ticks add to: a walker's stall count gains one a tick, the king's wake clock a tick's
-// ms from where reset or its first hit started it, and a swing as above. None is further on than
-// the ticks the battle has run take it.
+// Counts the ticks add to: a walker's stall count gains one a tick; an enchanted unit's attacks one
+// a tick, two in the tick a copy of it is made; the king's wake clock a tick's ms from where reset
+// or its first hit started it; a swing as above. None is further on than the ticks the battle has
+// run take it.
 void counts_within_the_ticks(const Snapshot& s, const CardDb& db) {
   const Entities& e = s.ents;
   const std::int64_t tick = s.tick;
@@ -610,6 +611,10 @@ void counts_within_the_ticks(const Snapshot& s, const CardDb& db) {
     if (e.stall_ticks[i] > tick)
       refuse(at("ents.stall_ticks", i) + " " + std::to_string(e.stall_ticks[i]) + " is outside 0 to " +
              std::to_string(tick) + ", the ticks the battle has run");
+  for (std::size_t i = 0; i < e.enchant.size(); ++i)
+    if (const auto& en = e.enchant[i]; en && en->count > 2 * tick)
+      refuse(at("ents.enchant", i) + ".count " + std::to_string(en->count) + " is outside 0 to " +
+             std::to_string(2 * tick) + ", two attacks for each tick the battle has run");
   const std::int64_t wake =
       std::min(std::max<std::int64_t>(s.calib.king_activate_time_ms, 0) + tick * s.calib.tick_ms, kTimerLimit);
   for (std::size_t t = 0; t < 2; ++t)

@@ -1,9 +1,10 @@
 """A loaded battle saves what loads again for as long as it runs. A snapshot edited to the top of a
-bound that the battle's own ticks count on from (a slot's reuses, a stall, a swing, the king's wake
-clock, the body walkers lay their routes around, a live unit's hitpoints) is refused by the field's
-name with the battle in place unchanged, or loads into a battle that plays 600 ticks under every
-path arm and saves what loads again to its hash. The battles that plays make, under every arm,
-crowded, stalled and long, load again at every look."""
+bound that the battle's own ticks count on from (a slot's reuses, a stall, an enchanted unit's
+attacks, a swing, the king's wake clock, a schedule's done actions, the body walkers lay their
+routes around, a live unit's hitpoints) is refused by the field's name with the battle in place
+unchanged, or loads into a battle that plays 600 ticks under every path arm and saves what loads
+again to its hash. The battles that plays make, under every arm, crowded, stalled and long, load
+again at every look."""
 
 import functools
 import json
@@ -16,12 +17,14 @@ from test_snapshot import SLOTS, rehashed
 from test_snapshot_limits import edited, goes_on, refused_in_place, setter
 from test_troops_unstick import CASES as STUCK
 
-NAMES = ["Skeletons", "Knight", "Cannon", "Giant", "Archer", "Minions", "Goblins", "Barbarians"]
+NAMES = ["Skeletons", "Knight", "Cannon", "Graveyard", "Giant", "Archer", "Minions", "Goblins"]
+# The enchanter's scene plays its own eight.
+ENCHANTING = ["GiantBuffer", "Knight", "Archer", "Goblins", "Giant", "Musketeer", "Valkyrie", "Minions"]
 DECK = list(range(8))
-SKELETONS, KNIGHT, CANNON, GIANT = 0, 1, 2, 3
+SKELETONS, KNIGHT, CANNON, GIANT = 0, 1, 2, 4
 TIMER = 2**29
-# Under every calibration of the shipped table: the widest body a card gives, and a walker stalled
-# this many ticks without way made.
+# The widest body a card of the shipped table gives, and the ticks without way made after which a
+# walker stalls.
 WIDEST = 36000
 STALLED = 120
 
@@ -52,7 +55,31 @@ def cannon(arm):
     return b.save()
 
 
-SCENES = {"freed": freed, "cannon": cannon}
+@functools.cache
+def graveyard(arm):
+    """Blue's Graveyard cast beside a Red Knight, its schedule of skeletons under way."""
+    b = kobrant.Battle(NAMES, SLOTS, **troop_judge.arm_options(None, arm))
+    b.reset(3, [DECK, DECK], 0, 0, [10000, 10000], None, [(1, KNIGHT, 90000, 430000, -1)])
+    b.step([], 90)
+    b.step([(0, 3, 90000, 400000)], 3)  # the Graveyard, fourth in its hand
+    spells = json.loads(b.save())["spells"]
+    assert [s["motion"]["Scheduled"]["fired"] for s in spells] == [0]
+    return b.save()
+
+
+@functools.cache
+def enchanted(arm):
+    """Blue's Knight (slot 6) enchanted by the GiantBuffer played behind it, fighting a Red Giant."""
+    b = kobrant.Battle(ENCHANTING, SLOTS, **troop_judge.arm_options(None, arm))
+    b.reset(5, [DECK, DECK], 0, 0, [10000, 10000], None, [(0, 1, 90000, 150000, -1), (1, 4, 90000, 250000, -1)])
+    b.step([], 90)
+    b.step([(0, 0, 90000, 160000)], 20)
+    enchant = json.loads(b.save())["ents"]["enchant"]
+    assert enchant[6] and enchant[6]["count"] == 0
+    return b.save()
+
+
+SCENES = {"freed": freed, "cannon": cannon, "graveyard": graveyard, "enchanted": enchanted}
 # Blue's Knight, second in its hand, played where the Skeleton fell: it takes the freed slot.
 INTO_THE_FREED_SLOT = [(0, 1, 90000, 200000)]
 A_BODY = "snapshot: ents.radius[{slot}] {value} is outside 0 to %d, the body radii the card table gives " % WIDEST
@@ -73,7 +100,8 @@ CASES = [
      "snapshot: ents.generation[0] 3 of a crown tower (KingTower) is not 0, the generation reset makes it with", ()),
     ("freed", setter("towers", 1, 2, "generation", value=3),
      "snapshot: towers[1][2].generation 3 is not 0, the generation reset makes a crown tower with", ()),
-    # Counts the ticks add to: a stall a tick, the wake clock a tick's ms, a swing at most two cycles.
+    # Counts the ticks add to: a stall one a tick, the wake clock a tick's ms (3550 + 224 x 50), a swing
+    # at most two of the longest cycles a tick and a load time.
     ("freed", setter("ents", "stall_ticks", 7, value=33560432),
      "snapshot: ents.stall_ticks[7] 33560432 is outside 0 to 224, the ticks the battle has run", ()),
     ("freed", setter("ents", "stall_ticks", 7, value=224), None, ()),
@@ -110,17 +138,25 @@ CASES = [
     ("cannon", setter("ents", "hp", 6, value=-2**29), None, ()),
     ("cannon", setter("ents", "hp", 7, value=-2**29), None, ()),
     ("freed", setter("ents", "hp", 6, value=-2**30), None, INTO_THE_FREED_SLOT),
+    ("enchanted", setter("ents", "enchant", 6, "count", value=33560432),
+     "snapshot: ents.enchant[6].count 33560432 is outside 0 to 220, two attacks for each tick the battle has run",
+     ()),
+    ("enchanted", setter("ents", "enchant", 6, "count", value=220), None, ()),
+    # A schedule's done actions are bits of a word, not a count.
+    ("graveyard", setter("spells", 0, "motion", "Scheduled", "fired", value=33560432), None, ()),
+    ("graveyard", setter("spells", 0, "motion", "Scheduled", "fired", value=2**31), None, ()),
 ]
 
 
 @pytest.mark.parametrize("arm", list(troop_judge.ARMS))
 @pytest.mark.parametrize("scene, edit, refusal, commands", CASES)
 def test_a_loaded_battle_saves_what_loads_again(scene, edit, refusal, commands, arm):
-    text = rehashed(kobrant.Battle(NAMES, SLOTS), edited(SCENES[scene](arm), edit))
+    names = ENCHANTING if scene == "enchanted" else NAMES
+    text = rehashed(kobrant.Battle(names, SLOTS), edited(SCENES[scene](arm), edit))
     if refusal:
         refused_in_place(text, refusal)
     else:
-        goes_on(text, commands, ticks=600, names=NAMES, every=50)
+        goes_on(text, commands, ticks=600, names=names, every=50)
 
 
 # --- battles that plays make ------------------------------------------------------------------
@@ -133,7 +169,7 @@ def catalogue():
 
 class Reloads:
     """A look that loads the battle's save into a new object every `every` ticks and finds its
-    hash, and keeps the most each saved count reached."""
+    hash, and keeps the longest stall saved."""
 
     def __init__(self, every=100):
         self.every = every
