@@ -70,7 +70,9 @@ inline constexpr std::size_t kBuffSlotsPerUnit = 4;
 // A battle steps on only while its creation counters are at most kStepCounterLimit; a load takes
 // them up to kLoadCounterLimit. The room between is for what the last step created, far more
 // than any step makes, so a battle always loads what it saves, and the room above for the
-// creations of that one step, so the counters never wrap.
+// creations of that one step, so the counters never wrap. A slot's generation and an evolution
+// group count with the creations: the load holds them below the creation counter, which keeps
+// them inside the same room.
 inline constexpr std::uint32_t kStepCounterLimit = std::uint32_t{1} << 31;
 inline constexpr std::uint32_t kLoadCounterLimit = kStepCounterLimit + (std::uint32_t{1} << 30);
 

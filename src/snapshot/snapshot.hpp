@@ -218,7 +218,9 @@ namespace kobrant {
 std::expected<void, std::string> check_snapshot_tables(Snapshot& snap, const CardDb& db);
 // Then the numbers the battle's arithmetic needs bounded, as reset and the overrides bound them
 // ("snapshot: {field} ..." for the first outside).
-// Points are held to the arena widened by three tiles each way.
-std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db, const Arena& arena);
+// Points are held to the arena widened by three tiles each way. A migrated snapshot's creation
+// counter was rebuilt, so its generations are held by their bound alone.
+std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db, const Arena& arena,
+                                                       bool migrated);
 
 }  // namespace kobrant

@@ -195,9 +195,6 @@ constexpr std::int64_t kDisplacementLimit = 18'000'000;
 // into its mass, which fits 32 bits below about 320 tiles: bodies are held to 55.
 constexpr std::int64_t kRadiusLimit = 18'000'000;
 constexpr std::int64_t kBodyRadiusLimit = 1'000'000;
-// Handles and sequence numbers count up with every creation; half their width is left for
-// the creations still to come.
-constexpr std::int64_t kCounterLimit = std::int64_t{1} << 31;
 // Damage and heal amounts are added in pairs (a shot's damage and its bonus) in 32 bits; real
 // ones are a few thousand.
 constexpr std::int64_t kAmountLimit = std::int64_t{1} << 30;
@@ -377,7 +374,11 @@ struct NumberWalk {
       // The creation counters, and the sequence numbers drawn from them.
       return range(0, kLoadCounterLimit);
     }
-    if (key == "generation" || key.ends_with("_counter") || key.ends_with("group")) return range(0, kCounterLimit);
+    if (key == "generation" || key.ends_with("_counter") || key.ends_with("group")) {
+      // A slot's reuses and the evolution groups count up with the creations, so they are held
+      // as the creation counters are, and below them by what_the_creations_count.
+      return range(0, kLoadCounterLimit);
+    }
     if constexpr (std::is_same_v<T, std::uint32_t>) {
       if (!whole_word(key)) return range(0, stamp_limit);
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
@@ -442,7 +443,7 @@ struct NumberWalk {
                                            "move_ticks", "last_plan_tick", "tick", "command_delay_ticks", "free"};
     for (std::string_view k : kWhole)
       if (key == k) return true;
-    return key == "fired" && records.back() == "ScheduledMotion";
+    return key == "fired" && records.back() == "SpellMotion::Scheduled";
   }
   void within(std::int64_t x, std::int64_t lo, std::int64_t hi) const {
     if (x >= lo && x <= hi) return;
@@ -544,10 +545,122 @@ void mana_in_the_bar(const Snapshot& s) {
              std::to_string(full));
 }
 
+// What the bounds alone leave open: a number at its bound that the battle's own ticks carry on
+// past it, so that a loaded battle would save what no load takes. Each is held where a battle's
+// ticks keep it, so whatever a loaded battle saves loads again.
+
+bool crown_tower(EntityKind k) { return k == EntityKind::KingTower || k == EntityKind::PrincessTower; }
+
+// Reset makes the crown towers first, in new slots, and nothing makes one later: the battle's
+// handles to them and their live slots hold generation 0.
+void crown_towers_as_reset_makes(const Snapshot& s, const CardDb& db) {
+  for (std::size_t t = 0; t < 2; ++t)
+    for (std::size_t k = 0; k < 3; ++k)
+      if (const auto& id = s.towers[t][k]; id && id->generation != 0)
+        refuse(at(at("towers", t), k) + ".generation " + std::to_string(id->generation) +
+               " is not 0, the generation reset makes a crown tower with");
+  const Entities& e = s.ents;
+  for (std::size_t i = 0; i < e.alive.size(); ++i)
+    if (e.alive[i] && crown_tower(e.kind[i]) && e.generation[i] != 0)
+      refuse(at("ents.generation", i) + " " + std::to_string(e.generation[i]) + " of a crown tower (" +
+             db.card(e.card[i]).name + ") is not 0, the generation reset makes it with");
+}
+
+// A slot's generation counts its reuses and an evolution group is drawn as a unit is made, so both
+// stay below the creation counter, which the step limit holds below the load limit. A migrated
+// snapshot's counter was rebuilt from its slot count and says nothing of reuses.
+void what_the_creations_count(const Snapshot& s, bool migrated) {
+  if (migrated) return;
+  const Entities& e = s.ents;
+  const std::int64_t made = e.creation_counter;
+  for (std::size_t i = 0; i < e.generation.size(); ++i)
+    if (e.generation[i] >= made)
+      refuse(at("ents.generation", i) + " " + std::to_string(e.generation[i]) + " is outside 0 to " +
+             std::to_string(made - 1) + ", the reuses ents.creation_counter " + std::to_string(made) + " counts");
+  if (s.evo.next_group > made)
+    refuse("evo.next_group " + std::to_string(s.evo.next_group) + " is outside 0 to " + std::to_string(made) +
+           ", the creations ents.creation_counter counts");
+}
+
+// A swing's progress counts on over the swings at one target. A tick adds to it at most a tick's
+// credit at the fastest hit speed a buff gives, or the rest of its cycle (a charged blow), and a
+// unit made in a tick takes a second attack step in it; a swing starts at most a load time in.
+std::int64_t most_swing(const Snapshot& s, const CardDb& db) {
+  std::int64_t up = 100;
+  if (s.calib.hit_speed_buff != HitSpeedBuff::None)
+    for (const BuffDef& b : db.buffs) up = std::max<std::int64_t>(up, b.hit_speed_pct);
+  const std::int64_t credit = (std::int64_t{s.calib.tick_ms} * up + 99) / 100;
+  std::int64_t cycle = 0, load = 0;
+  for (const CardDef& c : db.cards) {
+    cycle = std::max<std::int64_t>(cycle, c.hit_speed_ms);
+    load = std::max<std::int64_t>(load, c.load_time_ms);
+  }
+  const std::int64_t pace = 2 * std::max(cycle, credit);
+  const std::int64_t ticks = std::int64_t{s.tick} + 2;
+  return ticks > (kTimerLimit - load) / pace ? kTimerLimit : ticks * pace + load;
+}
+
+// Counts the ticks add to: a walker's stall count gains one a tick; an enchanted unit's attacks one
+// a tick, two in the tick a copy of it is made; the king's wake clock a tick's ms from where reset
+// or its first hit started it; a swing as above. None is further on than the ticks the battle has
+// run take it.
+void counts_within_the_ticks(const Snapshot& s, const CardDb& db) {
+  const Entities& e = s.ents;
+  const std::int64_t tick = s.tick;
+  for (std::size_t i = 0; i < e.stall_ticks.size(); ++i)
+    if (e.stall_ticks[i] > tick)
+      refuse(at("ents.stall_ticks", i) + " " + std::to_string(e.stall_ticks[i]) + " is outside 0 to " +
+             std::to_string(tick) + ", the ticks the battle has run");
+  for (std::size_t i = 0; i < e.enchant.size(); ++i)
+    if (const auto& en = e.enchant[i]; en && en->count > 2 * tick)
+      refuse(at("ents.enchant", i) + ".count " + std::to_string(en->count) + " is outside 0 to " +
+             std::to_string(2 * tick) + ", two attacks for each tick the battle has run");
+  const std::int64_t wake =
+      std::min(std::max<std::int64_t>(s.calib.king_activate_time_ms, 0) + tick * s.calib.tick_ms, kTimerLimit);
+  for (std::size_t t = 0; t < 2; ++t)
+    if (const auto& w = s.king_wake_ms[t]; w && *w > wake)
+      refuse(at("king_wake_ms", t) + " " + std::to_string(*w) + " is outside " + std::to_string(-kTimerLimit) +
+             " to " + std::to_string(wake) + ", the most the wake clock counts to by the tick " + std::to_string(tick));
+  const std::int64_t swing = most_swing(s, db);
+  for (std::size_t i = 0; i < e.attack_ms.size(); ++i)
+    if (e.attack_ms[i] > swing)
+      refuse(at("ents.attack_ms", i) + " " + std::to_string(e.attack_ms[i]) + " is outside " +
+             std::to_string(-kTimerLimit) + " to " + std::to_string(swing) + ", the most a swing counts to by the tick " +
+             std::to_string(tick));
+}
+
+// Walkers lay their routes around the buildings and crown towers by their radii: a body the card
+// table gives none (wider than every card's, or below none) lays route points off the board.
+void bodies_as_cards_give(const Snapshot& s, const CardDb& db) {
+  std::int64_t widest = 0;
+  for (const CardDef& c : db.cards) widest = std::max<std::int64_t>(widest, c.collision_radius);
+  const Entities& e = s.ents;
+  for (std::size_t i = 0; i < e.alive.size(); ++i) {
+    const std::int32_t r = e.radius[i];
+    if (!e.alive[i] || e.kind[i] == EntityKind::Troop || (r >= 0 && r <= widest)) continue;
+    refuse(at("ents.radius", i) + " " + std::to_string(r) + " is outside 0 to " + std::to_string(widest) +
+           ", the body radii the card table gives " +
+           (crown_tower(e.kind[i]) ? "a crown tower (" : "a building (") + db.card(e.card[i]).name + ")");
+  }
+}
+
+// A live unit at no hitpoints or fewer is taken by the next Resolve, after the drain and blows of
+// that tick: half the room below zero is left for them, and a dead slot keeps what it died with.
+void live_hitpoints_leave_room(const Snapshot& s, const CardDb& db) {
+  constexpr std::int64_t kLowest = -kAmountLimit / 2;
+  const Entities& e = s.ents;
+  for (std::size_t i = 0; i < e.alive.size(); ++i)
+    if (e.alive[i] && e.hp[i] < kLowest)
+      refuse(at("ents.hp", i) + " " + std::to_string(e.hp[i]) + " is outside " + std::to_string(kLowest) + " to " +
+             std::to_string(std::numeric_limits<std::int32_t>::max()) + ", the room a live unit (" +
+             db.card(e.card[i]).name + ") keeps for the blows of the tick it falls in");
+}
+
 }  // namespace
 }  // namespace snapshot_bounds
 
-std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db, const Arena& arena) {
+std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const CardDb& db, const Arena& arena,
+                                                       bool migrated) {
   using namespace snapshot_bounds;
   try {
     if (snap.bucket_subtiles > kBucketLimit)
@@ -568,6 +681,11 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     live_units_on_the_arena(snap, db, arena);
     runs_as_battles_give(snap);
     rolls_end_in_the_box(snap, db, box);
+    crown_towers_as_reset_makes(snap, db);
+    what_the_creations_count(snap, migrated);
+    counts_within_the_ticks(snap, db);
+    bodies_as_cards_give(snap, db);
+    live_hitpoints_leave_room(snap, db);
   } catch (const OutOfBounds& r) {
     return std::unexpected(r.message);
   }

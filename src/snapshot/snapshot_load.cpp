@@ -112,7 +112,7 @@ std::expected<BattleState, std::string> BattleState::load(std::string_view text,
   if (arena_fingerprint(arena) != snap->arena_fingerprint)
     return unexpected("snapshot was saved against a different arena");
   if (auto ok = check_snapshot_tables(*snap, **run_db); !ok) return unexpected(std::move(ok.error()));
-  if (auto ok = check_snapshot_bounds(*snap, **run_db, arena); !ok) return unexpected(std::move(ok.error()));
+  if (auto ok = check_snapshot_bounds(*snap, **run_db, arena, migrated); !ok) return unexpected(std::move(ok.error()));
 
   BattleState st;
 #define KOBRANT_SNAPSHOT_TAKE(name, type, init) take(st.name, snap->name);

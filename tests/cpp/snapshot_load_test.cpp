@@ -614,6 +614,28 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
   }
 }
 
+// A slot's generation counts its reuses, each a creation: the battle's own snapshots hold it below
+// the creation counter. A migrated snapshot's counter was rebuilt from its slot count, so there a
+// slot reused more often than that still loads.
+TEST(SnapshotLoad, AGenerationStaysBelowTheCreationCounterUnlessMigrated) {
+  const CardDb& db = *with_mirror();
+  for (const bool migrated : {false, true}) {
+    Snapshot snap = record_of(fight());
+    const std::uint32_t made = snap.ents.creation_counter;
+    snap.ents.generation[6] = made;
+    ASSERT_TRUE(check_snapshot_tables(snap, db).has_value());
+    const auto ok = check_snapshot_bounds(snap, db, shipped_arena(), migrated);
+    if (migrated) {
+      EXPECT_TRUE(ok.has_value()) << ok.error();
+    } else {
+      ASSERT_FALSE(ok.has_value());
+      EXPECT_EQ(ok.error(), "snapshot: ents.generation[6] " + std::to_string(made) + " is outside 0 to " +
+                                std::to_string(made - 1) + ", the reuses ents.creation_counter " +
+                                std::to_string(made) + " counts");
+    }
+  }
+}
+
 // A live unit at one corner of the arena, pushed from the far corner of the bounds and as wide
 // as a body may be: the loaded battle runs on without an overflow.
 TEST(SnapshotLoad, PointsAtTheEdgesOfTheBoundsRunOn) {

@@ -35,16 +35,23 @@ def refused_in_place(text, message):
     assert (b.state_hash(), b.save(), b.state_json()) == before
 
 
-def goes_on(text, commands=(), ticks=60):
-    """The loaded battle steps, answers its views and saves what another object loads to its hash."""
-    b = kobrant.Battle(NAMES, SLOTS)
+def goes_on(text, commands=(), ticks=60, names=NAMES, every=None):
+    """The loaded battle steps, answers its views and saves what another object loads to its hash:
+    at the end, and every `every` ticks when given."""
+    b = kobrant.Battle(names, SLOTS)
     b.load(text)
+
+    def saves_what_loads():
+        again = kobrant.Battle(names, SLOTS)
+        again.load(b.save())
+        assert again.state_hash() == b.state_hash()
+
     for t in range(ticks):
         b.step(list(commands) if t == 0 else [], 1)
         json.loads(b.state_json())
-    again = kobrant.Battle(NAMES, SLOTS)
-    again.load(b.save())
-    assert again.state_hash() == b.state_hash()
+        if every and (t + 1) % every == 0:
+            saves_what_loads()
+    saves_what_loads()
     return b
 
 
