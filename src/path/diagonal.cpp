@@ -14,12 +14,6 @@ namespace {
 // A leg gets at most this many detours at one plan.
 constexpr int kDetoursPerLeg = 3;
 
-// Whether p lies ahead of a on the way from a to c.
-bool ahead(Vec2 a, Vec2 p, Vec2 c) {
-  return checked_add(checked_mul(std::int64_t{p.x} - a.x, std::int64_t{c.x} - a.x),
-                     checked_mul(std::int64_t{p.y} - a.y, std::int64_t{c.y} - a.y)) > 0;
-}
-
 // Where a walker enters bridge b when the corner on its centre line lies in a building: the point
 // on the river's near edge, within the bridge, nearest the centre line and clear of every building,
 // on the walker's side first; none when the buildings cover the whole mouth. A building beside the
@@ -70,9 +64,6 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
     }
     corners.push_back({bridge->center_x, exit});
   }
-  // A bridge corner still inside a building cannot be reached: legs toward it, or from it, only
-  // flip from one side of the building to the other.
-  std::erase_if(corners, [&](Vec2 c) { return in_building(ctx.obstacles, c, req.radius, req.ignore); });
   corners.push_back(req.target_pos);
 
   const std::int32_t r = req.radius;
@@ -89,13 +80,8 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
       const Obstacle* o =
           first_blocking(ctx.obstacles, a, c, seg_r, checked_cast<std::int32_t>(sight - d), req);
       if (!o) break;
-      const Detour detoured = detour(arena, a, c, *o, r);
-      const Vec2 p = detoured.point;
-      // A leg that starts beside a building or past it only grazes it: a point beside its centre
-      // would send the walker back the way it came. So would a point on the building's far side
-      // (its near side in the water) while the leg only grazes the building. The walker walks the
-      // leg as it is, and the building's edge carries it along.
-      if (!ahead(a, p, c) || (detoured.far_side && !o->footprint.blocks_segment(a, c, r))) break;
+      const Vec2 p = detour_point(arena, a, c, *o, r);
+      if (p == a) break;
       route.push_back(p);
       a = p;
     }

@@ -94,10 +94,6 @@ bool open_ground(const Arena& arena, Vec2 p) {
 }
 
 Vec2 detour_point(const Arena& arena, Vec2 from, Vec2 toward, const Obstacle& o, std::int32_t radius) {
-  return detour(arena, from, toward, o, radius).point;
-}
-
-Detour detour(const Arena& arena, Vec2 from, Vec2 toward, const Obstacle& o, std::int32_t radius) {
   const std::int64_t off = std::int64_t{o.footprint.bounding_radius()} + radius + radius / 2;
   const Vec2 d = Vec2::checked_sub(toward, from);
   const std::int64_t n = std::max<std::int64_t>(isqrt(len2(d)), 1);
@@ -105,9 +101,9 @@ Detour detour(const Arena& arena, Vec2 from, Vec2 toward, const Obstacle& o, std
   const bool a_first = s.cross > 0 || (s.cross == 0 && s.a_nearer_middle);
   const Vec2 first = a_first ? s.a : s.b;
   const Vec2 second = a_first ? s.b : s.a;
-  if (open_ground(arena, first)) return {first, false};
-  if (open_ground(arena, second)) return {second, true};
-  return {first, false};
+  if (open_ground(arena, first)) return first;
+  if (open_ground(arena, second)) return second;
+  return first;
 }
 
 std::pair<std::int32_t, std::int32_t> banks(const Arena& arena, Vec2 from, Vec2 to) {

@@ -50,12 +50,4 @@ bool in_river_band(const Arena& arena, Vec2 p);
 // The point beside the obstacle to walk at instead of `toward`.
 Vec2 detour_point(const Arena& arena, Vec2 from, Vec2 toward, const Obstacle& o, std::int32_t radius);
 
-// detour_point, and whether it is on the obstacle's far side from the line of travel: the near
-// side was off the open ground.
-struct Detour {
-  Vec2 point;
-  bool far_side = false;
-};
-Detour detour(const Arena& arena, Vec2 from, Vec2 toward, const Obstacle& o, std::int32_t radius);
-
 }  // namespace kobrant::path
