@@ -245,6 +245,11 @@ OWN_BUILDING = {
     # Wanders up and down before the collector, in a box taller than a loop's, never crossing.
     "a Giant and a MiniPekka from the edge's lane past an Elixir Collector": (DIAGONAL, own(
         "Elixir Collector", (54000, 252000), (("Giant", 72000, 180000), ("MiniPekka", 22500, 129441)))),
+    # The building meets the water beside the bridge and covers its entry corner for a Giant: aimed at
+    # the corner, the Giant crossed only once the building had fallen.
+    "a Giant past a Tesla where it meets the water": (DIAGONAL, own("Tesla", (54000, 252000), (("Giant", 45000, 207000),))),
+    "a Giant past a Cannon where it meets the water, at the right bridge":
+        (DIAGONAL, own("Cannon", (72000, 252000), (("Giant", 99000, 216000),), "right")),
 }
 
 
