@@ -43,23 +43,47 @@ std::vector<Vec2> diagonal_plan(const PlanContext& ctx, const NavRequest& req) {
     const auto [entry, exit] = banks(arena, req.pos, req.target_pos);
     const bool in_band = in_river_band(arena, req.pos);
     const std::int64_t over = std::abs(std::int64_t{entry} - exit);
+    const auto cost_of = [&](const Bridge& b) {
+      const Vec2 off{b.center_x, exit};
+      const std::int64_t cost = isqrt(dist2(off, req.target_pos));
+      return in_band ? checked_add(cost, isqrt(dist2(req.pos, off)))
+                     : checked_add(cost, checked_add(isqrt(dist2(req.pos, Vec2{b.center_x, entry})), over));
+    };
     const Bridge* bridge = nullptr;
     std::int64_t best = -1;
     for (const Bridge& b : arena.bridges) {
-      const Vec2 off{b.center_x, exit};
-      std::int64_t cost = isqrt(dist2(off, req.target_pos));
-      cost = in_band ? checked_add(cost, isqrt(dist2(req.pos, off)))
-                     : checked_add(cost, checked_add(isqrt(dist2(req.pos, Vec2{b.center_x, entry})), over));
+      const std::int64_t cost = cost_of(b);
       if (best < 0 || cost < best) {
         best = cost;
         bridge = &b;
       }
     }
     if (!in_band) {
-      const Vec2 corner{bridge->center_x, entry};
-      const bool covered = in_building(ctx.obstacles, corner, req.radius, req.ignore);
       const std::int32_t near_edge = entry < exit ? arena.water_y_min : arena.water_y_max;
-      const std::optional<Vec2> mouth = covered ? clear_mouth(ctx, req, *bridge, near_edge) : corner;
+      const auto mouth_of = [&](const Bridge& b) -> std::optional<Vec2> {
+        const Vec2 corner{b.center_x, entry};
+        return in_building(ctx.obstacles, corner, req.radius, req.ignore) ? clear_mouth(ctx, req, b, near_edge)
+                                                                          : corner;
+      };
+      std::optional<Vec2> mouth = mouth_of(*bridge);
+      if (!mouth) {
+        // Buildings cover the whole mouth: no walker gets onto this bridge but through them, so it
+        // takes the cheapest bridge it can enter, and only when there is none walks at the far
+        // corner as it would.
+        const Bridge* open = nullptr;
+        std::int64_t open_cost = -1;
+        for (const Bridge& b : arena.bridges) {
+          if (&b == bridge) continue;
+          const std::int64_t cost = cost_of(b);
+          if (open_cost >= 0 && cost >= open_cost) continue;
+          if (const std::optional<Vec2> m = mouth_of(b)) {
+            open = &b;
+            open_cost = cost;
+            mouth = m;
+          }
+        }
+        if (open) bridge = open;
+      }
       if (mouth) corners.push_back(*mouth);
     }
     corners.push_back({bridge->center_x, exit});

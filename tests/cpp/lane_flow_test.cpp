@@ -299,8 +299,8 @@ TEST(Diagonal, DetoursAtMostThreeTimesALeg) {
 }
 
 // A bridge corner inside a building moves along the river's edge of the bridge to the nearest
-// point clear of it (the walker's side first); a building over the whole mouth drops the corner.
-// The target is never dropped.
+// point clear of it (the walker's side first). Buildings over the whole mouth send the walker over
+// the other bridge; over both mouths, the corner is dropped. The target is never dropped.
 TEST(Diagonal, ABridgeCornerInABuildingMovesAlongTheMouth) {
   NavRequest req = request({140000, 150000}, {300000, 400000});
   req.sight_range = 1000;  // no leg is within sight: only the corners act
@@ -309,7 +309,10 @@ TEST(Diagonal, ABridgeCornerInABuildingMovesAlongTheMouth) {
   const std::vector<Obstacle> on_the_line{box({261000, 261000}, 4000, 3), box({261000, 270000}, 2000, 4)};
   EXPECT_EQ(path::diagonal_plan(context(on_the_line), req), (V{{256500, 270000}, {261000, 315000}, {300000, 400000}}));
   const std::vector<Obstacle> over_the_mouth{box({261000, 265000}, 20000, 3)};
-  EXPECT_EQ(path::diagonal_plan(context(over_the_mouth), req), (V{{261000, 315000}, {300000, 400000}}));
+  EXPECT_EQ(path::diagonal_plan(context(over_the_mouth), req),
+            (V{{63000, 261000}, {63000, 315000}, {300000, 400000}}));
+  const std::vector<Obstacle> over_both{box({261000, 265000}, 20000, 3), box({63000, 265000}, 20000, 4)};
+  EXPECT_EQ(path::diagonal_plan(context(over_both), req), (V{{261000, 315000}, {300000, 400000}}));
   const std::vector<Obstacle> at_target{box({300000, 400000}, 4000, 3)};
   EXPECT_EQ(path::diagonal_plan(context(at_target), req), (V{{261000, 261000}, {261000, 315000}, {300000, 400000}}));
 }

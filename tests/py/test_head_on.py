@@ -250,6 +250,12 @@ OWN_BUILDING = {
     "a Giant past a Tesla where it meets the water": (DIAGONAL, own("Tesla", (54000, 252000), (("Giant", 45000, 207000),))),
     "a Giant past a Cannon where it meets the water, at the right bridge":
         (DIAGONAL, own("Cannon", (72000, 252000), (("Giant", 99000, 216000),), "right")),
+    # A hut before the mouth covers the whole of it: walkers held on the bank beside the bridge, or
+    # by the hut, until it fell, or circled there before the stall let them through.
+    "a Knight past a GoblinHut over the whole mouth":
+        (DIAGONAL, own("GoblinHut", (63000, 252000), (("Knight", 99000, 225000),))),
+    "a Giant past a BarbarianHut over the whole mouth":
+        (DIAGONAL, own("BarbarianHut", (63000, 252000), (("Giant", 90000, 234000),))),
 }
 
 
