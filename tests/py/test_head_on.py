@@ -10,14 +10,12 @@ nor circling there, and no stalled walker ever stands in the water."""
 import functools
 import json
 import math
-import random
 
 import pytest
 
 import head_on
 import kobrant
 import troop_judge
-from elsewhere import commands_to_json, in_another_process
 from test_no_unit_stranded import wet
 
 PLANNED = [arm for arm in troop_judge.ARMS if arm != "shipped"]
@@ -259,33 +257,6 @@ OWN_BUILDING = {
 }
 
 
-def first_crossings(arm, scene, push):
-    """Plays the scene tick by tick: the tick each walker put down at the start first stood over the
-    river (None if it never did), and the tick the Blue building fell (None if it stands to the end)."""
-    c = cards()
-    F = c.fields
-    b, commands = head_on.battle(c, arm, scene, push), plays_by_tick(scene)
-    walkers = {(r[F["uid"]], c.names[r[F["card_id"]]]): None for r in json.loads(b.state_json())["entities"]
-               if r[F["kind"]] == troop_judge.TROOP}
-    building, fell = None, None
-    for tick in range(head_on.START, head_on.START + head_on.TICKS):
-        b.step(commands.get(tick, []), 1)
-        rows = {r[F["uid"]]: r for r in json.loads(b.state_json())["entities"]}
-        for (uid, name), crossed in walkers.items():
-            if crossed is None and uid in rows and rows[uid][F["y"]] > head_on.OVER_THE_RIVER:
-                walkers[uid, name] = tick + 1
-        if building is None:
-            building = next((u for u, r in rows.items() if r[F["kind"]] == BUILDING and r[F["team"]] == 0), None)
-        elif fell is None and (building not in rows or rows[building][F["hp"]] <= 0):
-            fell = tick + 1
-        if None not in walkers.values():
-            break
-    return walkers, fell
-
-
-BUILDING = 1  # an entity kind
-
-
 @pytest.mark.parametrize("push", head_on.PUSH_MODELS)
 @pytest.mark.parametrize("name", list(OWN_BUILDING))
 def test_walkers_cross_past_their_own_building_while_it_stands(name, push):
@@ -293,7 +264,7 @@ def test_walkers_cross_past_their_own_building_while_it_stands(name, push):
     scene = scene_of(shape)
     verdict = head_on.judge(cards(), arm, scene, push)
     assert (verdict.stood, verdict.looped) == ([], [])
-    crossed, fell = first_crossings(arm, scene, push)
+    crossed, fell = head_on.first_crossings(cards(), arm, scene, push)
     assert None not in crossed.values(), crossed
     assert fell is None or max(crossed.values()) < fell, (crossed, fell)
 
@@ -321,7 +292,7 @@ def test_the_own_building_scenes_put_their_units_where_meant():
             b.step([], head_on.START + t - json.loads(b.state_json())["tick"])
             assert b.step([(team, slot, x, y)], 1)[0][1] == c.kobrant.DEPLOY_REASONS.index("OK")
             rows = json.loads(b.state_json())["entities"]
-            assert [(r[F["x"]], r[F["y"]]) for r in rows if r[F["kind"]] == BUILDING] == [placed[:2]]
+            assert [(r[F["x"]], r[F["y"]]) for r in rows if r[F["kind"]] == head_on.BUILDING] == [placed[:2]]
 
 
 # A slice of the bench's buildings family: three buildings at the four points before the left bridge
@@ -365,49 +336,13 @@ STALLED = [(arm, HELD["Knight pinning a Giant at the right bridge"]) for arm in 
 ]
 
 
-STALL_TICKS = 120  # ticks without making its way after which a walker counts as stalled
-
-
-def plays_by_tick(scene):
-    commands = {}
-    for t, team, slot, x, y in scene.plays:
-        commands.setdefault(head_on.START + t, []).append((team, slot, x, y))
-    return commands
+def reloaded(cases, ticks, seed):
+    """head_on.reloaded over cases (arm, shape) or (arm, shape, push model)."""
+    return head_on.reloaded(cards(), [(arm, scene_of(shape), *push) for arm, shape, *push in cases], ticks, seed)
 
 
 def stalled_ticks(arm, scene, push=None):
-    """The ticks of the scene's first 400 at whose start a walker is stalled. A dead slot keeps the
-    count its last holder had, so only live ones are read."""
-    b, commands, out = head_on.battle(cards(), arm, scene, push), plays_by_tick(scene), []
-    for tick in range(head_on.START, head_on.START + 400):
-        ents = json.loads(b.save())["ents"]
-        if max((n for n, alive in zip(ents["stall_ticks"], ents["alive"]) if alive), default=0) >= STALL_TICKS:
-            out.append(tick)
-        b.step(commands.get(tick, []), 1)
-    return out
-
-
-def reloaded(cases, ticks, seed):
-    """Each case's battle, (arm, shape) or (arm, shape, push model), played for 400 ticks, saved at
-    three ticks drawn from `ticks(arm, scene, push)`, loaded in another process and stepped on:
-    the hashes there against those here."""
-    rnd = random.Random(seed)
-    runs, expected = [], []
-    for arm, shape, *push in cases:
-        scene = scene_of(shape)
-        takes = set(rnd.sample(ticks(arm, scene, *push), 3))
-        b, commands = head_on.battle(cards(), arm, scene, *push), plays_by_tick(scene)
-        end = head_on.START + 400
-        snapshots, hashes = {}, {}
-        for tick in range(head_on.START, end):
-            if tick in takes:
-                snapshots[str(tick)] = b.save().decode("latin-1")
-            b.step(commands.get(tick, []), 1)
-            hashes[tick] = b.state_hash()
-        runs.append({"names": None, "options": head_on.options(arm, scene, *push), "snapshots": snapshots,
-                     "commands": commands_to_json(commands), "end": end})
-        expected.append({t: [hashes[k] for k in range(int(t), end)] for t in snapshots})
-    return in_another_process("elsewhere", "loaded_runs", runs), expected
+    return head_on.stalled_ticks(cards(), arm, scene, push)
 
 
 def test_head_on_battles_saved_at_random_ticks_run_on_alike_in_another_process():
@@ -430,7 +365,7 @@ def test_no_stalled_walker_stands_in_the_water(arm):
     wading = []
     for scene in scenes:
         for push in head_on.PUSH_MODELS:
-            b, commands = head_on.battle(c, arm, scene, push), plays_by_tick(scene)
+            b, commands = head_on.battle(c, arm, scene, push), head_on.plays_by_tick(scene)
             for tick in range(head_on.START, head_on.START + head_on.TICKS):
                 b.step(commands.get(tick, []), 1)
                 wading += [(scene.spawns or scene.plays, push, tick + 1, c.names[r[F["card_id"]]], r[F["x"]], r[F["y"]])
