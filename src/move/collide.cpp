@@ -202,6 +202,8 @@ bool BattleState::queued_at_target(std::uint32_t slot) {
 
 void BattleState::track_stalls() {
   const std::size_t n = ents.slot_count();
+  auto& leaving = scratch.stall_leaving;
+  leaving.assign(n, 0);
   const auto mark = [&](std::uint32_t s, Vec2 p) {
     ents.stall_from[s] = p;
     ents.stall_ticks[s] = 0;
@@ -211,8 +213,19 @@ void BattleState::track_stalls() {
     const Vec2 p = ents.pos[s];
     const std::optional<Vec2> goal = s < scratch.walk_goals.size() ? scratch.walk_goals[s] : std::nullopt;
     const bool walks = goal && s < scratch.path_steps.size() && scratch.path_steps[s] != Vec2{};
-    if (!walks || !collide::is_mobile_unit(ents, s)) {
+    if (!collide::is_mobile_unit(ents, s)) {
       mark(s, p);
+      continue;
+    }
+    if (!walks) {
+      // A stalled walker that stops (held, swinging, waiting) inside what it passes through stays
+      // stalled: let go there, the building's push-out or the separation would throw it out in one
+      // tick. It leaves as one that walks does, and is parted from the units it overlaps a little
+      // at a time meanwhile.
+      if (collide::stalled(ents, s) && collide::passing_through(ents, path_rt.obstacles, s))
+        leaving[s] = 1;
+      else
+        mark(s, p);
       continue;
     }
     // The way made since the mark, both ends measured to where the goal stands now (a goal that
@@ -228,17 +241,17 @@ void BattleState::track_stalls() {
     const std::int64_t made =
         near ? 0 : checked_sub(left_over(arena, way, from, *goal), left_over(arena, way, p, *goal));
     if (collide::stalled(ents, s)) {
-      // Free once it has made its way out of what held it: far on its way from where it stalled
-      // and out of its own buildings (the separation parts it from a friend it still overlaps
-      // there a little at a time, but a building's push-out would throw it out in one tick, maybe
-      // back where it stalled), or a cell and clear of what it passes through. Freed inside what
+      // Free once it has made its way and is clear of what it passes through. Freed inside what
       // held it, the separation would put it back; freed by distance alone, a walker that laps a
-      // loop would go back to it.
-      if ((made >= collide::kWayOut && !collide::in_own_building(ents, path_rt.obstacles, s)) ||
-          (made >= collide::way_made(arena) && !collide::passing_through(ents, path_rt.obstacles, s)))
+      // loop would go back to it. Far on its way and out of its own buildings, it is parted from
+      // the units it still overlaps a little at a time: walkers that stalled together and walk on
+      // side by side would otherwise overlap for good, and parted in one tick they are thrown.
+      if (made >= collide::way_made(arena) && !collide::passing_through(ents, path_rt.obstacles, s)) {
         mark(s, p);
-      else if (ents.stall_ticks[s] < 0xffffffffu)
-        ++ents.stall_ticks[s];
+        continue;
+      }
+      if (made >= collide::kWayOut && !collide::in_own_building(ents, path_rt.obstacles, s)) leaving[s] = 1;
+      if (ents.stall_ticks[s] < 0xffffffffu) ++ents.stall_ticks[s];
       continue;
     }
     if (made >= collide::way_made(arena)) {
@@ -269,6 +282,15 @@ void BattleState::separate_units() {
     const Vec2 wi = walk(i), wj = walk(j);
     return wi.x * -dx + wi.y * -dy > 0 && wj.x * dx + wj.y * dy > 0;
   };
+  const auto& leaving = scratch.stall_leaving;
+  const auto leaves = [&](std::uint32_t s) { return s < leaving.size() && leaving[s] != 0; };
+  // Whether stalled walker a passes through b (it walks through it) or parts from it slowly.
+  const auto through = [&](std::uint32_t a, std::uint32_t b) {
+    return collide::stalled(ents, a) && !leaves(a) && collide::passes(ents, a, b);
+  };
+  const auto slowly = [&](std::uint32_t a, std::uint32_t b) { return leaves(a) && collide::passes(ents, a, b); };
+  // A slow parting moves a pair apart no faster than the quicker of the two walks, over the passes.
+  const std::int64_t rounds = std::max(calib.separation_iterations, 1);
   for (std::int32_t pass = 0; pass < calib.separation_iterations; ++pass) {
     rebuild_grid();
     push.assign(n, Vec2{});
@@ -283,17 +305,20 @@ void BattleState::separate_units() {
       for (const std::uint32_t j : near) {
         if (j == i || !collide::is_mobile_unit(ents, j) || ents.flying[j] != ents.flying[i]) continue;
         // A stalled walker gets out through what it passes: it and those it meets are not parted.
-        if ((collide::stalled(ents, i) && collide::passes(ents, i, j)) ||
-            (collide::stalled(ents, j) && collide::passes(ents, j, i)))
-          continue;
+        if (through(i, j) || through(j, i)) continue;
         const std::int64_t dx = std::int64_t{pi.x} - ents.pos[j].x, dy = std::int64_t{pi.y} - ents.pos[j].y;
         const std::int64_t reach_ij = std::int64_t{ri} + ents.radius[j];
         const std::int64_t q = dx * dx + dy * dy;
         if (q >= checked_mul(reach_ij, reach_ij)) continue;
         const auto [w, whole] = push_share(ents, calib.push_model, i, j);
+        // One leaving what it passed through leaves it at walking pace.
+        const std::int64_t most =
+            slowly(i, j) || slowly(j, i)
+                ? std::max<std::int64_t>((std::max<std::int64_t>(ents.speed[i], ents.speed[j]) + rounds - 1) / rounds, 1)
+                : reach_ij;
         if (q > 0) {
           const std::int64_t d = isqrt(q);
-          const std::int64_t p = checked_mul(reach_ij - d, w) / whole;
+          const std::int64_t p = checked_mul(std::min(reach_ij - d, most), w) / whole;
           sx = checked_add(sx, checked_mul(dx, p) / d);
           sy = checked_add(sy, checked_mul(dy, p) / d);
           // Pushed straight back, two units walking into each other cancel their steps for good:
@@ -306,7 +331,7 @@ void BattleState::separate_units() {
         }
         // Coinciding centres: foes go back toward their own sides, friends part along x by
         // their team numbers.
-        const std::int64_t p = checked_mul(reach_ij, w) / whole;
+        const std::int64_t p = checked_mul(std::min(reach_ij, most), w) / whole;
         if (ents.team[i] != ents.team[j])
           sy = checked_add(sy, side_sign(ents.team[i], false) * p);
         else

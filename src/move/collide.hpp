@@ -39,9 +39,10 @@ std::int64_t way_left(const Arena& arena, PathModel model, bool flying, Vec2 p, 
 // The way a walker makes before its count starts again: a cell.
 inline std::int64_t way_made(const Arena& arena) { return arena.cell; }
 
-// How far on its way from where it stalled a stuck walker must come to be out of what held it,
-// whatever units it still overlaps: past a unit of the largest body, by a cell. A walker that made
-// a cell of its way and is clear of what it passes through is out as well.
+// A stuck walker is out once it has made a cell of its way and is clear of what it passes through.
+// Once it has come this far on its way from where it stalled (past a unit of the largest body, by
+// a cell) and is out of its own buildings, the separation parts it from the units it still
+// overlaps at walking pace, so walkers that stalled together do not walk on as one.
 inline constexpr std::int64_t kWayOut = 36000;
 
 // Whether a stuck walker passes through unit j: one of its own side, or a foe that neither of the
@@ -79,6 +80,6 @@ WalkKept walk_kept(const Arena& arena, std::span<const Obstacle> obstacles, Vec2
                    bool red, std::optional<EntityId> attacked = std::nullopt, bool through_own = false);
 
 // Whether an entry of the arena-frame obstacle list is a building or tower of the walker's side.
-inline bool own_obstacle(const Obstacle& o, bool red) { return o.slot >= 0 && o.friendly != red; }
+inline bool own_obstacle(const Obstacle& o, bool red) { return o.owned_by(red); }
 
 }  // namespace kobrant::collide

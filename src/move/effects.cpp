@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "card/card_db.hpp"
+#include "move/collide.hpp"
 #include "move/contact.hpp"
 #include "move/primitives.hpp"
 #include "spell/push.hpp"
@@ -49,6 +50,11 @@ void BattleState::release_hook(std::uint32_t slot) {
   ents.target_locked[slot] = false;
 }
 
+Vec2 BattleState::settled(std::uint32_t slot, Vec2 to) const {
+  return spell::settle(arena, path_rt.obstacles, ents.team[slot], ents.radius[slot], ents.flying[slot], ents.pos[slot],
+                       to, collide::stalled(ents, slot));
+}
+
 void BattleState::ladder_step_now(std::uint32_t slot, bool turn) {
   const Vec2 p{ents.pos[slot].x / 18, ents.pos[slot].y / 18};
   const std::int32_t v = checked_sub(ents.push_speed[slot], 25);
@@ -59,8 +65,7 @@ void BattleState::ladder_step_now(std::uint32_t slot, bool turn) {
   if (k != 0) q = move16402::turn_step(q, k, std::min({len, v, 250}));
   // Clamped at the grid's edge only: no water test on the hit tick.
   const Vec2 to = move16402::grid_move(p, q, false, arena, arena.cols, arena.rows);
-  ents.pos[slot] = spell::settle(arena, path_rt.obstacles, ents.team[slot], ents.radius[slot], ents.flying[slot],
-                                 ents.pos[slot], Vec2{checked_mul(to.x, 18), checked_mul(to.y, 18)});
+  ents.pos[slot] = settled(slot, Vec2{checked_mul(to.x, 18), checked_mul(to.y, 18)});
   ents.push_speed[slot] = v;
   ents.push_active[slot] = v >= 0;
 }
@@ -196,8 +201,7 @@ void BattleState::apply_effects() {
     }
     if (displaced) {
       if (calib.knock_duration_ms <= 0) {
-        ents.pos[s] = spell::settle(arena, path_rt.obstacles, ents.team[s], ents.radius[s], ents.flying[s],
-                                    ents.pos[s], Vec2::checked_add(ents.pos[s], t.moved[s]));
+        ents.pos[s] = settled(s, Vec2::checked_add(ents.pos[s], t.moved[s]));
         rebuild = true;
       } else {
         ents.knock_rem[s] = Vec2::checked_add(ents.knock_rem[s], t.moved[s]);
@@ -268,8 +272,7 @@ void BattleState::step_knock_slides() {
     const Vec2 step = k <= t ? rem
                              : Vec2{checked_cast<std::int32_t>(std::int64_t{rem.x} * t / k),
                                     checked_cast<std::int32_t>(std::int64_t{rem.y} * t / k)};
-    ents.pos[s] = spell::settle(arena, path_rt.obstacles, ents.team[s], ents.radius[s], ents.flying[s], ents.pos[s],
-                                Vec2::checked_add(ents.pos[s], step));
+    ents.pos[s] = settled(s, Vec2::checked_add(ents.pos[s], step));
     // The requested step is spent whatever settle allowed.
     ents.knock_rem[s] = Vec2::checked_sub(rem, step);
     ents.knock_ms[s] = checked_cast<std::int32_t>(k - t);

@@ -4,7 +4,6 @@
 
 #include "move/contact.hpp"
 #include "move/primitives.hpp"
-#include "spell/push.hpp"
 #include "state/battle_state.hpp"
 
 namespace kobrant {
@@ -29,8 +28,7 @@ void BattleState::step_pushback_ladders() {
     const Vec2 to = move16402::grid_move(p, m, false, arena, arena.cols, arena.rows);
     scratch.pushed[u] = 1;
     scratch.walk_step[u] = step;
-    ents.pos[u] = spell::settle(arena, path_rt.obstacles, ents.team[u], ents.radius[u], ents.flying[u], ents.pos[u],
-                                move16402::subtiles_of(to));
+    ents.pos[u] = settled(u, move16402::subtiles_of(to));
     ents.push_speed[u] = v;
     ents.push_active[u] = v >= 0;
     if (v < 0) {

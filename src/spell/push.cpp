@@ -63,14 +63,16 @@ void push_from(const Entities& e, const CardDb* db, const Calib& calib, Team cas
 }
 
 Vec2 settle(const Arena& arena, std::span<const Obstacle> obstacles, Team side, std::int32_t radius, bool flying,
-            Vec2 old_point, Vec2 new_point) {
+            Vec2 old_point, Vec2 new_point, bool through_own) {
   Vec2 p = arena.held_inside(new_point);
   if (flying) return p;
   const bool red = side == Team::Red;
   const auto wet = [&](Vec2 q) { return (arena.bits_at(q) & arena.bit_water) != 0; };
+  const auto solid = [&](const Obstacle& o) { return !through_own || !o.owned_by(red); };
   for (int attempt = 0; attempt < 4; ++attempt) {
     Vec2 sum{};
     for (const Obstacle& o : obstacles) {
+      if (!solid(o)) continue;
       if (const auto out = o.footprint.push_out(p, radius, red)) sum = Vec2::checked_add(sum, Vec2::checked_sub(*out, p));
     }
     if (sum != Vec2{}) p = arena.held_inside(Vec2::checked_add(p, sum));
@@ -82,7 +84,7 @@ Vec2 settle(const Arena& arena, std::span<const Obstacle> obstacles, Team side, 
     const bool outside = p.x < 0 || p.y < 0 || p.x > arena.width || p.y > arena.height;
     if (outside || wet(p)) continue;
     const bool held = std::any_of(obstacles.begin(), obstacles.end(),
-                                  [&](const Obstacle& o) { return shape_within_reach(o.footprint, p, 0); });
+                                  [&](const Obstacle& o) { return solid(o) && shape_within_reach(o.footprint, p, 0); });
     if (!held) return p;
   }
   return old_point;

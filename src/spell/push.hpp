@@ -25,8 +25,10 @@ void push_from(const Entities& e, const CardDb* db, const Calib& calib, Team cas
                std::int32_t strength, std::uint8_t kind, bool now, std::vector<Knock>& knocks);
 
 // Where a unit displaced from old_point to new_point rests: clamped to the arena, and for a ground
-// unit pushed out of the buildings and off water; old_point when no such place is found.
+// unit pushed out of the buildings and off water; old_point when no such place is found. With
+// through_own (a stalled walker, which walks through them), its own side's buildings and towers
+// are passed over: pushed out of one, it would be thrown out in one tick.
 Vec2 settle(const Arena& arena, std::span<const Obstacle> obstacles, Team side, std::int32_t radius, bool flying,
-            Vec2 old_point, Vec2 new_point);
+            Vec2 old_point, Vec2 new_point, bool through_own = false);
 
 }  // namespace kobrant::spell

@@ -526,6 +526,9 @@ class BattleState {
   // A thrower let go by its drag: its first hit lands on the next tick.
   void prime_after_release(std::uint32_t slot);
   void ladder_step_now(std::uint32_t slot, bool turn);
+  // Where unit `slot` displaced to `to` rests (spell::settle); a stalled walker passes its own
+  // buildings and towers there as it does when it walks.
+  Vec2 settled(std::uint32_t slot, Vec2 to) const;
   // Carries every running knock slide one tick further (the Move phase's second step).
   void step_knock_slides();
   // Puts every attached rider on its mount (the Move phase's first step).

@@ -34,6 +34,8 @@ struct Obstacle {
 
   // The circle's centre, or the box's midpoint (each half truncating).
   Vec2 centre() const;
+  // A building or tower of the side given (not a death bomb): what a stalled walker walks through.
+  bool owned_by(bool red) const { return slot >= 0 && friendly != red; }
 };
 
 namespace path16402 {

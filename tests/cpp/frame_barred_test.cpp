@@ -5,9 +5,11 @@
 // walks through every unit and its own side's buildings until it is out.
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "combat_support.hpp"
+#include "fixed/geometry.hpp"
 #include "move/collide.hpp"
 #include "path/pathfinder.hpp"
 
@@ -196,11 +198,12 @@ void only_walking(BattleState& st, std::uint32_t slot, Vec2 goal) {
   st.scratch.walk_goals[slot] = goal;
 }
 
-// A stuck walker stays stuck while it passes through its own building, its own unit or a foe
-// neither of the two fights, so the push-out or the separation cannot set it back; it is free
-// once it has made a cell of its way and is clear of them, or is far from where it stalled
-// whatever it overlaps, or walks no more.
+// A stuck walker stays stuck while it passes through its own building or tower, its own unit or a
+// foe neither of the two fights, so the push-out or the separation cannot throw it out; it is free
+// once it has made a cell of its way and is clear of them. Far on its way and out of its own
+// buildings, or halted inside what it passes, it leaves the units it overlaps at walking pace.
 TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
+  enum Verdict { Free, Stuck, Leaving };
   struct Case {
     const char* what;
     const char* card;  // what the Giant overlaps, or nothing
@@ -208,26 +211,34 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
     bool fights;          // the foe it overlaps targets it
     std::int32_t come;    // how far it has come on its way since it stalled
     bool walks;
-    bool free;
+    Verdict verdict;
   };
   const std::int32_t cell = 9000;
-  for (const Case& c : {Case{"own building", "Tesla", Team::Blue, false, cell, true, false},
-                        Case{"foe's building", "Cannon", Team::Red, false, cell, true, true},
-                        Case{"own unit", "Knight", Team::Blue, false, cell, true, false},
-                        Case{"foe that does not fight it", "Knight", Team::Red, false, cell, true, false},
-                        Case{"foe that fights it", "Knight", Team::Red, true, cell, true, true},
-                        Case{"a flyer above it", "Minions", Team::Blue, false, cell, true, true},
-                        Case{"nothing", nullptr, Team::Blue, false, cell, true, true},
-                        Case{"nothing, no way made", nullptr, Team::Blue, false, cell / 2, true, false},
-                        Case{"own unit, far on its way", "Knight", Team::Blue, false, 4 * cell, true, true},
-                        Case{"own building, far on its way", "Tesla", Team::Blue, false, 4 * cell, true, false},
-                        Case{"own building, halted", "Tesla", Team::Blue, false, cell, false, true},
-                        Case{"foe, halted", "Knight", Team::Red, false, cell, false, true}}) {
-    Board b = field(PathModel::LaneFlow);
+  for (const Case& c : {Case{"own building", "Tesla", Team::Blue, false, cell, true, Stuck},
+                        Case{"foe's building", "Cannon", Team::Red, false, cell, true, Free},
+                        Case{"own unit", "Knight", Team::Blue, false, cell, true, Stuck},
+                        Case{"foe that does not fight it", "Knight", Team::Red, false, cell, true, Stuck},
+                        Case{"foe that fights it", "Knight", Team::Red, true, cell, true, Free},
+                        Case{"a flyer above it", "Minions", Team::Blue, false, cell, true, Free},
+                        Case{"nothing", nullptr, Team::Blue, false, cell, true, Free},
+                        Case{"nothing, no way made", nullptr, Team::Blue, false, cell / 2, true, Stuck},
+                        Case{"own unit, far on its way", "Knight", Team::Blue, false, 4 * cell, true, Leaving},
+                        Case{"foe that does not fight it, far on its way", "Knight", Team::Red, false, 4 * cell, true,
+                             Leaving},
+                        Case{"own building, far on its way", "Tesla", Team::Blue, false, 4 * cell, true, Stuck},
+                        Case{"own crown tower, far on its way", "tower", Team::Blue, false, 4 * cell, true, Stuck},
+                        Case{"own building, halted", "Tesla", Team::Blue, false, cell, false, Leaving},
+                        Case{"own crown tower, halted", "tower", Team::Blue, false, cell, false, Leaving},
+                        Case{"foe, halted", "Knight", Team::Red, false, cell, false, Leaving},
+                        Case{"nothing, halted", nullptr, Team::Blue, false, cell, false, Free}}) {
+    const bool tower = c.card != nullptr && std::string_view{c.card} == "tower";
+    Board b = tower ? combat_test::board({}, [](Calib& k) { k.path_model = PathModel::LaneFlow; })
+                    : field(PathModel::LaneFlow);
     BattleState& st = *b.st;
-    const Vec2 at{100000, 120000};
+    // Inside Blue's left princess tower, or in the open.
+    const Vec2 at = tower ? Vec2{63000, 111000} : Vec2{100000, 120000};
     const EntityId giant = b.put(Team::Blue, "Giant", at);
-    if (c.card != nullptr) {
+    if (c.card != nullptr && !tower) {
       const EntityId other = b.put(c.side, c.card, Vec2{at.x, at.y + 6000});
       if (c.fights) st.ents.target[other.index] = giant;
     }
@@ -236,8 +247,93 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
     only_walking(st, giant.index, Vec2{at.x, 240000});
     if (!c.walks) st.scratch.path_steps[giant.index] = Vec2{};
     st.build_obstacles();
+    const bool own_building = tower || (c.side == Team::Blue && c.card != nullptr && std::string_view{c.card} == "Tesla");
+    ASSERT_EQ(collide::in_own_building(st.ents, st.path_rt.obstacles, giant.index), own_building) << c.what;
     st.track_stalls();
-    EXPECT_EQ(st.ents.stall_ticks[giant.index], c.free ? 0u : collide::kStallTicks + 1) << c.what;
+    // A walker kept stalled counts on while it walks; halted, it keeps its count.
+    const std::uint32_t kept = c.walks ? collide::kStallTicks + 1 : collide::kStallTicks;
+    EXPECT_EQ(st.ents.stall_ticks[giant.index], c.verdict == Free ? 0u : kept) << c.what;
+    EXPECT_EQ(st.scratch.stall_leaving[giant.index] != 0, c.verdict == Leaving) << c.what;
+  }
+}
+
+// A walker leaving what it passed through moves, and moves what it overlaps, no further in a tick
+// than the quicker of the two walks: walkers let go together, or a stalled walker stopped inside a
+// friend, are parted over ticks, not thrown apart. A free pair is parted at once, and a stalled
+// walker still on its way out is not parted at all.
+TEST(FrameBarred, AWalkerLeavingWhatItPassedThroughPartsAtWalkingPace) {
+  enum Kind { FreePair, Passing, LeavingFar, LeavingHalted };
+  for (const PushModel push : {PushModel::MassWeighted, PushModel::SpeedWeighted, PushModel::EqualSplit}) {
+    for (const Kind kind : {FreePair, Passing, LeavingFar, LeavingHalted}) {
+      SCOPED_TRACE(testing::Message() << "push model " << static_cast<int>(push) << ", case " << kind);
+      Board b = combat_test::board({}, [&](Calib& k) {
+        k.path_model = PathModel::LaneFlow;
+        k.push_model = push;
+      });
+      b.clear_towers();
+      BattleState& st = *b.st;
+      const Vec2 at{100000, 120000};
+      const EntityId giant = b.put(Team::Blue, "Giant", at);
+      const EntityId golem = b.put(Team::Blue, "Golem", Vec2{at.x + 1000, at.y + 500});
+      const Vec2 golem_at = st.ents.pos[golem.index];
+      if (kind != FreePair) {
+        st.ents.stall_ticks[giant.index] = collide::kStallTicks;
+        st.ents.stall_from[giant.index] = Vec2{at.x, at.y - (kind == Passing ? 9000 : 40000)};
+      }
+      only_walking(st, giant.index, Vec2{at.x, 240000});
+      if (kind == LeavingHalted) st.scratch.path_steps[giant.index] = Vec2{};
+      st.build_obstacles();
+      st.track_stalls();
+      const Vec2 giant_from = st.ents.pos[giant.index];
+      st.scratch.path_steps[giant.index] = Vec2{};  // only the separation moves them
+      st.separate_units();
+      const std::int64_t pace = std::max(st.ents.speed[giant.index], st.ents.speed[golem.index]);
+      const std::int64_t giant_moved = isqrt(dist2(giant_from, st.ents.pos[giant.index]));
+      const std::int64_t golem_moved = isqrt(dist2(golem_at, st.ents.pos[golem.index]));
+      const std::int64_t reach = std::int64_t{st.ents.radius[giant.index]} + st.ents.radius[golem.index];
+      const std::int64_t apart = isqrt(dist2(st.ents.pos[giant.index], st.ents.pos[golem.index]));
+      switch (kind) {
+        case FreePair:
+          EXPECT_GE(apart, reach - 2);
+          break;
+        case Passing:
+          EXPECT_EQ(giant_moved + golem_moved, 0);
+          break;
+        case LeavingFar:
+        case LeavingHalted:
+          EXPECT_GT(giant_moved + golem_moved, 0);
+          EXPECT_LE(giant_moved + golem_moved, pace + 2);
+          EXPECT_LT(apart, reach);
+          break;
+      }
+    }
+  }
+}
+
+// A stalled walker knocked back or pushed inside its own building is not thrown out of it by the
+// knock's settling: it walks out as it walks through it. A free walker, or a foe's building, is
+// settled out at once.
+TEST(FrameBarred, AKnockedStalledWalkerPassesItsOwnBuildings) {
+  struct Case {
+    const char* what;
+    bool stalled;
+    Team building_side;
+    bool thrown;
+  };
+  for (const Case& c : {Case{"stalled, own", true, Team::Blue, false}, Case{"free, own", false, Team::Blue, true},
+                        Case{"stalled, foe's", true, Team::Red, true}}) {
+    Board b = field(PathModel::LaneFlow);
+    BattleState& st = *b.st;
+    b.put(c.building_side, "Tesla", {100000, 120000});
+    const Vec2 inside{100000, 117000};
+    const EntityId giant = b.put(Team::Blue, "Giant", inside);
+    if (c.stalled) st.ents.stall_ticks[giant.index] = collide::kStallTicks;
+    st.ents.knock_ms[giant.index] = 10 * st.calib.tick_ms;
+    st.ents.knock_rem[giant.index] = Vec2{0, -4000};
+    st.build_obstacles();
+    st.step_knock_slides();
+    const Vec2 step{inside.x, inside.y - 400};
+    EXPECT_EQ(st.ents.pos[giant.index] != step, c.thrown) << c.what;
   }
 }
 
