@@ -237,6 +237,11 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
          "combat.KING_DAMAGE_PERCENT_PER_LEVEL.value = 99999 is outside -100 to 1000"),
         ("time.TICK_MS", 2**31 - 1, "time.TICK_MS.value = 2147483647 is outside 1 to 1000"),
         ("time.TICK_MS", 2**64, "calibration.json: time.TICK_MS.value is not an i32"),
+        ("match.KING_ACTIVATE_TIME_MS", 600001, "match.KING_ACTIVATE_TIME_MS.value = 600001 is outside -600000 to 600000"),
+        ("match.KING_ACTIVATE_TIME_MS", 2**31 - 1,
+         "match.KING_ACTIVATE_TIME_MS.value = 2147483647 is outside -600000 to 600000"),
+        ("match.KING_ACTIVATE_TIME_MS", -2**31,
+         "match.KING_ACTIVATE_TIME_MS.value = -2147483648 is outside -600000 to 600000"),
         ("pathfinding.PATHFINDING_COSTS", {"default": 10**9, "road": 5, "blocked": 50, "water": 7, "building": 50,
                                            "defaultheuristic": 5},
          "pathfinding.PATHFINDING_COSTS.value.default = 1000000000 is outside 1 to 10000"),
@@ -257,6 +262,21 @@ def test_a_negative_deploy_lockout_plays_as_none(lockout, first_tick):
     assert b.check_deploy(0, 0, 162000, 100000) == 0
     (result,) = b.step([(0, 0, 162000, 100000)], 1)
     assert result[1] == 0
+
+
+# A princess tower down at reset starts the king's wake clock at the wake time, and the clock is
+# saved: at its bounds the battle steps and saves what loads.
+@pytest.mark.parametrize("wake", [-600000, 600000])
+def test_a_king_woken_at_reset_at_the_bounds_of_its_wake_time_saves_what_loads(wake):
+    overrides = {"match.KING_ACTIVATE_TIME_MS": str(wake)}
+    b = kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
+    b.reset(1, [DECK[:4], DECK[:4]], 0, 0, None, [[4000, 0, 3000], [4000, 3000, 3000]], [])
+    b.step([], 20)
+    again = kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
+    again.load(b.save())
+    b.step([], 20)
+    again.step([], 20)
+    assert again.state_hash() == b.state_hash()
 
 
 def test_an_override_at_its_bounds_runs_a_whole_battle():
