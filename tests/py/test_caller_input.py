@@ -218,6 +218,45 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
     b.state_json()
 
 
+# A nudge moves a live unit only as far as the arena's edges, where the load lets one stand: moved
+# further, its battle's saves no longer loaded. Blue's king is uid 0 at (162000, 54000), its left
+# princess tower uid 2 at (63000, 117000), and a Knight spawned for it uid 6.
+@pytest.mark.parametrize("uid, name, to, refusal", [
+    (0, "KingTower", (562000, 54000), "x 562000 is outside 0 to 324000"),
+    (0, "KingTower", (-38000, 54000), "x -38000 is outside 0 to 324000"),
+    (2, "PrincessTower", (-87000, 117000), "x -87000 is outside 0 to 324000"),
+    (2, "PrincessTower", (63000, -1), "y -1 is outside 0 to 576000"),
+    (6, "Knight", (162000, 576001), "y 576001 is outside 0 to 576000"),
+    (0, "KingTower", (0, 54000), None),
+    (2, "PrincessTower", (324000, 576000), None),
+    (6, "Knight", (0, 576000), None),
+])
+def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refusal):
+    b = kobrant.Battle(NAMES, SLOTS)
+    b.reset(7, [DECK, DECK], 0, 0, None, None, [(0, 0, 162000, 100000, -1)])
+    b.step([], 10)
+    x, y = kobrant.ENTITY_FIELDS.index("x"), kobrant.ENTITY_FIELDS.index("y")
+
+    def at():
+        row = next(r for r in json.loads(b.state_json())["entities"] if r[0] == uid)
+        return row[x], row[y]
+
+    dx, dy = to[0] - at()[0], to[1] - at()[1]
+    if refusal:
+        message = f"debug_nudge: uid {uid} would move to ({to[0]}, {to[1]}): {refusal}, the arena a live unit " \
+                  f"({name}) stands on"
+        before = (b.state_hash(), b.save(), b.state_json())
+        with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+            b.debug_nudge(uid, dx, dy)
+        assert (b.state_hash(), b.save(), b.state_json()) == before
+    else:
+        assert b.debug_nudge(uid, dx, dy) is True
+        assert at() == to
+    again = kobrant.Battle(NAMES, SLOTS)
+    again.load(b.save())
+    assert again.state_hash() == b.state_hash()
+
+
 # --- calibration overrides -----------------------------------------------------------------------
 
 
