@@ -5,6 +5,7 @@
 #include "card/level.hpp"
 #include "deploy/deploy_error.hpp"
 #include "battle/state_json.hpp"
+#include "snapshot/unit_place.hpp"
 
 namespace kobrant {
 
@@ -59,15 +60,15 @@ std::expected<void, std::string> judge_tap(const BattleState& state, Vec2 tap) {
 
 std::expected<void, std::string> judge_nudge(const BattleState& state, std::int64_t uid, std::int32_t dx,
                                              std::int32_t dy) {
-  const Bounds xs = board_span(state.arena.width);
-  const Bounds ys = board_span(state.arena.height);
   for (std::uint32_t s = 0; s < state.ents.slot_count(); ++s) {
     if (!state.ents.alive[s] || live_uid(state, state.ents.id_of(s)) != uid) continue;
     const std::int64_t x = std::int64_t{state.ents.pos[s].x} + dx;
     const std::int64_t y = std::int64_t{state.ents.pos[s].y} + dy;
-    if (xs.holds(x) && ys.holds(y)) return {};
+    const auto off = off_the_arena(state.arena, x, y);
+    if (!off) return {};
     return std::unexpected("debug_nudge: uid " + std::to_string(uid) + " would move to (" + std::to_string(x) + ", " +
-                           std::to_string(y) + "), off the board of x " + xs.text() + " and y " + ys.text());
+                           std::to_string(y) + "): " + off->text() + ", the arena a live unit (" +
+                           state.db().card(state.ents.card[s]).name + ") stands on");
   }
   return {};
 }

@@ -29,9 +29,10 @@ struct AbilityRow {
 std::vector<AbilityRow> ability_rows(const BattleState& state, Team team);
 
 // The board a caller may name a point on: the arena and as much again on every side, inside which
-// the deploy path's arithmetic holds. A tap or a nudge beyond it is refused with its argument
-// and value named.
+// the deploy path's arithmetic holds. A tap beyond it is refused with its argument and value named.
 std::expected<void, std::string> judge_tap(const BattleState& state, Vec2 tap);
+// A nudge may move a live unit only as far as the arena's edges, where the load lets it stand: one
+// moved off it would leave a battle whose saves no longer load. Refused naming the point and axis.
 std::expected<void, std::string> judge_nudge(const BattleState& state, std::int64_t uid, std::int32_t dx,
                                              std::int32_t dy);
 

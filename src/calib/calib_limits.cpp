@@ -48,6 +48,9 @@ constexpr CalibLimit kLimits[] = {
     {"match.MANA_REGEN_MS_OVERTIME.value", kNoFloor, kMs},
     {"match.START_MANA.value", 0, 1000},
     {"match.MAX_MANA.value", 1, 1000},
+    // Zero or less wakes the king at once. A princess tower down at reset starts the wake clock
+    // here, and the clock is saved and counts on as a timer does.
+    {"match.KING_ACTIVATE_TIME_MS.value", -kMs, kMs},
     // A day of battle at one millisecond a tick still counts in 32 bits.
     {"match.REGULAR_TIME_S.value", kNoFloor, 86'400},
     // Zero or less plays no overtime.

@@ -14,6 +14,7 @@
 #include "snapshot/calib_copy_access.hpp"
 #include "snapshot/saved_walk.hpp"
 #include "snapshot/snapshot.hpp"
+#include "snapshot/unit_place.hpp"
 #include "state/reset.hpp"
 
 namespace kobrant {
@@ -525,12 +526,9 @@ void live_units_on_the_arena(const Snapshot& s, const CardDb& db, const Arena& a
   const Entities& e = s.ents;
   for (std::size_t i = 0; i < e.alive.size(); ++i) {
     if (!e.alive[i]) continue;
-    const std::tuple<const char*, std::int32_t, std::int32_t> axes[] = {{"x", e.pos[i].x, arena.width},
-                                                                         {"y", e.pos[i].y, arena.height}};
-    for (const auto& [axis, v, hi] : axes)
-      if (v < 0 || v > hi)
-        refuse(at("ents.pos", i) + "." + axis + " " + std::to_string(v) + " is outside 0 to " + std::to_string(hi) +
-               ", the arena a live unit (" + db.card(e.card[i]).name + ") stands on");
+    if (const auto off = off_the_arena(arena, e.pos[i].x, e.pos[i].y))
+      refuse(at("ents.pos", i) + "." + off->text() + ", the arena a live unit (" + db.card(e.card[i]).name +
+             ") stands on");
   }
 }
 

@@ -36,8 +36,13 @@ void require_length(std::string_view name, std::size_t cells, std::size_t slots,
   throw WrongLength{std::move(m)};
 }
 
+// The stall columns came after those the load cuts to the slot count: a save of a build before
+// them lacks them and is padded, but no build ever saved more cells than slots in them.
+bool padded_never_cut(std::string_view name) { return name == "stall_from" || name == "stall_ticks"; }
+
 // Every per-slot column exactly N cells (four per slot for the buffs); a longer column a
-// snapshot may leave out is cut, except the chase positions, which the load never cuts.
+// snapshot may leave out is cut, except the chase positions, which the load never cuts, and the
+// stall columns, refused by name as the required ones are.
 void size_columns(Entities& e) {
   const std::size_t n = e.alive.size();
   e.for_each_column([&](const ColumnInfo& info, auto& col) {
@@ -52,6 +57,7 @@ void size_columns(Entities& e) {
         return;
       }
       if (col.size() > n) {
+        if (padded_never_cut(info.name)) require_length(info.name, col.size(), n, 1);
         require(info.name != "chase_last_pos");
         col.resize(n);
       }

@@ -218,6 +218,45 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
     b.state_json()
 
 
+# A nudge moves a live unit only as far as the arena's edges, where the load lets one stand: moved
+# further, its battle's saves no longer loaded. Blue's king is uid 0 at (162000, 54000), its left
+# princess tower uid 2 at (63000, 117000), and a Knight spawned for it uid 6.
+@pytest.mark.parametrize("uid, name, to, refusal", [
+    (0, "KingTower", (562000, 54000), "x 562000 is outside 0 to 324000"),
+    (0, "KingTower", (-38000, 54000), "x -38000 is outside 0 to 324000"),
+    (2, "PrincessTower", (-87000, 117000), "x -87000 is outside 0 to 324000"),
+    (2, "PrincessTower", (63000, -1), "y -1 is outside 0 to 576000"),
+    (6, "Knight", (162000, 576001), "y 576001 is outside 0 to 576000"),
+    (0, "KingTower", (0, 54000), None),
+    (2, "PrincessTower", (324000, 576000), None),
+    (6, "Knight", (0, 576000), None),
+])
+def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refusal):
+    b = kobrant.Battle(NAMES, SLOTS)
+    b.reset(7, [DECK, DECK], 0, 0, None, None, [(0, 0, 162000, 100000, -1)])
+    b.step([], 10)
+    x, y = kobrant.ENTITY_FIELDS.index("x"), kobrant.ENTITY_FIELDS.index("y")
+
+    def at():
+        row = next(r for r in json.loads(b.state_json())["entities"] if r[0] == uid)
+        return row[x], row[y]
+
+    dx, dy = to[0] - at()[0], to[1] - at()[1]
+    if refusal:
+        message = f"debug_nudge: uid {uid} would move to ({to[0]}, {to[1]}): {refusal}, the arena a live unit " \
+                  f"({name}) stands on"
+        before = (b.state_hash(), b.save(), b.state_json())
+        with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+            b.debug_nudge(uid, dx, dy)
+        assert (b.state_hash(), b.save(), b.state_json()) == before
+    else:
+        assert b.debug_nudge(uid, dx, dy) is True
+        assert at() == to
+    again = kobrant.Battle(NAMES, SLOTS)
+    again.load(b.save())
+    assert again.state_hash() == b.state_hash()
+
+
 # --- calibration overrides -----------------------------------------------------------------------
 
 
@@ -237,6 +276,11 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
          "combat.KING_DAMAGE_PERCENT_PER_LEVEL.value = 99999 is outside -100 to 1000"),
         ("time.TICK_MS", 2**31 - 1, "time.TICK_MS.value = 2147483647 is outside 1 to 1000"),
         ("time.TICK_MS", 2**64, "calibration.json: time.TICK_MS.value is not an i32"),
+        ("match.KING_ACTIVATE_TIME_MS", 600001, "match.KING_ACTIVATE_TIME_MS.value = 600001 is outside -600000 to 600000"),
+        ("match.KING_ACTIVATE_TIME_MS", 2**31 - 1,
+         "match.KING_ACTIVATE_TIME_MS.value = 2147483647 is outside -600000 to 600000"),
+        ("match.KING_ACTIVATE_TIME_MS", -2**31,
+         "match.KING_ACTIVATE_TIME_MS.value = -2147483648 is outside -600000 to 600000"),
         ("pathfinding.PATHFINDING_COSTS", {"default": 10**9, "road": 5, "blocked": 50, "water": 7, "building": 50,
                                            "defaultheuristic": 5},
          "pathfinding.PATHFINDING_COSTS.value.default = 1000000000 is outside 1 to 10000"),
@@ -257,6 +301,21 @@ def test_a_negative_deploy_lockout_plays_as_none(lockout, first_tick):
     assert b.check_deploy(0, 0, 162000, 100000) == 0
     (result,) = b.step([(0, 0, 162000, 100000)], 1)
     assert result[1] == 0
+
+
+# A princess tower down at reset starts the king's wake clock at the wake time, and the clock is
+# saved: at its bounds the battle steps and saves what loads.
+@pytest.mark.parametrize("wake", [-600000, 600000])
+def test_a_king_woken_at_reset_at_the_bounds_of_its_wake_time_saves_what_loads(wake):
+    overrides = {"match.KING_ACTIVATE_TIME_MS": str(wake)}
+    b = kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
+    b.reset(1, [DECK[:4], DECK[:4]], 0, 0, None, [[4000, 0, 3000], [4000, 3000, 3000]], [])
+    b.step([], 20)
+    again = kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
+    again.load(b.save())
+    b.step([], 20)
+    again.step([], 20)
+    assert again.state_hash() == b.state_hash()
 
 
 def test_an_override_at_its_bounds_runs_a_whole_battle():

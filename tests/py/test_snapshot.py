@@ -216,6 +216,14 @@ def test_load_refusals():
     blob = b.save()
     doc = json.loads(blob)
     ticked = blob.replace(b'"tick":%d,' % doc["tick"], b'"tick":%d,' % (doc["tick"] + 1))
+    slots = len(doc["ents"]["alive"])
+
+    def longer(column, cell):
+        """The blob with one cell more in a column than there are slots."""
+        d = json.loads(blob)
+        d["ents"][column].append(cell)
+        return json.dumps(d, separators=(",", ":")).encode()
+
     cases = [
         (b"", "snapshot: EOF while parsing a value at line 1 column 0"),
         (b"{}", "snapshot: missing field `format` at line 1 column 2"),
@@ -225,15 +233,18 @@ def test_load_refusals():
         # The shipped cards hold rows of format 3, whose card text no longer cuts.
         (blob.replace(b'"format":20', b'"format":3', 1),
          "format-3 snapshot: CardDef Debug layout changed; the v3 fingerprint cannot be rebuilt"),
+        # An older save lacks the stall columns and is padded, but none holds them longer.
+        (longer("stall_ticks", 0), f"snapshot: ents.stall_ticks has {slots + 1} cells for {slots} slots"),
+        (longer("stall_from", {"x": 0, "y": 0}), f"snapshot: ents.stall_from has {slots + 1} cells for {slots} slots"),
     ]
     b.step([], 1)
     log = b.step_commands_run()
-    before = b.state_hash()
+    before = (b.state_hash(), b.save())
     for text, message in cases:
         with pytest.raises(ValueError) as err:
             b.load(text)
         assert str(err.value).startswith(message)
-        assert b.state_hash() == before and b.step_commands_run() == log
+        assert (b.state_hash(), b.save()) == before and b.step_commands_run() == log
     assert ", rebuilt 0x" in str(pytest.raises(ValueError, b.load, ticked).value)
     with pytest.raises(TypeError, match="argument 'blob'"):
         b.load(bytearray(blob))

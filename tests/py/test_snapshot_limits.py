@@ -113,6 +113,19 @@ def test_the_load_refuses_the_ladder_reset_refuses_from_an_override(fallen_blob)
             "snapshot: calib.tower_dmg_pct at tower_level[0] 11: tower level 11: multiplier overflow")
 
 
+# The copy's wake time is held as its override is: a fallen princess tower starts the king's wake
+# clock, and one started at a wake time past the bounds left a battle whose saves no longer loaded.
+@pytest.mark.parametrize("value, refusal", [
+    (600001, "snapshot: calib.king_activate_time_ms = 600001 is outside -600000 to 600000"),
+    (2**31 - 1, "snapshot: calib.king_activate_time_ms = 2147483647 is outside -600000 to 600000"),
+    (-2**31, "snapshot: calib.king_activate_time_ms = -2147483648 is outside -600000 to 600000"),
+    (600000, None),
+    (-600000, None),
+])
+def test_the_kings_wake_time_of_the_copy_is_held_as_its_key_is(fallen_blob, value, refusal):
+    outcome(fallen_blob, setter("calib", "king_activate_time_ms", value=value), refusal)
+
+
 # --- soul runs -----------------------------------------------------------------------------------
 
 
