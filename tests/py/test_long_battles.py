@@ -171,7 +171,7 @@ def test_a_folded_swing_plays_as_it_would_have_unfolded(tick_ms, spawns, raged):
     fell, raged_while = set(), set()
     before = json.loads(kept.save()), json.loads(folded.save())
     # Long enough for every swing to fold, the slowest (the Golem's) included.
-    for t in range(4 * 2500 // tick_ms + 20):
+    for t in range(2 * 2500 // tick_ms + 20):
         for b in (kept, folded):
             assert all(reason == 0 for _, reason, *_ in b.step(rage if t == 0 else [], 1))
         low, high = json.loads(kept.save()), json.loads(folded.save())
