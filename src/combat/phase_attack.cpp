@@ -7,6 +7,7 @@
 #include "combat/hero_attack.hpp"
 #include "combat/path_step.hpp"
 #include "combat/row_marks.hpp"
+#include "fixed/ticks.hpp"
 #include "target/range_queries.hpp"
 #include "target/targeting.hpp"
 
@@ -36,6 +37,19 @@ std::int32_t credit_of(const Entities& ents, const CardDb& db, const Calib& cali
   }
   const std::int64_t c = checked_mul(checked_mul(up, std::int64_t{t}) / 100, std::clamp<std::int64_t>(100 - slow, 0, 100)) / 100;
   return checked_cast<std::int32_t>(c);
+}
+
+// A unit swinging at one target keeps counting its swings' progress for as long as the battle
+// runs, far past what a save holds. Its readers see where it stands in its swing, whether it is past
+// its first swing and how far a ramping attack has come: folded back by whole swings, to no less
+// than the longest ramp, the clock reads the same to each.
+std::int32_t kept_swing(std::int32_t p, std::int32_t hs, const CardDef& def) {
+  if (p <= kClockLimit) [[likely]]
+    return p;
+  std::int64_t floor = hs;
+  if (def.variable_damage)
+    floor = std::max(floor, std::int64_t{def.variable_damage->time1_ms} + def.variable_damage->time2_ms);
+  return folded_clock(p, hs, floor);
 }
 
 // Which attack a unit with two picks next: 1 for an evolved far shot when its target stands
@@ -213,7 +227,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
         if (load_hold[s] == 1) load_hold[s] = 2;
         attack_phase[s] = !swinging ? AttackPhase::Idle : hit ? AttackPhase::Cooldown : AttackPhase::Windup;
         if (swinging && face_target) face(s, targets[s]->index);
-        attack_ms[s] = p;
+        attack_ms[s] = kept_swing(p, hs, def);
         attack_load_ms[s] = hit ? std::max(def.load_time_ms, 0) : timer;
         target_locked[s] = swinging && !hit && preserve_target && (preserve_all || def.projectile);
         if (hit) swings.push_back(Swing{s, false});
@@ -297,7 +311,7 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
                                                 : p / hs > old_ms / hs;
             if (cy.hit) cy.load = l;
             cy.phase = cy.hit ? AttackPhase::Cooldown : AttackPhase::Windup;
-            cy.ms = p;
+            cy.ms = kept_swing(p, hs, def);
           }
         }
       }

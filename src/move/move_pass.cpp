@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "card/card_db.hpp"
+#include "fixed/ticks.hpp"
 #include "move/contact.hpp"
 #include "move/ladder.hpp"
 #include "move/pass_parts.hpp"
@@ -543,6 +544,10 @@ void Pass::walk(std::uint32_t u, const CardDef& d, const UnitFlags& f, bool held
           paused = true;
         }
       }
+      // A tick longer than the cycle leaves the clock further on at every wrap: held by whole
+      // cycles past both ends of the pause, it wraps on every tick as before.
+      const std::int64_t cycle = std::int64_t{stop} + wait;
+      col_.stomp_clock[u] = folded_clock(col_.stomp_clock[u], cycle, std::max(std::int64_t{stop} + 1, cycle));
       if (paused) speed = 0;
     }
   }

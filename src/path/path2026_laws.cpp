@@ -4,6 +4,7 @@
 
 #include "fixed/checked.hpp"
 #include "fixed/geometry.hpp"
+#include "fixed/ticks.hpp"
 #include "path/path2026.hpp"
 
 namespace kobrant::path2026 {
@@ -80,8 +81,11 @@ StompStep stomp_clock_step(std::int32_t clock, std::int32_t advance, std::int32_
   const std::int32_t period = checked_add(stop, wait);
   if (e <= stop) return StompStep{e, false};
   if (e < period) return StompStep{e, true};
-  // The tick on which the clock wraps is a moving tick.
-  return StompStep{checked_sub(e, period), false};
+  // The tick on which the clock wraps is a moving tick. A tick longer than the cycle leaves the
+  // clock further on at every wrap; held by whole cycles past both ends of the pause, it wraps on
+  // every tick as before.
+  return StompStep{folded_clock(checked_sub(e, period), period, std::max<std::int64_t>(std::int64_t{stop} + 1, period)),
+                   false};
 }
 
 bool stomp_paused(std::int32_t tick_ms, std::int32_t stop, std::int32_t wait, std::uint32_t k) {

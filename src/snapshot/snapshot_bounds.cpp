@@ -11,6 +11,7 @@
 #include "card/effect_block.hpp"
 #include "card/evo_def.hpp"
 #include "card/level.hpp"
+#include "fixed/ticks.hpp"
 #include "snapshot/calib_copy_access.hpp"
 #include "snapshot/saved_walk.hpp"
 #include "snapshot/snapshot.hpp"
@@ -30,8 +31,9 @@ struct OutOfBounds {
 void refuse(std::string message) { throw OutOfBounds{"snapshot: " + std::move(message)}; }
 
 // Timers count by a tick at a time and are added in pairs: about six days each way leaves that
-// room in 32 bits, and holds the 2^29 - 1 ms the engine gives a buff or stun meant to last.
-constexpr std::int64_t kTimerLimit = std::int64_t{1} << 29;
+// room in 32 bits, and holds the 2^29 - 1 ms the engine gives a buff or stun meant to last. The
+// clocks that count on for as long as a battle runs are held within it.
+constexpr std::int64_t kTimerLimit = kClockLimit;
 
 std::string at(std::string_view name, std::size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
@@ -583,6 +585,7 @@ void what_the_creations_count(const Snapshot& s, bool migrated) {
 // A swing's progress counts on over the swings at one target. A tick adds to it at most a tick's
 // credit at the fastest hit speed a buff gives, or the rest of its cycle (a charged blow), and a
 // unit made in a tick takes a second attack step in it; a swing starts at most a load time in.
+// Past the clock limit it is folded back by whole swings, so it never counts beyond that.
 std::int64_t most_swing(const Snapshot& s, const CardDb& db) {
   std::int64_t up = 100;
   if (s.calib.hit_speed_buff != HitSpeedBuff::None)
@@ -600,8 +603,8 @@ std::int64_t most_swing(const Snapshot& s, const CardDb& db) {
 
 // Counts the ticks add to: a walker's stall count gains one a tick; an enchanted unit's attacks one
 // a tick, two in the tick a copy of it is made; the king's wake clock a tick's ms from where reset
-// or its first hit started it; a swing as above. None is further on than the ticks the battle has
-// run take it.
+// or its first hit started it, up to the clock limit once the king is awake; a swing as above. None
+// is further on than the ticks the battle has run take it.
 void counts_within_the_ticks(const Snapshot& s, const CardDb& db) {
   const Entities& e = s.ents;
   const std::int64_t tick = s.tick;

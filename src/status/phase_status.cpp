@@ -3,6 +3,7 @@
 // in place.
 #include <algorithm>
 
+#include "fixed/ticks.hpp"
 #include "status/status_cards.hpp"
 
 namespace kobrant {
@@ -186,8 +187,11 @@ void BattleState::wake_kings() {
     if (calib.stun_pauses_king_activation && king && ents.is_live(*king) && ents.stun_ms[king->index] > 0) continue;
     auto& wake = king_wake_ms[t];
     if (!wake) continue;
-    *wake = checked_add(*wake, calib.tick_ms);
-    if (*wake >= calib.king_activate_time_ms) king_active[t] = true;
+    const std::int32_t next = checked_add(*wake, calib.tick_ms);
+    if (next >= calib.king_activate_time_ms) king_active[t] = true;
+    // An awake king's clock is read no more, and a battle may run on far longer than a save holds
+    // its count: it stops at the most a save holds.
+    *wake = king_active[t] && next > kClockLimit ? std::max(*wake, kClockLimit) : next;
   }
 }
 
