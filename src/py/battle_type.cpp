@@ -125,7 +125,8 @@ PyMethodDef g_methods[] = {
     battle_method<"debug_contact($self)", HoldMode::Shared, &debug_contact,
                   "(uid, avoid_offset, seg_dir_x, seg_dir_y, facing_x, facing_y) of every live troop.">(),
     battle_method<"debug_nudge($self, uid, dx, dy)", HoldMode::Exclusive, &debug_nudge,
-                  "Moves the live entity with that uid by (dx, dy) subtiles; False when there is none.">(),
+                  "Moves the live entity with that uid by (dx, dy) subtiles; False when there is none; "
+                  "ValueError, the battle unchanged, when it would leave the arena.">(),
     {nullptr, nullptr, 0, nullptr},
 };
 
