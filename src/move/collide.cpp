@@ -168,9 +168,10 @@ bool collide::passing_through(const Entities& e, std::span<const Obstacle> obsta
   // Rare (only a stalled walker that has made its way is asked), so a plain scan: the bucket grid
   // may not hold the points the riders and slides of this tick have moved.
   for (std::uint32_t j = 0; j < e.slot_count(); ++j) {
-    if (j == slot || !is_mobile_unit(e, j) || e.flying[j] != e.flying[slot] || !passes(e, slot, j)) continue;
-    const std::int64_t reach = std::int64_t{r} + e.radius[j];
-    if (dist2(p, e.pos[j]) < reach * reach) return true;
+    if (j == slot || !is_mobile_unit(e, j) || e.flying[j] != e.flying[slot]) continue;
+    // A unit it does not pass counts only deeper than a contact.
+    const std::int64_t reach = std::int64_t{r} + e.radius[j] - (passes(e, slot, j) ? 0 : pace(e, slot, j));
+    if (reach > 0 && dist2(p, e.pos[j]) < reach * reach) return true;
   }
   return false;
 }
@@ -284,12 +285,14 @@ void BattleState::separate_units() {
   };
   const auto& leaving = scratch.stall_leaving;
   const auto leaves = [&](std::uint32_t s) { return s < leaving.size() && leaving[s] != 0; };
-  // Whether stalled walker a passes through b (it walks through it) or parts from it slowly.
+  // Whether stalled walker a walks through b: not once it leaves what it passed through.
   const auto through = [&](std::uint32_t a, std::uint32_t b) {
     return collide::stalled(ents, a) && !leaves(a) && collide::passes(ents, a, b);
   };
-  const auto slowly = [&](std::uint32_t a, std::uint32_t b) { return leaves(a) && collide::passes(ents, a, b); };
-  // A slow parting moves a pair apart no faster than the quicker of the two walks, over the passes.
+  // Any other pair with a stalled walker in it is parted at walking pace: one leaving what it
+  // passed through, or a foe that turned on it while they overlapped. An ordinary contact is no
+  // deeper than that pace, and is parted as any other.
+  const auto slowly = [&](std::uint32_t a) { return collide::stalled(ents, a); };
   const std::int64_t rounds = std::max(calib.separation_iterations, 1);
   for (std::int32_t pass = 0; pass < calib.separation_iterations; ++pass) {
     rebuild_grid();
@@ -311,11 +314,8 @@ void BattleState::separate_units() {
         const std::int64_t q = dx * dx + dy * dy;
         if (q >= checked_mul(reach_ij, reach_ij)) continue;
         const auto [w, whole] = push_share(ents, calib.push_model, i, j);
-        // One leaving what it passed through leaves it at walking pace.
         const std::int64_t most =
-            slowly(i, j) || slowly(j, i)
-                ? std::max<std::int64_t>((std::max<std::int64_t>(ents.speed[i], ents.speed[j]) + rounds - 1) / rounds, 1)
-                : reach_ij;
+            slowly(i) || slowly(j) ? std::max<std::int64_t>((collide::pace(ents, i, j) + rounds - 1) / rounds, 1) : reach_ij;
         if (q > 0) {
           const std::int64_t d = isqrt(q);
           const std::int64_t p = checked_mul(std::min(reach_ij - d, most), w) / whole;

@@ -54,8 +54,15 @@ bool passes(const Entities& e, std::uint32_t walker, std::uint32_t j);
 // Whether a ground walker overlaps one of its own side's buildings or crown towers.
 bool in_own_building(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot);
 
-// Whether a walker overlaps a unit of its layer it passes through or, on the ground, its own
-// side's building: what a stalled walker passes through.
+// The walking pace of a pair: the quicker of the two walks a tick. The separation parts a pair with
+// a stalled walker in it no faster, and an overlap no deeper than it is one ordinary contact makes.
+inline std::int64_t pace(const Entities& e, std::uint32_t i, std::uint32_t j) {
+  return std::max<std::int64_t>({e.speed[i], e.speed[j], 1});
+}
+
+// Whether a stalled walker is still inside something: it overlaps, on the ground, one of its own
+// side's buildings, or a unit of its layer it passes through, or one it no longer passes (a foe that
+// turned on it) deeper than their walking pace. Let go inside any of them, it would be thrown out.
 bool passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot);
 
 // A stalled walker plans its way out afresh when it first stalls and every kStallTicks after.

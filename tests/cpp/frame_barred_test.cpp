@@ -199,8 +199,9 @@ void only_walking(BattleState& st, std::uint32_t slot, Vec2 goal) {
 }
 
 // A stuck walker stays stuck while it passes through its own building or tower, its own unit or a
-// foe neither of the two fights, so the push-out or the separation cannot throw it out; it is free
-// once it has made a cell of its way and is clear of them. Far on its way and out of its own
+// foe neither of the two fights, or overlaps deeper than a contact a foe that turned on it, so the
+// push-out or the separation cannot throw it out; it is free once it has made a cell of its way and
+// is clear of them. Far on its way and out of its own
 // buildings, or halted inside what it passes, it leaves the units it overlaps at walking pace.
 TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
   enum Verdict { Free, Stuck, Leaving };
@@ -212,13 +213,15 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
     std::int32_t come;    // how far it has come on its way since it stalled
     bool walks;
     Verdict verdict;
+    bool touching = false;  // the other only touches it, as a contact leaves them, rather than 6,000 apart
   };
   const std::int32_t cell = 9000;
   for (const Case& c : {Case{"own building", "Tesla", Team::Blue, false, cell, true, Stuck},
                         Case{"foe's building", "Cannon", Team::Red, false, cell, true, Free},
                         Case{"own unit", "Knight", Team::Blue, false, cell, true, Stuck},
                         Case{"foe that does not fight it", "Knight", Team::Red, false, cell, true, Stuck},
-                        Case{"foe that fights it", "Knight", Team::Red, true, cell, true, Free},
+                        Case{"foe that fights it, deep inside it", "Knight", Team::Red, true, cell, true, Stuck},
+                        Case{"foe that fights it, touching it", "Knight", Team::Red, true, cell, true, Free, true},
                         Case{"a flyer above it", "Minions", Team::Blue, false, cell, true, Free},
                         Case{"nothing", nullptr, Team::Blue, false, cell, true, Free},
                         Case{"nothing, no way made", nullptr, Team::Blue, false, cell / 2, true, Stuck},
@@ -240,6 +243,8 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
     const EntityId giant = b.put(Team::Blue, "Giant", at);
     if (c.card != nullptr && !tower) {
       const EntityId other = b.put(c.side, c.card, Vec2{at.x, at.y + 6000});
+      if (c.touching)
+        st.ents.pos[other.index].y = at.y + st.ents.radius[giant.index] + st.ents.radius[other.index] - 100;
       if (c.fights) st.ents.target[other.index] = giant;
     }
     st.ents.stall_from[giant.index] = Vec2{at.x, at.y - c.come};
@@ -258,13 +263,13 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
 }
 
 // A walker leaving what it passed through moves, and moves what it overlaps, no further in a tick
-// than the quicker of the two walks: walkers let go together, or a stalled walker stopped inside a
-// friend, are parted over ticks, not thrown apart. A free pair is parted at once, and a stalled
+// than the quicker of the two walks: walkers let go together, a stalled walker stopped inside a
+// friend, or one a foe it passed turns on, are parted over ticks, not thrown apart. A free pair is parted at once, and a stalled
 // walker still on its way out is not parted at all.
 TEST(FrameBarred, AWalkerLeavingWhatItPassedThroughPartsAtWalkingPace) {
-  enum Kind { FreePair, Passing, LeavingFar, LeavingHalted };
+  enum Kind { FreePair, Passing, LeavingFar, LeavingHalted, TurnedOn };
   for (const PushModel push : {PushModel::MassWeighted, PushModel::SpeedWeighted, PushModel::EqualSplit}) {
-    for (const Kind kind : {FreePair, Passing, LeavingFar, LeavingHalted}) {
+    for (const Kind kind : {FreePair, Passing, LeavingFar, LeavingHalted, TurnedOn}) {
       SCOPED_TRACE(testing::Message() << "push model " << static_cast<int>(push) << ", case " << kind);
       Board b = combat_test::board({}, [&](Calib& k) {
         k.path_model = PathModel::LaneFlow;
@@ -274,7 +279,9 @@ TEST(FrameBarred, AWalkerLeavingWhatItPassedThroughPartsAtWalkingPace) {
       BattleState& st = *b.st;
       const Vec2 at{100000, 120000};
       const EntityId giant = b.put(Team::Blue, "Giant", at);
-      const EntityId golem = b.put(Team::Blue, "Golem", Vec2{at.x + 1000, at.y + 500});
+      // TurnedOn: a foe's Golem it passed while neither fought the other turns on it.
+      const EntityId golem = b.put(kind == TurnedOn ? Team::Red : Team::Blue, "Golem", Vec2{at.x + 1000, at.y + 500});
+      if (kind == TurnedOn) st.ents.target[golem.index] = giant;
       const Vec2 golem_at = st.ents.pos[golem.index];
       if (kind != FreePair) {
         st.ents.stall_ticks[giant.index] = collide::kStallTicks;
@@ -301,6 +308,7 @@ TEST(FrameBarred, AWalkerLeavingWhatItPassedThroughPartsAtWalkingPace) {
           break;
         case LeavingFar:
         case LeavingHalted:
+        case TurnedOn:
           EXPECT_GT(giant_moved + golem_moved, 0);
           EXPECT_LE(giant_moved + golem_moved, pace + 2);
           EXPECT_LT(apart, reach);
