@@ -23,8 +23,9 @@ A move of a troop of more than CELL between two consecutive ticks is
   pushes back (an arm that gives a pushback whole in a tick names it in no column). Each is counted
   apart by what excused it, and how many of them had a stall as near as a throw's;
 - else a throw when, in one of the WINDOW ticks before it, the unit itself had a stall count of at
-  least SPAN, or a walker that had one lay within --near of it (the gap between their bodies) and
-  is stalled no more: a stall going on beside a unit moves it no further than a walk;
+  least SPAN, or a walker that had one lay within --near of it then (the gap between their bodies)
+  and is stalled no more: a stall going on beside a unit moves it no further than a walk, and one
+  that ends moves only what it overlaps;
 - else another large move, counted apart, so that a reader sees whether large moves are a stall
   matter; of these, those that left a building or crown tower of the mover's own side and those of a
   walker that had been stalled before are counted too.
@@ -332,24 +333,31 @@ def knocked(was, now, pushers):
     return now[8] < was[8] and any(math.dist((x, y), (px, py)) <= reach + r + CELL for px, py, reach in pushers)
 
 
-def stall_near(window, uid, was, near, still):
-    """The latest stall in `window` (the stalled walkers of the last ticks, the latest last) that is
-    the unit's own, or one that has ended by the move's tick (its walker is not in `still`, those
-    stalled now) and lies within `near` of the unit's body as it stood before the move (any distance
-    when `near` is negative): (ticks back, walker uid, its count, the gap between their bodies), or
-    None. A stall going on beside a unit moves it no more than a walk: a stalled walker passes
-    through what it overlaps, or parts from it at walking pace."""
-    for back, seen in enumerate(reversed(window), 1):
+def stall_near(window, uid, near, still):
+    """The latest stall in `window` (per tick of the last ones, the latest last: the stalled walkers
+    and every unit's point and radius then) that is the unit's own, or one that has ended by the
+    move's tick (its walker is not in `still`, those stalled now) whose walker's body lay within `near`
+    of the unit's in that tick (any distance when `near` is negative): (ticks back, walker uid, its
+    count, the gap between their bodies), or None. A stall going on beside a unit moves it no more
+    than a walk, and one that ends moves only what it overlaps."""
+    for back, (seen, units) in enumerate(reversed(window), 1):
+        if uid not in units:
+            continue
+        ux, uy, ur = units[uid]
         best = None
         for wuid, x, y, r, count in seen:
             if wuid != uid and wuid in still:
                 continue
-            gap = 0 if wuid == uid else math.dist((x, y), was[3:5]) - r - was[5]
+            gap = 0 if wuid == uid else math.dist((x, y), (ux, uy)) - r - ur
             if (near < 0 or gap <= near) and (best is None or (gap, -count) < (best[3], -best[2])):
                 best = (back, wuid, count, gap)
         if best is not None:
             return best
     return None
+
+
+def bodies(units):
+    return {uid: (u[3], u[4], u[5]) for uid, u in units.items()}
 
 
 def play(arm, push, seed, last_tick, near, stop=None):
@@ -365,7 +373,7 @@ def play(arm, push, seed, last_tick, near, stop=None):
     snap = json.loads(b.save())
     units, stalled, fresh, pushers, blocks = units_of(tab, snap)
     before = {}
-    window = deque([stalled], maxlen=WINDOW)
+    window = deque([(stalled, bodies(units))], maxlen=WINDOW)
     last_stalled = {}
     names = {}
     out = []
@@ -395,14 +403,14 @@ def play(arm, push, seed, last_tick, near, stop=None):
             why = ("spawn" if uid in born else was[7] or now[7]
                    or ("put down over" if put_down_over(was, before_fresh + fresh) else None)
                    or ("pushback landed" if knocked(was, now, before_pushers + pushers) else None))
-            found = stall_near(window, uid, was, near, {w for w, *_ in stalled})
+            found = stall_near(window, uid, near, {w for w, *_ in stalled})
             if found is not None:
                 w = before.get(found[1])
                 found = (found[0], found[1], names.setdefault(w[2], tab.unit_name(*w[2])) if w else "?", *found[2:])
             since = tick - 1 - last_stalled[uid] if uid in last_stalled else None
             out.append((why or ("throw" if found else "free"), tick, uid, now[1], card, round(d), was[3:5], now[3:5],
                         found, in_own_block(was, before_blocks), since))
-        window.append(stalled)
+        window.append((stalled, bodies(units)))
         for uid, *_ in stalled:
             last_stalled[uid] = tick
     return out

@@ -168,9 +168,19 @@ bool collide::passing_through(const Entities& e, std::span<const Obstacle> obsta
   // Rare (only a stalled walker that has made its way is asked), so a plain scan: the bucket grid
   // may not hold the points the riders and slides of this tick have moved.
   for (std::uint32_t j = 0; j < e.slot_count(); ++j) {
+    if (j == slot || !is_mobile_unit(e, j) || e.flying[j] != e.flying[slot] || !passes(e, slot, j)) continue;
+    const std::int64_t reach = std::int64_t{r} + e.radius[j];
+    if (dist2(p, e.pos[j]) < reach * reach) return true;
+  }
+  return false;
+}
+
+bool collide::deep_inside(const Entities& e, std::uint32_t slot) {
+  const Vec2 p = e.pos[slot];
+  // Rare (a walker let go, or leaving), so a plain scan, as in passing_through.
+  for (std::uint32_t j = 0; j < e.slot_count(); ++j) {
     if (j == slot || !is_mobile_unit(e, j) || e.flying[j] != e.flying[slot]) continue;
-    // A unit it does not pass counts only deeper than a contact.
-    const std::int64_t reach = std::int64_t{r} + e.radius[j] - (passes(e, slot, j) ? 0 : pace(e, slot, j));
+    const std::int64_t reach = std::int64_t{e.radius[slot]} + e.radius[j] - pace(e, slot, j);
     if (reach > 0 && dist2(p, e.pos[j]) < reach * reach) return true;
   }
   return false;
@@ -203,15 +213,20 @@ bool BattleState::queued_at_target(std::uint32_t slot) {
 
 void BattleState::track_stalls() {
   const std::size_t n = ents.slot_count();
-  auto& leaving = scratch.stall_leaving;
-  leaving.assign(n, 0);
   const auto mark = [&](std::uint32_t s, Vec2 p) {
     ents.stall_from[s] = p;
     ents.stall_ticks[s] = 0;
   };
+  // Let go from its stall: one still deep inside a unit leaves it at walking pace.
+  const auto let_go = [&](std::uint32_t s, Vec2 p) {
+    mark(s, p);
+    ents.stall_leaving[s] = collide::deep_inside(ents, s);
+  };
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!ents.alive[s]) continue;
     const Vec2 p = ents.pos[s];
+    if (ents.stall_leaving[s] && !collide::stalled(ents, s) && !collide::deep_inside(ents, s))
+      ents.stall_leaving[s] = false;
     const std::optional<Vec2> goal = s < scratch.walk_goals.size() ? scratch.walk_goals[s] : std::nullopt;
     const bool walks = goal && s < scratch.path_steps.size() && scratch.path_steps[s] != Vec2{};
     if (!collide::is_mobile_unit(ents, s)) {
@@ -219,14 +234,14 @@ void BattleState::track_stalls() {
       continue;
     }
     if (!walks) {
-      // A stalled walker that stops (held, swinging, waiting) inside what it passes through stays
-      // stalled: let go there, the building's push-out or the separation would throw it out in one
-      // tick. It leaves as one that walks does, and is parted from the units it overlaps a little
-      // at a time meanwhile.
-      if (collide::stalled(ents, s) && collide::passing_through(ents, path_rt.obstacles, s))
-        leaving[s] = 1;
-      else
+      if (!collide::stalled(ents, s)) {
         mark(s, p);
+      } else if (!collide::in_own_building(ents, path_rt.obstacles, s)) {
+        let_go(s, p);
+      }
+      // A stalled walker that stops (held, swinging, waiting) inside its own building or tower
+      // stays stalled, and walks out through it once it walks again: let go there, the push-out
+      // would throw it out in one tick.
       continue;
     }
     // The way made since the mark, both ends measured to where the goal stands now (a goal that
@@ -242,17 +257,16 @@ void BattleState::track_stalls() {
     const std::int64_t made =
         near ? 0 : checked_sub(left_over(arena, way, from, *goal), left_over(arena, way, p, *goal));
     if (collide::stalled(ents, s)) {
-      // Free once it has made its way and is clear of what it passes through. Freed inside what
+      // Free once it has made its way out of what held it: far on its way from where it stalled
+      // and out of its own buildings (a building's push-out would throw it out in one tick, maybe
+      // back where it stalled), or a cell and clear of what it passes through. Freed inside what
       // held it, the separation would put it back; freed by distance alone, a walker that laps a
-      // loop would go back to it. Far on its way and out of its own buildings, it is parted from
-      // the units it still overlaps a little at a time: walkers that stalled together and walk on
-      // side by side would otherwise overlap for good, and parted in one tick they are thrown.
-      if (made >= collide::way_made(arena) && !collide::passing_through(ents, path_rt.obstacles, s)) {
-        mark(s, p);
-        continue;
-      }
-      if (made >= collide::kWayOut && !collide::in_own_building(ents, path_rt.obstacles, s)) leaving[s] = 1;
-      if (ents.stall_ticks[s] < 0xffffffffu) ++ents.stall_ticks[s];
+      // loop would go back to it.
+      if ((made >= collide::kWayOut && !collide::in_own_building(ents, path_rt.obstacles, s)) ||
+          (made >= collide::way_made(arena) && !collide::passing_through(ents, path_rt.obstacles, s)))
+        let_go(s, p);
+      else if (ents.stall_ticks[s] < 0xffffffffu)
+        ++ents.stall_ticks[s];
       continue;
     }
     if (made >= collide::way_made(arena)) {
@@ -265,8 +279,9 @@ void BattleState::track_stalls() {
         mark(s, p);
         continue;
       }
-      // Its way out is measured from where it stalls.
+      // Its way out is measured from where it stalls; it walks through what it leaves.
       ents.stall_from[s] = p;
+      ents.stall_leaving[s] = false;
     }
     ++ents.stall_ticks[s];
   }
@@ -283,16 +298,6 @@ void BattleState::separate_units() {
     const Vec2 wi = walk(i), wj = walk(j);
     return wi.x * -dx + wi.y * -dy > 0 && wj.x * dx + wj.y * dy > 0;
   };
-  const auto& leaving = scratch.stall_leaving;
-  const auto leaves = [&](std::uint32_t s) { return s < leaving.size() && leaving[s] != 0; };
-  // Whether stalled walker a walks through b: not once it leaves what it passed through.
-  const auto through = [&](std::uint32_t a, std::uint32_t b) {
-    return collide::stalled(ents, a) && !leaves(a) && collide::passes(ents, a, b);
-  };
-  // Any other pair with a stalled walker in it is parted at walking pace: one leaving what it
-  // passed through, or a foe that turned on it while they overlapped. An ordinary contact is no
-  // deeper than that pace, and is parted as any other.
-  const auto slowly = [&](std::uint32_t a) { return collide::stalled(ents, a); };
   const std::int64_t rounds = std::max(calib.separation_iterations, 1);
   for (std::int32_t pass = 0; pass < calib.separation_iterations; ++pass) {
     rebuild_grid();
@@ -308,14 +313,19 @@ void BattleState::separate_units() {
       for (const std::uint32_t j : near) {
         if (j == i || !collide::is_mobile_unit(ents, j) || ents.flying[j] != ents.flying[i]) continue;
         // A stalled walker gets out through what it passes: it and those it meets are not parted.
-        if (through(i, j) || through(j, i)) continue;
+        if ((collide::stalled(ents, i) && collide::passes(ents, i, j)) ||
+            (collide::stalled(ents, j) && collide::passes(ents, j, i)))
+          continue;
         const std::int64_t dx = std::int64_t{pi.x} - ents.pos[j].x, dy = std::int64_t{pi.y} - ents.pos[j].y;
         const std::int64_t reach_ij = std::int64_t{ri} + ents.radius[j];
         const std::int64_t q = dx * dx + dy * dy;
         if (q >= checked_mul(reach_ij, reach_ij)) continue;
         const auto [w, whole] = push_share(ents, calib.push_model, i, j);
-        const std::int64_t most =
-            slowly(i) || slowly(j) ? std::max<std::int64_t>((collide::pace(ents, i, j) + rounds - 1) / rounds, 1) : reach_ij;
+        // One leaving what it passed through leaves it at walking pace. An ordinary contact is no
+        // deeper than that pace, and is parted as any other.
+        const std::int64_t most = collide::parted_slowly(ents, i, j)
+                                      ? std::max<std::int64_t>((collide::pace(ents, i, j) + rounds - 1) / rounds, 1)
+                                      : reach_ij;
         if (q > 0) {
           const std::int64_t d = isqrt(q);
           const std::int64_t p = checked_mul(std::min(reach_ij - d, most), w) / whole;

@@ -39,10 +39,10 @@ std::int64_t way_left(const Arena& arena, PathModel model, bool flying, Vec2 p, 
 // The way a walker makes before its count starts again: a cell.
 inline std::int64_t way_made(const Arena& arena) { return arena.cell; }
 
-// A stuck walker is out once it has made a cell of its way and is clear of what it passes through.
-// Once it has come this far on its way from where it stalled (past a unit of the largest body, by
-// a cell) and is out of its own buildings, the separation parts it from the units it still
-// overlaps at walking pace, so walkers that stalled together do not walk on as one.
+// How far on its way from where it stalled a stuck walker must come to be out of what held it,
+// whatever units it still overlaps: past a unit of the largest body, by a cell. A walker that made
+// a cell of its way and is clear of what it passes through is out as well. Let go while it still
+// overlaps units, it leaves them (`stall_leaving`): the separation parts them at walking pace.
 inline constexpr std::int64_t kWayOut = 36000;
 
 // Whether a stuck walker passes through unit j: one of its own side, or a foe that neither of the
@@ -54,16 +54,26 @@ bool passes(const Entities& e, std::uint32_t walker, std::uint32_t j);
 // Whether a ground walker overlaps one of its own side's buildings or crown towers.
 bool in_own_building(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot);
 
-// The walking pace of a pair: the quicker of the two walks a tick. The separation parts a pair with
-// a stalled walker in it no faster, and an overlap no deeper than it is one ordinary contact makes.
+// Whether a walker overlaps a unit of its layer it passes through or, on the ground, its own
+// side's building: what a stalled walker passes through.
+bool passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot);
+
+// The walking pace of a pair: the quicker of the two walks a tick. An ordinary contact overlaps no
+// deeper; the separation parts a pair with a stalled or leaving walker in it no faster.
 inline std::int64_t pace(const Entities& e, std::uint32_t i, std::uint32_t j) {
   return std::max<std::int64_t>({e.speed[i], e.speed[j], 1});
 }
 
-// Whether a stalled walker is still inside something: it overlaps, on the ground, one of its own
-// side's buildings, or a unit of its layer it passes through, or one it no longer passes (a foe that
-// turned on it) deeper than their walking pace. Let go inside any of them, it would be thrown out.
-bool passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot);
+// Whether a unit overlaps another of its layer deeper than their walking pace: what a walker let
+// go from its stall, or one a foe it passed through turned on, still has to leave.
+bool deep_inside(const Entities& e, std::uint32_t slot);
+
+// Whether the separation parts units i and j at walking pace: one of them stalled (a foe that turned
+// on it while they overlapped, or a stalled walker stopped inside a friend), or leaving what it
+// passed through.
+inline bool parted_slowly(const Entities& e, std::uint32_t i, std::uint32_t j) {
+  return stalled(e, i) || stalled(e, j) || e.stall_leaving[i] || e.stall_leaving[j];
+}
 
 // A stalled walker plans its way out afresh when it first stalls and every kStallTicks after.
 inline bool stall_replan(const Entities& e, std::uint32_t slot) {

@@ -273,6 +273,8 @@ void feed_live_slot(F& h, const Entities& e, std::uint32_t s) {
   if (!h.format3 && h.stall_columns && (h.calib.path_model != PathModel::Oracle2026 || h.calib.path_search != PathSearch::Client16402)) {
     h.point(e.stall_from[s]);
     h.u32(e.stall_ticks[s]);
+    // Fed only while set: a battle in which no stall ends inside a unit hashes as before it.
+    if (e.stall_leaving[s]) h.byte(true);
   }
   h.list(e.route[s], [&](Vec2 p) { h.point(p); });
   if (const auto& goal = e.route_goal[s]) {

@@ -174,9 +174,6 @@ struct Scratch {
   std::vector<std::uint32_t> frame_query;
   std::vector<FrameNeighbour> frame_neighbours;
   std::vector<Vec2> separation;
-  // The stalled walkers the separation parts from what they pass a little at a time (nonzero):
-  // marked by the stall count each Move phase, read by that phase's separation.
-  std::vector<std::uint8_t> stall_leaving;
   // The 2026 planner's arrays.
   path2026::SearchArrays plan2026;
   std::vector<EntityId> thrown;
@@ -295,7 +292,6 @@ struct Scratch {
     frame_query.clear();
     frame_neighbours.clear();
     separation.clear();
-    stall_leaving.clear();
     thrown.clear();
     pass_struck.clear();
     death_spawn_skip.clear();

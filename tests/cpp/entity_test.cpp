@@ -42,9 +42,9 @@ TEST(EntityColumns, DeclaredOnceInSavedOrder) {
       "cloned", "knock_rem", "push_applied", "push_neighbours", "knock_ms", "push_target", "push_speed",
       "push_active", "jumping", "hide", "hide_ms", "spawn_ms", "spawn_wave_left", "spawned_by", "source",
       "charge_progress", "charged", "move_frac", "route", "route_goal", "last_plan_tick", "seg_dir",
-      "move_ticks", "stomp_clock", "facing", "avoid_offset", "stall_from", "stall_ticks"};
-  ASSERT_EQ(kEntityColumnCount, 106u);
-  ASSERT_EQ(saved.size(), 106u);
+      "move_ticks", "stomp_clock", "facing", "avoid_offset", "stall_from", "stall_ticks", "stall_leaving"};
+  ASSERT_EQ(kEntityColumnCount, 107u);
+  ASSERT_EQ(saved.size(), 107u);
   for (std::size_t i = 0; i < saved.size(); ++i) {
     EXPECT_EQ(kEntityColumns[i].index, i);
     EXPECT_EQ(kEntityColumns[i].name, saved[i]) << i;
@@ -78,7 +78,7 @@ TEST(EntityColumns, EveryColumnHasOneElementPerSlot) {
       }
     }
   });
-  EXPECT_EQ(visited, 106u);
+  EXPECT_EQ(visited, 107u);
 }
 
 TEST(Entities, FirstEntityAndInsertValues) {

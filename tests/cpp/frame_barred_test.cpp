@@ -199,10 +199,10 @@ void only_walking(BattleState& st, std::uint32_t slot, Vec2 goal) {
 }
 
 // A stuck walker stays stuck while it passes through its own building or tower, its own unit or a
-// foe neither of the two fights, or overlaps deeper than a contact a foe that turned on it, so the
-// push-out or the separation cannot throw it out; it is free once it has made a cell of its way and
-// is clear of them. Far on its way and out of its own
-// buildings, or halted inside what it passes, it leaves the units it overlaps at walking pace.
+// foe neither of the two fights, so the push-out or the separation cannot throw it out; it is free
+// once it has made a cell of its way and is clear of them, or is far from where it stalled and out
+// of its own buildings, or halts outside them. Let go still deep inside a unit (its own, a foe it
+// passed, or a foe that turned on it), it leaves it: the separation parts them at walking pace.
 TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
   enum Verdict { Free, Stuck, Leaving };
   struct Case {
@@ -220,7 +220,7 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
                         Case{"foe's building", "Cannon", Team::Red, false, cell, true, Free},
                         Case{"own unit", "Knight", Team::Blue, false, cell, true, Stuck},
                         Case{"foe that does not fight it", "Knight", Team::Red, false, cell, true, Stuck},
-                        Case{"foe that fights it, deep inside it", "Knight", Team::Red, true, cell, true, Stuck},
+                        Case{"foe that fights it, deep inside it", "Knight", Team::Red, true, cell, true, Leaving},
                         Case{"foe that fights it, touching it", "Knight", Team::Red, true, cell, true, Free, true},
                         Case{"a flyer above it", "Minions", Team::Blue, false, cell, true, Free},
                         Case{"nothing", nullptr, Team::Blue, false, cell, true, Free},
@@ -230,8 +230,8 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
                              Leaving},
                         Case{"own building, far on its way", "Tesla", Team::Blue, false, 4 * cell, true, Stuck},
                         Case{"own crown tower, far on its way", "tower", Team::Blue, false, 4 * cell, true, Stuck},
-                        Case{"own building, halted", "Tesla", Team::Blue, false, cell, false, Leaving},
-                        Case{"own crown tower, halted", "tower", Team::Blue, false, cell, false, Leaving},
+                        Case{"own building, halted", "Tesla", Team::Blue, false, cell, false, Stuck},
+                        Case{"own crown tower, halted", "tower", Team::Blue, false, cell, false, Stuck},
                         Case{"foe, halted", "Knight", Team::Red, false, cell, false, Leaving},
                         Case{"nothing, halted", nullptr, Team::Blue, false, cell, false, Free}}) {
     const bool tower = c.card != nullptr && std::string_view{c.card} == "tower";
@@ -257,8 +257,8 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
     st.track_stalls();
     // A walker kept stalled counts on while it walks; halted, it keeps its count.
     const std::uint32_t kept = c.walks ? collide::kStallTicks + 1 : collide::kStallTicks;
-    EXPECT_EQ(st.ents.stall_ticks[giant.index], c.verdict == Free ? 0u : kept) << c.what;
-    EXPECT_EQ(st.scratch.stall_leaving[giant.index] != 0, c.verdict == Leaving) << c.what;
+    EXPECT_EQ(st.ents.stall_ticks[giant.index], c.verdict == Stuck ? kept : 0u) << c.what;
+    EXPECT_EQ(st.ents.stall_leaving[giant.index], c.verdict == Leaving) << c.what;
   }
 }
 
@@ -316,6 +316,32 @@ TEST(FrameBarred, AWalkerLeavingWhatItPassedThroughPartsAtWalkingPace) {
       }
     }
   }
+}
+
+// Two walkers let go on one point part at walking pace, tick after tick, until neither is deeper
+// inside the other than a contact; then the one leaving leaves no more.
+TEST(FrameBarred, AWalkerLeavesWhatItPassedThroughUntilItIsClear) {
+  Board b = field(PathModel::LaneFlow);
+  BattleState& st = *b.st;
+  const EntityId giant = b.put(Team::Blue, "Giant", {100000, 120000});
+  const EntityId other = b.put(Team::Blue, "Giant", {100300, 120000});
+  st.ents.stall_leaving[giant.index] = true;
+  const std::int64_t pace = collide::pace(st.ents, giant.index, other.index);
+  st.build_obstacles();
+  int ticks = 0;
+  for (; ticks < 100 && st.ents.stall_leaving[giant.index]; ++ticks) {
+    const Vec2 a = st.ents.pos[giant.index], c = st.ents.pos[other.index];
+    st.scratch.path_steps.assign(st.ents.slot_count(), Vec2{});
+    st.scratch.walk_goals.assign(st.ents.slot_count(), std::nullopt);
+    st.track_stalls();
+    st.separate_units();
+    EXPECT_LE(isqrt(dist2(a, st.ents.pos[giant.index])), pace) << ticks;
+    EXPECT_LE(isqrt(dist2(c, st.ents.pos[other.index])), pace) << ticks;
+  }
+  EXPECT_FALSE(st.ents.stall_leaving[giant.index]);
+  EXPECT_GT(ticks, 10);
+  const std::int64_t reach = std::int64_t{st.ents.radius[giant.index]} + st.ents.radius[other.index];
+  EXPECT_GE(isqrt(dist2(st.ents.pos[giant.index], st.ents.pos[other.index])), reach - pace);
 }
 
 // A stalled walker knocked back or pushed inside its own building is not thrown out of it by the

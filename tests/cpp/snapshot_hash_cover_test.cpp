@@ -107,7 +107,8 @@ const std::set<std::string>& conditional() {
       "Entities.stagger_ms", "Entities.death_slide_centre", "Entities.death_slide_until", "Entities.death_slide_end",
       "Entities.kamikaze_from", "Entities.acquirable_from", "Entities.dash_state", "Entities.dash_mark",
       "Entities.dash_goal", "Entities.dash_target", "Entities.dash_blocked", "Entities.dash_immune_until",
-      "Entities.grounded_ms", "Entities.stall_from", "Entities.stall_ticks", "BuffSlot.src_level", "BuffSlot.crown_amount", "PlayerState.last_played",
+      "Entities.grounded_ms", "Entities.stall_from", "Entities.stall_ticks", "Entities.stall_leaving",
+      "BuffSlot.src_level", "BuffSlot.crown_amount", "PlayerState.last_played",
       "Projectile.buff_first", "Projectile.src_level", "PendingSpawn.stagger_ms", "PendingSpawn.slide_centre",
       "PendingSpawn.slide_ticks", "PendingSpawn.slide_end", "PendingSpawn.acquire_delay", "PendingSpawn.first_update",
       "PendingSpawn.facing", "PendingSpawn.summon_x", "BattleState.lifetime_ms", "BattleState.lifetime_acc"};

@@ -473,7 +473,7 @@ TEST(SnapshotLoad, EveryColumnCutShortIsPaddedOrRefusedByName) {
       EXPECT_TRUE(all_lengths_hold(*st));
     }
   }
-  EXPECT_EQ(per_slot, 103u);  // every column but the free stack and the two counters
+  EXPECT_EQ(per_slot, 104u);  // every column but the free stack and the two counters
 }
 
 // Numbers a battle cannot reach from reset, each refused by name before the battle runs on it.
@@ -688,7 +688,7 @@ TEST(SnapshotLoad, MissingOptionalColumnsArePadded) {
         ++padded;
       }
   });
-  EXPECT_EQ(padded, 53u);
+  EXPECT_EQ(padded, 54u);
   for (std::size_t s = 0; s < n; ++s) {
     EXPECT_EQ(snap.ents.chase_last_pos[s], snap.ents.pos[s]);
     EXPECT_EQ(snap.ents.source[s], 0xFFFF);

@@ -23,7 +23,7 @@ FIXTURES = os.path.join(HERE, "..", "fixtures", "snapshots_before_stall")
 SEED = 1
 SAVED_AT = 200
 END = 600
-STALL = ("stall_from", "stall_ticks")
+STALL = ("stall_from", "stall_ticks", "stall_leaving")
 FRAME_PLANNED = [arm for arm in troop_judge.ARMS if arm != "shipped"]
 
 _CAT = []
@@ -206,3 +206,43 @@ def test_a_snapshot_of_this_build_checks_its_stall_columns(arm):
     c = loaded(rehashed(kobrant.Battle(None, troop_judge.SLOTS), left_out))
     assert c.state_hash() != left_out["state_hash"]
     assert json.loads(c.save())["ents"]["stall_ticks"] == [0] * len(doc["ents"]["alive"])
+
+
+# tests/fixtures/snapshots_before_leaving/ARM.json were saved by the build before the column
+# `stall_leaving`: the crowded battle `troop_judge.make_plan(cat, "crowded", SEED)`, stepped a tick
+# at a time with `troop_judge.commands`, saved at the end of the first tick a walker's stall count
+# reached 120. (seed, tick) by arm.
+BEFORE_LEAVING = {"lane_flow_with_local_avoidance": (1961884384097083992, 724),
+                  "weighted_grid_astar_community": (1961884384097083992, 832),
+                  "post2025_diagonal_with_lookahead": (5380819695051593656, 1478),
+                  "trace_fitted_astar": (5380819695051593656, 987)}
+
+
+@pytest.mark.parametrize("arm", FRAME_PLANNED)
+def test_a_snapshot_saved_before_the_leaving_column_loads_as_this_build_plays_it(arm):
+    """The load pads `stall_leaving` and checks the hash without it, as that build fed it; no stall
+    has ended inside a unit in those battles by then, so this build plays them to the same state.
+    Saved again after it has played on while walkers stall and leave, it goes on alike elsewhere."""
+    with open(os.path.join(HERE, "..", "fixtures", "snapshots_before_leaving", f"{arm}.json"), "rb") as f:
+        blob = f.read()
+    assert "stall_leaving" not in json.loads(blob)["ents"]
+    cat = catalogue()
+    seed, tick = BEFORE_LEAVING[arm]
+    plan = troop_judge.make_plan(cat, "crowded", seed)
+    b = troop_judge.new_battle(cat, arm, plan)
+    for t in range(tick):
+        b.step(troop_judge.commands(cat, b, plan, t), 1)
+    fixture_loaded = loaded(blob)
+    assert fixture_loaded.state_hash() == b.state_hash()
+    again = json.loads(fixture_loaded.save())
+    assert again["ents"]["stall_leaving"] == [False] * len(again["ents"]["alive"])
+    commands, hashes, snapshots = {}, [], {}
+    for t in range(tick, tick + 600):
+        if t in (tick + 150, tick + 450):
+            snapshots[str(t)] = fixture_loaded.save().decode("latin-1")
+        commands[t] = troop_judge.commands(cat, fixture_loaded, plan, t)
+        fixture_loaded.step(commands[t], 1)
+        hashes.append((t, fixture_loaded.state_hash()))
+    there = loaded_elsewhere(snapshots, tick + 600, commands=commands)
+    for t, run in there.items():
+        assert run == [h for at, h in hashes if at >= int(t)], t

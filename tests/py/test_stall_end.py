@@ -1,9 +1,10 @@
 """The end of a stall throws no walker. A stalled walker passes through its own units and buildings,
-and foes that neither it nor they fight; when it stops inside one (stunned, frozen, rooted, knocked
-back, or fighting) it stays stalled and walks out once it may walk again, and when it is far on its
-way but still overlaps units, the separation parts them at walking pace. Looked at every tick, no
-walker moves more than a cell in one, none goes back into its pocket and each crosses the river;
-battles saved while walkers leave what they passed through run on alike in another process."""
+and foes that neither it nor they fight; when it stops inside its own building or tower (stunned,
+frozen, rooted, knocked back, or fighting) it stays stalled and walks out once it may walk again,
+and when it is let go still inside units, or a foe it passed turns on it, the separation parts them
+at walking pace. Looked at every tick, no walker moves more than a cell in one, none goes back into
+its pocket and each crosses the river; battles saved while walkers leave what they passed through
+run on alike in another process."""
 
 import functools
 import json
@@ -170,10 +171,18 @@ def test_battles_saved_while_walkers_leave_what_they_passed_through_run_on_alike
                                                      "weighted_grid_astar_community", None))]
 
     def leaving(arm, scene, push=None):
-        # The last ticks of each stall: a walker still stalled whose count ends within 30 ticks.
-        ticks = head_on.stalled_ticks(cards(), arm, scene, push, 700)
-        ends = [t for t in ticks if t + 1 not in ticks]
-        return [t for t in ticks if any(0 <= e - t < 30 for e in ends)]
+        # The ticks at whose start a walker leaves what it passed through, or else those at whose
+        # start one is stalled.
+        b, commands, left, stalled = head_on.battle(cards(), arm, scene, push), head_on.plays_by_tick(scene), [], []
+        for tick in range(head_on.START, head_on.START + 700):
+            ents = json.loads(b.save())["ents"]
+            live = [s for s, alive in enumerate(ents["alive"]) if alive]
+            if any(ents["stall_leaving"][s] for s in live):
+                left.append(tick)
+            if any(ents["stall_ticks"][s] >= head_on.STALL_TICKS for s in live):
+                stalled.append(tick)
+            b.step(commands.get(tick, []), 1)
+        return left if len(left) >= 3 else stalled
 
     there, here = head_on.reloaded(cards(), cases, leaving, 72, 700)
     assert there == here
