@@ -143,7 +143,8 @@ TEST(FrameBarred, AChargingGuardIsNotPushedOutOfABuilding) {
 }
 
 // A Giant overlapping a Tesla: a walker stuck in place passes through its own side's building,
-// never through the foe's; one walking freely is pushed out of either.
+// never through the foe's; one walking freely is pushed out of either. So too when a knock slides
+// it there: settled out of its own building, it would be thrown out in one tick.
 TEST(FrameBarred, AStuckWalkerPassesThroughItsOwnBuildingsOnly) {
   struct Case {
     const char* what;
@@ -166,6 +167,11 @@ TEST(FrameBarred, AStuckWalkerPassesThroughItsOwnBuildingsOnly) {
         collide::walk_kept(st.arena, st.path_rt.obstacles, inside, Vec2{inside.x, inside.y + 600},
                            st.ents.radius[giant.index], false, std::nullopt, collide::stalled(st.ents, giant.index));
     EXPECT_EQ(kept.building.has_value(), c.pushed) << c.what;
+    st.ents.pos[giant.index] = inside;
+    st.ents.knock_ms[giant.index] = 10 * st.calib.tick_ms;
+    st.ents.knock_rem[giant.index] = Vec2{0, -4000};
+    st.step_knock_slides();
+    EXPECT_EQ(st.ents.pos[giant.index] != Vec2(inside.x, inside.y - 400), c.pushed) << c.what << ", knocked";
   }
 }
 
@@ -342,33 +348,6 @@ TEST(FrameBarred, AWalkerLeavesWhatItPassedThroughUntilItIsClear) {
   EXPECT_GT(ticks, 10);
   const std::int64_t reach = std::int64_t{st.ents.radius[giant.index]} + st.ents.radius[other.index];
   EXPECT_GE(isqrt(dist2(st.ents.pos[giant.index], st.ents.pos[other.index])), reach - pace);
-}
-
-// A stalled walker knocked back or pushed inside its own building is not thrown out of it by the
-// knock's settling: it walks out as it walks through it. A free walker, or a foe's building, is
-// settled out at once.
-TEST(FrameBarred, AKnockedStalledWalkerPassesItsOwnBuildings) {
-  struct Case {
-    const char* what;
-    bool stalled;
-    Team building_side;
-    bool thrown;
-  };
-  for (const Case& c : {Case{"stalled, own", true, Team::Blue, false}, Case{"free, own", false, Team::Blue, true},
-                        Case{"stalled, foe's", true, Team::Red, true}}) {
-    Board b = field(PathModel::LaneFlow);
-    BattleState& st = *b.st;
-    b.put(c.building_side, "Tesla", {100000, 120000});
-    const Vec2 inside{100000, 117000};
-    const EntityId giant = b.put(Team::Blue, "Giant", inside);
-    if (c.stalled) st.ents.stall_ticks[giant.index] = collide::kStallTicks;
-    st.ents.knock_ms[giant.index] = 10 * st.calib.tick_ms;
-    st.ents.knock_rem[giant.index] = Vec2{0, -4000};
-    st.build_obstacles();
-    st.step_knock_slides();
-    const Vec2 step{inside.x, inside.y - 400};
-    EXPECT_EQ(st.ents.pos[giant.index] != step, c.thrown) << c.what;
-  }
 }
 
 // The way a walker makes is measured by what is left of its walk to its goal. It stalls when it
