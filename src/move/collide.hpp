@@ -68,9 +68,8 @@ inline std::int64_t pace(const Entities& e, std::uint32_t i, std::uint32_t j) {
 // go from its stall, or one a foe it passed through turned on, still has to leave.
 bool deep_inside(const Entities& e, std::uint32_t slot);
 
-// Whether the separation parts units i and j at walking pace: one of them stalled (a foe that turned
-// on it while they overlapped, or a stalled walker stopped inside a friend), or leaving what it
-// passed through.
+// Whether the separation parts units i and j at walking pace: one of them stalled (and the other
+// solid to it: a foe that turned on it while they overlapped), or leaving what it passed through.
 inline bool parted_slowly(const Entities& e, std::uint32_t i, std::uint32_t j) {
   return stalled(e, i) || stalled(e, j) || e.stall_leaving[i] || e.stall_leaving[j];
 }
