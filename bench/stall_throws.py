@@ -30,9 +30,22 @@ A move of a troop of more than CELL between two consecutive ticks is
   matter; of these, those that left a building or crown tower of the mover's own side and those of a
   walker that had been stalled before are counted too.
 
+Two more judges look at the same ticks:
+
+- a foe that walks into a walker it fights: a foe that targets a stalled or leaving walker (one let
+  go still deep inside what it passed through), both on one layer, that lay no deeper in it than a
+  contact (their pace, the quicker of their walks a tick) and, --deep ticks later, lies more than
+  three paces deep and deeper than it did then, neither moved by rule meanwhile. The separation
+  parts what walking adds whole, so a fighting foe never gets deeper than a contact;
+- a move the separation does not give: a large move not excused by rule (a throw or another large
+  move) longer than the most that the walks and the separation's straight push could give it from
+  the points of the tick before: twice its speed, and for every unit of its layer the pair's
+  overlap, grown by twice both their speeds, at the mover's share under the push model (and a
+  building's or crown tower's overlap, grown the same, for a ground unit).
+
 Prints, per arm and push model, the battles played, the battles with a throw, the throws and the
 largest, the same for the other large moves, and the moves excused by rule; "0 findings" when no
-throw is seen; then the largest throws and the largest other moves (--show N each), each with what
+throw is seen; the same for the two judges above; then the largest throws and the largest other moves (--show N each), each with what
 replays it: `--plan SEED` plays that one battle, and `battle_at(arm, push, seed, tick)` in this file
 gives the battle just before its tick and the commands of its next step, to save or step by hand.
 Exits 0 whether or not it finds any.
@@ -40,7 +53,7 @@ Exits 0 whether or not it finds any.
 The module played is the kobrant first on sys.path, so PYTHONPATH picks a build.
 
 Run: python3 bench/stall_throws.py [--battles N] [--arms a,b] [--pushes p,q] [--ticks T] [--seed S]
-     [--near D] [--plan SEED] [--jobs J] [--show N]"""
+     [--near D] [--deep T] [--plan SEED] [--jobs J] [--show N]"""
 
 import argparse
 import json
@@ -276,6 +289,7 @@ def units_of(tab, snap):
     - the live buildings and crown towers, [(team, x, y, half side)]."""
     e, tick = snap["ents"], snap["tick"]
     units, stalled, fresh, pushers, blocks = {}, [], [], [], []
+    uid_of = {s: 2 * e["team_seq"][s] + (e["team"][s] == "Red") for s, alive in enumerate(e["alive"]) if alive}
     for s, alive in enumerate(e["alive"]):
         kind, p, half = e["kind"][s], e["pos"][s], None
         if kind != "Troop":
@@ -291,8 +305,12 @@ def units_of(tab, snap):
         uid = 2 * e["team_seq"][s] + (e["team"][s] == "Red")
         count = e["stall_ticks"][s]
         why = excuse(e, s, tick) or ("leaving its spawner" if count < SPAN and in_spawner(tab, e, s) else None)
+        aim = e["target"][s]
+        aim = uid_of.get(aim["index"]) if aim is not None and e["generation"][aim["index"]] == aim["generation"] else None
+        # 9 on: speed, mass, flying, stalled or leaving, the uid it targets.
         units[uid] = (s, e["team"][s], (e["card"][s], e["source"][s]), p["x"], p["y"], e["radius"][s], count, why,
-                      e["hp"][s] + e["shield"][s])
+                      e["hp"][s] + e["shield"][s], e["speed"][s], e["mass"][s], e["flying"][s],
+                      count >= SPAN or bool(e["stall_leaving"][s]), aim)
         if count >= SPAN:
             stalled.append((uid, p["x"], p["y"], e["radius"][s], count))
         if e["dash_state"][s] == "Dashing" and e["card"][s] in tab.dash_push:
@@ -356,18 +374,79 @@ def stall_near(window, uid, near, still):
     return None
 
 
+def share(push, a, b):
+    """a's share of an overlap with b under the push model, as the separation gives it."""
+    if push == "mass_weighted":
+        return b[10] / (a[10] + b[10]) if a[10] is not None and b[10] is not None and a[10] + b[10] >= 1 else 0.5
+    if push == "speed_weighted":
+        return b[9] / (a[9] + b[9]) if a[9] + b[9] >= 1 else 0.5
+    return 0.5
+
+
+def most_given(push, uid, units, now, blocks):
+    """The most that the walks and the separation's straight push give a unit in a tick, from the points
+    of the tick before (`units`, `blocks`); a unit that came up or was laid out this tick (`now`) counts
+    where it stands now if that is nearer."""
+    a = units[uid]
+    x, y, r, walk = a[3], a[4], a[5], 2 * a[9]
+    most = walk
+    for other in units.keys() | now.keys():
+        if other == uid:
+            continue
+        b = units.get(other) or now[other]
+        if b[11] != a[11]:
+            continue
+        gap = min(math.dist((x, y), (c[3], c[4])) for c in (units.get(other), now.get(other)) if c is not None)
+        grown = a[5] + b[5] + walk + 2 * b[9] - gap
+        if grown > 0:
+            most += grown * share(push, a, b)
+    if not a[11]:
+        for _, bx, by, half in blocks:
+            grown = min(half + r - abs(x - bx), half + r - abs(y - by)) + walk
+            if grown > 0 and abs(x - bx) < half + r + walk and abs(y - by) < half + r + walk:
+                most += grown
+    return most
+
+
+def walk_ins(pairs, units, moved, tick, deep):
+    """Follows the foes that target a stalled or leaving walker (`pairs`: (walker, foe) -> the depths of
+    the ticks they have been so, the latest last) into this tick's `units`; returns the pairs found
+    walking in: (walker uid, foe uid, depth then, depth now, pace) of each that lay no deeper than a
+    contact `deep` ticks ago and now lies more than three paces deep, and deeper. `moved` are the
+    units moved by rule this tick: their pairs start again."""
+    found, now = [], {}
+    for fuid, f in units.items():
+        w = units.get(f[13])
+        if w is None or not w[12] or w[1] == f[1] or w[11] != f[11]:
+            continue
+        key = (f[13], fuid)
+        depths = [] if f[13] in moved or fuid in moved else pairs.get(key, [])
+        pace = max(w[9], f[9], 1)
+        depth = w[5] + f[5] - math.dist((w[3], w[4]), (f[3], f[4]))
+        depths = (depths + [depth])[-(deep + 1):]
+        now[key] = depths
+        if len(depths) > deep and depths[0] <= pace and depth > 3 * pace and depth > depths[0]:
+            found.append((f[13], fuid, round(depths[0]), round(depth), pace))
+            now[key] = []   # counted once, then followed afresh
+    pairs.clear()
+    pairs.update(now)
+    return found
+
+
 def bodies(units):
     return {uid: (u[3], u[4], u[5]) for uid, u in units.items()}
 
 
-def play(arm, push, seed, last_tick, near, stop=None):
+def play(arm, push, seed, last_tick, near, stop=None, deep=10):
     """One battle's large moves, each (kind, tick, uid, team, card, distance, (x0, y0), (x1, y1), stall,
     inside, since): kind "throw", "free" (another large move) or what excused it; stall, when a walker
     was stalled near it (for a move not excused, a throw), (ticks back, the stalled walker's uid, its
     card, its count, the gap between the two); inside, whether
     the mover overlapped a building or crown tower of its own side before the move; since, the ticks
-    since the mover itself was last stalled, None if it never was. With `stop`, returns instead the
-    battle just before that tick and the commands its next step plays."""
+    since the mover itself was last stalled, None if it never was; kind "walk in" for a foe found walking
+    into a walker it fights (distance: its depth; stall: (walker uid, walker card, depth then, pace)) and
+    "unruled" for a large move the separation does not give (stall: the most it gives). With `stop`,
+    returns instead the battle just before that tick and the commands its next step plays."""
     tab = table()
     b, rnd = new_battle(tab, arm, push, seed)
     snap = json.loads(b.save())
@@ -377,6 +456,7 @@ def play(arm, push, seed, last_tick, near, stop=None):
     last_stalled = {}
     names = {}
     out = []
+    pairs = {}
     tick = snap["tick"]
     while tick < last_tick and snap["outcome"] is None:
         cmds = []
@@ -390,6 +470,7 @@ def play(arm, push, seed, last_tick, near, stop=None):
         snap = json.loads(b.save())
         tick = snap["tick"]
         born = {uid for uid in units if uid not in before}
+        moved = set()   # moved far by rule this tick
         before, before_fresh, before_pushers, before_blocks = units, fresh, pushers, blocks
         units, stalled, fresh, pushers, blocks = units_of(tab, snap)
         for uid, now in units.items():
@@ -407,9 +488,23 @@ def play(arm, push, seed, last_tick, near, stop=None):
             if found is not None:
                 w = before.get(found[1])
                 found = (found[0], found[1], names.setdefault(w[2], tab.unit_name(*w[2])) if w else "?", *found[2:])
+            if why is not None:
+                moved.add(uid)
             since = tick - 1 - last_stalled[uid] if uid in last_stalled else None
             out.append((why or ("throw" if found else "free"), tick, uid, now[1], card, round(d), was[3:5], now[3:5],
                         found, in_own_block(was, before_blocks), since))
+            if why is None:
+                most = most_given(push, uid, before, units, before_blocks)
+                if d > most:
+                    out.append(("unruled", tick, uid, now[1], card, round(d), was[3:5], now[3:5], round(most),
+                                in_own_block(was, before_blocks), since))
+        moved |= {uid for uid, u in units.items() if u[7] is not None}
+        moved |= {uid for uid, u in before.items() if u[7] is not None}
+        for wuid, fuid, then, depth, pace in walk_ins(pairs, units, moved, tick, deep):
+            f, w = units[fuid], units[wuid]
+            out.append(("walk in", tick, fuid, f[1], names.setdefault(f[2], tab.unit_name(*f[2])), depth,
+                        (f[3], f[4]), (w[3], w[4]), (wuid, names.setdefault(w[2], tab.unit_name(*w[2])), then, pace),
+                        False, None))
         window.append((stalled, bodies(units)))
         for uid, *_ in stalled:
             last_stalled[uid] = tick
@@ -424,9 +519,9 @@ def battle_at(arm, push, seed, tick):
 
 
 def run_job(job):
-    _, arm, push, seed, last_tick, near = job
+    _, arm, push, seed, last_tick, near, deep = job
     try:
-        return job, play(arm, push, seed, last_tick, near), None
+        return job, play(arm, push, seed, last_tick, near, deep=deep), None
     except BaseException as e:  # noqa: BLE001 - an engine failure is reported, the others go on
         return job, [], repr(e)
 
@@ -444,6 +539,8 @@ def main():
     ap.add_argument("--near", type=int, default=0,
                     help="the largest gap between a mover's body and a stalled walker's for the stall to count, in "
                          "subtiles; -1 counts a stalled walker anywhere on the board")
+    ap.add_argument("--deep", type=int, default=10,
+                    help="the ticks over which a foe that fights a stalled or leaving walker is followed in")
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
     ap.add_argument("--show", type=int, default=10, help="the worst throws printed, and as many other large moves")
     args = ap.parse_args()
@@ -460,10 +557,10 @@ def main():
     print(f"decks: 4 of {', '.join(tab.lists['building'])}; 4 of {', '.join(tab.lists['walker'])}; "
           f"2 of {', '.join(tab.lists['spell'])}")
     seeds = [args.plan] if args.plan is not None else troop_judge.plan_seeds(args.seed, args.battles, "throws")
-    jobs = [(i, arm, push, seed, args.ticks, args.near) for i, seed in enumerate(seeds)
+    jobs = [(i, arm, push, seed, args.ticks, args.near, args.deep) for i, seed in enumerate(seeds)
             for arm in arms for push in pushes]
     start = time.time()
-    rows, worst, failed = {}, {"throw": [], "free": []}, []
+    rows, worst, failed = {}, {"throw": [], "free": [], "walk in": [], "unruled": []}, []
     with multiprocessing.Pool(args.jobs) as pool:
         for job, moves, failure in pool.imap_unordered(run_job, jobs):
             _, arm, push, seed = job[:4]
@@ -471,9 +568,10 @@ def main():
                 failed.append((arm, push, seed, failure))
                 continue
             row = rows.setdefault((arm, push), {"battles": 0, "throw": [0, 0, 0], "free": [0, 0, 0, 0, 0],
+                                                "walk in": [0, 0, 0], "unruled": [0, 0, 0],
                                                 "excused": {}, "excused near": 0})
             row["battles"] += 1
-            for kind in ("throw", "free"):
+            for kind in ("throw", "free", "walk in", "unruled"):
                 mine = [m for m in moves if m[0] == kind]
                 row[kind][0] += bool(mine)
                 row[kind][1] += len(mine)
@@ -484,7 +582,7 @@ def main():
             row["free"][3] += sum(m[0] == "free" and m[9] for m in moves)
             row["free"][4] += sum(m[0] == "free" and m[10] is not None for m in moves)
             for m in moves:
-                if m[0] not in ("throw", "free"):
+                if m[0] not in ("throw", "free", "walk in", "unruled"):
                     row["excused"][m[0]] = row["excused"].get(m[0], 0) + 1
                     row["excused near"] += m[8] is not None
     took = time.time() - start
@@ -505,6 +603,17 @@ def main():
     throws = sum(r["throw"][1] for r in cells.values())
     print(f"{throws} finding(s): throws at a stall's end in {sum(r['throw'][0] for r in cells.values())} "
           f"battle(s)" if throws else "0 findings: no throw at a stall's end")
+    for kind, what, none in (("walk in", "foes that walked into a stalled or leaving walker they fight",
+                              "no foe walked into a stalled or leaving walker it fights"),
+                             ("unruled", "large moves the separation does not give",
+                              "no large move past what the separation gives")):
+        print(f"{'arm':34s} {'push':15s} {'battles':>7s} {'with one':>8s} {'found':>5s} {'largest':>7s}  {kind}")
+        for (arm, push), row in cells.items():
+            k = row[kind]
+            print(f"{arm:34s} {push:15s} {row['battles']:7d} {k[0]:8d} {k[1]:5d} {k[2]:7d}")
+        n = sum(r[kind][1] for r in cells.values())
+        print(f"{n} finding(s): {what} in {sum(r[kind][0] for r in cells.values())} battle(s)" if n
+              else f"0 findings: {none}")
     print("For context, the other large moves (in how many battles, how many, the largest; of them, how many left a "
           "building or crown tower of the mover's own side, and how many were of a walker stalled at some time "
           "before) and the large moves excused by rule (by what, and how many of them had a stall as near as a "
@@ -516,10 +625,23 @@ def main():
         excused = ", ".join(f"{k} {n}" for k, n in sorted(row["excused"].items())) or "none"
         print(f"{arm:34s} {push:15s} {f[0]:11d} {f[1]:5d} {f[2]:7d} {f[3]:8d} {f[4]:11d} | {excused}; "
               f"near a stall {row['excused near']}")
-    for kind, title in (("throw", "throws at a stall's end"), ("free", "other large moves")):
+    for kind, title in (("throw", "throws at a stall's end"), ("free", "other large moves"),
+                        ("walk in", "foes walked in"), ("unruled", "moves the separation does not give")):
         if worst[kind]:
             print(f"the {len(worst[kind])} largest {title}:")
         for (_, tick, uid, team, card, d, a, z, found, inside, since), arm, push, seed in worst[kind]:
+            replay = (f"    replay: --arms {arm} --pushes {push} --plan {seed} --ticks {tick}, or "
+                      f"battle_at({arm!r}, {push!r}, {seed}, {tick})")
+            if kind == "walk in":
+                wuid, wcard, then, pace = found
+                print(f"  [{arm} {push}] plan {seed}, tick {tick}: {team} {card} uid {uid} at {a} lies {d} deep in "
+                      f"{wcard} uid {wuid} at {z}, which it fights; {then} deep {args.deep} ticks before (pace {pace})"
+                      f"\n{replay}")
+                continue
+            if kind == "unruled":
+                print(f"  [{arm} {push}] plan {seed}, tick {tick}: {team} {card} uid {uid} moved {d} from {a} to {z}; "
+                      f"the walks and the straight push give at most {found}\n{replay}")
+                continue
             by = ""
             if found is not None:
                 back, wuid, wcard, count, gap = found
@@ -531,8 +653,7 @@ def main():
             if since is not None and found is None:
                 by += f"; it was last stalled {since} ticks before"
             print(f"  [{arm} {push}] plan {seed}, tick {tick}: {team} {card} uid {uid} moved {d} from {a} to {z}{by}\n"
-                  f"    replay: --arms {arm} --pushes {push} --plan {seed} --ticks {tick}, or "
-                  f"battle_at({arm!r}, {push!r}, {seed}, {tick})")
+                  f"{replay}")
     for arm, push, seed, failure in failed:
         print(f"failed: [{arm} {push}] plan {seed}: {failure[:300]}")
     return 0

@@ -177,9 +177,11 @@ bool collide::passing_through(const Entities& e, std::span<const Obstacle> obsta
 
 bool collide::deep_inside(const Entities& e, std::uint32_t slot) {
   const Vec2 p = e.pos[slot];
-  // Rare (a walker let go, or leaving), so a plain scan, as in passing_through.
+  // Rare (a walker let go, or leaving), so a plain scan, as in passing_through. A stalled unit that
+  // passes through this one is never parted from it, so it is nothing this one has to leave.
   for (std::uint32_t j = 0; j < e.slot_count(); ++j) {
     if (j == slot || !is_mobile_unit(e, j) || e.flying[j] != e.flying[slot]) continue;
+    if (stalled(e, j) && passes(e, j, slot)) continue;
     const std::int64_t reach = std::int64_t{e.radius[slot]} + e.radius[j] - pace(e, slot, j);
     if (reach > 0 && dist2(p, e.pos[j]) < reach * reach) return true;
   }
@@ -299,6 +301,7 @@ void BattleState::separate_units() {
     return wi.x * -dx + wi.y * -dy > 0 && wj.x * dx + wj.y * dy > 0;
   };
   const std::int64_t rounds = std::max(calib.separation_iterations, 1);
+  const auto before = [&](std::uint32_t s) { return s < scratch.pre.size() ? scratch.pre[s] : ents.pos[s]; };
   for (std::int32_t pass = 0; pass < calib.separation_iterations; ++pass) {
     rebuild_grid();
     push.assign(n, Vec2{});
@@ -321,27 +324,42 @@ void BattleState::separate_units() {
         const std::int64_t q = dx * dx + dy * dy;
         if (q >= checked_mul(reach_ij, reach_ij)) continue;
         const auto [w, whole] = push_share(ents, calib.push_model, i, j);
-        // One leaving what it passed through leaves it at walking pace. An ordinary contact is no
-        // deeper than that pace, and is parted as any other.
-        const std::int64_t most = collide::parted_slowly(ents, i, j)
-                                      ? std::max<std::int64_t>((collide::pace(ents, i, j) + rounds - 1) / rounds, 1)
-                                      : reach_ij;
+        // How deep the pair lay before this tick's walks, past a contact (their pace): what walking
+        // makes is never deeper. Asked only of the pairs our two departures below touch.
+        const std::int64_t pace = collide::pace(ents, i, j);
+        const std::int64_t step = std::max<std::int64_t>((pace + rounds - 1) / rounds, 1);
+        const auto deep_before = [&] {
+          const std::int64_t deep = reach_ij - isqrt(dist2(before(i), before(j)));
+          return deep > pace ? deep : 0;
+        };
+        // What a stalled or leaving walker passed into it leaves at walking pace: the pair keeps its
+        // depth from before the walks less a pace's share of the passes made. What the walks add,
+        // and a contact, is parted whole, as any pair is, so a foe that fights such a walker never
+        // walks into it.
+        std::int64_t keep = 0;
+        if (collide::parted_slowly(ents, i, j)) {
+          if (const std::int64_t deep = deep_before(); deep > 0)
+            keep = std::max<std::int64_t>(deep - checked_mul(step, std::int64_t{pass} + 1), 0);
+        }
         if (q > 0) {
           const std::int64_t d = isqrt(q);
-          const std::int64_t p = checked_mul(std::min(reach_ij - d, most), w) / whole;
+          const std::int64_t p = checked_mul(std::max<std::int64_t>(reach_ij - d - keep, 0), w) / whole;
           sx = checked_add(sx, checked_mul(dx, p) / d);
           sy = checked_add(sy, checked_mul(dy, p) / d);
           // Pushed straight back, two units walking into each other cancel their steps for good:
-          // each also gives way to its own right, so they pass as oncoming walkers do.
+          // each also gives way to its own right, so they pass as oncoming walkers do. A pair laid
+          // deep into each other (a spawn, a push-out, a crowd) gives way no more than a walk a tick,
+          // and is parted straight as any other, not thrown aside.
           if (head_on(i, j, dx, dy)) {
-            sx = checked_sub(sx, checked_mul(dy, p) / d);
-            sy = checked_add(sy, checked_mul(dx, p) / d);
+            const std::int64_t side = deep_before() > 0 ? std::min(p, step) : p;
+            sx = checked_sub(sx, checked_mul(dy, side) / d);
+            sy = checked_add(sy, checked_mul(dx, side) / d);
           }
           continue;
         }
         // Coinciding centres: foes go back toward their own sides, friends part along x by
         // their team numbers.
-        const std::int64_t p = checked_mul(std::min(reach_ij, most), w) / whole;
+        const std::int64_t p = checked_mul(std::max<std::int64_t>(reach_ij - keep, 0), w) / whole;
         if (ents.team[i] != ents.team[j])
           sy = checked_add(sy, side_sign(ents.team[i], false) * p);
         else

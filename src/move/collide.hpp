@@ -59,17 +59,20 @@ bool in_own_building(const Entities& e, std::span<const Obstacle> obstacles, std
 bool passing_through(const Entities& e, std::span<const Obstacle> obstacles, std::uint32_t slot);
 
 // The walking pace of a pair: the quicker of the two walks a tick. An ordinary contact overlaps no
-// deeper; the separation parts a pair with a stalled or leaving walker in it no faster.
+// deeper before the tick's walks. What a stalled or leaving walker passed into, deeper than that, the
+// separation parts no faster, and two units that lay that deep give way to their right no further.
 inline std::int64_t pace(const Entities& e, std::uint32_t i, std::uint32_t j) {
   return std::max<std::int64_t>({e.speed[i], e.speed[j], 1});
 }
 
-// Whether a unit overlaps another of its layer deeper than their walking pace: what a walker let
-// go from its stall, or one a foe it passed through turned on, still has to leave.
+// Whether a unit overlaps another of its layer deeper than their walking pace, one the separation
+// parts from it: what a walker let go from its stall, or one a foe it passed through turned on,
+// still has to leave.
 bool deep_inside(const Entities& e, std::uint32_t slot);
 
-// Whether the separation parts units i and j at walking pace: one of them stalled (and the other
+// Whether the separation may part units i and j at walking pace: one of them stalled (and the other
 // solid to it: a foe that turned on it while they overlapped), or leaving what it passed through.
+// Only as deep as they lay before the tick's walks, past a contact: the rest is parted whole.
 inline bool parted_slowly(const Entities& e, std::uint32_t i, std::uint32_t j) {
   return stalled(e, i) || stalled(e, j) || e.stall_leaving[i] || e.stall_leaving[j];
 }
