@@ -25,6 +25,8 @@ mods=(scikit_build_core cmake ninja)
 for mod in "${mods[@]}"; do
   "$PY" -c "import $mod" 2>/dev/null || need_pip+=("${mod//_/-}")
 done
+# pytest spreads over the cores with pytest-xdist, whose module is named apart from it.
+[ "$for_what" = test ] && { "$PY" -c "import xdist" 2>/dev/null || need_pip+=(pytest-xdist); }
 if [ ${#need_pip[@]} -gt 0 ]; then
   echo "setup: installing ${need_pip[*]} from PyPI"
   "$PY" -m pip install -q "${need_pip[@]}"

@@ -29,4 +29,5 @@ if ! ctest --test-dir build/wheel -j "$jobs" --output-on-failure >build/ctest.lo
 fi
 grep -E 'tests passed|Total Test time' build/ctest.log
 "$PY" tests/fuzz/run.py --jobs "$jobs"
-"$PY" -m pytest -q tests/py
+# Spread over the cores; the benchmark plugin has nothing to time here and only warns under xdist.
+"$PY" -m pytest -q -p no:benchmark -n "$jobs" tests/py
