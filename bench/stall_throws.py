@@ -466,13 +466,16 @@ def play(arm, push, seed, last_tick, near, stop=None, deep=10):
                 cmds.append(cmd)
         if stop is not None and tick + 1 >= stop:
             return b, cmds
-        b.step(cmds, 1)
+        done = b.step(cmds, 1)
         snap = json.loads(b.save())
         tick = snap["tick"]
         born = {uid for uid in units if uid not in before}
         moved = set()   # moved far by rule this tick
         before, before_fresh, before_pushers, before_blocks = units, fresh, pushers, blocks
         units, stalled, fresh, pushers, blocks = units_of(tab, snap)
+        # A building put down this tick is fresh even when it fell in the same tick, gone from the save.
+        fresh = fresh + [(x, y, tab.half[name], 0) for card, reason, _, x, y in done
+                         if reason == tab.ok and (name := tab.cat.names[card]) in tab.lists["building"]]
         for uid, now in units.items():
             was = before.get(uid)
             if was is None:
