@@ -38,8 +38,7 @@ constexpr std::int64_t kTimerLimit = kClockLimit;
 std::string at(std::string_view name, std::size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
 void limited(const std::string& what, std::int64_t v, std::int64_t lo, std::int64_t hi) {
-  if (v < lo || v > hi)
-    refuse(what + " = " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+  if (v < lo || v > hi) refuse(outside_limit(what, std::to_string(v), lo, hi));
 }
 
 // The copy holds scaled integers; an override's bound is on the value before its scale. The
@@ -60,17 +59,11 @@ void calib_in_limits(const Calib& c) {
   }
 }
 
-const CalibLimit* limit_at(std::string_view path) {
-  for (const CalibLimit& limit : calib_limits())
-    if (limit.path == path) return &limit;
-  return nullptr;
-}
-
 // The calibration's fields of their own shapes, held where their override keys are held; a
 // pulsing offset becomes the first pulse's timer, so it is held as a saved timer is.
 void calib_values_in_limits(const Calib& c) {
   auto held = [](const std::string& what, std::optional<std::int32_t> v, std::string_view path) {
-    if (const CalibLimit* limit = limit_at(path); limit && v) limited(what, *v, limit->lo, limit->hi);
+    if (const CalibLimit* limit = calib_limit_at(path); limit && v) limited(what, *v, limit->lo, limit->hi);
   };
   held("calib.dash_chain_cooldown_ms", c.dash_chain_cooldown_ms, "combat.DASH_CHAIN_COOLDOWN.value");
   held("calib.repath_interval_ticks", c.repath_interval_ticks, "pathfinding.REPATH_INTERVAL_TICKS.value");
@@ -82,7 +75,7 @@ void calib_values_in_limits(const Calib& c) {
 
 // The crown towers' percent rates per level are held as the king's damage rate is.
 void tower_rates_in_limits(const Calib& c) {
-  const CalibLimit* limit = limit_at("combat.KING_DAMAGE_PERCENT_PER_LEVEL.value");
+  const CalibLimit* limit = calib_limit_at("combat.KING_DAMAGE_PERCENT_PER_LEVEL.value");
   if (limit == nullptr) return;
   const std::pair<const char*, const TowerPercents*> rates[] = {{"calib.tower_hp_pct", &c.tower_hp_pct},
                                                                  {"calib.tower_dmg_pct", &c.tower_dmg_pct}};

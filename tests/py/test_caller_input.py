@@ -267,7 +267,7 @@ def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refu
          "targeting.MELEE_RANGE_LIMIT.value = 119304648 millitiles overflows i32 in subtiles"),
         ("pathfinding.CELL_SIZE_NATIVE", 2**31 - 1,
          "pathfinding.CELL_SIZE_NATIVE.value = 2147483647 millitiles overflows i32 in subtiles"),
-        ("time.TICK_MS", 0, "calibration.json: non-positive tick / regen / repath value"),
+        ("time.TICK_MS", 0, "time.TICK_MS.value = 0 is outside 1 to 1000"),
         ("match.MAX_MANA", -5, "match.MAX_MANA.value = -5 is outside 1 to 1000"),
         ("pathfinding.MAX_PUSHBACK_LENGTH", 1000001,
          "pathfinding.MAX_PUSHBACK_LENGTH.value = 1000001 is outside 1 to 1000000"),
@@ -289,6 +289,62 @@ def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refu
 def test_an_override_the_engine_cannot_run_is_refused_naming_its_key(key, value, message):
     with pytest.raises(ValueError, match=f"^the overridden ledger does not load: {re.escape(message)}"):
         kobrant.Battle(NAMES, SLOTS, calibration_overrides={key: json.dumps(value)})
+
+
+COSTS = {"default": 8, "road": 5, "blocked": 50, "water": 7, "building": 50, "defaultheuristic": 5}
+RATIO = {"num": 1414, "den": 1000}
+
+
+def with_member(shipped, member, value):
+    return {**shipped, member: value}
+
+
+# The values the engine divides by or steps with: below the floor the ledger checks first, each is
+# refused naming its key and range, as an override past a limit is, and in a snapshot's copy by
+# the copy's field; at the floor a battle runs and saves what loads. Rows: the key, the override
+# (a value, or for a member a function of it), its path, the copy's field, the range, a refused
+# value and the floor.
+FLOORS = [
+    ("time.TICK_MS", None, "tick_ms", (1, 1000), 0),
+    ("time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK", None, "projectile_speed_to_subtiles_per_tick", (1, 1000), 0),
+    ("match.MANA_REGEN_MS_1X", None, "mana_regen_ms_1x", (1, 600000), 0),
+    ("match.MANA_REGEN_MS_2X", None, "mana_regen_ms_2x", (1, 600000), 0),
+    ("knockback.DURATION_MS", None, "knock_duration_ms", (0, 600000), -1),
+    ("pathfinding.MAX_PUSHBACK_LENGTH", None, "max_pushback_length", (1, 1000000), 0),
+    ("pathfinding.REPATH_INTERVAL_TICKS", None, "repath_interval_ticks", (1, 2**31 - 1), 0),
+    ("pathfinding.REPATH_INTERVAL_TICKS", None, "repath_interval_ticks", (1, 2**31 - 1), -2**31),
+    ("pathfinding.DIAGONAL_COST_RATIO", ("num", RATIO), "diag_num", (1, 10000), 0),
+    ("pathfinding.DIAGONAL_COST_RATIO", ("den", RATIO), "diag_den", (1, 10000), 0),
+    ("pathfinding.PATHFINDING_COSTS", ("default", COSTS), "path_cost_default", (1, 10000), 0),
+    ("pathfinding.PATHFINDING_COSTS", ("road", COSTS), "path_cost_road", (1, 10000), 0),
+    ("pathfinding.PATHFINDING_COSTS", ("water", COSTS), "path_cost_water", (1, 10000), 0),
+]
+
+
+def floor_override(key, member, value):
+    path = key + ".value" + (f".{member[0]}" if member else "")
+    return path, {key: json.dumps(with_member(member[1], member[0], value) if member else value)}
+
+
+@pytest.mark.parametrize("key, member, field, bounds, bad", FLOORS)
+def test_a_value_below_its_floor_is_refused_naming_its_key_or_its_copys_field(key, member, field, bounds, bad):
+    lo, hi = bounds
+    path, overrides = floor_override(key, member, bad)
+    with pytest.raises(ValueError, match=f"^the overridden ledger does not load: {re.escape(path)} = {bad} "
+                                         f"is outside {lo} to {hi}$"):
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
+    # At the floor the battle runs and its save loads; the same save with the value below it is
+    # refused, the battle it was offered to unchanged.
+    _, at_floor = floor_override(key, member, lo)
+    b = started(calibration_overrides=at_floor)
+    b.step([(0, 0, 162000, 100000)], 30)
+    doc = json.loads(b.save())
+    again = kobrant.Battle(NAMES, SLOTS, calibration_overrides=at_floor)
+    again.load(b.save())
+    assert again.state_hash() == b.state_hash()
+    doc["calib"][field] = bad
+    text = json.dumps(doc, separators=(",", ":")).encode()
+    unchanged(again, again.load, text, match=f"^snapshot: calib\\.{field} = {bad} is outside {lo} to {hi}$")
 
 
 @pytest.mark.parametrize("lockout, first_tick", [(-5, 0), (0, 0), (3, 3)])
