@@ -67,6 +67,30 @@ def test_a_level_near_the_ladders_keeps_the_validators_message():
         kobrant.Battle(["Giant"], SLOTS, level=1000)
 
 
+# The king's damage rate compounds over the tower levels below the ladder's cap (9): a rate the
+# object's own towers cannot count at its tower level is refused where it comes in, naming the key,
+# instead of at every reset; the same rate runs at a tower level it holds.
+@pytest.mark.parametrize("rate, tower_level, refused", [
+    (705, None, False),
+    (706, None, True),
+    (706, 10, False),
+    (1000, 9, True),
+    (1000, 5, False),
+    (-100, 16, False),
+])
+def test_a_king_damage_rate_the_towers_cannot_count_is_refused_at_construction(rate, tower_level, refused):
+    overrides = {"combat.KING_DAMAGE_PERCENT_PER_LEVEL": str(rate)}
+    if refused:
+        message = f"tower_level {tower_level or 11}: combat.KING_DAMAGE_PERCENT_PER_LEVEL.value = {rate} overflows " \
+                  "the KingTower damage ladder"
+        with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+            kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides, tower_level=tower_level)
+        return
+    b = started(calibration_overrides=overrides, tower_level=tower_level)
+    b.step([], 5)
+    assert json.loads(b.state_json())["tick"] == 5
+
+
 # --- sequences ---------------------------------------------------------------------------------
 
 
