@@ -177,7 +177,7 @@ void waves_as_cards_give(const Snapshot& s, const CardDb& db) {
 // way allows: (18000 + 6000)^2 + (32000 + 6000)^2 stays below 2^31 (three and a half tiles is the
 // most it takes). Every point is held to that box; the other products of points (squares in 64
 // bits, the walk's carry scaled by 65536, steps scaled by 256) hold far beyond it.
-constexpr std::int64_t kMarginSubtiles = 3 * 18'000;
+constexpr std::int64_t kMarginSubtiles = kPointMarginSubtiles;
 // The bucket grid is sized from the arena by its cell: a thousand tiles is beyond any board.
 constexpr std::int64_t kBucketLimit = 18'000'000;
 constexpr std::int64_t kSquareLimit = 2'147'483'647;

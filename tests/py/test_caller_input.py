@@ -236,7 +236,7 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
     uid = json.loads(b.state_json())["entities"][0][0]
     for dx, dy in [(-2**31, 0), (2**31 - 1, 0), (0, -2**31), (0, 2**31 - 1)]:
         unchanged(b, b.debug_nudge, uid, dx, dy, match=r"^debug_nudge: ")
-    assert b.debug_nudge(uid, 18000, 0) is True
+    assert b.debug_nudge(uid, 0, 18000) is True
     b.check_deploy(0, 0, 162000, 100000)
     b.step([(0, 0, 162000, 100000)], 50)
     b.state_json()
@@ -251,7 +251,7 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
     (2, "PrincessTower", (-87000, 117000), "x -87000 is outside 0 to 324000"),
     (2, "PrincessTower", (63000, -1), "y -1 is outside 0 to 576000"),
     (6, "Knight", (162000, 576001), "y 576001 is outside 0 to 576000"),
-    (0, "KingTower", (0, 54000), None),
+    (0, "KingTower", (162000, 0), None),
     (2, "PrincessTower", (324000, 576000), None),
     (6, "Knight", (0, 576000), None),
 ])
@@ -279,6 +279,58 @@ def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refu
     again = kobrant.Battle(NAMES, SLOTS)
     again.load(b.save())
     assert again.state_hash() == b.state_hash()
+
+
+# Crown towers never move in play. The king's no-deploy box keeps the other side off the ground
+# behind the princess towers, from which a Log (181800 long) would roll past the 54000 beyond the
+# arena that a save holds: a nudge that uncovers any of it is refused, the battle unchanged. Blue's
+# king is uid 0 at (162000, 54000), its box 324000 wide and 288000 high; Red's is uid 1 at
+# (162000, 522000); the ground is y 0 to 127799 and 448201 to 576000.
+KEEPS_ITS_GROUND = "debug_nudge: uid {uid} would move the KingTower to ({x}, {y}), where its no-deploy box leaves open " \
+                   "ground at y {ground}: a Log {other} played there would roll past y {past}, as far as a save holds a roll"
+
+
+@pytest.mark.parametrize("uid, to, refused", [
+    (0, (318710, 56995), True),
+    (0, (162001, 54000), True),
+    (0, (162000, 144001), True),
+    (1, (5290, 519005), True),
+    (1, (162000, 431999), True),
+    (0, (162000, 144000), False),
+    (0, (162000, 0), False),
+    (1, (162000, 432000), False),
+    (1, (162000, 576000), False),
+])
+def test_a_king_tower_keeps_the_ground_behind_its_princess_towers(uid, to, refused):
+    b = kobrant.Battle(["Log", "Knight"], SLOTS)
+    b.reset(1, [[0] * 8, [0] * 8], 0, 0, [10000, 10000], None, [])
+    b.step([], 100)
+    at = {e[0]: (e[5], e[6]) for e in json.loads(b.state_json())["entities"]}
+    dx, dy = to[0] - at[uid][0], to[1] - at[uid][1]
+    if refused:
+        message = KEEPS_ITS_GROUND.format(uid=uid, x=to[0], y=to[1], ground="0 to 127799" if uid == 0 else
+                                          "448201 to 576000", other="Red" if uid == 0 else "Blue",
+                                          past=-54000 if uid == 0 else 630000)
+        unchanged(b, b.debug_nudge, uid, dx, dy, match=f"^{re.escape(message)}$")
+        return
+    assert b.debug_nudge(uid, dx, dy) is True
+    # The princess towers may go anywhere: with both out of the way, the other side's lowest Log
+    # rolls off the arena no further than a save holds, and every save on the way loads.
+    team = uid
+    for princess in (2 + team, 4 + team):
+        far = (at[princess][0], 576000 - at[princess][1] // 2 if team == 0 else at[princess][1] // 2)
+        assert b.debug_nudge(princess, far[0] - at[princess][0], far[1] - at[princess][1]) is True
+    rows = range(0, 288000, 9000) if team == 0 else range(576000, 288000, -9000)
+    tap = next(((x, y) for y in rows for x in range(9000, 324000, 18000) if b.check_deploy(1 - team, 0, x, y) == 0),
+               None)
+    if tap is None:  # the king's box, as far forward as it may go, covers the whole half
+        kobrant.Battle(["Log", "Knight"], SLOTS).load(b.save())
+        return
+    ((_, reason, _, _, _),) = b.step([(1 - team, 0, *tap)], 1)
+    assert reason == 0
+    while json.loads(b.save())["spells"]:
+        b.step([], 1)
+        kobrant.Battle(["Log", "Knight"], SLOTS).load(b.save())
 
 
 # --- calibration overrides -----------------------------------------------------------------------
