@@ -367,8 +367,9 @@ struct NumberWalk {
     if (key == "speed" || key.ends_with("_speed")) return range(0, kSpeedLimit);
     if ((keys.size() == 2 && (key == "team_counter" || key == "creation_counter")) || key.ends_with("_seq") ||
         key == "seq") {
-      // The creation counters, and the sequence numbers drawn from them.
-      return range(0, kLoadCounterLimit);
+      // The creation counters, and the sequence numbers drawn from them: as far as a step goes
+      // on from, so that what loads can step.
+      return range(0, kStepCounterLimit);
     }
     if (key == "generation" || key.ends_with("_counter") || key.ends_with("group")) {
       // A slot's reuses and the evolution groups count up with the creations, so they are held
