@@ -51,7 +51,8 @@ PyMethodDef g_methods[] = {
                   "(passable ground) and 0, indexed [hy][hx].">(),
     battle_method<"rng_stream(seed, n)", HoldMode::None, &rng_stream,
                   "The first n outputs of the battle generator seeded with seed, in order: the "
-                  "same draws a battle reset with that seed makes first.">(),
+                  "same draws a battle reset with that seed makes first. n is at most 16777216 "
+                  "(2^24); a larger n raises ValueError before anything is built.">(),
     battle_method<"reset($self, seed, decks, shuffle, start_tick, elixir_milli, tower_hp, spawns, "
                   "forms=None, levels=None, tower_levels=None)",
                   HoldMode::Exclusive, &reset,
