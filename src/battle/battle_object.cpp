@@ -251,6 +251,10 @@ Build BattleObject::build(const BattleBuildArgs& args) {
     if (auto ok = check_levels(*db, *row, towers); !ok)
       return std::unexpected(value_error("tower_level " + std::to_string(towers) + ": " + ok.error()));
   }
+  // A rate the object's own towers cannot count at its tower level is refused here, where the
+  // override comes in, instead of at every reset.
+  if (auto ok = tower_ladders_fit(obj.own_calib ? *obj.own_calib : shipped_calib(), towers); !ok)
+    return std::unexpected(value_error("tower_level " + std::to_string(towers) + ": " + ok.error()));
 
   obj.catalogue_id_of_row = catalogue_ids(*db, obj.catalogue);
   obj.unit_types = table->unit_types;

@@ -146,6 +146,10 @@ inline constexpr CalibFieldInfo kCalibFields[] = {
 };
 inline constexpr std::size_t kCalibFieldCount = std::size(kCalibFields);
 
+// How a refusal names a field: by its registry key (a document, an override, a battle's patched
+// copy) or as a snapshot's calibration copy names it ("calib.tick_ms").
+enum class CalibNames : std::uint8_t { Keys, Copy };
+
 // A default-constructed Calib holds the shipped values; battles take clones of the one built
 // from the compiled-in text (shipped_calib), which a test holds equal to it.
 struct Calib {
@@ -161,7 +165,7 @@ struct Calib {
   // Builds the record from a calibration document, or gives the first refusal.
   static std::expected<Calib, std::string> from_json(std::string_view text);
   // Refuses combinations of options the engine cannot run together.
-  static std::expected<void, std::string> validate(const Calib& calib);
+  static std::expected<void, std::string> validate(const Calib& calib, CalibNames names = CalibNames::Keys);
   // The BooleanValue of the compiled-in globals.csv row LOGIC_LANE_ID_BASED_DEPLOY_SEQUENCE.
   static std::expected<bool, std::string> parse_lane_id_based_deploy_sequence();
 

@@ -42,6 +42,8 @@ constexpr CalibLimit kLimits[] = {
     // In millitiles: the ladder's end is that far from the unit, and the walk scales the way
     // there by 256 in 32 bits.
     {"pathfinding.MAX_PUSHBACK_LENGTH.value", 1, kDistance},
+    // An interval of ticks (null: none); every positive one is run.
+    {"pathfinding.REPATH_INTERVAL_TICKS.value", 1, std::numeric_limits<std::int32_t>::max()},
     {"match.MANA_REGEN_MS_1X.value", 1, kMs},
     {"match.MANA_REGEN_MS_2X.value", 1, kMs},
     // Zero or less switches the triple rate off.
@@ -96,8 +98,7 @@ std::string_view after_first(std::string_view path) {
 }
 
 std::unexpected<std::string> outside(const std::string& at, const std::string& value, const CalibLimit& limit) {
-  return std::unexpected(at + " = " + value + " is outside " + std::to_string(limit.lo) + " to " +
-                         std::to_string(limit.hi));
+  return std::unexpected(outside_limit(at, value, limit.lo, limit.hi));
 }
 
 std::expected<void, std::string> check_at(const json::Value& v, std::string_view rest, std::string& at,
@@ -134,6 +135,17 @@ std::expected<void, std::string> check_at(const json::Value& v, std::string_view
 std::span<const CalibLimit> calib_limits() {
   static const std::vector<CalibLimit> limits = all_limits();
   return limits;
+}
+
+const CalibLimit* calib_limit_at(std::string_view path) {
+  for (const CalibLimit& limit : calib_limits())
+    if (limit.path == path) return &limit;
+  return nullptr;
+}
+
+std::string outside_limit(std::string_view at, std::string_view value, std::int64_t lo, std::int64_t hi) {
+  return std::string(at) + " = " + std::string(value) + " is outside " + std::to_string(lo) + " to " +
+         std::to_string(hi);
 }
 
 std::expected<void, std::string> check_override_limits(std::string_view name, const json::Value& value) {

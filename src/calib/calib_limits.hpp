@@ -21,6 +21,10 @@ struct CalibLimit {
 };
 
 std::span<const CalibLimit> calib_limits();
+// The limit of a path ("time.TICK_MS.value"); null when the table bounds none there.
+const CalibLimit* calib_limit_at(std::string_view path);
+// "{at} = {value} is outside {lo} to {hi}", the refusal of a value past a limit.
+std::string outside_limit(std::string_view at, std::string_view value, std::int64_t lo, std::int64_t hi);
 
 // Tests every integer the override's value holds at a bounded path of the key `name`
 // ("section.KEY"); a value of another kind is left to the key's reader.

@@ -1,11 +1,57 @@
-// Combinations of options the engine cannot run together, checked once every key is read and
-// again on every battle's patched copy.
+// Combinations of options the engine cannot run together, and the floors of the values it
+// divides by, checked once every key is read and again on every battle's patched copy.
 #include "calib/calib.hpp"
+#include "calib/calib_limits.hpp"
 #include "calib/calib_text.hpp"
+#include "fixed/error.hpp"
 
 namespace kobrant {
 
-std::expected<void, std::string> Calib::validate(const Calib& c) {
+namespace {
+
+// The values the engine divides by, steps with or counts down from, in the order the ledger's
+// own checks test them: below the floor of its limit, a value is refused as an override past
+// that limit is, by its key, or by its field when it comes in a snapshot's calibration copy.
+struct Floor {
+  std::string_view name;
+  std::string_view path;
+  std::optional<std::int32_t> value;
+};
+
+std::string below_floor(const Calib& c, CalibNames names) {
+  const auto field = [&](CalibField f, std::int32_t v) {
+    const CalibFieldInfo& info = kCalibFields[static_cast<std::size_t>(f)];
+    // Unscaled, a key and the copy hold the same number.
+    if (info.scale != 1) internal_failure(std::string(info.name) + " is scaled");
+    return Floor{info.name, info.path, v};
+  };
+  const Floor floors[] = {
+      field(CalibField::projectile_speed_to_subtiles_per_tick, c.projectile_speed_to_subtiles_per_tick),
+      field(CalibField::knock_duration_ms, c.knock_duration_ms),
+      field(CalibField::max_pushback_length, c.max_pushback_length),
+      field(CalibField::tick_ms, c.tick_ms),
+      field(CalibField::mana_regen_ms_1x, c.mana_regen_ms_1x),
+      field(CalibField::mana_regen_ms_2x, c.mana_regen_ms_2x),
+      Floor{"repath_interval_ticks", "pathfinding.REPATH_INTERVAL_TICKS.value", c.repath_interval_ticks},
+      field(CalibField::path_cost_default, c.path_cost_default),
+      field(CalibField::path_cost_road, c.path_cost_road),
+      field(CalibField::path_cost_water, c.path_cost_water),
+      field(CalibField::diag_num, c.diag_num),
+      field(CalibField::diag_den, c.diag_den),
+  };
+  for (const Floor& f : floors) {
+    const CalibLimit* limit = calib_limit_at(f.path);
+    if (limit == nullptr) internal_failure("no limit for " + std::string(f.path));
+    if (!f.value || *f.value >= limit->lo) continue;
+    const std::string at = names == CalibNames::Copy ? "calib." + std::string(f.name) : std::string(f.path);
+    return outside_limit(at, std::to_string(*f.value), limit->lo, limit->hi);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> Calib::validate(const Calib& c, CalibNames names) {
   auto refuse = [](std::string message) { return std::unexpected(std::move(message)); };
   if (c.tower_ladder_cap_level <= 0)
     return refuse("combat.TOWER_HITPOINT_LADDER.value.cap_level = " +
@@ -35,17 +81,7 @@ std::expected<void, std::string> Calib::validate(const Calib& c) {
           "knockback.ATTACK_PUSHBACK = ladder_away_from_target has no engine implementation "
           "under combat.ATTACK_CYCLE other than progress_credit");
   }
-  if (!(c.projectile_speed_to_subtiles_per_tick > 0 && c.knock_duration_ms >= 0 &&
-        c.max_pushback_length > 0))
-    return refuse(
-        "calibration.json: non-positive projectile speed / pushback cap or negative knockback "
-        "duration");
-  if (!(c.tick_ms > 0 && c.mana_regen_ms_1x > 0 && c.mana_regen_ms_2x > 0) ||
-      (c.repath_interval_ticks && *c.repath_interval_ticks <= 0))
-    return refuse("calibration.json: non-positive tick / regen / repath value");
-  if (!(c.path_cost_default > 0 && c.path_cost_road > 0 && c.path_cost_water > 0 &&
-        c.diag_num > 0 && c.diag_den > 0))
-    return refuse("calibration.json: non-positive pathfinding cost or diagonal ratio");
+  if (auto floor = below_floor(c, names); !floor.empty()) return refuse(std::move(floor));
   // Past the ledger's own checks: the wait counts down in a 16-bit column from ticks - 1.
   if (c.post_kill_wait_ticks > 32768)
     return refuse("combat.POST_KILL_RETARGET_WAIT.value.ticks = " + std::to_string(c.post_kill_wait_ticks) +

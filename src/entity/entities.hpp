@@ -67,12 +67,12 @@ struct ColumnInfo {
 
 inline constexpr std::size_t kBuffSlotsPerUnit = 4;
 
-// A battle steps on only while its creation counters are at most kStepCounterLimit; a load takes
-// them up to kLoadCounterLimit. The room between is for what the last step created, far more
-// than any step makes, so a battle always loads what it saves, and the room above for the
-// creations of that one step, so the counters never wrap. A slot's generation and an evolution
-// group count with the creations: the load holds them below the creation counter, which keeps
-// them inside the same room.
+// A battle steps on only while its creation counters are at most kStepCounterLimit, and a load
+// takes no counter past it, so that every battle that loads can step. A step that passes it
+// (some two billion creations in) leaves a battle that answers but neither steps nor saves what
+// loads. The room above, to kLoadCounterLimit, is for the creations of that step, so the counters
+// never wrap. A slot's generation and an evolution group count with the creations: the load
+// holds them within that room, and below the creation counter where the snapshot keeps it.
 inline constexpr std::uint32_t kStepCounterLimit = std::uint32_t{1} << 31;
 inline constexpr std::uint32_t kLoadCounterLimit = kStepCounterLimit + (std::uint32_t{1} << 30);
 

@@ -51,7 +51,8 @@ PyMethodDef g_methods[] = {
                   "(passable ground) and 0, indexed [hy][hx].">(),
     battle_method<"rng_stream(seed, n)", HoldMode::None, &rng_stream,
                   "The first n outputs of the battle generator seeded with seed, in order: the "
-                  "same draws a battle reset with that seed makes first.">(),
+                  "same draws a battle reset with that seed makes first. n is at most 16777216 "
+                  "(2^24); a larger n raises ValueError before anything is built.">(),
     battle_method<"reset($self, seed, decks, shuffle, start_tick, elixir_milli, tower_hp, spawns, "
                   "forms=None, levels=None, tower_levels=None)",
                   HoldMode::Exclusive, &reset,
@@ -126,7 +127,9 @@ PyMethodDef g_methods[] = {
                   "(uid, avoid_offset, seg_dir_x, seg_dir_y, facing_x, facing_y) of every live troop.">(),
     battle_method<"debug_nudge($self, uid, dx, dy)", HoldMode::Exclusive, &debug_nudge,
                   "Moves the live entity with that uid by (dx, dy) subtiles; False when there is none; "
-                  "ValueError, the battle unchanged, when it would leave the arena.">(),
+                  "ValueError, the battle unchanged, when it would leave the arena, or when a king "
+                  "tower's no-deploy box would leave open ground behind its princess towers from "
+                  "which a roll runs past what a save holds.">(),
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -15,8 +15,11 @@ extern const std::string_view build_tree;
 namespace kobrant::py {
 
 PyObject* rng_stream(std::uint64_t seed, std::uint64_t n) {
-  // A list this long cannot be indexed, let alone allocated.
-  if (n > static_cast<std::uint64_t>(PY_SSIZE_T_MAX)) return PyErr_NoMemory();
+  // The list is built whole, some 40 bytes an output: far more draws than a battle makes, and
+  // still well inside a small machine's memory.
+  if (n > kRngStreamLimit)
+    raise(PyExc_ValueError, "n " + std::to_string(n) + " is beyond " + std::to_string(kRngStreamLimit) +
+                                ", the most outputs one call gives");
   Ref list{checked(PyList_New(static_cast<Py_ssize_t>(n)))};
   Rng rng = Rng::from_seed(seed);
   for (std::uint64_t i = 0; i < n; ++i) {

@@ -7,6 +7,8 @@
 
 namespace kobrant::py {
 
+// The most outputs one rng_stream call gives (its docstring states it).
+inline constexpr std::uint64_t kRngStreamLimit = std::uint64_t{1} << 24;
 PyObject* rng_stream(std::uint64_t seed, std::uint64_t n);
 PyObject* provenance();
 PyObject* territory_model();

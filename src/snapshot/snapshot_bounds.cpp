@@ -38,8 +38,7 @@ constexpr std::int64_t kTimerLimit = kClockLimit;
 std::string at(std::string_view name, std::size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
 void limited(const std::string& what, std::int64_t v, std::int64_t lo, std::int64_t hi) {
-  if (v < lo || v > hi)
-    refuse(what + " = " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+  if (v < lo || v > hi) refuse(outside_limit(what, std::to_string(v), lo, hi));
 }
 
 // The copy holds scaled integers; an override's bound is on the value before its scale. The
@@ -60,17 +59,11 @@ void calib_in_limits(const Calib& c) {
   }
 }
 
-const CalibLimit* limit_at(std::string_view path) {
-  for (const CalibLimit& limit : calib_limits())
-    if (limit.path == path) return &limit;
-  return nullptr;
-}
-
 // The calibration's fields of their own shapes, held where their override keys are held; a
 // pulsing offset becomes the first pulse's timer, so it is held as a saved timer is.
 void calib_values_in_limits(const Calib& c) {
   auto held = [](const std::string& what, std::optional<std::int32_t> v, std::string_view path) {
-    if (const CalibLimit* limit = limit_at(path); limit && v) limited(what, *v, limit->lo, limit->hi);
+    if (const CalibLimit* limit = calib_limit_at(path); limit && v) limited(what, *v, limit->lo, limit->hi);
   };
   held("calib.dash_chain_cooldown_ms", c.dash_chain_cooldown_ms, "combat.DASH_CHAIN_COOLDOWN.value");
   held("calib.repath_interval_ticks", c.repath_interval_ticks, "pathfinding.REPATH_INTERVAL_TICKS.value");
@@ -82,7 +75,7 @@ void calib_values_in_limits(const Calib& c) {
 
 // The crown towers' percent rates per level are held as the king's damage rate is.
 void tower_rates_in_limits(const Calib& c) {
-  const CalibLimit* limit = limit_at("combat.KING_DAMAGE_PERCENT_PER_LEVEL.value");
+  const CalibLimit* limit = calib_limit_at("combat.KING_DAMAGE_PERCENT_PER_LEVEL.value");
   if (limit == nullptr) return;
   const std::pair<const char*, const TowerPercents*> rates[] = {{"calib.tower_hp_pct", &c.tower_hp_pct},
                                                                  {"calib.tower_dmg_pct", &c.tower_dmg_pct}};
@@ -184,7 +177,7 @@ void waves_as_cards_give(const Snapshot& s, const CardDb& db) {
 // way allows: (18000 + 6000)^2 + (32000 + 6000)^2 stays below 2^31 (three and a half tiles is the
 // most it takes). Every point is held to that box; the other products of points (squares in 64
 // bits, the walk's carry scaled by 65536, steps scaled by 256) hold far beyond it.
-constexpr std::int64_t kMarginSubtiles = 3 * 18'000;
+constexpr std::int64_t kMarginSubtiles = kPointMarginSubtiles;
 // The bucket grid is sized from the arena by its cell: a thousand tiles is beyond any board.
 constexpr std::int64_t kBucketLimit = 18'000'000;
 constexpr std::int64_t kSquareLimit = 2'147'483'647;
@@ -374,8 +367,9 @@ struct NumberWalk {
     if (key == "speed" || key.ends_with("_speed")) return range(0, kSpeedLimit);
     if ((keys.size() == 2 && (key == "team_counter" || key == "creation_counter")) || key.ends_with("_seq") ||
         key == "seq") {
-      // The creation counters, and the sequence numbers drawn from them.
-      return range(0, kLoadCounterLimit);
+      // The creation counters, and the sequence numbers drawn from them: as far as a step goes
+      // on from, so that what loads can step.
+      return range(0, kStepCounterLimit);
     }
     if (key == "generation" || key.ends_with("_counter") || key.ends_with("group")) {
       // A slot's reuses and the evolution groups count up with the creations, so they are held

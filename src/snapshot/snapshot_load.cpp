@@ -103,7 +103,7 @@ std::expected<BattleState, std::string> BattleState::load(std::string_view text,
   // holds neither, and its saved hash was fed without them. The padding below stands in for them.
   const bool before_stall = snap->ents.stall_from.empty() && snap->ents.stall_ticks.empty();
 
-  if (auto v = Calib::validate(snap->calib); !v) return unexpected("snapshot: " + v.error());
+  if (auto v = Calib::validate(snap->calib, CalibNames::Copy); !v) return unexpected("snapshot: " + v.error());
   auto run_db = CardDb::with_values(snap->calib, db);
   if (!run_db) return unexpected(std::move(run_db.error()));
   // A migrated snapshot was held against the card rows format 3 knew instead.

@@ -684,6 +684,13 @@ class BattleState {
   std::int64_t now_ms() const;
 };
 
+// The crown-tower hitpoint (or damage) percent at a level on a calibration's compound ladder.
+std::expected<std::int32_t, std::string> tower_ladder_percent(const Calib& calib, EntityKind kind, std::int32_t level,
+                                                              const TowerPercents& rates);
+// Whether both crown towers' ladders hold at a tower level, or which rate takes one past 32 bits:
+// "combat.KING_DAMAGE_PERCENT_PER_LEVEL.value = 706 overflows the KingTower damage ladder".
+std::expected<void, std::string> tower_ladders_fit(const Calib& calib, std::int32_t level);
+
 constexpr std::size_t side_index(Team t) { return static_cast<std::size_t>(t); }
 constexpr Team other_side(Team t) { return t == Team::Blue ? Team::Red : Team::Blue; }
 

@@ -15,8 +15,8 @@ std::int32_t scale(std::int32_t value, std::int32_t percent) {
 }
 }  // namespace
 
-std::expected<std::int32_t, std::string> BattleState::tower_ladder_percent(EntityKind kind, std::int32_t level,
-                                                                           const TowerPercents& rates) const {
+std::expected<std::int32_t, std::string> tower_ladder_percent(const Calib& calib, EntityKind kind, std::int32_t level,
+                                                              const TowerPercents& rates) {
   if (level < 1) return std::unexpected(fmt("tower level {} is not a level", level));
   std::int64_t p = 100;
   for (std::int32_t w = 2; w <= level; ++w) {
@@ -31,6 +31,39 @@ std::expected<std::int32_t, std::string> BattleState::tower_ladder_percent(Entit
   }
   if (!std::in_range<std::int32_t>(p)) return std::unexpected(fmt("tower level {}: multiplier overflow", level));
   return static_cast<std::int32_t>(p);
+}
+
+std::expected<void, std::string> tower_ladders_fit(const Calib& calib, std::int32_t level) {
+  if (calib.tower_ladder != TowerLadder::GlobalsPercentPerLevelCompoundFloor) return {};
+  // Each ladder named by the rate of its own levels; only the king's damage rate is a key.
+  struct Ladder {
+    EntityKind kind;
+    const TowerPercents& rates;
+    std::int32_t rate;
+    std::string_view name;
+  };
+  const Ladder ladders[] = {
+      {EntityKind::KingTower, calib.tower_hp_pct, calib.tower_hp_pct.king,
+       "globals.csv HITPOINT_INCREASE_PERCENT_PER_KING_LEVEL"},
+      {EntityKind::PrincessTower, calib.tower_hp_pct, calib.tower_hp_pct.princess,
+       "globals.csv HITPOINT_INCREASE_PERCENT_PER_TOWER_LEVEL"},
+      {EntityKind::KingTower, calib.tower_dmg_pct, calib.tower_dmg_pct.king,
+       "combat.KING_DAMAGE_PERCENT_PER_LEVEL.value"},
+      {EntityKind::PrincessTower, calib.tower_dmg_pct, calib.tower_dmg_pct.princess,
+       "globals.csv DAMAGE_INCREASE_PERCENT_PER_TOWER_LEVEL"},
+  };
+  for (const Ladder& l : ladders) {
+    if (tower_ladder_percent(calib, l.kind, level, l.rates)) continue;
+    return std::unexpected(fmt("{} = {} overflows the {} {} ladder", l.name, l.rate,
+                               l.kind == EntityKind::KingTower ? "KingTower" : "PrincessTower",
+                               &l.rates == &calib.tower_hp_pct ? "hitpoint" : "damage"));
+  }
+  return {};
+}
+
+std::expected<std::int32_t, std::string> BattleState::tower_ladder_percent(EntityKind kind, std::int32_t level,
+                                                                           const TowerPercents& rates) const {
+  return kobrant::tower_ladder_percent(calib, kind, level, rates);
 }
 
 std::expected<std::pair<std::int32_t, std::int32_t>, std::string> BattleState::unit_percents(std::uint16_t card_row,

@@ -183,6 +183,35 @@ TEST(BattleTick, HpDrainClearDrainAndExactDraw) {
   EXPECT_EQ(st->tick, 6148u);
 }
 
+// Overtime ends at 300000 ms; the board is cleared on the first tick at or past 300100 ms, once,
+// whether or not a tick lands on it.
+TEST(BattleTick, TiebreakClearsTheBoardOnceAtEveryTickLength) {
+  struct Case {
+    std::int32_t tick_ms;
+    std::uint32_t clear_tick;
+  };
+  for (const Case c : {Case{7, 42872}, Case{50, 6002}, Case{333, 902}, Case{1000, 301}}) {
+    Calib own = shipped_calib_clone();
+    own.tick_ms = c.tick_ms;
+    ResetArgs a = plain_args();
+    a.start_tick = c.clear_tick - 2;
+    a.spawns = {{0, 2, 90000, 100000, -1}};
+    auto st = reset_or_die(a, &own);
+    ASSERT_EQ(st->calib.overtime_tiebreak, OvertimeTiebreak::ClientHpDrain);
+    run_to(*st, c.clear_tick);
+    const EntityId unit = st->ents.id_of(6);
+    EXPECT_TRUE(st->ents.is_live(unit)) << c.tick_ms;
+    st->tick_once();
+    EXPECT_FALSE(st->ents.is_live(unit)) << c.tick_ms;
+    for (std::uint32_t s = 0; s < 6; ++s) EXPECT_TRUE(st->ents.alive[s]) << c.tick_ms;
+    // A unit put down after the clear stays.
+    const auto later = st->spawn_now(Team::Blue, st->ents.card[6], 11, 90000, 100000, EntityKind::Troop, true);
+    ASSERT_TRUE(later) << later.error();
+    run_to(*st, c.clear_tick + 3);
+    EXPECT_TRUE(st->ents.is_live(*later)) << c.tick_ms;
+  }
+}
+
 TEST(BattleTick, HpDrainFellsTheWeakerSide) {
   auto st = at_tick(6066, nullptr, std::vector<std::vector<std::int32_t>>{{2400, 30, 1400}, {2400, 1400, 1400}});
   st->tick_once();  // 6066: nothing yet

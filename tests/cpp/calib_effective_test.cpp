@@ -125,7 +125,7 @@ TEST(CalibEffective, OwnCalibrationIsTheBaseAndIsValidatedAgain) {
   own.tick_ms = 0;
   auto bad = effective_calib(&own, {});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), "calibration.json: non-positive tick / regen / repath value");
+  EXPECT_EQ(bad.error(), "time.TICK_MS.value = 0 is outside 1 to 1000");
 }
 
 std::expected<OverriddenCalib, std::string> overridden(std::vector<CalibOverride> overrides,

@@ -93,9 +93,9 @@ std::string refusal_of_all(std::initializer_list<CalibOverride> overrides) {
 TEST(CalibInput, TheLedgersOwnChecksComeBeforeTheBounds) {
   const std::string prefix = "the overridden ledger does not load: ";
   // Its own checks, in their order, answer first; a bound judges only what they pass.
-  EXPECT_EQ(refusal("time.TICK_MS", "0"), prefix + "calibration.json: non-positive tick / regen / repath value");
+  EXPECT_EQ(refusal("time.TICK_MS", "0"), prefix + "time.TICK_MS.value = 0 is outside 1 to 1000");
   EXPECT_EQ(refusal_of_all({{"time.TICK_MS", "0"}, {"match.MAX_MANA", "-5"}}),
-            prefix + "calibration.json: non-positive tick / regen / repath value");
+            prefix + "time.TICK_MS.value = 0 is outside 1 to 1000");
   EXPECT_EQ(refusal("spells.CLONE_HITPOINTS", R"({"hitpoints":1,"shield":-1})"),
             prefix + "calibration.json: spells.CLONE_HITPOINTS {hitpoints 1, shield -1} is not a copy's hitpoints");
   EXPECT_EQ(refusal("pathfinding.CELL_SIZE_NATIVE", "-5"),

@@ -318,26 +318,38 @@ TEST(CalibRefusal, Validate) {
         {"combat.LOAD_FIRST_HIT.value", "\"none\""}},
        "knockback.ATTACK_PUSHBACK = ladder_away_from_target has no engine implementation under "
        "combat.ATTACK_CYCLE other than progress_credit"},
-      {{{"knockback.DURATION_MS.value", "-1"}},
-       "calibration.json: non-positive projectile speed / pushback cap or negative knockback "
-       "duration"},
-      {{{"pathfinding.MAX_PUSHBACK_LENGTH.value", "0"}},
-       "calibration.json: non-positive projectile speed / pushback cap or negative knockback "
-       "duration"},
+      // The floors of the values the engine divides by or steps with, named as the limit
+      // table names a key out of its range.
       {{{"time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK.value", "0"}},
-       "calibration.json: non-positive projectile speed / pushback cap or negative knockback "
-       "duration"},
-      {{{"time.TICK_MS.value", "0"}}, "calibration.json: non-positive tick / regen / repath value"},
-      {{{"time.TICK_MS.value", "-2147483648"}},
-       "calibration.json: non-positive tick / regen / repath value"},
-      {{{"match.MANA_REGEN_MS_2X.value", "0"}},
-       "calibration.json: non-positive tick / regen / repath value"},
+       "time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK.value = 0 is outside 1 to 1000"},
+      {{{"knockback.DURATION_MS.value", "-1"}}, "knockback.DURATION_MS.value = -1 is outside 0 to 600000"},
+      {{{"pathfinding.MAX_PUSHBACK_LENGTH.value", "0"}},
+       "pathfinding.MAX_PUSHBACK_LENGTH.value = 0 is outside 1 to 1000000"},
+      {{{"time.TICK_MS.value", "0"}}, "time.TICK_MS.value = 0 is outside 1 to 1000"},
+      {{{"time.TICK_MS.value", "-2147483648"}}, "time.TICK_MS.value = -2147483648 is outside 1 to 1000"},
+      {{{"match.MANA_REGEN_MS_1X.value", "0"}}, "match.MANA_REGEN_MS_1X.value = 0 is outside 1 to 600000"},
+      {{{"match.MANA_REGEN_MS_2X.value", "0"}}, "match.MANA_REGEN_MS_2X.value = 0 is outside 1 to 600000"},
       {{{"pathfinding.REPATH_INTERVAL_TICKS.value", "0"}},
-       "calibration.json: non-positive tick / regen / repath value"},
+       "pathfinding.REPATH_INTERVAL_TICKS.value = 0 is outside 1 to 2147483647"},
+      {{{"pathfinding.REPATH_INTERVAL_TICKS.value", "-5"}},
+       "pathfinding.REPATH_INTERVAL_TICKS.value = -5 is outside 1 to 2147483647"},
+      {{{"pathfinding.PATHFINDING_COSTS.value.default", "0"}},
+       "pathfinding.PATHFINDING_COSTS.value.default = 0 is outside 1 to 10000"},
       {{{"pathfinding.PATHFINDING_COSTS.value.road", "0"}},
-       "calibration.json: non-positive pathfinding cost or diagonal ratio"},
+       "pathfinding.PATHFINDING_COSTS.value.road = 0 is outside 1 to 10000"},
+      {{{"pathfinding.PATHFINDING_COSTS.value.water", "0"}},
+       "pathfinding.PATHFINDING_COSTS.value.water = 0 is outside 1 to 10000"},
+      {{{"pathfinding.DIAGONAL_COST_RATIO.value.num", "0"}},
+       "pathfinding.DIAGONAL_COST_RATIO.value.num = 0 is outside 1 to 10000"},
       {{{"pathfinding.DIAGONAL_COST_RATIO.value.den", "-1"}},
-       "calibration.json: non-positive pathfinding cost or diagonal ratio"},
+       "pathfinding.DIAGONAL_COST_RATIO.value.den = -1 is outside 1 to 10000"},
+      // In the ledger's order: the tick before the regeneration, a cost after both.
+      {{{"match.MANA_REGEN_MS_1X.value", "0"},
+        {"time.TICK_MS.value", "0"},
+        {"pathfinding.PATHFINDING_COSTS.value.road", "0"}},
+       "time.TICK_MS.value = 0 is outside 1 to 1000"},
+      {{{"pathfinding.PATHFINDING_COSTS.value.road", "0"}, {"knockback.DURATION_MS.value", "-1"}},
+       "knockback.DURATION_MS.value = -1 is outside 0 to 600000"},
   });
 }
 

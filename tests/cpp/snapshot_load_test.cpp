@@ -554,7 +554,7 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
       {"timer", [](Snapshot& s) { s.players[0].refill_ms = -2147483647 - 1; },
        "snapshot: players.refill_ms -2147483648 is outside -536870912 to 536870912"},
       {"counter", [](Snapshot& s) { s.ents.creation_counter = 4294967295u; },
-       "snapshot: ents.creation_counter 4294967295 is outside 0 to 3221225472"},
+       "snapshot: ents.creation_counter 4294967295 is outside 0 to 2147483648"},
       {"mana", [](Snapshot& s) { s.players[1].mana = -1; }, "snapshot: players[1].mana -1 is outside 0 to 280000"},
       {"bucket cell", [](Snapshot& s) { s.bucket_subtiles = 18000001; }, "snapshot: bucket_subtiles 18000001 is above 18000000"},
       // The calibration's fields of their own shapes.

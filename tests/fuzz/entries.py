@@ -410,16 +410,11 @@ def t_unit_hitpoints(src):
 
 
 def t_rng_stream(src):
-    # A list of n values that cannot be allocated is a MemoryError; n is not bounded otherwise, so
-    # the lengths in between are left out rather than allocated.
-    n = src.maybe(lambda: src.pick([0, 1, 5, 100, 2**63, 2**64 - 1, 2**64, -1]))
-    if hasattr(n, "__index__") and 10**6 < n.__index__() < 2**63:
+    # Lengths up to the limit are built whole, so only short ones are asked for; past it, any.
+    n = src.maybe(lambda: src.pick([0, 1, 5, 100, 2**24 + 1, 2**31, 2**63, 2**64 - 1, 2**64, -1]))
+    if hasattr(n, "__index__") and 10**6 < n.__index__() <= 2**24:
         n = 7
-    try:
-        call(kobrant.Battle.rng_stream, src.maybe(src.int), n)
-    except Violation as e:
-        if not isinstance(e.__cause__, MemoryError):
-            raise
+    call(kobrant.Battle.rng_stream, src.maybe(src.int), n)
 
 
 def static(name):

@@ -123,9 +123,20 @@ def test_rng_stream_exception_from_index_passes_unchanged():
         Battle.rng_stream(Broken(), 1)
 
 
-def test_rng_stream_too_long_to_allocate():
-    with pytest.raises(MemoryError):
-        Battle.rng_stream(1, 2**63)
+# The list is built whole: an n past the stated limit is refused before anything is allocated
+# (near 2^31 one call took a machine's whole memory).
+RNG_STREAM_LIMIT = 2**24
+
+
+@pytest.mark.parametrize("n", [RNG_STREAM_LIMIT + 1, 2**31 - 1, 2**32, 2**63, U64])
+def test_rng_stream_refuses_an_n_past_its_limit(n):
+    with pytest.raises(ValueError) as caught:
+        Battle.rng_stream(1, n)
+    assert str(caught.value) == f"n {n} is beyond {RNG_STREAM_LIMIT}, the most outputs one call gives"
+
+
+def test_rng_stream_states_its_limit():
+    assert f"n is at most {RNG_STREAM_LIMIT} (2^24)" in Battle.rng_stream.__doc__
 
 
 def test_provenance_shape():

@@ -67,6 +67,30 @@ def test_a_level_near_the_ladders_keeps_the_validators_message():
         kobrant.Battle(["Giant"], SLOTS, level=1000)
 
 
+# The king's damage rate compounds over the tower levels below the ladder's cap (9): a rate the
+# object's own towers cannot count at its tower level is refused where it comes in, naming the key,
+# instead of at every reset; the same rate runs at a tower level it holds.
+@pytest.mark.parametrize("rate, tower_level, refused", [
+    (705, None, False),
+    (706, None, True),
+    (706, 10, False),
+    (1000, 9, True),
+    (1000, 5, False),
+    (-100, 16, False),
+])
+def test_a_king_damage_rate_the_towers_cannot_count_is_refused_at_construction(rate, tower_level, refused):
+    overrides = {"combat.KING_DAMAGE_PERCENT_PER_LEVEL": str(rate)}
+    if refused:
+        message = f"tower_level {tower_level or 11}: combat.KING_DAMAGE_PERCENT_PER_LEVEL.value = {rate} overflows " \
+                  "the KingTower damage ladder"
+        with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+            kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides, tower_level=tower_level)
+        return
+    b = started(calibration_overrides=overrides, tower_level=tower_level)
+    b.step([], 5)
+    assert json.loads(b.state_json())["tick"] == 5
+
+
 # --- sequences ---------------------------------------------------------------------------------
 
 
@@ -212,7 +236,7 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
     uid = json.loads(b.state_json())["entities"][0][0]
     for dx, dy in [(-2**31, 0), (2**31 - 1, 0), (0, -2**31), (0, 2**31 - 1)]:
         unchanged(b, b.debug_nudge, uid, dx, dy, match=r"^debug_nudge: ")
-    assert b.debug_nudge(uid, 18000, 0) is True
+    assert b.debug_nudge(uid, 0, 18000) is True
     b.check_deploy(0, 0, 162000, 100000)
     b.step([(0, 0, 162000, 100000)], 50)
     b.state_json()
@@ -227,7 +251,7 @@ def test_a_nudge_off_the_board_is_refused_and_the_battle_runs_on():
     (2, "PrincessTower", (-87000, 117000), "x -87000 is outside 0 to 324000"),
     (2, "PrincessTower", (63000, -1), "y -1 is outside 0 to 576000"),
     (6, "Knight", (162000, 576001), "y 576001 is outside 0 to 576000"),
-    (0, "KingTower", (0, 54000), None),
+    (0, "KingTower", (162000, 0), None),
     (2, "PrincessTower", (324000, 576000), None),
     (6, "Knight", (0, 576000), None),
 ])
@@ -257,6 +281,58 @@ def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refu
     assert again.state_hash() == b.state_hash()
 
 
+# Crown towers never move in play. The king's no-deploy box keeps the other side off the ground
+# behind the princess towers, from which a Log (181800 long) would roll past the 54000 beyond the
+# arena that a save holds: a nudge that uncovers any of it is refused, the battle unchanged. Blue's
+# king is uid 0 at (162000, 54000), its box 324000 wide and 288000 high; Red's is uid 1 at
+# (162000, 522000); the ground is y 0 to 127799 and 448201 to 576000.
+KEEPS_ITS_GROUND = "debug_nudge: uid {uid} would move the KingTower to ({x}, {y}), where its no-deploy box leaves open " \
+                   "ground at y {ground}: a Log {other} played there would roll past y {past}, as far as a save holds a roll"
+
+
+@pytest.mark.parametrize("uid, to, refused", [
+    (0, (318710, 56995), True),
+    (0, (162001, 54000), True),
+    (0, (162000, 144001), True),
+    (1, (5290, 519005), True),
+    (1, (162000, 431999), True),
+    (0, (162000, 144000), False),
+    (0, (162000, 0), False),
+    (1, (162000, 432000), False),
+    (1, (162000, 576000), False),
+])
+def test_a_king_tower_keeps_the_ground_behind_its_princess_towers(uid, to, refused):
+    b = kobrant.Battle(["Log", "Knight"], SLOTS)
+    b.reset(1, [[0] * 8, [0] * 8], 0, 0, [10000, 10000], None, [])
+    b.step([], 100)
+    at = {e[0]: (e[5], e[6]) for e in json.loads(b.state_json())["entities"]}
+    dx, dy = to[0] - at[uid][0], to[1] - at[uid][1]
+    if refused:
+        message = KEEPS_ITS_GROUND.format(uid=uid, x=to[0], y=to[1], ground="0 to 127799" if uid == 0 else
+                                          "448201 to 576000", other="Red" if uid == 0 else "Blue",
+                                          past=-54000 if uid == 0 else 630000)
+        unchanged(b, b.debug_nudge, uid, dx, dy, match=f"^{re.escape(message)}$")
+        return
+    assert b.debug_nudge(uid, dx, dy) is True
+    # The princess towers may go anywhere: with both out of the way, the other side's lowest Log
+    # rolls off the arena no further than a save holds, and every save on the way loads.
+    team = uid
+    for princess in (2 + team, 4 + team):
+        far = (at[princess][0], 576000 - at[princess][1] // 2 if team == 0 else at[princess][1] // 2)
+        assert b.debug_nudge(princess, far[0] - at[princess][0], far[1] - at[princess][1]) is True
+    rows = range(0, 288000, 9000) if team == 0 else range(576000, 288000, -9000)
+    tap = next(((x, y) for y in rows for x in range(9000, 324000, 18000) if b.check_deploy(1 - team, 0, x, y) == 0),
+               None)
+    if tap is None:  # the king's box, as far forward as it may go, covers the whole half
+        kobrant.Battle(["Log", "Knight"], SLOTS).load(b.save())
+        return
+    ((_, reason, _, _, _),) = b.step([(1 - team, 0, *tap)], 1)
+    assert reason == 0
+    while json.loads(b.save())["spells"]:
+        b.step([], 1)
+        kobrant.Battle(["Log", "Knight"], SLOTS).load(b.save())
+
+
 # --- calibration overrides -----------------------------------------------------------------------
 
 
@@ -267,7 +343,7 @@ def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refu
          "targeting.MELEE_RANGE_LIMIT.value = 119304648 millitiles overflows i32 in subtiles"),
         ("pathfinding.CELL_SIZE_NATIVE", 2**31 - 1,
          "pathfinding.CELL_SIZE_NATIVE.value = 2147483647 millitiles overflows i32 in subtiles"),
-        ("time.TICK_MS", 0, "calibration.json: non-positive tick / regen / repath value"),
+        ("time.TICK_MS", 0, "time.TICK_MS.value = 0 is outside 1 to 1000"),
         ("match.MAX_MANA", -5, "match.MAX_MANA.value = -5 is outside 1 to 1000"),
         ("pathfinding.MAX_PUSHBACK_LENGTH", 1000001,
          "pathfinding.MAX_PUSHBACK_LENGTH.value = 1000001 is outside 1 to 1000000"),
@@ -289,6 +365,62 @@ def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refu
 def test_an_override_the_engine_cannot_run_is_refused_naming_its_key(key, value, message):
     with pytest.raises(ValueError, match=f"^the overridden ledger does not load: {re.escape(message)}"):
         kobrant.Battle(NAMES, SLOTS, calibration_overrides={key: json.dumps(value)})
+
+
+COSTS = {"default": 8, "road": 5, "blocked": 50, "water": 7, "building": 50, "defaultheuristic": 5}
+RATIO = {"num": 1414, "den": 1000}
+
+
+def with_member(shipped, member, value):
+    return {**shipped, member: value}
+
+
+# The values the engine divides by or steps with: below the floor the ledger checks first, each is
+# refused naming its key and range, as an override past a limit is, and in a snapshot's copy by
+# the copy's field; at the floor a battle runs and saves what loads. Rows: the key, the override
+# (a value, or for a member a function of it), its path, the copy's field, the range, a refused
+# value and the floor.
+FLOORS = [
+    ("time.TICK_MS", None, "tick_ms", (1, 1000), 0),
+    ("time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK", None, "projectile_speed_to_subtiles_per_tick", (1, 1000), 0),
+    ("match.MANA_REGEN_MS_1X", None, "mana_regen_ms_1x", (1, 600000), 0),
+    ("match.MANA_REGEN_MS_2X", None, "mana_regen_ms_2x", (1, 600000), 0),
+    ("knockback.DURATION_MS", None, "knock_duration_ms", (0, 600000), -1),
+    ("pathfinding.MAX_PUSHBACK_LENGTH", None, "max_pushback_length", (1, 1000000), 0),
+    ("pathfinding.REPATH_INTERVAL_TICKS", None, "repath_interval_ticks", (1, 2**31 - 1), 0),
+    ("pathfinding.REPATH_INTERVAL_TICKS", None, "repath_interval_ticks", (1, 2**31 - 1), -2**31),
+    ("pathfinding.DIAGONAL_COST_RATIO", ("num", RATIO), "diag_num", (1, 10000), 0),
+    ("pathfinding.DIAGONAL_COST_RATIO", ("den", RATIO), "diag_den", (1, 10000), 0),
+    ("pathfinding.PATHFINDING_COSTS", ("default", COSTS), "path_cost_default", (1, 10000), 0),
+    ("pathfinding.PATHFINDING_COSTS", ("road", COSTS), "path_cost_road", (1, 10000), 0),
+    ("pathfinding.PATHFINDING_COSTS", ("water", COSTS), "path_cost_water", (1, 10000), 0),
+]
+
+
+def floor_override(key, member, value):
+    path = key + ".value" + (f".{member[0]}" if member else "")
+    return path, {key: json.dumps(with_member(member[1], member[0], value) if member else value)}
+
+
+@pytest.mark.parametrize("key, member, field, bounds, bad", FLOORS)
+def test_a_value_below_its_floor_is_refused_naming_its_key_or_its_copys_field(key, member, field, bounds, bad):
+    lo, hi = bounds
+    path, overrides = floor_override(key, member, bad)
+    with pytest.raises(ValueError, match=f"^the overridden ledger does not load: {re.escape(path)} = {bad} "
+                                         f"is outside {lo} to {hi}$"):
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides=overrides)
+    # At the floor the battle runs and its save loads; the same save with the value below it is
+    # refused, the battle it was offered to unchanged.
+    _, at_floor = floor_override(key, member, lo)
+    b = started(calibration_overrides=at_floor)
+    b.step([(0, 0, 162000, 100000)], 30)
+    doc = json.loads(b.save())
+    again = kobrant.Battle(NAMES, SLOTS, calibration_overrides=at_floor)
+    again.load(b.save())
+    assert again.state_hash() == b.state_hash()
+    doc["calib"][field] = bad
+    text = json.dumps(doc, separators=(",", ":")).encode()
+    unchanged(again, again.load, text, match=f"^snapshot: calib\\.{field} = {bad} is outside {lo} to {hi}$")
 
 
 @pytest.mark.parametrize("lockout, first_tick", [(-5, 0), (0, 0), (3, 3)])

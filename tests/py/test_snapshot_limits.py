@@ -104,11 +104,11 @@ def test_a_tower_rate_is_held_to_the_ladder_at_the_saved_levels(fallen_blob, rat
     outcome(fallen_blob, setter("calib", rate, member, value=value), refusal)
 
 
-def test_the_load_refuses_the_ladder_reset_refuses_from_an_override(fallen_blob):
+def test_the_load_refuses_the_ladder_the_constructor_refuses_from_an_override(fallen_blob):
     # The king's damage rate is the one tower rate an override sets.
-    b = kobrant.Battle(NAMES, SLOTS, calibration_overrides={"combat.KING_DAMAGE_PERCENT_PER_LEVEL": "1000"})
-    with pytest.raises(ValueError, match="tower level 11: multiplier overflow$"):
-        b.reset(2, [DECK, DECK], 0, 0, None, None, [])
+    with pytest.raises(ValueError, match="^tower_level 11: combat.KING_DAMAGE_PERCENT_PER_LEVEL.value = 1000 "
+                                         "overflows the KingTower damage ladder$"):
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides={"combat.KING_DAMAGE_PERCENT_PER_LEVEL": "1000"})
     outcome(fallen_blob, setter("calib", "tower_dmg_pct", "king", value=1000),
             "snapshot: calib.tower_dmg_pct at tower_level[0] 11: tower level 11: multiplier overflow")
 

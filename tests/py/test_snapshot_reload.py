@@ -1,5 +1,5 @@
-"""A loaded battle loads again whatever it saves: its creation counters leave room for what it
-creates, and its crown towers make no units outside its catalogue."""
+"""A loaded battle can go on: its creation counters are no further than a step goes on from, and
+its crown towers make no units outside its catalogue."""
 
 import json
 import re
@@ -31,7 +31,7 @@ def counted(team_counter, creation_counter):
     ([STEP_LIMIT - 4, STEP_LIMIT - 4], STEP_LIMIT),
     ([3, 3], STEP_LIMIT),
 ])
-def test_a_battle_loaded_at_the_step_limit_plays_on_and_loads_what_it_saves(team_counter, creation_counter):
+def test_a_battle_loaded_at_the_step_limit_plays_on_until_it_passes_it(team_counter, creation_counter):
     b, text = counted(team_counter, creation_counter)
     b.load(text)
     # A play on each side in one step takes the counters past the step limit.
@@ -39,33 +39,39 @@ def test_a_battle_loaded_at_the_step_limit_plays_on_and_loads_what_it_saves(team
     assert [kobrant.DEPLOY_REASONS[r[1]] for r in results] == [kobrant.DEPLOY_REASONS[0]] * 2
     saved = b.save()
     assert json.loads(saved)["ents"]["creation_counter"] > STEP_LIMIT
-    again = kobrant.Battle(NAMES, SLOTS)
-    again.load(saved)
-    assert again.state_hash() == b.state_hash()
-    # Past the limit the battle answers but steps no more, and the refusal changes nothing.
-    before = again.save()
+    # Past the limit the battle answers but steps no more, and a load takes no such save: what
+    # loads can step. Neither refusal changes anything.
     stopped = r"^ents\.creation_counter \d+ is beyond 2147483648: a battle creates no more units past that count$"
     with pytest.raises(RuntimeError, match=stopped):
-        again.step([], 1)
+        b.step([], 1)
+    assert b.save() == saved
+    b.state_json()
+    again, _ = counted([3, 3], 6)
+    before = again.save()
+    with pytest.raises(ValueError, match=r"^snapshot: ents\.(team|creation)_counter \d+ is outside 0 to %d$" % STEP_LIMIT):
+        again.load(saved)
     assert again.save() == before
-    again.state_json()
 
 
 @pytest.mark.parametrize("team_counter, creation_counter, refusal", [
-    ([LOAD_LIMIT, 3], LOAD_LIMIT, None),
-    ([LOAD_LIMIT + 1, 3], LOAD_LIMIT + 1, "ents.team_counter %d" % (LOAD_LIMIT + 1)),
+    ([STEP_LIMIT, 3], STEP_LIMIT, None),
+    ([3, STEP_LIMIT], STEP_LIMIT, None),
+    ([STEP_LIMIT + 1, 3], STEP_LIMIT + 1, "ents.team_counter %d" % (STEP_LIMIT + 1)),
+    ([3, STEP_LIMIT + 1], STEP_LIMIT + 1, "ents.team_counter %d" % (STEP_LIMIT + 1)),
     ([3, 2**32 - 1], 2**32 - 1, "ents.team_counter %d" % (2**32 - 1)),
-    ([3, 3], LOAD_LIMIT + 1, "ents.creation_counter %d" % (LOAD_LIMIT + 1)),
+    ([3, 3], STEP_LIMIT + 1, "ents.creation_counter %d" % (STEP_LIMIT + 1)),
+    ([3, 3], LOAD_LIMIT, "ents.creation_counter %d" % LOAD_LIMIT),
 ])
-def test_the_load_leaves_room_above_the_counters(team_counter, creation_counter, refusal):
+def test_the_load_takes_no_counter_a_step_cannot_go_on_from(team_counter, creation_counter, refusal):
     b, text = counted(team_counter, creation_counter)
     if refusal:
-        with pytest.raises(ValueError, match="^snapshot: " + re.escape(refusal) + " is outside 0 to %d$" % LOAD_LIMIT):
+        before = b.save()
+        with pytest.raises(ValueError, match="^snapshot: " + re.escape(refusal) + " is outside 0 to %d$" % STEP_LIMIT):
             b.load(text)
+        assert b.save() == before
         return
     b.load(text)
-    with pytest.raises(RuntimeError, match=r"^ents\.team_counter\[0\] %d is beyond 2147483648: " % LOAD_LIMIT):
-        b.step([(0, 0, 160000, 200000)], 5)
+    b.step([(0, 0, 160000, 200000)], 5)
 
 
 def test_a_crown_tower_of_another_card_is_refused():
