@@ -295,10 +295,10 @@ void BattleState::separate_units() {
   auto& near = scratch.frame_query;
   const auto& walks = scratch.path_steps;
   const auto walk = [&](std::uint32_t s) { return s < walks.size() ? walks[s] : Vec2{}; };
-  // Whether i (at j's point + (dx, dy)) and j each walk into the other this tick.
-  const auto head_on = [&](std::uint32_t i, std::uint32_t j, std::int64_t dx, std::int64_t dy) {
-    const Vec2 wi = walk(i), wj = walk(j);
-    return wi.x * -dx + wi.y * -dy > 0 && wj.x * dx + wj.y * dy > 0;
+  // Whether i (at j's point + (dx, dy)) walks into j this tick.
+  const auto walks_into = [&](std::uint32_t i, std::int64_t dx, std::int64_t dy) {
+    const Vec2 wi = walk(i);
+    return wi.x * -dx + wi.y * -dy > 0;
   };
   const std::int64_t rounds = std::max(calib.separation_iterations, 1);
   const auto before = [&](std::uint32_t s) { return s < scratch.pre.size() ? scratch.pre[s] : ents.pos[s]; };
@@ -350,8 +350,13 @@ void BattleState::separate_units() {
           // each also gives way to its own right, so they pass as oncoming walkers do. A pair laid
           // deep into each other (a spawn, a push-out, a crowd) gives way no more than a walk a tick,
           // and is parted straight as any other, not thrown aside.
-          if (head_on(i, j, dx, dy)) {
-            const std::int64_t side = deep_before() > 0 ? std::min(p, step) : p;
+          // A stalled walker held by a unit solid to it (a foe in a fight with it) that does not
+          // walk into it steps round it the same way, no more than a walk a tick: straight back, it
+          // would press into it until one of them fell.
+          const bool into = walks_into(i, dx, dy);
+          const bool met = into && walks_into(j, -dx, -dy);
+          if (met || (into && collide::stalled(ents, i))) {
+            const std::int64_t side = met && deep_before() == 0 ? p : std::min(p, step);
             sx = checked_sub(sx, checked_mul(dy, side) / d);
             sy = checked_add(sy, checked_mul(dx, side) / d);
           }

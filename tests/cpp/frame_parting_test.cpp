@@ -143,6 +143,44 @@ TEST(FrameParting, AWalkerLetGoDeepInsideAFriendLeavesItAtWalkingPace) {
   }
 }
 
+// A stalled walker pressing into a foe that fights it from where it stands: the fight holds them
+// solid, so straight back it would press on until one of them fell. It steps round the foe to its
+// right instead, no more than a walk a tick, never deeper than a contact, and is past it in time.
+// A walker that is not stalled presses on, as the plain push has it.
+TEST(FrameParting, AStalledWalkerHeldByAFoeThatFightsItStepsRoundIt) {
+  const Vec2 at{100000, 120000}, goal{100000, 500000};
+  for (const Arm& arm : kArms) {
+    for (const PushModel push : kPushes) {
+      for (const bool stalled : {true, false}) {
+        SCOPED_TRACE(testing::Message() << arm.name << ", push model " << static_cast<int>(push)
+                                        << (stalled ? ", stalled" : ", not stalled"));
+        combat_test::Board b = field(arm, push);
+        Entities& e = b.st->ents;
+        const std::uint32_t walker = b.put(Team::Blue, "Giant", at).index;
+        const std::uint32_t foe = b.put(Team::Red, "Knight", at).index;
+        e.pos[foe].y = at.y + e.radius[walker] + e.radius[foe] - 100;
+        e.target[foe] = e.id_of(walker);
+        if (stalled) {
+          e.stall_ticks[walker] = collide::kStallTicks;
+          e.stall_from[walker] = Vec2{at.x, at.y + 40000};
+        }
+        const std::int64_t pace = collide::pace(e, walker, foe);
+        bool past = false;
+        for (int t = 0; t < 150 && !past; ++t) {
+          const Vec2 was = e.pos[walker];
+          // The foe stands and swings; only the walker walks, straight up.
+          move(*b.st, {{walker, Vec2{0, e.speed[walker]}}}, goal);
+          EXPECT_LE(depth(e, walker, foe), pace) << "tick " << t;
+          EXPECT_LE(std::abs(e.pos[walker].x - was.x), pace + 2) << "tick " << t;
+          past = e.pos[walker].y > e.pos[foe].y;
+          if (stalled) e.stall_ticks[walker] = collide::kStallTicks;  // still stalled, whatever it made
+        }
+        EXPECT_EQ(past, stalled);
+      }
+    }
+  }
+}
+
 // Two walkers laid deep into each other as they meet head-on (a spawn, a push-out or a crowd puts
 // them there): the separation parts them straight, and the give-way to the right moves neither
 // across the line of their centres (after the walks) further than the pair's pace in the tick. At
