@@ -25,7 +25,8 @@ bool is_mobile_unit(const Entities& e, std::uint32_t slot);
 // enough that a crowd that holds a walker for a moment does not stall it, nor a slowed Giant
 // going round a building away from its bridge (about 100 ticks without gain). A stuck walker then
 // walks through its own side's units and buildings, and through foes it does not fight, until it
-// is out, so no walker that wants to move stands for good.
+// is out, and steps round a foe in a fight with it that stands in its way, so no walker that wants
+// to move stands for good.
 inline constexpr std::uint32_t kStallTicks = 120;
 
 inline bool stalled(const Entities& e, std::uint32_t slot) { return e.stall_ticks[slot] >= kStallTicks; }
