@@ -105,6 +105,33 @@ TEST(DeathSpawn, ListedUnitsLayAFixedRingWhateverTheirHeading) {
   }
 }
 
+// A rider point moves the members but keeps their heading; only an emission point, a slide or the
+// fixed ring drop it.
+TEST(DeathSpawn, MembersOfARiderStandOnItsPointWithTheirHeading) {
+  for (const Team team : {Team::Blue, Team::Red}) {
+    for (const bool mounted : {false, true}) {
+      Board b = field({}, next_phase);
+      const Vec2 at{90000, team == Team::Blue ? 200000 : 380000};
+      const Vec2 mount_at{200000, team == Team::Blue ? 240000 : 340000};
+      const EntityId golem = b.put(team, "Golem", at);
+      const EntityId giant = b.put(team, "Giant", mount_at);
+      if (mounted) b.st->ents.attached_to[golem.index] = giant;
+      kill(b, {golem});
+      b.st->phase_reap();
+      ASSERT_EQ(b.st->spawn_queue.size(), 2u);
+      for (const PendingSpawn& p : b.st->spawn_queue) {
+        EXPECT_EQ(p.facing, (Vec2{0, team == Team::Blue ? 256 : -256})) << mounted;
+        if (mounted) {
+          EXPECT_EQ(p.pos, mount_at);
+        }
+      }
+      if (!mounted) {
+        EXPECT_NE(b.st->spawn_queue[0].pos, b.st->spawn_queue[1].pos);
+      }
+    }
+  }
+}
+
 TEST(DeathSpawn, TombstoneMembersComeOutAtItsEmissionPoint) {
   Board b = field({}, next_phase);
   const EntityId tomb = b.put(Team::Red, "Tombstone", {90000, 400000});
@@ -192,6 +219,60 @@ TEST(DeathSpawn, SlideMoveCount) {
   };
   for (const Case c : {Case{0, 1}, Case{250, 1}, Case{251, 2}, Case{500, 2}, Case{501, 3}, Case{100000, 255}})
     EXPECT_EQ(slide_move_count(c.distance), c.moves) << c.distance;
+}
+
+// No card of the table dies with a bottle or a projectile, so a Knight is given each.
+TEST(DeathSpells, ABottlesFuseHopsOneTickAndAProjectileHitsAtTheLevelPercent) {
+  struct Case {
+    DeathFuseStart start;
+    std::int32_t fuse_ms;
+  };
+  for (const Case c : {Case{DeathFuseStart::OneTickHop, 1050}, Case{DeathFuseStart::NextTick, 1000}}) {
+    Board b = field(
+        [](CardDb& db) {
+          card(db, "Knight").death_area_effect = SpellDef{shape::Fuse{1000, SpellShape{shape::AreaEffect{}}}};
+        },
+        [&](Calib& calib) { calib.death_fuse_start = c.start; });
+    const EntityId knight = b.put(Team::Blue, "Knight", {90000, 200000});
+    kill(b, {knight});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spells.size(), 1u);
+    const auto* fuse = std::get_if<FuseMotion>(&b.st->spells[0].motion);
+    ASSERT_NE(fuse, nullptr);
+    EXPECT_EQ(fuse->ms, c.fuse_ms);
+    EXPECT_EQ(fuse->pos, (Vec2{90000, 200000}));
+  }
+
+  for (const auto arm : {DeathSpawnProjectile::ClientProjectile, DeathSpawnProjectile::None}) {
+    Board b = field(
+        [](CardDb& db) {
+          SpellHit hit;
+          hit.damage = 1000;
+          card(db, "Knight").death_projectile = SpellDef{shape::Projectile{600, hit}};
+        },
+        [&](Calib& calib) { calib.death_spawn_projectile = arm; });
+    const EntityId knight = b.put(Team::Red, "Knight", {90000, 400000}, 9);
+    kill(b, {knight});
+    b.st->phase_reap();
+    if (arm == DeathSpawnProjectile::None) {
+      EXPECT_TRUE(b.st->spells.empty());
+      continue;
+    }
+    ASSERT_EQ(b.st->spells.size(), 1u);
+    const Spell& s = b.st->spells[0];
+    const auto p = level_multiplier(*b.db, b.row("Knight"), 9);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(s.damage, 1000 * *p / 100);
+    EXPECT_EQ(s.pulse, 0);
+    EXPECT_EQ(s.level, 9);
+    EXPECT_EQ(s.team, Team::Red);
+    EXPECT_EQ(s.card, b.row("Knight"));
+    const auto* flight = std::get_if<FlightMotion>(&s.motion);
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(flight->pos, (Vec2{90000, 400000}));
+    EXPECT_EQ(flight->aim, (Vec2{90000, 400000}));
+    EXPECT_EQ(flight->delay_ms, 0);
+  }
 }
 
 TEST(DeathSpawn, OneFlagPerSidePerWave) {
