@@ -55,6 +55,14 @@ TEST(DeathSpawn, GolemLeavesTwoGolemitesAtTheEndOfTheReap) {
     EXPECT_EQ(b.st->ents.team[s], Team::Blue);
   }
   EXPECT_TRUE(b.st->released.empty());
+  // Members of a unit credited to another card are credited to that card.
+  Board credited = field({}, next_phase);
+  const EntityId other = credited.put(Team::Blue, "Golem", {90000, 200000});
+  credited.st->ents.source[other.index] = credited.row("Knight");
+  kill(credited, {other});
+  credited.st->phase_reap();
+  ASSERT_EQ(credited.st->spawn_queue.size(), 2u);
+  for (const PendingSpawn& p : credited.st->spawn_queue) EXPECT_EQ(p.source, credited.row("Knight"));
 }
 
 // The skip list holds back a death bomb as it holds back members.
@@ -69,6 +77,24 @@ TEST(DeathSpawn, ASkippedUnitLaysNoDeathBomb) {
                                      [&](const Spell& s) { return s.card == b.row("BalloonBomb"); });
     EXPECT_EQ(bombs, skipped ? 0 : 1);
     EXPECT_TRUE(b.st->scratch.death_spawn_skip.empty());
+    if (skipped) continue;
+    // The bomb falls where the unit died, on the bomb unit's deploy time, at its level's damage.
+    const CardDef& bomb = b.db->card(b.row("BalloonBomb"));
+    const auto level = unit_level(*b.db, b.row("Balloon"), b.row("BalloonBomb"), std::nullopt, 11);
+    ASSERT_TRUE(level);
+    const auto pct = level_multiplier(*b.db, b.row("BalloonBomb"), *level);
+    ASSERT_TRUE(pct);
+    ASSERT_EQ(b.st->spells.size(), 1u);
+    const Spell& s = b.st->spells[0];
+    EXPECT_GT(bomb.death_damage, 0);
+    EXPECT_EQ(s.damage, bomb.death_damage * *pct / 100);
+    EXPECT_EQ(s.level, *level);
+    const auto* flight = std::get_if<FlightMotion>(&s.motion);
+    ASSERT_NE(flight, nullptr);
+    EXPECT_GT(bomb.deploy_time_ms, 0);
+    EXPECT_EQ(flight->delay_ms, bomb.deploy_time_ms);
+    EXPECT_EQ(flight->pos, (Vec2{90000, 300000}));
+    EXPECT_EQ(flight->aim, (Vec2{90000, 300000}));
   }
 }
 
@@ -129,6 +155,254 @@ TEST(DeathSpawn, MembersOfARiderStandOnItsPointWithTheirHeading) {
         EXPECT_NE(b.st->spawn_queue[0].pos, b.st->spawn_queue[1].pos);
       }
     }
+  }
+  // Only the rounded facing ring hands the heading on.
+  for (const auto layout : {DeathSpawnLayout::FacingRing, DeathSpawnLayout::EngineGridWithinRadius}) {
+    Board b = field({}, [&](Calib& c) {
+      next_phase(c);
+      c.death_spawn_layout = layout;
+    });
+    kill(b, {b.put(Team::Blue, "Golem", {90000, 200000})});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 2u);
+    for (const PendingSpawn& p : b.st->spawn_queue) EXPECT_EQ(p.facing, std::nullopt);
+  }
+}
+
+// A clone's members are clones under cloned_at_clone_hitpoints when the card globals' flag for
+// the members' kind is set.
+TEST(DeathSpawn, ACloneLeavesCloneMembersByTheFlagOfTheirKind) {
+  struct Case {
+    CloneDeathSpawns arm;
+    bool units_flag, buildings_flag;
+    const char* member;
+    bool cloned;
+  };
+  const Case cases[] = {
+      {CloneDeathSpawns::ClonedAtCloneHitpoints, true, false, "Golemite", true},
+      {CloneDeathSpawns::ClonedAtCloneHitpoints, false, true, "Golemite", false},
+      {CloneDeathSpawns::ClonedAtCloneHitpoints, false, true, "Cannon", true},
+      {CloneDeathSpawns::ClonedAtCloneHitpoints, true, false, "Cannon", false},
+      {CloneDeathSpawns::Ordinary, true, true, "Golemite", false},
+  };
+  for (const Case& c : cases) {
+    Board b = field(
+        [&](CardDb& db) {
+          db.globals.clone_flags[3] = c.units_flag;
+          db.globals.clone_flags[4] = c.buildings_flag;
+          card(db, "Golem").death_spawn->unit = *db.find(c.member);
+        },
+        [&](Calib& calib) {
+          next_phase(calib);
+          calib.clone_death_spawns = c.arm;
+        });
+    const EntityId golem = b.put(Team::Blue, "Golem", {90000, 200000});
+    b.st->ents.cloned[golem.index] = true;
+    kill(b, {golem});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 2u) << c.member;
+    for (const PendingSpawn& p : b.st->spawn_queue) EXPECT_EQ(p.cloned, c.cloned) << c.member << c.units_flag;
+  }
+}
+
+// Without a radius of its own the ring is the dying unit's collision radius, or nothing.
+TEST(DeathSpawn, TheRingRadiusDefaultsToTheUnitsOwnOrZero) {
+  for (const auto rule : {DeathSpawnRadiusDefault::OwnCollisionRadius, DeathSpawnRadiusDefault::Zero}) {
+    Board b = field([](CardDb& db) { card(db, "ElixirGolem").death_spawn->radius.reset(); },
+                    [&](Calib& c) {
+                      next_phase(c);
+                      c.death_spawn_radius_default = rule;
+                    });
+    const Vec2 at{160000, 200000};
+    kill(b, {b.put(Team::Blue, "ElixirGolem", at)});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 2u);
+    const std::int32_t native = rule == DeathSpawnRadiusDefault::Zero ? 0 : 750;  // 750 millitiles
+    for (std::int32_t k = 0; k < 2; ++k)
+      EXPECT_EQ(b.st->spawn_queue[static_cast<std::size_t>(k)].pos,
+                Vec2::checked_add(at, from_native(ring_point(k, 2, native))))
+          << k;
+  }
+}
+
+// The direction the members are headed by: the unit's step, its facing while it walks, or its
+// target, by the calibration's arm; the heading is that direction scaled to 256.
+TEST(DeathSpawn, HeadingFollowsTheDirectionArm) {
+  struct Case {
+    const char* name;
+    DeathRingDirection arm;
+    Vec2 step;    // position less the start-of-tick one; none when (0, 0)
+    bool pushed;  // the step was a ladder step
+    std::int32_t walk;  // the requested walk step of this tick
+    bool target;  // a live target straight to the east
+    Vec2 heading;
+  };
+  const Case cases[] = {
+      {"step", DeathRingDirection::Client15535WalkStep, {-1800, 0}, false, 0, true, {-256, 0}},
+      {"ladder step", DeathRingDirection::Client15535WalkStep, {-1800, 0}, true, 0, true, {256, 0}},
+      {"no step", DeathRingDirection::Client15535WalkStep, {0, 0}, false, 0, false, {0, 256}},
+      {"walking facing", DeathRingDirection::Client15535Facing, {0, 0}, false, 1, true, {0, 256}},
+      {"standing facing", DeathRingDirection::Client15535Facing, {0, 0}, false, 0, true, {256, 0}},
+      {"target", DeathRingDirection::TargetFirst, {-1800, 0}, false, 1, true, {256, 0}},
+      {"no target", DeathRingDirection::TargetFirst, {-1800, 0}, false, 1, false, {0, 256}},
+  };
+  for (const Case& c : cases) {
+    Board b = field({}, [&](Calib& calib) {
+      next_phase(calib);
+      calib.death_ring_direction = c.arm;
+    });
+    const Vec2 at{90000, 200000};
+    const EntityId golem = b.put(Team::Blue, "Golem", at);
+    const EntityId foe = b.put(Team::Red, "Knight", {150000, 200000});
+    const std::uint32_t u = golem.index;
+    b.st->ents.facing[u] = {0, 256};
+    if (c.target) b.st->ents.target[u] = foe;
+    auto& sc = b.st->scratch;
+    sc.pre.assign(b.st->ents.slot_count(), Vec2{});
+    sc.pre[u] = Vec2::checked_sub(at, c.step);
+    if (c.step == Vec2{}) sc.pre.clear();
+    sc.pushed.assign(b.st->ents.slot_count(), 0);
+    sc.pushed[u] = c.pushed ? 1 : 0;
+    sc.walk_step.assign(b.st->ents.slot_count(), 0);
+    sc.walk_step[u] = c.walk;
+    kill(b, {golem});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 2u) << c.name;
+    for (const PendingSpawn& p : b.st->spawn_queue) EXPECT_EQ(p.facing, c.heading) << c.name;
+  }
+}
+
+// The ring is laid along the heading under client15535_unit_heading and along the raw direction
+// under raw_direction; the two differ once the direction's native truncation turns it.
+TEST(DeathSpawn, TheRingAxisIsTheHeadingOrTheRawDirection) {
+  for (const auto axis : {DeathRingAxis::Client15535UnitHeading, DeathRingAxis::RawDirection}) {
+    Board b = field({}, [&](Calib& c) {
+      next_phase(c);
+      c.death_ring_axis = axis;
+    });
+    const Vec2 at{90000, 200000};
+    const EntityId golem = b.put(Team::Blue, "Golem", at);
+    const Vec2 raw{1800, 30};
+    b.st->ents.facing[golem.index] = raw;
+    kill(b, {golem});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 2u);
+    const CardDef& golemite = b.db->card(b.row("Golemite"));
+    const Vec2 along = axis == DeathRingAxis::RawDirection ? raw : Vec2{256, 0};
+    const DeathSpawnShape shape{along, 2, golemite.collision_radius, 0, 18000, false, false, false};
+    const auto points = death_spawn_points(b.st->arena, death_spawn_laws(b.st->calib), 0, at, shape);
+    ASSERT_EQ(points.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(b.st->spawn_queue[k].pos, points[k]) << k;
+    const DeathSpawnShape other{axis == DeathRingAxis::RawDirection ? Vec2{256, 0} : raw, 2,
+                                golemite.collision_radius, 0, 18000, false, false, false};
+    EXPECT_NE(death_spawn_points(b.st->arena, death_spawn_laws(b.st->calib), 0, at, other), points);
+  }
+}
+
+// Where the members stand when a rider point, an emission point or the fixed ring decides, and
+// who keeps a heading; a count of 0 is one member.
+TEST(DeathSpawn, MemberPointsByPrecedence) {
+  struct Case {
+    const char* name;
+    const char* unit;
+    Vec2 at;
+    combat_test::CardEdit cards;
+    combat_test::CalibEdit calib;
+    bool mounted;
+    std::size_t members;
+    bool faces;
+  };
+  const auto count0 = [](const char* name) {
+    return [name](CardDb& db) { card(db, name).death_spawn->count = 0; };
+  };
+  const auto shifted = [](CardDb& db) { card(db, "ElixirGolem").formation.spawn_angle_shift_deg = 30; };
+  const auto ring_off = [](Calib& c) { c.death_ring = DeathRing::None; };
+  const Case cases[] = {
+      {"fixed ring, count 0", "ElixirGolem", {160000, 200000}, count0("ElixirGolem"), {}, false, 1, false},
+      {"rider point, count 0", "Golem", {90000, 200000}, count0("Golem"), {}, true, 1, true},
+      {"emission point, count 0", "Tombstone", {90000, 200000}, count0("Tombstone"), {}, false, 1, false},
+      {"rider point before emission point", "Tombstone", {90000, 200000}, {}, {}, true, 4, false},
+      {"a shift leaves the fixed ring", "ElixirGolem", {160000, 200000}, shifted, {}, false, 2, true},
+      {"no ring arm", "ElixirGolem", {160000, 200000}, {}, ring_off, false, 2, true},
+  };
+  for (const Case& c : cases) {
+    Board b = field(c.cards, [&](Calib& calib) {
+      next_phase(calib);
+      if (c.calib) c.calib(calib);
+    });
+    const EntityId dying = b.put(Team::Blue, c.unit, c.at);
+    const Vec2 mount_at{200000, 240000};
+    if (c.mounted) b.st->ents.attached_to[dying.index] = b.put(Team::Blue, "Giant", mount_at);
+    kill(b, {dying});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), c.members) << c.name;
+    for (const PendingSpawn& p : b.st->spawn_queue) {
+      EXPECT_EQ(p.facing.has_value(), c.faces) << c.name;
+      if (c.mounted) {
+        EXPECT_EQ(p.pos, mount_at) << c.name;
+      }
+    }
+    if (std::string_view(c.name).starts_with("fixed ring"))
+      EXPECT_EQ(b.st->spawn_queue[0].pos, Vec2::checked_add(c.at, from_native(ring_point(0, 1, 1000))));
+    if (std::string_view(c.name).starts_with("a shift") || std::string_view(c.name).starts_with("no ring"))
+      EXPECT_NE(b.st->spawn_queue[0].pos, Vec2::checked_add(c.at, from_native(ring_point(0, 2, 1000)))) << c.name;
+  }
+}
+
+// Only the listed spawners lay their members on their emission point, moved onto land.
+TEST(DeathSpawn, EmissionPointsAreForListedSpawnersAndOnLand) {
+  // A Tombstone by the river emits within a Skeleton's radius of the water: its members come out
+  // on land.
+  Board b = field({}, next_phase);
+  const EntityId tomb = b.put(Team::Blue, "Tombstone", {150000, 275000});
+  const SpawnerDef& sp = *b.db->card(b.row("Tombstone")).spawner;
+  const Vec2 raw = b.st->spawn_point(tomb.index, sp);
+  const Vec2 land = grid_points_on_land(b.st->arena, 0, 1, b.db->card(sp.unit).collision_radius, false, raw)[0];
+  ASSERT_NE(raw, land);
+  kill(b, {tomb});
+  b.st->phase_reap();
+  for (const PendingSpawn& p : b.st->spawn_queue) EXPECT_EQ(p.pos, land);
+
+  // A spawner that is not listed lays its member where it dies.
+  Board hut = field({}, next_phase);
+  const Vec2 at{90000, 150000};
+  const EntityId h = hut.put(Team::Blue, "BarbarianHut", at);
+  ASSERT_TRUE(hut.db->card(hut.row("BarbarianHut")).spawner);
+  kill(hut, {h});
+  hut.st->phase_reap();
+  ASSERT_EQ(hut.st->spawn_queue.size(), 1u);
+  EXPECT_NE(hut.st->spawn_queue[0].pos, hut.st->spawn_point(h.index, *hut.db->card(hut.row("BarbarianHut")).spawner));
+}
+
+// A ring point off the arena goes to the nearest passable ground.
+TEST(DeathSpawn, AFixedRingAtTheEdgeStaysOnTheBoard) {
+  Board b = field({}, next_phase);
+  kill(b, {b.put(Team::Blue, "ElixirGolem", {4000, 200000})});
+  b.st->phase_reap();
+  ASSERT_EQ(b.st->spawn_queue.size(), 2u);
+  for (const PendingSpawn& p : b.st->spawn_queue) {
+    EXPECT_GE(p.pos.x, 0);
+    EXPECT_EQ(b.st->arena.bits_at(p.pos) & b.st->arena.bit_water, 0);
+  }
+}
+
+// A unit that does not push on death lays a blocker for the members' first update, in native
+// units; one that pushes lays none.
+TEST(DeathSpawn, DyingParentBlockers) {
+  for (const bool pushes : {false, true}) {
+    Board b = field([&](CardDb& db) { card(db, "Golem").death_spawn_pushback = pushes; });
+    kill(b, {b.put(Team::Red, "Golem", {90018, 400036})});
+    b.st->phase_reap();
+    const auto& blockers = reap_lists().blockers;
+    if (pushes) {
+      EXPECT_TRUE(blockers.empty());
+      continue;
+    }
+    ASSERT_EQ(blockers.size(), 1u);
+    EXPECT_EQ(blockers[0].x, 5001);
+    EXPECT_EQ(blockers[0].y, 22224);
+    EXPECT_EQ(blockers[0].radius, b.db->card(b.row("Golem")).collision_radius / 18);
+    EXPECT_EQ(blockers[0].team, 1);
   }
 }
 
@@ -209,6 +483,40 @@ TEST(DeathSpawn, SlideFromARadiusAbove4500) {
         EXPECT_NE(p.slide_end, Vec2{});
       }
     }
+  }
+  // Under on_reach a slide is not counted in moves.
+  Board reach = field(
+      [](CardDb& db) {
+        CardDef& golem = card(db, "Golem");
+        golem.death_spawn_pushback = true;
+        golem.death_spawn->radius = 9000;
+      },
+      [](Calib& c) {
+        next_phase(c);
+        c.death_slide_stop = DeathSlideStop::OnReach;
+      });
+  kill(reach, {reach.put(Team::Blue, "Golem", {90000, 200000})});
+  reach.st->phase_reap();
+  ASSERT_EQ(reach.st->spawn_queue.size(), 2u);
+  for (const PendingSpawn& p : reach.st->spawn_queue) {
+    EXPECT_EQ(p.slide_radius, 9000);
+    EXPECT_EQ(p.slide_ticks, 0);
+  }
+  // A building never slides: its members are laid on the ring with their heading.
+  Board b = field(
+      [](CardDb& db) {
+        CardDef& golem = card(db, "Golem");
+        golem.death_spawn_pushback = true;
+        golem.death_spawn->radius = 9000;
+        golem.death_spawn->unit = *db.find("Cannon");
+      },
+      next_phase);
+  kill(b, {b.put(Team::Blue, "Golem", {90000, 200000})});
+  b.st->phase_reap();
+  ASSERT_EQ(b.st->spawn_queue.size(), 2u);
+  for (const PendingSpawn& p : b.st->spawn_queue) {
+    EXPECT_EQ(p.slide_radius, 0);
+    EXPECT_EQ(p.facing, (Vec2{0, 256}));
   }
 }
 
