@@ -457,6 +457,60 @@ TEST(DeathSpawn, WaveHandsOverBlueFirstThenByCreationMembersBeforeBuffs) {
   EXPECT_EQ(b.st->spawn_queue[2].source, kNoCard);
 }
 
+// Within a side the earlier-created victim's members come first, whatever the death order.
+TEST(DeathSpawn, ASidesReleasesGoByCreation) {
+  Board b = field({}, next_phase);
+  const EntityId golem = b.put(Team::Blue, "Golem", {90000, 200000});
+  const EntityId hound = b.put(Team::Blue, "LavaHound", {200000, 200000});
+  b.st->ents.team_seq[golem.index] = 9;
+  b.st->ents.team_seq[hound.index] = 3;
+  kill(b, {golem, hound});
+  b.st->phase_reap();
+  const auto names = queued_names(b);
+  ASSERT_EQ(names.size(), 8u);
+  EXPECT_EQ(names.front(), "LavaPups");
+  EXPECT_EQ(names.back(), "Golemite");
+}
+
+// The bodies of the wave's dying units that laid nothing, for the first update of the units the
+// Reap makes; a parent and a parent's mount are left out, and under hidden nobody.
+TEST(DeathSpawn, DyingBodiesLeaveOutParentsAndTheirMounts) {
+  for (const auto law : {FirstStepDying::Seen, FirstStepDying::Hidden}) {
+    Board b = field({}, [&](Calib& c) { c.first_step_dying = law; });
+    const EntityId golem = b.put(Team::Blue, "Golem", {90000, 200000});
+    const EntityId giant = b.put(Team::Blue, "Giant", {120000, 200000});
+    const EntityId knight = b.put(Team::Blue, "Knight", {150000, 200000});
+    b.st->ents.attached_to[golem.index] = giant;
+    const auto body = move16402::Body::of_entity(*b.st, knight.index);
+    kill(b, {golem, giant, knight});
+    b.st->phase_reap();
+    const auto& dying = reap_lists().dying;
+    ASSERT_EQ(dying.size(), law == FirstStepDying::Seen ? 1u : 0u);
+    if (!dying.empty()) {
+      EXPECT_EQ(dying[0].pos, body.pos);
+      EXPECT_EQ(dying[0].seq, body.seq);
+    }
+  }
+}
+
+// Under rider_position, or with the mount gone, a rider's members are laid where it dies.
+TEST(DeathSpawn, NoRiderPointWithoutALiveMountOrUnderRiderPosition) {
+  for (const bool mount_gone : {false, true}) {
+    Board b = field({}, [&](Calib& c) {
+      next_phase(c);
+      if (!mount_gone) c.rider_dismount_point = RiderDismountPoint::RiderPosition;
+    });
+    const EntityId golem = b.put(Team::Blue, "Golem", {90000, 200000});
+    const EntityId giant = b.put(Team::Blue, "Giant", {200000, 240000});
+    b.st->ents.attached_to[golem.index] = giant;
+    if (mount_gone) b.st->ents.remove(giant);
+    kill(b, {golem});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 2u);
+    EXPECT_NE(b.st->spawn_queue[0].pos, b.st->spawn_queue[1].pos) << mount_gone;
+  }
+}
+
 TEST(DeathSpawn, SlideFromARadiusAbove4500) {
   for (const std::int32_t radius : {4500, 4501}) {
     Board b = field(
@@ -580,6 +634,121 @@ TEST(DeathSpells, ABottlesFuseHopsOneTickAndAProjectileHitsAtTheLevelPercent) {
     EXPECT_EQ(flight->pos, (Vec2{90000, 400000}));
     EXPECT_EQ(flight->aim, (Vec2{90000, 400000}));
     EXPECT_EQ(flight->delay_ms, 0);
+  }
+}
+
+// A buff's death spawn: its level, deploy time, side and point by the buff row and the arms.
+TEST(DeathSpawn, BuffDeathSpawnByRowAndArm) {
+  struct Case {
+    const char* name;
+    BuffDeathSpawn spawn;  // unit filled in below
+    combat_test::CalibEdit calib;
+    Team victim_side;
+    Vec2 at;
+    std::int32_t src_level;
+    std::size_t released;  // 0 or 1
+    std::int32_t level;
+    bool unit_deploy_time;  // else 0
+    Team side;
+    std::int32_t dy;        // the point's move along y, in both radii (+1, -1 or 0)
+  };
+  const auto arm = [](auto field, auto value) {
+    return [field, value](Calib& c) { c.*field = value; };
+  };
+  const Case cases[] = {
+      {"shipped", {0, 1, false, false, false}, {}, Team::Blue, {90000, 200000}, 9, 1, 9, false, Team::Blue, 1},
+      {"victim level", {0, 1, false, false, false},
+       arm(&Calib::buff_death_spawn_level, BuffDeathSpawnLevel::VictimLevel), Team::Blue, {90000, 200000}, 9, 1, 11,
+       false, Team::Blue, 1},
+      {"no such level", {0, 1, false, false, false}, {}, Team::Blue, {90000, 200000}, 99, 0, 0, false, Team::Blue, 0},
+      {"delayed", {0, 1, false, true, false}, {}, Team::Blue, {90000, 200000}, 9, 1, 9, true, Team::Blue, 1},
+      {"delayed, zero", {0, 1, false, true, false}, arm(&Calib::buff_death_spawn_deploy, BuffDeathSpawnDeploy::Zero),
+       Team::Blue, {90000, 200000}, 9, 1, 9, false, Team::Blue, 1},
+      {"other side", {0, 1, true, false, false}, {}, Team::Blue, {90000, 200000}, 9, 1, 9, false, Team::Red, 1},
+      {"Red victim", {0, 1, false, false, false}, {}, Team::Red, {90000, 380000}, 9, 1, 9, false, Team::Red, -1},
+      {"same location", {0, 1, false, false, true}, {}, Team::Blue, {90000, 200000}, 9, 1, 9, false, Team::Blue, 0},
+      {"death position", {0, 1, false, false, false},
+       arm(&Calib::buff_death_spawn_point, BuffDeathSpawnPoint::DeathPosition), Team::Blue, {90000, 200000}, 9, 1, 9,
+       false, Team::Blue, 0},
+  };
+  for (const Case& c : cases) {
+    Board b = field({}, [&](Calib& calib) {
+      next_phase(calib);
+      if (c.calib) c.calib(calib);
+    });
+    const EntityId victim = b.put(c.victim_side, "Knight", c.at, 11);
+    std::size_t row = 0;
+    edit_cards(b, [&](CardDb& db) {
+      BuffDef d;
+      d.death_spawn = c.spawn;
+      d.death_spawn->unit = *db.find("Skeleton");
+      db.buffs.push_back(d);
+      row = db.buffs.size();
+    });
+    b.st->ents.buff(victim.index, 1).id = static_cast<std::uint16_t>(row);
+    b.st->ents.buff(victim.index, 1).src_level = c.src_level;
+    kill(b, {victim});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), c.released) << c.name;
+    if (c.released == 0) continue;
+    const PendingSpawn& p = b.st->spawn_queue[0];
+    const CardDef& skeleton = b.db->card(b.row("Skeleton"));
+    const std::int32_t radii = b.db->card(b.row("Knight")).collision_radius + skeleton.collision_radius;
+    EXPECT_EQ(p.level, c.level) << c.name;
+    if (c.unit_deploy_time) EXPECT_GT(skeleton.deploy_time_ms, 0);
+    EXPECT_EQ(p.deploy_ms, c.unit_deploy_time ? skeleton.deploy_time_ms : 0) << c.name;
+    EXPECT_EQ(p.team, c.side) << c.name;
+    EXPECT_EQ(p.pos, (Vec2{c.at.x, c.at.y + c.dy * radii})) << c.name;
+    EXPECT_EQ(p.source, kNoCard) << c.name;
+  }
+}
+
+// A buff death spawn's point stays on the board and off the water.
+TEST(DeathSpawn, BuffDeathSpawnPointsStayOnLand) {
+  for (const Vec2 at : {Vec2{90000, 575000}, Vec2{150000, 270000}}) {
+    Board b = field({}, next_phase);
+    const EntityId victim = b.put(Team::Blue, "Knight", at);
+    std::size_t row = 0;
+    edit_cards(b, [&](CardDb& db) {
+      BuffDef d;
+      d.death_spawn = BuffDeathSpawn{*db.find("Skeleton"), 1, false, false, false};
+      db.buffs.push_back(d);
+      row = db.buffs.size();
+    });
+    b.st->ents.buff(victim.index, 0).id = static_cast<std::uint16_t>(row);
+    b.st->ents.buff(victim.index, 0).src_level = 11;
+    kill(b, {victim});
+    b.st->phase_reap();
+    ASSERT_EQ(b.st->spawn_queue.size(), 1u);
+    const Vec2 p = b.st->spawn_queue[0].pos;
+    EXPECT_LE(p.y, b.st->arena.height);
+    EXPECT_GT(p.y, at.y - 20000);
+    EXPECT_EQ(b.st->arena.bits_at(p) & b.st->arena.bit_water, 0) << p.x << "," << p.y;
+  }
+}
+
+// The flag is the last unit's of a play: a flag unit plants none itself, and a unit older than
+// its side's last flag play plants none.
+TEST(DeathSpawn, FlagsAreNotPlantedByFlagsOrOlderPlays) {
+  for (const bool older : {false, true}) {
+    Board b = field({}, next_phase);
+    const EntityId knight = b.put(Team::Blue, "Knight", {90000, 200000});
+    const EntityId skeleton = b.put(Team::Blue, "Skeleton", {120000, 200000});
+    edit_cards(b, [](CardDb& db) {
+      AbilityDef ability;
+      effect::FlagSpawns flag;
+      flag.flag = *db.find("Skeleton");
+      ability.effect = flag;
+      card(db, "Knight").ability = ability;
+      card(db, "Skeleton").ability = ability;
+    });
+    if (older) b.st->warps.flag_plays.emplace_back(Team::Blue, b.row("Knight"), b.st->ents.spawn_tick[knight.index] + 1);
+    kill(b, {skeleton});
+    b.st->phase_reap();
+    EXPECT_TRUE(b.st->spawn_queue.empty());
+    kill(b, {knight});
+    b.st->phase_reap();
+    EXPECT_EQ(queued_names(b), older ? std::vector<std::string>{} : std::vector<std::string>{"Skeleton"}) << older;
   }
 }
 
