@@ -303,6 +303,56 @@ TEST(BattleTick, DelayedCommandsRunInQueueOrder) {
   EXPECT_TRUE(st->run_log.empty());
 }
 
+// The head of the tick notes every live unit's start-of-tick point when a life-state spawner
+// makes its first look this tick, and only under start_of_tick_on_first_wave.
+TEST(BattleTick, FirstLooksAreNotedForALifeStateSpawnersFirstWave) {
+  struct Case {
+    const char* name;
+    LifeStateFirstLookAim arm;
+    std::int32_t delay_ms;
+    std::uint8_t life_state;
+    std::int32_t life_ms;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"no delay", LifeStateFirstLookAim::StartOfTickOnFirstWave, 0, 0, 500, true},
+      {"a delay to wait", LifeStateFirstLookAim::StartOfTickOnFirstWave, 100, 0, 0, false},
+      {"waited", LifeStateFirstLookAim::StartOfTickOnFirstWave, 100, 1, 0, true},
+      {"still waiting", LifeStateFirstLookAim::StartOfTickOnFirstWave, 100, 1, 1, false},
+      {"post move", LifeStateFirstLookAim::PostMove, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    Calib calib = shipped_calib_clone();
+    calib.life_state_first_look_aim = c.arm;
+    auto st = at_tick(0, &calib);
+    auto cards = std::make_shared<CoreCards>(*st->cards);
+    CoreCard life = cards->cards[2];
+    life.name = "Looker";
+    life.life_state_action_delay_ms = c.delay_ms;
+    const std::uint16_t row = cards->push(life);
+    st->cards = cards;
+    const std::uint32_t s = st->spawn_now(Team::Blue, row, 1, 90000, 100000, EntityKind::Troop, true)->index;
+    st->ents.life_state[s] = c.life_state;
+    st->ents.life_ms[s] = c.life_ms;
+    st->note_first_looks();
+    EXPECT_EQ(st->scratch.first_looks.size(), c.noted ? 7u : 0u) << c.name;
+    if (c.noted) EXPECT_EQ(st->scratch.first_looks.back().pos, (Vec2{90000, 100000})) << c.name;
+  }
+}
+
+// A deploy counts down once a tick: in the Move phase, or in Upkeep under the legacy order.
+TEST(BattleTick, DeployCountsDownOnceATickUnderEveryOrder) {
+  for (const auto order : {TickOrder::Client16402, TickOrder::LegacyMoveBeforeAttack, TickOrder::ClientSequentialStrike}) {
+    Calib calib = shipped_calib_clone();
+    calib.tick_order = order;
+    auto st = at_tick(0, &calib);
+    const std::uint32_t s = st->spawn_now(Team::Blue, 2, 1, 90000, 100000, EntityKind::Troop, true)->index;
+    ASSERT_EQ(st->ents.deploy_ms[s], 1000);
+    st->tick_once();
+    EXPECT_EQ(st->ents.deploy_ms[s], 950) << static_cast<int>(order);
+  }
+}
+
 TEST(BattleTick, HandRefill) {
   auto st = at_tick(0);
   PlayerState& blue = st->players[0];
