@@ -152,6 +152,12 @@ TEST(BattleTick, DrainSteps) {
   const std::pair<std::int32_t, std::int32_t> table[] = {{5000, 50}, {1000, 50}, {999, 40}, {500, 40}, {499, 20},
                                                          {200, 20},  {199, 10},  {21, 10},  {20, 1},   {-3, 1}};
   for (const auto& [h, step] : table) EXPECT_EQ(BattleState::tiebreak_drain_step(h), step) << h;
+  // A tower at 0, not yet reaped, sets the step and stays at 0.
+  auto st = at_tick(6000);
+  st->ents.hp[1] = 0;
+  st->tiebreak_drain();
+  EXPECT_EQ(st->ents.hp[1], 0);
+  EXPECT_EQ(st->ents.hp[0], 2399);
 }
 
 TEST(BattleTick, HpDrainClearDrainAndExactDraw) {
@@ -197,6 +203,14 @@ TEST(BattleTick, HpDrainFellsTheWeakerSide) {
   EXPECT_TRUE(st->towers_down[0][1]);
   EXPECT_EQ(st->crowns[1], 1);
   EXPECT_EQ(st->tick, 6067u + 2 + 19);
+}
+
+// The exact draw needs level weakest towers; unequal ones are drained on.
+TEST(BattleTick, NoExactDrawWhileTheWeakestTowersDiffer) {
+  auto st = at_tick(6147, nullptr, std::vector<std::vector<std::int32_t>>{{2400, 1400, 1400}, {2400, 1400, 1390}});
+  st->tick_once();
+  EXPECT_EQ(st->outcome, Outcome::Undecided);
+  EXPECT_EQ(st->ents.hp[4], 1340);
 }
 
 TEST(BattleTick, TiebreakStepsOnlyUnderHpDrain) {
