@@ -137,6 +137,9 @@ TEST(BattleTick, TiebreakArms) {
   // A side with no live crown tower loses to one with any; clamped values.
   const Calib abs = with_tiebreak(OvertimeTiebreak::LowestTowerHpAbsolute);
   auto st = at_tick(0, &abs);
+  auto red_only = at_tick(0, &abs);
+  for (const auto& t : red_only->towers[0]) red_only->ents.remove(*t);
+  EXPECT_EQ(red_only->overtime_tiebreak(OvertimeTiebreak::LowestTowerHpAbsolute), Outcome::RedWins);
   for (const auto& t : st->towers[1]) st->ents.remove(*t);
   EXPECT_EQ(st->overtime_tiebreak(OvertimeTiebreak::LowestTowerHpAbsolute), Outcome::BlueWins);
   for (const auto& t : st->towers[0]) st->ents.remove(*t);
