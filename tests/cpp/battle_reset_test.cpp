@@ -54,6 +54,7 @@ TEST(BattleReset, MirroredShuffleRearrangesBothDecksAlikeWithoutTouchingTheBattl
   auto a = plain_args();
   a.shuffle = 2;
   a.levels = std::vector<std::vector<std::int32_t>>{{1, 2, 3, 4, 5, 6, 7, 8}, {}};
+  a.forms = std::vector<std::vector<std::uint8_t>>{{2, 0, 0, 0, 0, 0, 0, 0}, {}};
   const auto st = reset_or_die(a);
   auto ind = plain_args();
   ind.shuffle = 1;
@@ -67,6 +68,7 @@ TEST(BattleReset, MirroredShuffleRearrangesBothDecksAlikeWithoutTouchingTheBattl
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(dealt(st->players[1])[i], a.decks[1][perm[i]]);
     EXPECT_EQ(st->deck_levels[0][i], static_cast<std::int32_t>(perm[i] + 1));
+    EXPECT_EQ(st->forms[0][i], perm[i] == 0 ? 2 : 0);
   }
   EXPECT_TRUE(same(st->rng, Rng::from_seed(42)));
   EXPECT_FALSE(st->shuffle_decks);
