@@ -322,6 +322,23 @@ TEST(BattleReset, HeroesAndEvolutions) {
   EXPECT_EQ(st->forms[1][7], 1);
 }
 
+// A champion in the deck twice is one button; heroes and champions together have three.
+TEST(BattleReset, ChampionsAndAbilityButtons) {
+  auto cards = std::make_shared<CoreCards>(*battle_test::cards());
+  for (const std::uint16_t r : {3, 4, 5, 6}) cards->cards[r].champion = true;
+  ResetObject o = object();
+  o.cards = cards;
+  ResetArgs a = plain_args();
+  a.decks = {{3, 7, 3, 4, 8, 5, 9, 2}, {2, 7, 8, 9, 2, 7, 8, 9}};
+  const auto three = try_new(o, a);
+  ASSERT_TRUE(three) << three.error();
+  EXPECT_EQ((*three)->players[0].champions, (std::vector<std::uint16_t>{3, 4, 5}));
+  a.forms = std::vector<std::vector<std::uint8_t>>{{0, 0, 0, 0, 0, 0, 0, 2}, {}};
+  const auto four = try_new(o, a);
+  ASSERT_FALSE(four);
+  EXPECT_EQ(four.error(), "forms[0] marks 1 heroes beside 3 champions; a side has at most 3 ability buttons");
+}
+
 TEST(BattleReset, TunnellingNeedsItsLaw) {
   auto a = plain_args();
   a.decks[0][0] = 16;
