@@ -91,6 +91,9 @@ TEST(BattleReset, StartingHandOmission) {
   EXPECT_EQ(st->players[0].queue, rows({17, 6}));
   // Every card from the fifth on is marked: the first stays.
   EXPECT_EQ(st->players[1].hand, rows({17, 2, 3, 4}));
+  // A marked fifth card is passed over for the first unmarked one after it.
+  a.decks[0] = {17, 2, 3, 4, 17, 6};
+  EXPECT_EQ(reset_or_die(a)->players[0].hand, rows({6, 2, 3, 4}));
   Calib off = shipped_calib_clone();
   off.omit_from_starting_hand = OmitFromStartingHand::NotModelled;
   const auto kept = reset_or_die(a, &off);
@@ -99,6 +102,7 @@ TEST(BattleReset, StartingHandOmission) {
 
 TEST(BattleReset, SixCrownTowersInCreationOrder) {
   const auto st = reset_or_die(plain_args());
+  EXPECT_EQ(st->bucket_subtiles, 18000u);
   const Entities& e = st->ents;
   ASSERT_EQ(e.slot_count(), 6u);
   struct Want {
@@ -337,6 +341,30 @@ TEST(BattleReset, ChampionsAndAbilityButtons) {
   const auto four = try_new(o, a);
   ASSERT_FALSE(four);
   EXPECT_EQ(four.error(), "forms[0] marks 1 heroes beside 3 champions; a side has at most 3 ability buttons");
+}
+
+// A card table without its crown towers, or without their no-deploy sizes, cannot reset.
+TEST(BattleReset, CrownTowerCards) {
+  struct Case {
+    const char* name;
+    void (*edit)(CoreCards&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no king", [](CoreCards& c) { c.names.erase("KingTower"); }, "no KingTower card"},
+      {"no princess", [](CoreCards& c) { c.names.erase("PrincessTower"); }, "no PrincessTower card"},
+      {"no size", [](CoreCards& c) { c.cards[1].no_deploy_size.reset(); },
+       "PrincessTower has no no_deploy_size_tiles: troop territory cannot be decided (regenerate cards.json)"},
+  };
+  for (const Case& c : cases) {
+    auto cards = std::make_shared<CoreCards>(*battle_test::cards());
+    c.edit(*cards);
+    ResetObject o = object();
+    o.cards = cards;
+    const auto r = try_new(o, plain_args());
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error(), c.message) << c.name;
+  }
 }
 
 TEST(BattleReset, TunnellingNeedsItsLaw) {
