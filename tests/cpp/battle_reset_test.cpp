@@ -231,6 +231,9 @@ TEST(BattleReset, SetupSpawnsInCanonicalOrder) {
   EXPECT_EQ(e.pos[9].y, h - 5000);
   EXPECT_EQ(e.pos[10].y, h - 9000);
   for (std::uint32_t s = 6; s < 11; ++s) EXPECT_EQ(e.deploy_ms[s], 0);
+  // An hp of 0 is taken as given; only a negative one asks for the unit's own.
+  a.spawns = {{0, 2, 20000, 30000, 0}};
+  EXPECT_EQ(reset_or_die(a)->ents.hp[6], 0);
 }
 
 struct Refusal {
