@@ -461,6 +461,32 @@ TEST(BattleTick, UnitCreation) {
   EXPECT_EQ(st->ents.lane_window_end[spawned->index], 10u);
 }
 
+// What creation writes from the card: level-scaled shield and death damage, the lifetime a
+// crown tower never has, the reveal tick of a unit that starts visible, and the spawn lane.
+TEST(BattleTick, UnitCreationFromTheCard) {
+  for (const bool current_x : {false, true}) {
+    Calib calib = shipped_calib_clone();
+    if (current_x) calib.first_tower_pick = FirstTowerPick::CurrentX;
+    auto st = at_tick(0, &calib);
+    auto cards = std::make_shared<CoreCards>(*st->cards);
+    cards->cards[2].shield_hitpoints = 200;
+    cards->cards[2].death_damage = 100;
+    cards->cards[2].starts_visible = true;
+    cards->cards[0].lifetime_ms = 30000;
+    st->cards = cards;
+    st->tick = 50;
+    const std::uint32_t s = st->spawn_now(Team::Blue, 2, 3, 90000, 100000, EntityKind::Troop, true)->index;
+    EXPECT_EQ(st->ents.shield[s], 200 * 121 / 100);
+    EXPECT_EQ(st->ents.death_damage[s], 100 * 121 / 100);
+    EXPECT_EQ(st->ents.reveal_from[s], 50u);
+    EXPECT_EQ(st->ents.spawn_lane[s] != 0, !current_x);
+    const std::uint32_t king = st->spawn_now(Team::Blue, 0, 1, 162000, 30000, EntityKind::KingTower, true)->index;
+    EXPECT_EQ(st->lifetime_ms[king], std::nullopt);
+    const std::uint32_t hut = st->spawn_now(Team::Blue, 0, 1, 162000, 60000, EntityKind::Building, true)->index;
+    EXPECT_EQ(st->lifetime_ms[hut], 30000);
+  }
+}
+
 TEST(BattleTick, RidersDieWithTheirMounts) {
   ResetArgs a = plain_args();
   a.spawns = {{0, 2, 90000, 100000, -1}, {0, 3, 90000, 100000, -1}};
