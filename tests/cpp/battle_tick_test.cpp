@@ -414,11 +414,37 @@ TEST(BattleTick, SpawnPhaseCreatesInQueueOrder) {
   second.deploy_ms = std::nullopt;
   second.owner = *st->towers[0][0];
   second.acquire_delay = true;
-  st->spawn_queue = {first, second};
+  // A deployed clone with a stagger wait and a slide end; an action-made building.
+  PendingSpawn third = second;
+  third.owner.reset();
+  third.acquire_delay = false;
+  third.deploy_ms = 0;
+  third.stagger_ms = 300;
+  third.slide_end = Vec2{5000, 6000};
+  third.cloned = true;
+  auto cards = std::make_shared<CoreCards>(*st->cards);
+  CoreCard cannon = cards->cards[2];
+  cannon.name = "Cannon";
+  cannon.kind = CoreCardKind::Building;
+  PendingSpawn fourth = second;
+  fourth.owner.reset();
+  fourth.card = cards->push(cannon);
+  fourth.action_made = true;
+  st->cards = cards;
+  st->calib.spawned_unit_acquire_delay = SpawnedUnitAcquireDelay::Client8thFrameActionBuildings;
+  st->spawn_queue = {first, second, third, fourth};
   st->tick_once();
   EXPECT_TRUE(st->spawn_queue.empty());
   const Entities& e = st->ents;
-  ASSERT_EQ(e.slot_count(), 8u);
+  ASSERT_EQ(e.slot_count(), 10u);
+  EXPECT_EQ(e.stagger_ms[8], 300);
+  EXPECT_EQ(e.death_slide_end[8], (Vec2{5000, 6000}));
+  EXPECT_TRUE(e.cloned[8]);
+  EXPECT_EQ(e.hp[8], 1);
+  EXPECT_EQ(e.lane_window_end[8], 20u);  // deployed at once, at tick 10
+  EXPECT_EQ(e.acquirable_from[8], 0u);
+  EXPECT_EQ(e.kind[9], EntityKind::Building);
+  EXPECT_EQ(e.acquirable_from[9], 17u);
   EXPECT_EQ(e.creation_seq[6], 6u);
   EXPECT_EQ(e.team[6], Team::Red);
   EXPECT_EQ(e.source[6], 9);
@@ -430,7 +456,7 @@ TEST(BattleTick, SpawnPhaseCreatesInQueueOrder) {
   EXPECT_EQ(e.deploy_ms[7], 950);  // its own 1000, counted down once by the same tick's Move phase
   EXPECT_EQ(e.acquirable_from[7], 17u);
   EXPECT_EQ(e.spawn_tick[7], 10u);
-  EXPECT_EQ(st->grid.slots().size(), 8u);
+  EXPECT_EQ(st->grid.slots().size(), 10u);
 }
 
 TEST(BattleTick, UnitCreation) {
@@ -484,6 +510,29 @@ TEST(BattleTick, UnitCreationFromTheCard) {
     EXPECT_EQ(st->lifetime_ms[king], std::nullopt);
     const std::uint32_t hut = st->spawn_now(Team::Blue, 0, 1, 162000, 60000, EntityKind::Building, true)->index;
     EXPECT_EQ(st->lifetime_ms[hut], 30000);
+  }
+}
+
+// Speed in subtiles per tick from the card's speed; under Oracle2026 a stomping unit's speed
+// first takes its pauses in.
+TEST(BattleTick, SpeedFromTheCard) {
+  struct Case {
+    PathModel model;
+    std::int32_t per_tick;
+    std::int32_t speed;
+  };
+  for (const Case c : {Case{PathModel::Oracle2026, 18, 90 * 18}, Case{PathModel::LaneFlow, 18, 60 * 18},
+                       Case{PathModel::Oracle2026, 20, 90 * 20}}) {
+    Calib calib = shipped_calib_clone();
+    calib.path_model = c.model;
+    calib.speed_to_subtiles_per_tick = c.per_tick;
+    auto st = at_tick(0, &calib);
+    auto cards = std::make_shared<CoreCards>(*st->cards);
+    cards->cards[2].stop_movement_after_ms = 500;
+    cards->cards[2].wait_ms = 250;
+    st->cards = cards;
+    const std::uint32_t s = st->spawn_now(Team::Blue, 2, 1, 90000, 100000, EntityKind::Troop, true)->index;
+    EXPECT_EQ(st->ents.speed[s], c.speed) << static_cast<int>(c.model) << " " << c.per_tick;
   }
 }
 
