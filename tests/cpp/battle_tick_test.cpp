@@ -560,7 +560,8 @@ using namespace battle_test;
 
 struct DeployCards {
   std::shared_ptr<CoreCards> db;
-  std::uint16_t hider, plain_spawner, timed_spawner, interval_spawner, mount, rider, shielded;
+  std::uint16_t hider, plain_spawner, timed_spawner, interval_spawner, mount, rider, shielded, hiding_troop, loader,
+      collector;
 };
 
 DeployCards deploy_cards() {
@@ -586,6 +587,7 @@ DeployCards deploy_cards() {
   d.timed_spawner = d.db->push(s2);
   CoreCard s3 = unit("IntervalSpawner", CoreCardKind::Troop);
   s3.spawner = CoreSpawner{3000, 0, true};
+  s3.deploy_time_ms = 700;
   d.interval_spawner = d.db->push(s3);
   CoreCard mount = unit("Mount", CoreCardKind::Troop);
   mount.attach = true;
@@ -597,6 +599,16 @@ DeployCards deploy_cards() {
   CoreCard shielded = unit("Shielded", CoreCardKind::Troop);
   shielded.shield_hitpoints = 200;
   d.shielded = d.db->push(shielded);
+  CoreCard hiding_troop = unit("HidingTroop", CoreCardKind::Troop);
+  hiding_troop.hide_up_time_ms = 700;
+  d.hiding_troop = d.db->push(hiding_troop);
+  CoreCard loader = unit("Loader", CoreCardKind::Troop);
+  loader.load_first_hit = true;
+  loader.load_time_ms = 900;
+  d.loader = d.db->push(loader);
+  CoreCard collector = unit("Collector", CoreCardKind::Building);
+  collector.mana = CoreMana{0, 0, 8500};
+  d.collector = d.db->push(collector);
   return d;
 }
 
@@ -621,7 +633,8 @@ TEST(BattleDeploy, HideAndSpawnerTimers) {
        &DeployCards::timed_spawner, 0, HideState::Up, 0},
       {"interval counter", [](Calib&) {}, &DeployCards::interval_spawner, 3000 - 4 * 50, HideState::Up, 0},
       {"interval own deploy", [](Calib& c) { c.interval_start_origin = IntervalStartOrigin::ActivationDeployTime; },
-       &DeployCards::interval_spawner, 0, HideState::Up, 0},
+       &DeployCards::interval_spawner, 700, HideState::Up, 0},
+      {"a troop does not hide", [](Calib&) {}, &DeployCards::hiding_troop, 0, HideState::Up, 0},
   };
   for (const Case& c : cases) {
     Calib cal = shipped_calib_clone();
@@ -636,6 +649,50 @@ TEST(BattleDeploy, HideAndSpawnerTimers) {
     EXPECT_EQ(st->ents.spawn_ms[s], c.spawn_ms) << c.name;
     EXPECT_EQ(st->ents.hide[s], c.hide) << c.name;
     EXPECT_EQ(st->ents.hide_ms[s], c.hide_ms) << c.name;
+  }
+}
+
+// The load timer of a first hit loaded from the deploy's end, and a collector's elixir timer.
+TEST(BattleDeploy, LoadAndElixirTimers) {
+  const DeployCards d = deploy_cards();
+  for (const auto law : {LoadFirstHit::LoadTimeFromDeployEnd, LoadFirstHit::None}) {
+    Calib cal = shipped_calib_clone();
+    cal.load_first_hit = law;
+    auto st = reset_or_die(plain_args(), &cal);
+    st->cards = d.db;
+    const std::uint32_t loader = st->spawn_now(Team::Blue, d.loader, 1, 90000, 100000, EntityKind::Troop, true)->index;
+    const std::uint32_t collector =
+        st->spawn_now(Team::Blue, d.collector, 1, 90000, 120000, EntityKind::Building, true)->index;
+    st->on_deployed(loader);
+    st->on_deployed(collector);
+    EXPECT_EQ(st->ents.attack_load_ms[loader], law == LoadFirstHit::None ? 0 : 900);
+    EXPECT_EQ(st->ents.mana_ms[collector], 8500);
+  }
+}
+
+// Who waits seven ticks before a first target, by SPAWNED_UNIT_ACQUIRE_DELAY.
+TEST(BattleDeploy, AcquisitionDelay) {
+  struct Case {
+    SpawnedUnitAcquireDelay rule;
+    EntityKind kind;
+    bool action_made;
+    std::uint32_t from;
+  };
+  const Case cases[] = {
+      {SpawnedUnitAcquireDelay::None, EntityKind::Troop, true, 0},
+      {SpawnedUnitAcquireDelay::Client8thFrame, EntityKind::Troop, false, 17},
+      {SpawnedUnitAcquireDelay::Client8thFrame, EntityKind::Building, true, 0},
+      {SpawnedUnitAcquireDelay::Client8thFrameActionBuildings, EntityKind::Building, true, 17},
+      {SpawnedUnitAcquireDelay::Client8thFrameActionBuildings, EntityKind::Building, false, 0},
+  };
+  for (const Case& c : cases) {
+    Calib cal = shipped_calib_clone();
+    cal.spawned_unit_acquire_delay = c.rule;
+    auto st = reset_or_die(plain_args(), &cal);
+    st->tick = 10;
+    const std::uint32_t s = st->spawn_now(Team::Blue, 2, 1, 90000, 100000, c.kind, true)->index;
+    st->delay_acquisition(s, c.action_made);
+    EXPECT_EQ(st->ents.acquirable_from[s], c.from) << static_cast<int>(c.rule) << c.action_made;
   }
 }
 
