@@ -808,6 +808,69 @@ TEST(EndOfReap, RageGhostTwelveTicksAfterItsDeath) {
   EXPECT_EQ(b.st->evo.rage_ghosts[0].last_in, 52u);
 }
 
+bool holds_buff(const BattleState& st, std::uint32_t slot, std::size_t row) {
+  for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k)
+    if (st.ents.buff(slot, k).id == row + 1) return true;
+  return false;
+}
+
+// Two ghosts due at one point claim two units, the lower slot first, and each takes its buff.
+TEST(EndOfReap, GhostsDueTogetherClaimApartAndTakeTheirBuff) {
+  Board b = field();
+  const EntityId a = b.put(Team::Red, "Knight", {90000, 400000});
+  const EntityId c = b.put(Team::Red, "Knight", {90000, 400000});
+  std::size_t buff = 0;
+  edit_cards(b, [&](CardDb& db) {
+    db.buffs.emplace_back();
+    buff = db.buffs.size() - 1;
+    EvoDef evo;
+    RageGhostDef ghost;
+    ghost.ghost.unit = *db.find("Skeleton");
+    ghost.buff = BuffApply{static_cast<BuffRow>(buff), 3000};
+    evo.rage_ghost = ghost;
+    card(db, "Knight").evo = evo;
+  });
+  b.st->tick = 40;
+  kill(b, {a, c});
+  b.st->phase_reap();
+  b.st->tick = 52;
+  b.st->phase_reap();
+  ASSERT_EQ(b.st->evo.rage_ghosts.size(), 2u);
+  const auto g0 = b.st->evo.rage_ghosts[0].ghost;
+  const auto g1 = b.st->evo.rage_ghosts[1].ghost;
+  ASSERT_TRUE(g0 && g1);
+  EXPECT_LT(g0->index, g1->index);
+  EXPECT_TRUE(holds_buff(*b.st, g0->index, buff));
+  EXPECT_TRUE(holds_buff(*b.st, g1->index, buff));
+}
+
+// A claim takes the nearest unit of the card made this tick; of two equally near, the lower slot.
+TEST(EndOfReap, AClaimTiesToTheLowerSlot) {
+  Board b = field({}, next_phase);
+  edit_cards(b, [](CardDb& db) {
+    AbilityDef ability;
+    effect::Guard guard;
+    guard.unit = *db.find("Skeleton");
+    guard.spawn_delay_ms = 0;
+    ability.effect = guard;
+    card(db, "Knight").ability = ability;
+  });
+  b.st->tick = 30;
+  // The guard itself waits on the spawn queue; two Skeletons made this tick stand either side of
+  // its point.
+  const Vec2 point{90000 + 324, 100000 - 34992};
+  const EntityId right = b.put(Team::Blue, "Skeleton", Vec2::checked_add(point, {1000, 0}));
+  const EntityId left = b.put(Team::Blue, "Skeleton", Vec2::checked_add(point, {-1000, 0}));
+  b.st->ents.spawn_tick[right.index] = 30;
+  b.st->ents.spawn_tick[left.index] = 30;
+  b.st->warps.guards.push_back(
+      GuardRun{Team::Blue, b.row("Knight"), 11, 30, {90000, 100000}, std::nullopt, 0, std::nullopt, {}});
+  b.st->phase_reap();
+  ASSERT_EQ(b.st->warps.guards.size(), 1u);
+  ASSERT_TRUE(b.st->warps.guards[0].guard);
+  EXPECT_EQ(*b.st->warps.guards[0].guard, right);
+}
+
 TEST(EndOfReap, GuardIsReleasedOnItsDueTickAndClaimed) {
   Board b = field();
   edit_cards(b, [](CardDb& db) {
@@ -867,6 +930,39 @@ TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
   EXPECT_TRUE(st.evo.armies.empty());
 }
 
+// A spectral takes the army's buff; one born on water moves a native unit along x under
+// client15535_water_nudge.
+TEST(EndOfReap, SpectralBuffAndWaterNudge) {
+  for (const auto birth : {SpectralBirthPoint::SoldierPoint, SpectralBirthPoint::Client15535WaterNudge}) {
+    Board b = field({}, [&](Calib& c) { c.spectral_birth_point = birth; });
+    const Vec2 water{150000, 288000};
+    ASSERT_NE(b.st->arena.bits_at(water) & b.st->arena.bit_water, 0);
+    const EntityId soldier = b.put(Team::Blue, "Knight", water);
+    const EntityId general = b.put(Team::Blue, "Giant", {120000, 150000});
+    std::size_t buff = 0;
+    edit_cards(b, [&](CardDb& db) {
+      db.buffs.emplace_back();
+      buff = db.buffs.size() - 1;
+      EvoDef evo;
+      ArmyDef army;
+      army.spectral.unit = *db.find("Skeleton");
+      army.spectral_buff = BuffApply{static_cast<BuffRow>(buff), 3000};
+      evo.army = army;
+      card(db, "Knight").evo = evo;
+      card(db, "Skeleton").evo = evo;
+    });
+    BattleState& st = *b.st;
+    st.evo.armies = {{soldier, 1, ArmyRole::Soldier}, {general, 1, ArmyRole::General}};
+    kill(b, {soldier});
+    st.phase_reap();
+    ASSERT_EQ(st.evo.armies.size(), 2u);
+    const EntityId spectral = st.evo.armies[1].id;
+    const Vec2 born = birth == SpectralBirthPoint::SoldierPoint ? water : Vec2{150018, 288000};
+    EXPECT_EQ(st.ents.pos[spectral.index], born);
+    EXPECT_TRUE(holds_buff(st, spectral.index, buff));
+  }
+}
+
 TEST(EndOfReap, ReRollStartsItsLogOnItsDueTick) {
   Board b = field();
   const EntityId hero = b.put(Team::Red, "Knight", {90000, 400000});
@@ -899,6 +995,16 @@ TEST(EndOfReap, ReRollStartsItsLogOnItsDueTick) {
   // The first tick's stretch is already behind it: 20000 less 10 x 18.
   EXPECT_EQ(log.motion, SpellMotion{(RollingMotion{{90000, 380000}, 0, 19820, {}})});
   EXPECT_EQ(st.warps.rerolls.size(), 1u);  // the run stays
+  // A delay shorter than a tick still waits one.
+  edit_cards(b, [](CardDb& db) { std::get<effect::ReRoll>(card(db, "Knight").ability->effect).spawn_delay_ms = 20; });
+  st.spells.clear();
+  st.warps.rerolls = {RerollRun{hero, b.row("Knight"), 11, 20, Vec2{90000, 380000}}};
+  st.tick = 20;
+  st.phase_reap();
+  EXPECT_TRUE(st.spells.empty());
+  st.tick = 21;
+  st.phase_reap();
+  EXPECT_EQ(st.spells.size(), 1u);
 }
 
 TEST(Materialise, ReleasedSpellIsAnInternalError) {
