@@ -757,6 +757,23 @@ TEST(BattleSpawn, LaneCorrectionAcrossTheCentre) {
     st->tick_once();
     EXPECT_EQ(st->ents.spawn_lane[6], c.lane) << c.x << " " << c.summon_x.value_or(-1);
   }
+  // Under client_spawn_lane_own_frame a Red unit is judged in its own frame: the mirrored cases
+  // give the mirrored lanes.
+  Calib own = shipped_calib_clone();
+  own.first_tower_pick = FirstTowerPick::ClientSpawnLaneOwnFrame;
+  for (const Case c : {Case{161950, std::nullopt, 1}, Case{161950, 50000, 2}, Case{158000, 50000, 1},
+                       Case{162500, 50000, 2}, Case{161950, 250000, 1}}) {
+    auto st = reset_or_die(plain_args(), &own);
+    PendingSpawn e;
+    e.team = Team::Red;
+    e.card = 2;
+    e.level = 1;
+    e.pos = Vec2{324000 - c.x, 576000 - 200000};
+    if (c.summon_x) e.summon_x = 324000 - *c.summon_x;
+    st->spawn_queue.push_back(e);
+    st->tick_once();
+    EXPECT_EQ(st->ents.spawn_lane[6], 3 - c.lane) << "Red " << c.x << " " << c.summon_x.value_or(-1);
+  }
 }
 
 }  // namespace
