@@ -930,6 +930,37 @@ TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
   EXPECT_TRUE(st.evo.armies.empty());
 }
 
+// Spectrals made together take their first step as one group, seeing each other, or apart, each
+// as if the others were not there.
+TEST(EndOfReap, SpectralsStepTogetherOrApart) {
+  for (const auto arm : {SpectralFirstUpdate::Client15535SameTick, SpectralFirstUpdate::Client15535SameTickApart}) {
+    Board b = field({}, [&](Calib& c) { c.spectral_first_update = arm; });
+    const Vec2 at{90000, 200000};
+    const EntityId a = b.put(Team::Blue, "Knight", at);
+    const EntityId c = b.put(Team::Blue, "Knight", at);
+    const EntityId general = b.put(Team::Blue, "Giant", {120000, 150000});
+    edit_cards(b, [](CardDb& db) {
+      EvoDef evo;
+      ArmyDef army;
+      army.spectral.unit = *db.find("Skeleton");
+      evo.army = army;
+      card(db, "Knight").evo = evo;
+    });
+    BattleState& st = *b.st;
+    st.evo.armies = {{a, 1, ArmyRole::Soldier}, {c, 1, ArmyRole::Soldier}, {general, 1, ArmyRole::General}};
+    kill(b, {a, c});
+    st.phase_reap();
+    ASSERT_EQ(st.evo.armies.size(), 3u);
+    const Vec2 p = st.ents.pos[st.evo.armies[1].id.index];
+    const Vec2 q = st.ents.pos[st.evo.armies[2].id.index];
+    if (arm == SpectralFirstUpdate::Client15535SameTickApart) {
+      EXPECT_EQ(p, q);
+    } else {
+      EXPECT_NE(p, q);
+    }
+  }
+}
+
 // A spectral takes the army's buff; one born on water moves a native unit along x under
 // client15535_water_nudge.
 TEST(EndOfReap, SpectralBuffAndWaterNudge) {
