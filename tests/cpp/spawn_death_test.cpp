@@ -1051,5 +1051,60 @@ TEST(Materialise, ReleasedSpellIsAnInternalError) {
   }
 }
 
+PendingSpawn released_unit(const Board& b, const char* name, Vec2 at) {
+  PendingSpawn p;
+  p.team = Team::Blue;
+  p.card = b.row(name);
+  p.level = 11;
+  p.pos = at;
+  p.source = kNoCard;
+  p.first_update = true;
+  return p;
+}
+
+// A released building is a building; a morph's birth drains one step of its lifetime under
+// one_drain_step, the hundredths carried.
+TEST(Materialise, BuildingsAndMorphBirths) {
+  for (const auto drain : {MorphBirthDrain::OneDrainStep, MorphBirthDrain::None}) {
+    Board b = field({}, [&](Calib& c) { c.morph_birth_drain = drain; });
+    PendingSpawn p = released_unit(b, "Tombstone", {90000, 150000});
+    p.morph_birth = true;
+    b.st->release(p);
+    b.st->materialise_released();
+    std::uint32_t s = 0;
+    for (std::uint32_t k = 0; k < b.st->ents.slot_count(); ++k)
+      if (b.st->ents.alive[k] && b.st->ents.card[k] == b.row("Tombstone")) s = k;
+    EXPECT_EQ(b.st->ents.kind[s], EntityKind::Building);
+    const std::int64_t max_hp = b.st->ents.max_hp[s];
+    const std::int64_t d = max_hp * 100000 / 30000 / 20;  // its 30 s lifetime
+    ASSERT_GT(d % 100, 0);
+    if (drain == MorphBirthDrain::OneDrainStep) {
+      EXPECT_EQ(b.st->ents.hp[s], max_hp - d / 100);
+      EXPECT_EQ(b.st->lifetime_acc[s], d % 100);
+    } else {
+      EXPECT_EQ(b.st->ents.hp[s], max_hp);
+      EXPECT_EQ(b.st->lifetime_acc[s], 0);
+    }
+  }
+}
+
+// Released troops take their first update each on its own (two at one point step alike), and
+// none under the legacy order.
+TEST(Materialise, FirstUpdatesApartAndNotUnderTheLegacyOrder) {
+  for (const auto order : {TickOrder::Client16402, TickOrder::LegacyMoveBeforeAttack}) {
+    Board b = field({}, [&](Calib& c) { c.tick_order = order; });
+    const Vec2 at{90000, 150000};
+    b.st->release(released_unit(b, "Knight", at));
+    b.st->release(released_unit(b, "Knight", at));
+    b.st->materialise_released();
+    std::vector<Vec2> points;
+    for (std::uint32_t k = 0; k < b.st->ents.slot_count(); ++k)
+      if (b.st->ents.alive[k] && b.st->ents.card[k] == b.row("Knight")) points.push_back(b.st->ents.pos[k]);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0], points[1]);
+    EXPECT_EQ(points[0] == at, order == TickOrder::LegacyMoveBeforeAttack);
+  }
+}
+
 }  // namespace spawn_death_test
 }  // namespace kobrant
