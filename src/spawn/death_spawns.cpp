@@ -188,7 +188,8 @@ void BattleState::lay_death_spawn(EntityId dying) {
   } else {
     points = laid();
   }
-  if (calib.death_spawn_layout != DeathSpawnLayout::FacingRingRounded || slide || emission || rider || fixed_ring)
+  // A rider point alone keeps the heading: the members only stand elsewhere.
+  if (calib.death_spawn_layout != DeathSpawnLayout::FacingRingRounded || slide || emission || fixed_ring)
     heading.reset();
 
   Vec2 slide_centre;

@@ -54,6 +54,7 @@ TEST(BattleReset, MirroredShuffleRearrangesBothDecksAlikeWithoutTouchingTheBattl
   auto a = plain_args();
   a.shuffle = 2;
   a.levels = std::vector<std::vector<std::int32_t>>{{1, 2, 3, 4, 5, 6, 7, 8}, {}};
+  a.forms = std::vector<std::vector<std::uint8_t>>{{2, 0, 0, 0, 0, 0, 0, 0}, {}};
   const auto st = reset_or_die(a);
   auto ind = plain_args();
   ind.shuffle = 1;
@@ -67,6 +68,7 @@ TEST(BattleReset, MirroredShuffleRearrangesBothDecksAlikeWithoutTouchingTheBattl
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(dealt(st->players[1])[i], a.decks[1][perm[i]]);
     EXPECT_EQ(st->deck_levels[0][i], static_cast<std::int32_t>(perm[i] + 1));
+    EXPECT_EQ(st->forms[0][i], perm[i] == 0 ? 2 : 0);
   }
   EXPECT_TRUE(same(st->rng, Rng::from_seed(42)));
   EXPECT_FALSE(st->shuffle_decks);
@@ -89,6 +91,9 @@ TEST(BattleReset, StartingHandOmission) {
   EXPECT_EQ(st->players[0].queue, rows({17, 6}));
   // Every card from the fifth on is marked: the first stays.
   EXPECT_EQ(st->players[1].hand, rows({17, 2, 3, 4}));
+  // A marked fifth card is passed over for the first unmarked one after it.
+  a.decks[0] = {17, 2, 3, 4, 17, 6};
+  EXPECT_EQ(reset_or_die(a)->players[0].hand, rows({6, 2, 3, 4}));
   Calib off = shipped_calib_clone();
   off.omit_from_starting_hand = OmitFromStartingHand::NotModelled;
   const auto kept = reset_or_die(a, &off);
@@ -97,6 +102,7 @@ TEST(BattleReset, StartingHandOmission) {
 
 TEST(BattleReset, SixCrownTowersInCreationOrder) {
   const auto st = reset_or_die(plain_args());
+  EXPECT_EQ(st->bucket_subtiles, 18000u);
   const Entities& e = st->ents;
   ASSERT_EQ(e.slot_count(), 6u);
   struct Want {
@@ -225,6 +231,9 @@ TEST(BattleReset, SetupSpawnsInCanonicalOrder) {
   EXPECT_EQ(e.pos[9].y, h - 5000);
   EXPECT_EQ(e.pos[10].y, h - 9000);
   for (std::uint32_t s = 6; s < 11; ++s) EXPECT_EQ(e.deploy_ms[s], 0);
+  // An hp of 0 is taken as given; only a negative one asks for the unit's own.
+  a.spawns = {{0, 2, 20000, 30000, 0}};
+  EXPECT_EQ(reset_or_die(a)->ents.hp[6], 0);
 }
 
 struct Refusal {
@@ -318,6 +327,47 @@ TEST(BattleReset, HeroesAndEvolutions) {
   ASSERT_EQ(st->players[1].evo.size(), 1u);
   EXPECT_EQ(st->players[1].evo[0], (EvoCounter{2, 13, 0, 2}));
   EXPECT_EQ(st->forms[1][7], 1);
+}
+
+// A champion in the deck twice is one button; heroes and champions together have three.
+TEST(BattleReset, ChampionsAndAbilityButtons) {
+  auto cards = std::make_shared<CoreCards>(*battle_test::cards());
+  for (const std::uint16_t r : {3, 4, 5, 6}) cards->cards[r].champion = true;
+  ResetObject o = object();
+  o.cards = cards;
+  ResetArgs a = plain_args();
+  a.decks = {{3, 7, 3, 4, 8, 5, 9, 2}, {2, 7, 8, 9, 2, 7, 8, 9}};
+  const auto three = try_new(o, a);
+  ASSERT_TRUE(three) << three.error();
+  EXPECT_EQ((*three)->players[0].champions, (std::vector<std::uint16_t>{3, 4, 5}));
+  a.forms = std::vector<std::vector<std::uint8_t>>{{0, 0, 0, 0, 0, 0, 0, 2}, {}};
+  const auto four = try_new(o, a);
+  ASSERT_FALSE(four);
+  EXPECT_EQ(four.error(), "forms[0] marks 1 heroes beside 3 champions; a side has at most 3 ability buttons");
+}
+
+// A card table without its crown towers, or without their no-deploy sizes, cannot reset.
+TEST(BattleReset, CrownTowerCards) {
+  struct Case {
+    const char* name;
+    void (*edit)(CoreCards&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no king", [](CoreCards& c) { c.names.erase("KingTower"); }, "no KingTower card"},
+      {"no princess", [](CoreCards& c) { c.names.erase("PrincessTower"); }, "no PrincessTower card"},
+      {"no size", [](CoreCards& c) { c.cards[1].no_deploy_size.reset(); },
+       "PrincessTower has no no_deploy_size_tiles: troop territory cannot be decided (regenerate cards.json)"},
+  };
+  for (const Case& c : cases) {
+    auto cards = std::make_shared<CoreCards>(*battle_test::cards());
+    c.edit(*cards);
+    ResetObject o = object();
+    o.cards = cards;
+    const auto r = try_new(o, plain_args());
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error(), c.message) << c.name;
+  }
 }
 
 TEST(BattleReset, TunnellingNeedsItsLaw) {

@@ -137,6 +137,9 @@ TEST(BattleTick, TiebreakArms) {
   // A side with no live crown tower loses to one with any; clamped values.
   const Calib abs = with_tiebreak(OvertimeTiebreak::LowestTowerHpAbsolute);
   auto st = at_tick(0, &abs);
+  auto red_only = at_tick(0, &abs);
+  for (const auto& t : red_only->towers[0]) red_only->ents.remove(*t);
+  EXPECT_EQ(red_only->overtime_tiebreak(OvertimeTiebreak::LowestTowerHpAbsolute), Outcome::RedWins);
   for (const auto& t : st->towers[1]) st->ents.remove(*t);
   EXPECT_EQ(st->overtime_tiebreak(OvertimeTiebreak::LowestTowerHpAbsolute), Outcome::BlueWins);
   for (const auto& t : st->towers[0]) st->ents.remove(*t);
@@ -152,6 +155,12 @@ TEST(BattleTick, DrainSteps) {
   const std::pair<std::int32_t, std::int32_t> table[] = {{5000, 50}, {1000, 50}, {999, 40}, {500, 40}, {499, 20},
                                                          {200, 20},  {199, 10},  {21, 10},  {20, 1},   {-3, 1}};
   for (const auto& [h, step] : table) EXPECT_EQ(BattleState::tiebreak_drain_step(h), step) << h;
+  // A tower at 0, not yet reaped, sets the step and stays at 0.
+  auto st = at_tick(6000);
+  st->ents.hp[1] = 0;
+  st->tiebreak_drain();
+  EXPECT_EQ(st->ents.hp[1], 0);
+  EXPECT_EQ(st->ents.hp[0], 2399);
 }
 
 TEST(BattleTick, HpDrainClearDrainAndExactDraw) {
@@ -226,6 +235,14 @@ TEST(BattleTick, HpDrainFellsTheWeakerSide) {
   EXPECT_TRUE(st->towers_down[0][1]);
   EXPECT_EQ(st->crowns[1], 1);
   EXPECT_EQ(st->tick, 6067u + 2 + 19);
+}
+
+// The exact draw needs level weakest towers; unequal ones are drained on.
+TEST(BattleTick, NoExactDrawWhileTheWeakestTowersDiffer) {
+  auto st = at_tick(6147, nullptr, std::vector<std::vector<std::int32_t>>{{2400, 1400, 1400}, {2400, 1400, 1390}});
+  st->tick_once();
+  EXPECT_EQ(st->outcome, Outcome::Undecided);
+  EXPECT_EQ(st->ents.hp[4], 1340);
 }
 
 TEST(BattleTick, TiebreakStepsOnlyUnderHpDrain) {
@@ -332,6 +349,56 @@ TEST(BattleTick, DelayedCommandsRunInQueueOrder) {
   EXPECT_TRUE(st->run_log.empty());
 }
 
+// The head of the tick notes every live unit's start-of-tick point when a life-state spawner
+// makes its first look this tick, and only under start_of_tick_on_first_wave.
+TEST(BattleTick, FirstLooksAreNotedForALifeStateSpawnersFirstWave) {
+  struct Case {
+    const char* name;
+    LifeStateFirstLookAim arm;
+    std::int32_t delay_ms;
+    std::uint8_t life_state;
+    std::int32_t life_ms;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"no delay", LifeStateFirstLookAim::StartOfTickOnFirstWave, 0, 0, 500, true},
+      {"a delay to wait", LifeStateFirstLookAim::StartOfTickOnFirstWave, 100, 0, 0, false},
+      {"waited", LifeStateFirstLookAim::StartOfTickOnFirstWave, 100, 1, 0, true},
+      {"still waiting", LifeStateFirstLookAim::StartOfTickOnFirstWave, 100, 1, 1, false},
+      {"post move", LifeStateFirstLookAim::PostMove, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    Calib calib = shipped_calib_clone();
+    calib.life_state_first_look_aim = c.arm;
+    auto st = at_tick(0, &calib);
+    auto cards = std::make_shared<CoreCards>(*st->cards);
+    CoreCard life = cards->cards[2];
+    life.name = "Looker";
+    life.life_state_action_delay_ms = c.delay_ms;
+    const std::uint16_t row = cards->push(life);
+    st->cards = cards;
+    const std::uint32_t s = st->spawn_now(Team::Blue, row, 1, 90000, 100000, EntityKind::Troop, true)->index;
+    st->ents.life_state[s] = c.life_state;
+    st->ents.life_ms[s] = c.life_ms;
+    st->note_first_looks();
+    EXPECT_EQ(st->scratch.first_looks.size(), c.noted ? 7u : 0u) << c.name;
+    if (c.noted) EXPECT_EQ(st->scratch.first_looks.back().pos, (Vec2{90000, 100000})) << c.name;
+  }
+}
+
+// A deploy counts down once a tick: in the Move phase, or in Upkeep under the legacy order.
+TEST(BattleTick, DeployCountsDownOnceATickUnderEveryOrder) {
+  for (const auto order : {TickOrder::Client16402, TickOrder::LegacyMoveBeforeAttack, TickOrder::ClientSequentialStrike}) {
+    Calib calib = shipped_calib_clone();
+    calib.tick_order = order;
+    auto st = at_tick(0, &calib);
+    const std::uint32_t s = st->spawn_now(Team::Blue, 2, 1, 90000, 100000, EntityKind::Troop, true)->index;
+    ASSERT_EQ(st->ents.deploy_ms[s], 1000);
+    st->tick_once();
+    EXPECT_EQ(st->ents.deploy_ms[s], 950) << static_cast<int>(order);
+  }
+}
+
 TEST(BattleTick, HandRefill) {
   auto st = at_tick(0);
   PlayerState& blue = st->players[0];
@@ -376,11 +443,37 @@ TEST(BattleTick, SpawnPhaseCreatesInQueueOrder) {
   second.deploy_ms = std::nullopt;
   second.owner = *st->towers[0][0];
   second.acquire_delay = true;
-  st->spawn_queue = {first, second};
+  // A deployed clone with a stagger wait and a slide end; an action-made building.
+  PendingSpawn third = second;
+  third.owner.reset();
+  third.acquire_delay = false;
+  third.deploy_ms = 0;
+  third.stagger_ms = 300;
+  third.slide_end = Vec2{5000, 6000};
+  third.cloned = true;
+  auto cards = std::make_shared<CoreCards>(*st->cards);
+  CoreCard cannon = cards->cards[2];
+  cannon.name = "Cannon";
+  cannon.kind = CoreCardKind::Building;
+  PendingSpawn fourth = second;
+  fourth.owner.reset();
+  fourth.card = cards->push(cannon);
+  fourth.action_made = true;
+  st->cards = cards;
+  st->calib.spawned_unit_acquire_delay = SpawnedUnitAcquireDelay::Client8thFrameActionBuildings;
+  st->spawn_queue = {first, second, third, fourth};
   st->tick_once();
   EXPECT_TRUE(st->spawn_queue.empty());
   const Entities& e = st->ents;
-  ASSERT_EQ(e.slot_count(), 8u);
+  ASSERT_EQ(e.slot_count(), 10u);
+  EXPECT_EQ(e.stagger_ms[8], 300);
+  EXPECT_EQ(e.death_slide_end[8], (Vec2{5000, 6000}));
+  EXPECT_TRUE(e.cloned[8]);
+  EXPECT_EQ(e.hp[8], 1);
+  EXPECT_EQ(e.lane_window_end[8], 20u);  // deployed at once, at tick 10
+  EXPECT_EQ(e.acquirable_from[8], 0u);
+  EXPECT_EQ(e.kind[9], EntityKind::Building);
+  EXPECT_EQ(e.acquirable_from[9], 17u);
   EXPECT_EQ(e.creation_seq[6], 6u);
   EXPECT_EQ(e.team[6], Team::Red);
   EXPECT_EQ(e.source[6], 9);
@@ -392,7 +485,7 @@ TEST(BattleTick, SpawnPhaseCreatesInQueueOrder) {
   EXPECT_EQ(e.deploy_ms[7], 950);  // its own 1000, counted down once by the same tick's Move phase
   EXPECT_EQ(e.acquirable_from[7], 17u);
   EXPECT_EQ(e.spawn_tick[7], 10u);
-  EXPECT_EQ(st->grid.slots().size(), 8u);
+  EXPECT_EQ(st->grid.slots().size(), 10u);
 }
 
 TEST(BattleTick, UnitCreation) {
@@ -423,6 +516,55 @@ TEST(BattleTick, UnitCreation) {
   EXPECT_EQ(st->ents.lane_window_end[spawned->index], 10u);
 }
 
+// What creation writes from the card: level-scaled shield and death damage, the lifetime a
+// crown tower never has, the reveal tick of a unit that starts visible, and the spawn lane.
+TEST(BattleTick, UnitCreationFromTheCard) {
+  for (const bool current_x : {false, true}) {
+    Calib calib = shipped_calib_clone();
+    if (current_x) calib.first_tower_pick = FirstTowerPick::CurrentX;
+    auto st = at_tick(0, &calib);
+    auto cards = std::make_shared<CoreCards>(*st->cards);
+    cards->cards[2].shield_hitpoints = 200;
+    cards->cards[2].death_damage = 100;
+    cards->cards[2].starts_visible = true;
+    cards->cards[0].lifetime_ms = 30000;
+    st->cards = cards;
+    st->tick = 50;
+    const std::uint32_t s = st->spawn_now(Team::Blue, 2, 3, 90000, 100000, EntityKind::Troop, true)->index;
+    EXPECT_EQ(st->ents.shield[s], 200 * 121 / 100);
+    EXPECT_EQ(st->ents.death_damage[s], 100 * 121 / 100);
+    EXPECT_EQ(st->ents.reveal_from[s], 50u);
+    EXPECT_EQ(st->ents.spawn_lane[s] != 0, !current_x);
+    const std::uint32_t king = st->spawn_now(Team::Blue, 0, 1, 162000, 30000, EntityKind::KingTower, true)->index;
+    EXPECT_EQ(st->lifetime_ms[king], std::nullopt);
+    const std::uint32_t hut = st->spawn_now(Team::Blue, 0, 1, 162000, 60000, EntityKind::Building, true)->index;
+    EXPECT_EQ(st->lifetime_ms[hut], 30000);
+  }
+}
+
+// Speed in subtiles per tick from the card's speed; under Oracle2026 a stomping unit's speed
+// first takes its pauses in.
+TEST(BattleTick, SpeedFromTheCard) {
+  struct Case {
+    PathModel model;
+    std::int32_t per_tick;
+    std::int32_t speed;
+  };
+  for (const Case c : {Case{PathModel::Oracle2026, 18, 90 * 18}, Case{PathModel::LaneFlow, 18, 60 * 18},
+                       Case{PathModel::Oracle2026, 20, 90 * 20}}) {
+    Calib calib = shipped_calib_clone();
+    calib.path_model = c.model;
+    calib.speed_to_subtiles_per_tick = c.per_tick;
+    auto st = at_tick(0, &calib);
+    auto cards = std::make_shared<CoreCards>(*st->cards);
+    cards->cards[2].stop_movement_after_ms = 500;
+    cards->cards[2].wait_ms = 250;
+    st->cards = cards;
+    const std::uint32_t s = st->spawn_now(Team::Blue, 2, 1, 90000, 100000, EntityKind::Troop, true)->index;
+    EXPECT_EQ(st->ents.speed[s], c.speed) << static_cast<int>(c.model) << " " << c.per_tick;
+  }
+}
+
 TEST(BattleTick, RidersDieWithTheirMounts) {
   ResetArgs a = plain_args();
   a.spawns = {{0, 2, 90000, 100000, -1}, {0, 3, 90000, 100000, -1}};
@@ -447,7 +589,8 @@ using namespace battle_test;
 
 struct DeployCards {
   std::shared_ptr<CoreCards> db;
-  std::uint16_t hider, plain_spawner, timed_spawner, interval_spawner, mount, rider, shielded;
+  std::uint16_t hider, plain_spawner, timed_spawner, interval_spawner, mount, rider, shielded, hiding_troop, loader,
+      collector;
 };
 
 DeployCards deploy_cards() {
@@ -473,6 +616,7 @@ DeployCards deploy_cards() {
   d.timed_spawner = d.db->push(s2);
   CoreCard s3 = unit("IntervalSpawner", CoreCardKind::Troop);
   s3.spawner = CoreSpawner{3000, 0, true};
+  s3.deploy_time_ms = 700;
   d.interval_spawner = d.db->push(s3);
   CoreCard mount = unit("Mount", CoreCardKind::Troop);
   mount.attach = true;
@@ -484,6 +628,16 @@ DeployCards deploy_cards() {
   CoreCard shielded = unit("Shielded", CoreCardKind::Troop);
   shielded.shield_hitpoints = 200;
   d.shielded = d.db->push(shielded);
+  CoreCard hiding_troop = unit("HidingTroop", CoreCardKind::Troop);
+  hiding_troop.hide_up_time_ms = 700;
+  d.hiding_troop = d.db->push(hiding_troop);
+  CoreCard loader = unit("Loader", CoreCardKind::Troop);
+  loader.load_first_hit = true;
+  loader.load_time_ms = 900;
+  d.loader = d.db->push(loader);
+  CoreCard collector = unit("Collector", CoreCardKind::Building);
+  collector.mana = CoreMana{0, 0, 8500};
+  d.collector = d.db->push(collector);
   return d;
 }
 
@@ -508,7 +662,8 @@ TEST(BattleDeploy, HideAndSpawnerTimers) {
        &DeployCards::timed_spawner, 0, HideState::Up, 0},
       {"interval counter", [](Calib&) {}, &DeployCards::interval_spawner, 3000 - 4 * 50, HideState::Up, 0},
       {"interval own deploy", [](Calib& c) { c.interval_start_origin = IntervalStartOrigin::ActivationDeployTime; },
-       &DeployCards::interval_spawner, 0, HideState::Up, 0},
+       &DeployCards::interval_spawner, 700, HideState::Up, 0},
+      {"a troop does not hide", [](Calib&) {}, &DeployCards::hiding_troop, 0, HideState::Up, 0},
   };
   for (const Case& c : cases) {
     Calib cal = shipped_calib_clone();
@@ -523,6 +678,50 @@ TEST(BattleDeploy, HideAndSpawnerTimers) {
     EXPECT_EQ(st->ents.spawn_ms[s], c.spawn_ms) << c.name;
     EXPECT_EQ(st->ents.hide[s], c.hide) << c.name;
     EXPECT_EQ(st->ents.hide_ms[s], c.hide_ms) << c.name;
+  }
+}
+
+// The load timer of a first hit loaded from the deploy's end, and a collector's elixir timer.
+TEST(BattleDeploy, LoadAndElixirTimers) {
+  const DeployCards d = deploy_cards();
+  for (const auto law : {LoadFirstHit::LoadTimeFromDeployEnd, LoadFirstHit::None}) {
+    Calib cal = shipped_calib_clone();
+    cal.load_first_hit = law;
+    auto st = reset_or_die(plain_args(), &cal);
+    st->cards = d.db;
+    const std::uint32_t loader = st->spawn_now(Team::Blue, d.loader, 1, 90000, 100000, EntityKind::Troop, true)->index;
+    const std::uint32_t collector =
+        st->spawn_now(Team::Blue, d.collector, 1, 90000, 120000, EntityKind::Building, true)->index;
+    st->on_deployed(loader);
+    st->on_deployed(collector);
+    EXPECT_EQ(st->ents.attack_load_ms[loader], law == LoadFirstHit::None ? 0 : 900);
+    EXPECT_EQ(st->ents.mana_ms[collector], 8500);
+  }
+}
+
+// Who waits seven ticks before a first target, by SPAWNED_UNIT_ACQUIRE_DELAY.
+TEST(BattleDeploy, AcquisitionDelay) {
+  struct Case {
+    SpawnedUnitAcquireDelay rule;
+    EntityKind kind;
+    bool action_made;
+    std::uint32_t from;
+  };
+  const Case cases[] = {
+      {SpawnedUnitAcquireDelay::None, EntityKind::Troop, true, 0},
+      {SpawnedUnitAcquireDelay::Client8thFrame, EntityKind::Troop, false, 17},
+      {SpawnedUnitAcquireDelay::Client8thFrame, EntityKind::Building, true, 0},
+      {SpawnedUnitAcquireDelay::Client8thFrameActionBuildings, EntityKind::Building, true, 17},
+      {SpawnedUnitAcquireDelay::Client8thFrameActionBuildings, EntityKind::Building, false, 0},
+  };
+  for (const Case& c : cases) {
+    Calib cal = shipped_calib_clone();
+    cal.spawned_unit_acquire_delay = c.rule;
+    auto st = reset_or_die(plain_args(), &cal);
+    st->tick = 10;
+    const std::uint32_t s = st->spawn_now(Team::Blue, 2, 1, 90000, 100000, c.kind, true)->index;
+    st->delay_acquisition(s, c.action_made);
+    EXPECT_EQ(st->ents.acquirable_from[s], c.from) << static_cast<int>(c.rule) << c.action_made;
   }
 }
 
@@ -586,6 +785,23 @@ TEST(BattleSpawn, LaneCorrectionAcrossTheCentre) {
     st->spawn_queue.push_back(e);
     st->tick_once();
     EXPECT_EQ(st->ents.spawn_lane[6], c.lane) << c.x << " " << c.summon_x.value_or(-1);
+  }
+  // Under client_spawn_lane_own_frame a Red unit is judged in its own frame: the mirrored cases
+  // give the mirrored lanes.
+  Calib own = shipped_calib_clone();
+  own.first_tower_pick = FirstTowerPick::ClientSpawnLaneOwnFrame;
+  for (const Case c : {Case{161950, std::nullopt, 1}, Case{161950, 50000, 2}, Case{158000, 50000, 1},
+                       Case{162500, 50000, 2}, Case{161950, 250000, 1}}) {
+    auto st = reset_or_die(plain_args(), &own);
+    PendingSpawn e;
+    e.team = Team::Red;
+    e.card = 2;
+    e.level = 1;
+    e.pos = Vec2{324000 - c.x, 576000 - 200000};
+    if (c.summon_x) e.summon_x = 324000 - *c.summon_x;
+    st->spawn_queue.push_back(e);
+    st->tick_once();
+    EXPECT_EQ(st->ents.spawn_lane[6], 3 - c.lane) << "Red " << c.x << " " << c.summon_x.value_or(-1);
   }
 }
 

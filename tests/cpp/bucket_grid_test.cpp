@@ -129,6 +129,8 @@ TEST(BucketGrid, QueryPastTheArenaAndTheIntegerRange) {
   const std::int32_t max = std::numeric_limits<std::int32_t>::max();
   g.query(e.pos, {0, 0}, max, out);
   EXPECT_EQ(out, (Slots{0, 1, 2}));
+  g.query(e.pos, {-40000, -40000}, max, out);  // the square's near corner saturates
+  EXPECT_EQ(out, (Slots{0, 1, 2}));
   g.query(e.pos, {-30000, -30000}, 15000, out);
   EXPECT_EQ(out, (Slots{2}));
   g.query(e.pos, {max, max}, 1000, out);

@@ -149,6 +149,13 @@ TEST(CalibRefusal, OptionParsers) {
          "\"k_plus_1_times_tick_ms_mod_period_strictly_greater_than_sto\""}},
        "movement.STOMP_PAUSE_SCHEDULE.value = "
        "k_plus_1_times_tick_ms_mod_period_strictly_greater_than_sto has no engine implementation"},
+      // The tables' own near misses: "8th" is not spelt out, and the building key's third
+      // tie order is not the troop key's.
+      {{{"transform.DISMOUNT_MOUNT_ACQUIRE.value", "\"client15535_eighth_frame\""}},
+       "transform.DISMOUNT_MOUNT_ACQUIRE.value = client15535_eighth_frame has no engine implementation"},
+      {{{"placement.TROOP_RELOCATION_TIE_ORDER.value", "\"client15535_interleaved_ring\""}},
+       "placement.TROOP_RELOCATION_TIE_ORDER.value = client15535_interleaved_ring has no engine "
+       "implementation"},
       // Options that stand inside an object value.
       {{{"spawner.DEATH_SPAWN_AT_EMISSION_POINT.value.arm", "\"client16402_measured\""}},
        "spawner.DEATH_SPAWN_AT_EMISSION_POINT.value.arm = client16402_measured has no engine "

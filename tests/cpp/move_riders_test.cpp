@@ -70,8 +70,10 @@ TEST(Riders, AnArcMountUsesTheFacingTheTickBeganWith) {
   const Mounted m = mounted(*st, "GoblinGiant", {100000, 150000});
   ASSERT_EQ(m.riders.size(), 2u);
   st->ents.facing[m.mount] = {0, 256};
+  mounted(*st, "GoblinMachine", {200000, 150000});
   st->note_mount_facings();
-  ASSERT_EQ(st->scratch.mount_facings.size(), 1u);  // one entry for the mount, not one per rider
+  ASSERT_EQ(st->scratch.mount_facings.size(), 1u);  // one entry for the arc mount, not one per rider
+  EXPECT_EQ(st->scratch.mount_facings[0].slot, m.mount);
   st->ents.facing[m.mount] = {256, 0};
   st->ents.pos[m.mount] = {110000, 150000};
   st->carry_riders();

@@ -2,6 +2,8 @@
 // takes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "combat_support.hpp"
 
 namespace kobrant {
@@ -119,6 +121,110 @@ TEST(Clones, RedPairSlidesApartAlongY) {
   EXPECT_EQ(st.ents.level[copy], 9);  // the Clone's level
   EXPECT_NE(level, 9);
   EXPECT_EQ(st.ents.hp[copy], st.calib.clone_hitpoints.first);
+}
+
+// What a copy takes from the original and from the arms: card level, deploy, credit, facing,
+// riders, buffs and enchant, and the holds.
+TEST(Clones, WhatTheCopyTakes) {
+  struct Case {
+    const char* name;
+    combat_test::CalibEdit calib;
+    std::int32_t clone_level;
+    std::int32_t deploy_ms;  // the original's deploy left
+    std::int32_t copy_level, copy_deploy;
+    bool buffs_copied;
+    std::int32_t held;  // the least stun both units get
+  };
+  const auto set = [](auto field, auto value) { return [field, value](Calib& c) { c.*field = value; }; };
+  const Case cases[] = {
+      {"shipped", {}, 9, 600, 9, 0, true, 1000},
+      {"no such level", {}, 99, 0, 11, 0, true, 1000},
+      {"deploy left", set(&Calib::clone_copy_deploy, CloneCopyDeploy::ClientOriginalRemaining), 9, 600, 9, 600,
+       true, 1000},
+      {"no buffs", set(&Calib::clone_copy_buffs, CloneCopyBuffs::None), 9, 0, 9, 0, false, 1000},
+      {"covers deploy", set(&Calib::clone_hold_deploy, CloneHoldDeploy::Client15535CoversDeploy), 9, 2000, 9, 0,
+       true, 2000},
+  };
+  for (const Case& c : cases) {
+    std::size_t plain = 0, uncloned = 0;
+    Board b = board(
+        [&](CardDb& db) {
+          shape::Clone clone;
+          clone.hold = BuffApply{0, 1000};
+          clone.rules.distance_y = 250;
+          combat_test::card(db, "Freeze").spell->shape.v = clone;
+          combat_test::card(db, "Knight").spawn_area_effect = SpellDef{SpellShape{shape::AreaEffect{}}};
+          db.buffs.emplace_back();
+          plain = db.buffs.size();
+          BuffDef off;
+          off.not_cloned = true;
+          db.buffs.push_back(off);
+          uncloned = db.buffs.size();
+        },
+        c.calib);
+    b.clear_towers();
+    const EntityId knight = b.put(Team::Blue, "Knight", {90000, 200000});
+    BattleState& st = *b.st;
+    const std::uint32_t u = knight.index;
+    st.ents.deploy_ms[u] = c.deploy_ms;
+    st.ents.facing[u] = {181, 181};
+    st.ents.source[u] = b.row("Archer");
+    st.ents.buff(u, 1).id = static_cast<std::uint16_t>(plain);
+    st.ents.buff(u, 1).ms = 5000;
+    st.ents.buff(u, 2).id = static_cast<std::uint16_t>(uncloned);
+    st.ents.buff(u, 2).ms = 5000;
+    st.ents.enchant[u] = EnchantSlot{};
+    st.clone_marks = {CloneMark{knight, c.clone_level, b.row("Freeze")}};
+    const std::size_t spells = st.spells.size();
+    EXPECT_EQ(spells, 1u) << c.name;  // the original cast its spawn area effect
+    st.phase_reap();
+    std::vector<std::uint32_t> copies;
+    for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s)
+      if (st.ents.alive[s] && st.ents.cloned[s]) copies.push_back(s);
+    ASSERT_EQ(copies.size(), 1u) << c.name;
+    const std::uint32_t copy = copies[0];
+    EXPECT_EQ(st.ents.level[copy], c.copy_level) << c.name;
+    EXPECT_EQ(st.ents.deploy_ms[copy], c.copy_deploy) << c.name;
+    EXPECT_EQ(st.ents.source[copy], b.row("Archer")) << c.name;
+    EXPECT_EQ(st.ents.facing[copy], (Vec2{181, 181})) << c.name;
+    EXPECT_EQ(st.ents.buff(copy, 1).id, c.buffs_copied ? plain : 0) << c.name;
+    EXPECT_EQ(st.ents.buff(copy, 2).id, 0) << c.name;
+    EXPECT_EQ(st.ents.enchant[copy].has_value(), c.buffs_copied) << c.name;
+    EXPECT_GE(st.ents.stun_ms[copy], c.held) << c.name;
+    EXPECT_GE(st.ents.stun_ms[u], c.held == 1000 ? 0 : c.held) << c.name;
+    EXPECT_EQ(st.spells.size(), spells) << c.name;  // a copy casts nothing on creation
+  }
+}
+
+// A copy's riders are copies; the column-edge slide sends the original toward the enemy's edge
+// and the centre of its column, the copy toward its own edge.
+TEST(Clones, RidersAndTheColumnEdgeSlide) {
+  Board b = board(
+      [](CardDb& db) {
+        shape::Clone clone;
+        clone.hold = BuffApply{0, 1000};
+        clone.rules.distance_y = 250;
+        combat_test::card(db, "Freeze").spell->shape.v = clone;
+      },
+      [](Calib& c) { c.clone_offset = CloneOffset::Client15535ColumnEdgeSlide; });
+  b.clear_towers();
+  const EntityId giant = b.put(Team::Blue, "GoblinGiant", {90000, 200000});
+  BattleState& st = *b.st;
+  st.clone_marks = {CloneMark{giant, 11, b.row("Freeze")}};
+  st.phase_reap();
+  std::vector<std::uint32_t> copies;
+  for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s)
+    if (st.ents.alive[s] && st.ents.cloned[s]) copies.push_back(s);
+  ASSERT_EQ(copies.size(), 3u);  // the giant and its two riders
+  for (const std::uint32_t s : copies) EXPECT_EQ(st.ents.hp[s], st.calib.clone_hitpoints.first);
+  const auto copy_of_giant = std::find_if(copies.begin(), copies.end(), [&](std::uint32_t s) {
+    return st.ents.card[s] == st.ents.card[giant.index];
+  });
+  ASSERT_NE(copy_of_giant, copies.end());
+  const std::uint32_t copy = *copy_of_giant;
+  EXPECT_GT(st.ents.knock_rem[giant.index].y, 0);
+  EXPECT_GT(st.ents.knock_rem[giant.index].x, 0);
+  EXPECT_LT(st.ents.knock_rem[copy].y, 0);
 }
 
 TEST(ProjectileOutcomes, UnitsAreQueuedAndCloneMarksWaitForTheReap) {

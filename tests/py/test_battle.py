@@ -590,6 +590,20 @@ def test_command_delay_parks_the_play_and_runs_it_later():
     assert b.commands_run() == [] and b.step_commands_run() == []
 
 
+def test_a_delayed_play_of_a_card_held_twice_plays_the_lower_slot():
+    b = fresh()
+    b.set_command_delay_ticks(5, 0)
+    b.reset(7, [[0, 0, 1, 2, 3, 4, 5, 6], DECK], 0, 0, None, None, [])
+    b.step([], 100)
+    hand = json.loads(b.state_json())["players"][0]["hand"]
+    assert hand[0] == hand[1]
+    b.step([(0, 1, *OWN)], 0)
+    b.step([], 6)
+    assert [r[4] for r in b.step_commands_run()] == [0]
+    after = json.loads(b.state_json())["players"][0]["hand"]
+    assert after[1] == hand[1] and after[0] != hand[0]
+
+
 def test_hand_costs(battle):
     with pytest.raises(ValueError, match="^team 5 is not 0 or 1$"):
         fresh().hand_costs(5)
