@@ -58,7 +58,7 @@ TEST(CarddbConvert, ColumnValues) {
   t.units["Arch"] = *json::parse(R"({"name":"Arch","raw":{"MultipleProjectiles":3,"AllTargetsHit":true}})");
   auto c = convert(R"({"name":"A","summon_character":"Arch","display_name":"Archers",)" + kTroop +
                        R"(,"count":0,"sight_range_milli":5500,"no_deploy_size_tiles":[3,4],"projectile":{"name":"Arrow","speed":600,"damage":42,"radius_milli":100},)"
-                       R"("summon_radius_milli":700,"kamikaze":true,"kamikaze_time_ms":250,"death_pushback_milli":10,)"
+                       R"("summon_radius_milli":700,"kamikaze":true,"kamikaze_time_ms":250,"death_pushback_milli":10,"projectile_y_offset_milli":250,)"
                        R"("level_scaling":{"reading":"object_rarity_local_1","base_level":1}})",
                    t);
   ASSERT_TRUE(c) << c.error();
@@ -77,6 +77,7 @@ TEST(CarddbConvert, ColumnValues) {
   EXPECT_FALSE(d.kamikaze);
   EXPECT_EQ(d.kamikaze_time_ms, 250);
   EXPECT_EQ(d.death_pushback, 180);
+  EXPECT_EQ(d.projectile_y_offset, 4500);
   EXPECT_EQ(d.level_base, 1);
   EXPECT_EQ(d.multiple_projectiles, 3);
   EXPECT_TRUE(d.all_targets_hit);
@@ -165,6 +166,8 @@ TEST(CarddbConvert, Refusals) {
        "the unit's interval spawner: a health share of Some(100); not simulated"},
       {R"({"name":"X",)" + kTroop + R"(,"hides_when_not_attacking":true,"hide_time_ms":1})",
        "hides_when_not_attacking needs non-negative hide_time_ms and up_time_ms on a building; got Some(1) / None on a Troop"},
+      {R"({"name":"X",)" + kTroop + R"(,"hides_when_not_attacking":true,"hide_time_ms":1,"up_time_ms":2})",
+       "hides_when_not_attacking needs non-negative hide_time_ms and up_time_ms on a building; got Some(1) / Some(2) on a Troop"},
       {R"({"name":"X",)" + kTroop + R"(,"up_time_ms":1})", "hide_time_ms None / up_time_ms Some(1) on a card that does not hide"},
       {R"({"name":"X",)" + kTroop + R"(,"no_deploy_size_tiles":[0,2]})",
        "no_deploy_size_tiles [0, 2] is not two positive tile counts"},
@@ -365,11 +368,11 @@ TEST(CarddbConvert, SpawnersOfTheActionGraph) {
   // Ramp levels hold their buff for as long as a battle can last.
   auto ramp = convert(R"({"name":"R",)" + kTroop +
                           R"(,"ramp":{"grace_ms":2000,"levels":[{"at":0,"until":2,"buff":{"name":"Up","hit_speed_multiplier_raw":20}},)"
-                          R"({"at":3,"buff":{"name":"Up2","hit_speed_multiplier_raw":40}}]}})",
+                          R"({"at":255,"until":255,"buff":{"name":"Up2","hit_speed_multiplier_raw":40}}]}})",
                       t);
   ASSERT_TRUE(ramp) << ramp.error();
   ASSERT_TRUE(ramp->def.ramp);
-  EXPECT_EQ(*ramp->def.ramp, (RampDef{2000, {RampLevel{0, 2, BuffApply{0, 536870911}}, RampLevel{3, std::nullopt, BuffApply{1, 536870911}}}}));
+  EXPECT_EQ(*ramp->def.ramp, (RampDef{2000, {RampLevel{0, 2, BuffApply{0, 536870911}}, RampLevel{255, 255, BuffApply{1, 536870911}}}}));
 
   // A unit that dies by its own hit needs no idle time to turn invisible.
   auto hidden = convert(R"({"name":"K",)" + kTroop +
@@ -379,6 +382,39 @@ TEST(CarddbConvert, SpawnersOfTheActionGraph) {
   EXPECT_EQ(hidden->def.invisible_when_idle, 0);
   EXPECT_TRUE(hidden->def.starts_visible);
   EXPECT_TRUE(hidden->def.kamikaze);
+  // A chain needs two hits; its radius is in subtiles, 0 when blank.
+  for (const auto& [shot, want] : {std::pair{std::string(R"("chained_hit_count":1,"chained_hit_radius_milli":500)"), std::optional<ChainHitDef>()},
+                                   {R"("chained_hit_count":3,"chained_hit_radius_milli":500)", ChainHitDef{3, 9000}},
+                                   {R"("chained_hit_count":2)", ChainHitDef{2, 0}}}) {
+    auto chain = convert(R"({"name":"C",)" + kTroop + R"(,"projectile":{"speed":1,)" + shot + "}}", t);
+    ASSERT_TRUE(chain) << chain.error();
+    EXPECT_EQ(chain->def.chain_hit, want) << shot;
+  }
+  // Riders may ride a unit whose interval spawner runs only at a health share.
+  auto mounted = convert(R"({"name":"M",)" + kTroop + interval_block(R"(,"health_pct":50)") +
+                             R"(,"action_graph":{"class_types":["ActionInterval","ActionRunActionAtHealth"],"spawns":["CharacterType:G"],"mechanic":true},)"
+                             R"("spawner":{"character":"R","number":1,"attach":true}})",
+                         t);
+  ASSERT_TRUE(mounted) << mounted.error();
+  EXPECT_TRUE(mounted->def.attach && mounted->def.spawner);
+  // A summon resolution replaces the second summon.
+  auto resolved = convert(R"({"name":"S",)" + kTroop + R"(,"second_summon":{"character":"B","count":1},"summon_resolution":{}})", t);
+  ASSERT_TRUE(resolved) << resolved.error();
+  EXPECT_FALSE(resolved->def.formation.second_summon);
+  EXPECT_TRUE(resolved->uses.empty());
+  // Only an underground walk lets a unit be deployed on the enemy side.
+  auto side = convert(R"({"name":"D",)" + kTroop + R"(,"can_deploy_on_enemy_side":true})", t);
+  ASSERT_TRUE(side) << side.error();
+  EXPECT_FALSE(side->def.can_deploy_on_enemy_side);
+  auto walker = convert(R"({"name":"D",)" + kTroop + R"(,"can_deploy_on_enemy_side":true,"spawn_pathfind":{"speed":30}})", t);
+  ASSERT_TRUE(walker) << walker.error();
+  EXPECT_TRUE(walker->def.can_deploy_on_enemy_side);
+
+  // Without starts_hidden it starts hidden; its idle time is its BuffWhenNotAttackingTime.
+  auto idle = convert(R"({"name":"K",)" + kTroop + R"(,"idle_invisibility":{"time_ms":1500,"area_damage_when_invisible":true}})", t);
+  ASSERT_TRUE(idle) << idle.error();
+  EXPECT_EQ(idle->def.invisible_when_idle, 1500);
+  EXPECT_FALSE(idle->def.starts_visible);
 }
 
 TEST(CarddbConvert, AttacklessBuildings) {
