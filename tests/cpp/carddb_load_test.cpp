@@ -175,6 +175,52 @@ TEST(CarddbLoad, FailuresOfTheWholeTable) {
   EXPECT_TRUE(missing.error().starts_with("cards.json: missing field `cards`")) << missing.error();
 }
 
+TEST(CarddbLoad, NameMap) {
+  CardDb db;
+  auto card = [](const char* name) {
+    CardDef c;
+    c.name = name;
+    return c;
+  };
+  ASSERT_EQ(CardDb::push_card(db, card("A"), std::string("Shared")), 0);
+  // A second name already held keeps finding the earlier card; the card is still entered.
+  ASSERT_EQ(CardDb::push_card(db, card("B"), std::string("Shared")), 1);
+  EXPECT_EQ(db.find("Shared"), 0);
+  EXPECT_EQ(db.find("B"), 1);
+  EXPECT_EQ(CardDb::push_card(db, card("Shared"), std::nullopt).error(), "duplicate card Shared");
+}
+
+// A spell that summons a bottle keeps its spell, fused over the bottle's area; any other unit is
+// summoned.
+TEST(CarddbLoad, SpellSummons) {
+  auto db = CardDb::load_text(
+      R"({"cards":[{"name":"Drop","kind":"spell","rarity":"Common","spell":{"summon":{"character":"Bottle"}}},)"
+      R"({"name":"Call","kind":"spell","rarity":"Common","spell":{"summon":{"character":"Imp"}}}],)"
+      R"("units":{"Bottle":{"name":"Bottle","source_table":"buildings","rarity":"Common","deploy_time_ms":1200,"death_area_effect":"Pop"},)"
+      R"("Imp":{"name":"Imp","rarity":"Common","hitpoints":10,"hit_speed_ms":1000,"range_milli":500,"collision_radius_milli":400}},)"
+      R"("area_effect_objects":{"Pop":{"name":"Pop","radius_milli":500,"damage":40,"hits_ground":true}}})");
+  ASSERT_TRUE(db) << db.error();
+  const auto* fuse = named(*db, "Drop").spell->shape.get<shape::Fuse>();
+  ASSERT_TRUE(fuse);
+  EXPECT_EQ(fuse->fuse_ms, 1200);
+  ASSERT_TRUE(fuse->then->get<shape::AreaEffect>());
+  EXPECT_EQ(fuse->then->get<shape::AreaEffect>()->hit.damage, 40);
+  const auto* summon = named(*db, "Call").spell->shape.get<shape::Summon>();
+  ASSERT_TRUE(summon);
+  EXPECT_EQ(summon->unit, *db->find("Imp"));
+}
+
+TEST(CarddbLoad, LabelsOfRefusedFormRows) {
+  auto db = CardDb::load_text(R"({"cards":[],"evolutions":[5,{"name":"E"}],"hero_forms":[{"name":"H"},7]})");
+  ASSERT_TRUE(db) << db.error();
+  ASSERT_EQ(db->refused_evolutions.size(), 2u);
+  EXPECT_EQ(db->refused_evolutions[0].first, "?");
+  EXPECT_EQ(db->refused_evolutions[1].first, "E");
+  ASSERT_EQ(db->refused_hero_forms.size(), 2u);
+  EXPECT_EQ(db->refused_hero_forms[0].first, "H");
+  EXPECT_EQ(db->refused_hero_forms[1].first, "");
+}
+
 TEST(CarddbLoad, RaritiesAndFallbackTowers) {
   const std::string king =
       R"({"name":"KingTower","kind":"building","rarity":"Common","hitpoints":9,"hit_speed_ms":1,"range_milli":1,"collision_radius_milli":1,"projectile":{"speed":1}})";
