@@ -29,6 +29,7 @@ TEST(CarddbOwnerFailures, ReasonsByCard) {
       {"DeathProjectileUnread", "death projectile BadShell: invalid type: string \"fast\", expected i32"},
       {"DeployAreaPair", "deploy area effect Pop: a deploy area effect on a card of 2 members is not simulated"},
       {"SpawnAreaMissing", "spawn area effect Nope: no area_effect_objects record in cards.json (the file lists 19)"},
+      {"IdleAreaMissing", "idle buff area Nope: no area_effect_objects record in cards.json (the file lists 19)"},
       {"SpawnsSpell", "spawned unit Bolt collides with a card name"},
       {"SpawnsDigger", "spawned unit Digger is a card that travels underground; only a played one is simulated"},
       {"SpawnsNumber", "units.Num is not an object"},
