@@ -383,12 +383,12 @@ TEST(CarddbConvert, SpawnersOfTheActionGraph) {
   EXPECT_TRUE(hidden->def.starts_visible);
   EXPECT_TRUE(hidden->def.kamikaze);
   // A chain needs two hits; its radius is in subtiles, 0 when blank.
-  for (const auto& [shot, want] : {std::pair{std::string(R"("chained_hit_count":1,"chained_hit_radius_milli":500)"), std::optional<ChainHitDef>()},
+  for (const auto& [shot, chain_want] : {std::pair{std::string(R"("chained_hit_count":1,"chained_hit_radius_milli":500)"), std::optional<ChainHitDef>()},
                                    {R"("chained_hit_count":3,"chained_hit_radius_milli":500)", ChainHitDef{3, 9000}},
                                    {R"("chained_hit_count":2)", ChainHitDef{2, 0}}}) {
     auto chain = convert(R"({"name":"C",)" + kTroop + R"(,"projectile":{"speed":1,)" + shot + "}}", t);
     ASSERT_TRUE(chain) << chain.error();
-    EXPECT_EQ(chain->def.chain_hit, want) << shot;
+    EXPECT_EQ(chain->def.chain_hit, chain_want) << shot;
   }
   // Riders may ride a unit whose interval spawner runs only at a health share.
   auto mounted = convert(R"({"name":"M",)" + kTroop + interval_block(R"(,"health_pct":50)") +

@@ -21,15 +21,15 @@ TEST(CarddbOwnerFailures, ReasonsByCard) {
     const char* card;
     const char* reason;
   } cases[] = {
-      {"DeathAreaMissing", "death area effect Nope: no area_effect_objects record in cards.json (the file lists 19)"},
-      {"ProjectileAreaMissing", "projectile area Nope: no area_effect_objects record in cards.json (the file lists 19)"},
+      {"DeathAreaMissing", "death area effect Nope: no area_effect_objects record in cards.json (the file lists 22)"},
+      {"ProjectileAreaMissing", "projectile area Nope: no area_effect_objects record in cards.json (the file lists 22)"},
       {"DeathProjectileAfterArea",
        "death projectile Shell: the card already carries a spell, an area or a projectile, and one spell object names one"},
       {"DeathProjectileMissing", "death projectile Nope: no projectiles record in cards.json (the file lists 2)"},
       {"DeathProjectileUnread", "death projectile BadShell: invalid type: string \"fast\", expected i32"},
       {"DeployAreaPair", "deploy area effect Pop: a deploy area effect on a card of 2 members is not simulated"},
-      {"SpawnAreaMissing", "spawn area effect Nope: no area_effect_objects record in cards.json (the file lists 19)"},
-      {"IdleAreaMissing", "idle buff area Nope: no area_effect_objects record in cards.json (the file lists 19)"},
+      {"SpawnAreaMissing", "spawn area effect Nope: no area_effect_objects record in cards.json (the file lists 22)"},
+      {"IdleAreaMissing", "idle buff area Nope: no area_effect_objects record in cards.json (the file lists 22)"},
       {"SpawnsSpell", "spawned unit Bolt collides with a card name"},
       {"SpawnsDigger", "spawned unit Digger is a card that travels underground; only a played one is simulated"},
       {"SpawnsNumber", "units.Num is not an object"},
@@ -47,10 +47,12 @@ TEST(CarddbOwnerFailures, ReasonsByCard) {
       {"SpawnsBadArea", "units.BadAreaUnit: projectile area BadArea: area effect BadArea hits neither ground nor air"},
       {"SpawnsUnrated", "units.Unrated: rarity Mythic not in rarities.csv"},
       {"MorphsIntoTroop", "units.Knight: an underground morph into anything but a building with hitpoints is not simulated"},
+      {"Switcher", "units.Knight: a lane switch's drop that is not a death bomb is not simulated"},
+      {"SpawnsGoblins", "units.Goblins: Bomb is a death bomb, which only a death spawn releases; a periodic spawner cannot"},
       // A card that already carries a death area fails before its area row is looked up.
       {"DsaAfterDeath",
        "deploy spawn area Nope: the card already carries a spell, an area or a projectile, and one spell object names one"},
-      {"DsaMissing", "deploy spawn area Nope: no area_effect_objects record in cards.json (the file lists 19)"},
+      {"DsaMissing", "deploy spawn area Nope: no area_effect_objects record in cards.json (the file lists 22)"},
       {"DsaHitsAir",
        "deploy spawn area DsaHitsAirArea: area effect DsaHitsAirArea: an area that puts a card's units down also lands "
        "something of its own; not simulated"},
@@ -90,6 +92,13 @@ TEST(CarddbOwnerFailures, ReasonsByCard) {
        "deploy spawn area DsaNoAreaArea: area effect DsaNoAreaArea: its action DropA names no area; not simulated"},
       {"DsaGone",
        "deploy spawn area DsaGoneArea: area effect DsaGoneArea: its action DropA makes Nope, which has no "
+       "area_effect_objects record"},
+      {"DsaWrongArea",
+       "units.Zapper: a deploy spawn area's entry whose unit is not a card deploying through the area the entry makes "
+       "is not simulated"},
+      // A cosmetic entry is passed over.
+      {"DsaCosmetic",
+       "deploy spawn area DsaCosmeticArea: area effect DsaCosmeticArea: its action DropA makes Nope, which has no "
        "area_effect_objects record"},
   };
   for (const auto& c : cases) {

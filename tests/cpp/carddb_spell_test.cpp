@@ -203,8 +203,8 @@ TEST(CarddbSpell, RollingLog) {
       {R"(,"speed":0)", "rolling rolling projectile R without speed"},
       {R"(,"projectile_radius_milli":0)", "rolling rolling projectile R without ProjectileRadius"},
   };
-  for (const auto& r : rolls)
-    EXPECT_EQ(refusal(kLogFlight + kRoll + r.roll + R"(}},"spell":{"spell_as_deploy":true})", t), r.text) << r.roll;
+  for (const auto& roll : rolls)
+    EXPECT_EQ(refusal(kLogFlight + kRoll + roll.roll + R"(}},"spell":{"spell_as_deploy":true})", t), roll.text) << roll.roll;
   EXPECT_EQ(refusal(R"("projectile":{"name":"P","speed":5,"damage":1,"radius_milli":1,"target_buff":7})", t),
             "projectile P TargetBuff: invalid type: integer `7`, expected struct RawBuff");
 }
