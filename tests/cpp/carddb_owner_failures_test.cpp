@@ -48,6 +48,7 @@ TEST(CarddbOwnerFailures, ReasonsByCard) {
       {"SpawnsUnrated", "units.Unrated: rarity Mythic not in rarities.csv"},
       {"MorphsIntoTroop", "units.Knight: an underground morph into anything but a building with hitpoints is not simulated"},
       {"Switcher", "units.Knight: a lane switch's drop that is not a death bomb is not simulated"},
+      {"Switcher2", "units.Walker: a lane switch's drop that is not a death bomb is not simulated"},
       {"SpawnsGoblins", "units.Goblins: Bomb is a death bomb, which only a death spawn releases; a periodic spawner cannot"},
       // A card that already carries a death area fails before its area row is looked up.
       {"DsaAfterDeath",
