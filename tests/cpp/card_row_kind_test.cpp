@@ -22,6 +22,8 @@ TEST(CardRowKind, BothReaders) {
        "ERR unknown variant `Troop`, expected one of `troop`, `building`, `spell`"},
       {R"({"Troop":null})", "ERR unknown variant `Troop`, expected one of `troop`, `building`, `spell` at line 1 column 8",
        "ERR unknown variant `Troop`, expected one of `troop`, `building`, `spell`"},
+      {R"("")", "ERR unknown variant ``, expected one of `troop`, `building`, `spell` at line 1 column 2",
+       "ERR unknown variant ``, expected one of `troop`, `building`, `spell`"},
       // The text reader names the unknown key before it looks at the value.
       {R"({"Troop":5})", "ERR unknown variant `Troop`, expected one of `troop`, `building`, `spell` at line 1 column 8",
        "ERR unknown variant `Troop`, expected one of `troop`, `building`, `spell`"},

@@ -58,6 +58,26 @@ TEST(CarddbArea, OneShotArea) {
 TEST(CarddbArea, PlainAreaRefusals) {
   Tables t;
   const std::string buff = R"("buff":{"name":"B","speed_multiplier_raw":-10},"buff_time_ms":1000)";
+  // A complete area of each kind; `area` replaces its keys and `shot` its projectile's.
+  auto bolt = [](const std::string& area, const std::string& shot) {
+    return R"({"name":"B","hit_biggest_targets":true,"radius_milli":1000,"hit_speed_ms":500,"life_duration_ms":1000,)"
+           R"("only_enemies":true,"hits_ground":true,"projectile":{"name":"Bolt","speed":500,"damage":100)" +
+           (shot.empty() ? "" : "," + shot) + "}" + (area.empty() ? "" : "," + area) + "}";
+  };
+  auto barrel = [](const std::string& area, const std::string& shot) {
+    return R"({"name":"D","radius_milli":3000,"hit_speed_ms":2000,"life_duration_ms":2000,"only_enemies":true,"hits_ground":true,)"
+           R"("projectile":{"name":"Barrel","speed":500,"damage":50,"radius_milli":1000,"aoe_to_ground":true,)"
+           R"("spawn_character":"Gob","spawn_character_count":2)" +
+           (shot.empty() ? "" : "," + shot) + "}" + (area.empty() ? "" : "," + area) + "}";
+  };
+  auto hit = [](const std::string& area, const std::string& entries) {
+    return R"({"name":"H","radius_milli":1000,"hits_ground":true,"only_enemies":true,)" + area +
+           R"("on_hit":{"root":"Hit","entries":[)" + entries + "]}}";
+  };
+  const std::string zap =
+      R"({"class":"ActionSpawn","spawn_type":"BuffType","spawn":"Zap","spawn_time_ms":500,"buff":{"name":"Zap","speed_multiplier_raw":-50}})";
+  const std::string burn =
+      R"({"class":"ActionSpawn","spawn_type":"BuffType","spawn":"Burn","spawn_time_ms":500,"buff":{"name":"Burn","damage_per_second":10,"hit_frequency_ms":100}})";
   const struct {
     std::string json;
     const char* text;
@@ -87,6 +107,60 @@ TEST(CarddbArea, PlainAreaRefusals) {
        "area effect A applies its hit through an action this loader does not read"},
       {R"({"name":"A","radius_milli":1,"damage":5,"action_graph":{"class_types":["ActionX"],"mechanic":true},)" + kHits + "}",
        "area effect A runs an action graph this loader does not read (ActionX)"},
+      // A striking area: its projectile hits the unit with the most hitpoints.
+      {bolt(R"("damage":1)", ""),
+       "striking area effect B: the area carries its own Damage, Buff, MaximumTargets or SpawnCharacter; not simulated"},
+      {bolt(R"("pushback_milli":1)", ""),
+       "striking area effect B: the area makes a child area, reaches its own side or pushes; not simulated"},
+      {bolt(R"("projectile":null)", ""), "striking area effect B: no Projectile; not simulated"},
+      {bolt("", R"("speed":"x")"), "striking area effect B: its projectile: invalid type: string \"x\", expected i32"},
+      {bolt("", R"("radius_milli":100)"),
+       "striking area effect B: its projectile Bolt splashes, pushes or caps its targets; not simulated"},
+      {bolt("", R"("spawn_character":"U")"), "striking area effect B: its projectile Bolt releases something; not simulated"},
+      {bolt("", R"("damage":null)"), "striking area effect B: its projectile Bolt deals no Damage"},
+      {bolt("", R"("speed":null)"), "striking area effect B: its projectile Bolt has no Speed"},
+      {bolt("", R"("target_buff":5)"),
+       "striking area effect B's projectile TargetBuff: invalid type: integer `5`, expected struct RawBuff"},
+      {bolt("", R"("target_buff":{"name":"E"},"buff_time_ms":100)"),
+       "striking area effect B's projectile: buff E has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {bolt(R"("hit_speed_ms":1500)", ""),
+       "striking area effect B: its HitSpeed outlasts its LifeDuration: it never strikes; not simulated"},
+      {bolt(R"("radius_milli":null)", ""), "striking area effect B without radius"},
+      {bolt(R"("only_enemies":false)", ""), "striking area effect B: it strikes both sides; not simulated"},
+      {bolt(R"("hits_ground":false)", ""), "striking area effect B: it hits neither ground nor air; not simulated"},
+      // An area that drops projectiles on its centre.
+      {barrel(R"("spawn_character":"U")", ""),
+       "area effect D with a projectile: the area carries its own Damage, Buff, MaximumTargets or SpawnCharacter; not simulated"},
+      {barrel("", R"("speed":"x")"), "area effect D: its projectile: invalid type: string \"x\", expected i32"},
+      {barrel("", R"("maximum_targets":1)"),
+       "area effect D with a projectile: its projectile Barrel pushes, caps its targets or hangs a buff; not simulated"},
+      {barrel("", R"("spawn_area_effect_object":"A")"),
+       "area effect D with a projectile: its projectile Barrel releases a projectile, an area or an action; not simulated"},
+      {barrel("", R"("damage":null)"), "area effect D: its projectile Barrel deals no Damage"},
+      {barrel("", R"("speed":0)"), "area effect D: its projectile Barrel has no Speed"},
+      {barrel("", R"("radius_milli":0)"), "area effect D: its projectile Barrel has no Radius"},
+      {barrel("", R"("spawn_character":null)"), "area effect D: its projectile Barrel releases no unit; not simulated"},
+      {barrel("", R"("spawn_character_count":0)"), "area effect D: its projectile Barrel spawns Gob with no count"},
+      {barrel(R"("hit_speed_ms":3000)", ""),
+       "area effect D with a projectile: its HitSpeed outlasts its LifeDuration: it never strikes; not simulated"},
+      {barrel(R"("radius_milli":null)", ""), "area effect D without radius"},
+      {barrel(R"("only_enemies":false)", ""), "area effect D with a projectile: it strikes both sides; not simulated"},
+      {barrel("", R"("aoe_to_ground":false)"),
+       "area effect D with a projectile: its projectile Barrel hits neither ground nor air; not simulated"},
+      // The buffs an area's hit action hangs.
+      {hit(R"("buff":{"name":"B","speed_multiplier_raw":-10},"buff_time_ms":100,)", zap),
+       "area effect H: its hit action Hit hangs its buffs beside the area's own Buff; not simulated"},
+      {hit("", R"({"class":"ActionDash","unread":["Q"]})"), "area effect H: its hit action Hit runs ActionDash (Q); not simulated"},
+      {hit("", R"({"class":"ActionSpawn","spawn_type":"BuffType","spawn":"Zap"})"),
+       "area effect H: its hit action Hit spawns buff Zap with no buff row"},
+      {hit("", R"({"class":"ActionSpawn","spawn_type":"BuffType","spawn":"E","spawn_time_ms":500,"buff":{"name":"E"}})"),
+       "area effect H's hit action: buff E has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {hit("", R"({"class":"ActionSpawn","spawn_type":"BuffType","spawn":"Zap","buff":{"name":"Zap","speed_multiplier_raw":-50}})"),
+       "area effect H's hit action: buff Zap without BuffTime"},
+      {hit("", zap + "," + zap + "," + zap), "area effect H: its hit action Hit hangs 3 buffs; not simulated"},
+      {hit("", burn + "," + burn), "area effect H: its hit action Hit hangs two buffs that pulse; not simulated"},
+      {R"({"name":"O","radius_milli":1,"only_own_troops":true,"hits_ground":true,"buff":{"name":"B","speed_multiplier_raw":-100},"buff_time_ms":100})",
+       "own-troop area effect O holds its own side still; its mechanic is not in the columns"},
   };
   for (const auto& c : cases) EXPECT_EQ(t.refusal(c.json), c.text) << c.json;
 }
@@ -292,6 +366,164 @@ TEST(CarddbArea, CloneArea) {
   g.clone_flags[3] = true;
   EXPECT_EQ(t.refusal(clone),
             "clone area effect C: Clone rules: CLONE_DEATH_SPAWN_BUILDINGS false beside CLONE_DEATH_SPAWN_UNITS true is not simulated");
+}
+
+// Every refusal of the areas that run actions, each a complete area with one thing wrong.
+TEST(CarddbArea, SpecialShapeRefusals) {
+  Tables t;
+  CardGlobals& g = t.tables.globals;
+  g.clone_numbers = {0, 0, 250};
+  g.clone_flags = {false, false, true, false, false, true, true, false};
+  t.add(R"({"name":"Child","radius_milli":1000,"damage":10,)" + kHits + "}");
+  t.add(R"({"name":"BadArea","radius_milli":1,"damage":5})");
+  t.units["Bottle"] = *json::parse(R"({"name":"Bottle","source_table":"buildings","deploy_time_ms":1000,"death_area_effect":"NoArea"})");
+  t.units["BadBottle"] = *json::parse(R"({"name":"BadBottle","source_table":"buildings","deploy_time_ms":1000,"death_area_effect":"BadArea"})");
+  // A valid area of another shape: it drops a barrel on its centre.
+  t.add(R"({"name":"Thrower","radius_milli":3000,"hit_speed_ms":2000,"life_duration_ms":2000,"only_enemies":true,"hits_ground":true,)"
+        R"("projectile":{"name":"Barrel","speed":500,"damage":50,"radius_milli":1000,"aoe_to_ground":true,"spawn_character":"Gob",)"
+        R"("spawn_character_count":2}})");
+  auto schedule = [](const std::string& head, const std::string& entry) {
+    return R"({"name":"G","life_duration_ms":2000,)" + head +
+           R"("schedule":{"root":"R","entries":[{"class":"ActionSpawnToLocation","spawn_type":"CharacterType",)"
+           R"("spawn":"U","use_deploy":true,"action":"A","relative":{"x":1})" +
+           entry + "}]}}";
+  };
+  auto clone = [](const std::string& head, const std::string& on_cloned) {
+    return R"({"name":"C","radius_milli":3000,"only_own_troops":true,"hits_ground":true,"hits_air":true,"clone":true,)" + head +
+           R"("clone_action":{"on_cloned":{"spawn_type":"BuffType","spawn":"Hold","spawn_time_ms":1000,)"
+           R"("buff":{"name":"Hold","clone":true,"speed_multiplier_raw":-100})" +
+           on_cloned + "}}}";
+  };
+  const std::string strike_head =
+      R"({"name":"S","radius_milli":1000,"life_duration_ms":4000,"strike_area":{"filter":{"match_team_enemy":true,"match_type_characters":true},"start_delay_ms":500,)";
+  auto laser = [&](const std::string& over) {
+    return strike_head +
+           R"("kind":"laser_ball","detection_radius_milli":4000,"first_hit_delay_ms":1000,"hit_frequency_ms":1200,"max_units_per_list":[1],)"
+           R"("tiers":[{"time_ms":1200,"add_as_individual_buff":true,"buff":{"name":"T","damage_per_second":10,"hit_frequency_ms":1200,"crown_tower_damage_per_hit":5}},)"
+           R"({"time_ms":1200,"add_as_individual_buff":true,"buff":{"name":"T","damage_per_second":10,"hit_frequency_ms":1200,"crown_tower_damage_per_hit":5}}])" +
+           over + "}}";
+  };
+  auto catches = [&](const std::string& over) {
+    return strike_head +
+           R"("kind":"ranked_catches","once_per_target":true,"selection_mode":"HighestCurrentHpIncludeShields","radius_milli":2000,)"
+           R"("catch_offsets_ms":[0,50],"air_to_ground":{"transition_ms":200,"total_ms":1000,"singleton":true,)"
+           R"("abort_if_instigator_dies":false,"allow_is_ground_tag_on_idle":true},)"
+           R"("options":[{"name":"Grab","speed_multiplier_raw":-100}],"option_time_ms":[900])" +
+           over + "}}";
+  };
+  const std::string lone = R"(,"schedule":{"root":"Go","entries":[{"class":"ActionSpawn","spawn_type":"AreaEffectType","spawn":)";
+  const struct {
+    std::string json;
+    const char* text;
+  } cases[] = {
+      // A lone spawned area, and an area dropped after a delay.
+      {R"({"name":"P")" + lone + R"("Nope"}]}})",
+       "area effect P's action Go spawns Nope, which has no area_effect_objects record"},
+      {R"({"name":"P")" + lone + R"("Thrower"}]}})",
+       "area effect P spawns Thrower, which is neither a one-shot nor a pulsing area; not simulated"},
+      {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Child","delay_ms":100},{"class":"ActionSpawn","spawn_type":"AreaEffectType","spawn":"Nope"}]}})",
+       "area effect P spawns Nope, which has no area_effect_objects record"},
+      {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Thrower","delay_ms":100}]}})",
+       "area effect P spawns Thrower, which is not a one-shot area of its own; not simulated"},
+      // A unit put down whose row is a bottle: its area, after the bottle's fuse.
+      {R"({"name":"Drop","schedule":{"root":"R","entries":[{"class":"ActionSpawn","spawn_type":"CharacterType","spawn":"Bottle"}]}})",
+       "area effect Drop puts down Bottle, whose area NoArea has no area_effect_objects record"},
+      {R"({"name":"Drop","schedule":{"root":"R","entries":[{"class":"ActionSpawn","spawn_type":"CharacterType","spawn":"BadBottle"}]}})",
+       "area effect Drop puts down BadBottle: area effect BadArea hits neither ground nor air"},
+      // The spawn schedule.
+      {schedule(R"("hits_ground":true,)", ""),
+       "area effect G: an area whose actions put units down also lands something of its own; not simulated"},
+      {schedule(R"("on_hit":{"entries":[]},)", ""), "area effect G: its action graph runs more than its spawn schedule; not simulated"},
+      {schedule(R"("life_duration_ms":0,)", ""), "area effect G: a spawn schedule with no LifeDuration; not simulated"},
+      {schedule("", R"(,"unread":["Foo","Bar"])"), "area effect G: its action A carries Foo, Bar; not simulated"},
+      {schedule("", R"(,"spawn":null)"), "area effect G: its action A names no unit; not simulated"},
+      {schedule("", R"(,"use_deploy":false)"), "area effect G: its action A puts U down without UseDeploy; not simulated"},
+      {schedule("", R"(,"delay_ms":-1)"), "area effect G: its action A is due at -1 ms, outside the area's life of 2000; not simulated"},
+      {schedule("", R"(,"deploy_time_ms":-1)"), "area effect G: its action A has a negative DeployTime; not simulated"},
+      {schedule("", R"(,"relative":null,"x":{"form":"nearer_wall","offset_milli":1},"y":{"form":"team_y_direction","offset_milli":1})"),
+       "area effect G: its action A has a position expression of a form this loader does not read; not simulated"},
+      {schedule("", R"(,"relative":null,"x":{"form":"nearer_wall_mirror","offset_milli":1},"y":{"form":"team_y_direction"})"),
+       "area effect G: its action A has a position expression of a form this loader does not read; not simulated"},
+      // The clone area.
+      {R"({"name":"C","clone":true,"clone_action":{}})", "clone area effect C: its ActionClone runs nothing on a copy; not simulated"},
+      {clone("", R"(,"spawn_type":"CharacterType")"),
+       "clone area effect C: its OnClonedAction spawns Some(\"CharacterType\") Some(\"Hold\"), not a buff; not simulated"},
+      {clone("", R"(,"buff":null)"), "clone area effect C: its OnClonedAction's buff Some(\"Hold\") has no row; not simulated"},
+      {clone("", R"(,"buff":{"name":"Hold","speed_multiplier_raw":-100})"),
+       "clone area effect C: its OnClonedAction's buff Hold is not the Clone's hold; not simulated"},
+      {clone(R"("hit_speed_ms":100,)", ""), "clone area effect C: a HitSpeed; not simulated"},
+      {clone(R"("damage":1,)", ""),
+       "clone area effect C: its own Damage, Pushback, Projectile, SpawnCharacter, MaximumTargets, child area or strikes; not simulated"},
+      {clone(R"("hit_biggest_targets":true,)", ""),
+       "clone area effect C: its own Damage, Pushback, Projectile, SpawnCharacter, MaximumTargets, child area or strikes; not simulated"},
+      {clone(R"("only_enemies":true,)", ""), "clone area effect C: it does not reach its own side alone; not simulated"},
+      {clone("", R"(,"buff":{"name":"Hold","clone":true})"),
+       "clone area effect C's hold: buff Hold has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {clone(R"("radius_milli":null,)", ""), "clone area effect C without radius"},
+      {clone(R"("hits_ground":false,"hits_air":false,)", ""), "clone area effect C: it hits neither ground nor air; not simulated"},
+      // The striking area.
+      {strike_head + R"("kind":"laser_ball"},"maximum_targets":1})",
+       "striking area effect S: the area carries its own Buff, Projectile, SpawnCharacter, MaximumTargets, Pushback, "
+       "child area, own-side filter or HitBiggestTargets beside its action; not simulated"},
+      {strike_head + R"("kind":"laser_ball"},"hit_speed_ms":100})", "striking area effect S: a HitSpeed beside its action; not simulated"},
+      {strike_head + R"("kind":"laser_ball"},"life_duration_ms":0})", "striking area effect S: no LifeDuration; not simulated"},
+      {strike_head + R"("kind":"laser_ball","filter":null}})", "striking area effect S: its action names no target filter; not simulated"},
+      {strike_head + R"("kind":"laser_ball","filter":{"match_team_enemy":true}}})",
+       "striking area effect S: target filter  does not take characters; not simulated"},
+      {strike_head + R"("kind":"laser_ball","start_delay_ms":-1}})", "striking area effect S: its action has no start delay; not simulated"},
+      {laser(R"(,"detection_radius_milli":0)"), "striking area effect S: a laser ball with no DetectionRadius; not simulated"},
+      {laser(R"(,"first_hit_delay_ms":-1)"),
+       "striking area effect S: a laser ball with no FirstHitDelay or HitFrequency; not simulated"},
+      {laser(R"(,"hit_frequency_ms":0)"),
+       "striking area effect S: a laser ball with no FirstHitDelay or HitFrequency; not simulated"},
+      {laser(R"(,"max_units_per_list":[0])"), "striking area effect S: count limits [0] for 2 tiers; not simulated"},
+      {laser(R"(,"tiers":[{"time_ms":1200},{"time_ms":1200}])"), "striking area effect S: a tier with no buff; not simulated"},
+      {laser(R"(,"tiers":[{"time_ms":1200,"buff":{"name":"E"}},{}])"),
+       "striking area effect S's tier: buff E has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {laser(R"(,"tiers":[{"time_ms":1000,"add_as_individual_buff":true,"buff":{"name":"T","damage_per_second":10,"hit_frequency_ms":1200,"crown_tower_damage_per_hit":5}},{}])"),
+       "striking area effect S: the tier buff T is not one pulse of damage with its own crown-tower figure; not simulated"},
+      {laser(R"(,"first_hit_delay_ms":3501)"), "striking area effect S: its first strike falls past its LifeDuration; not simulated"},
+      {catches(R"(,"once_per_target":false)"), "striking area effect S: catches that may take one target twice; not simulated"},
+      {catches(R"(,"selection_mode":"Lowest")"), "striking area effect S: catches ranked by Some(\"Lowest\"); not simulated"},
+      {catches(R"(,"radius_milli":0)"), "striking area effect S: catches with no shape radius; not simulated"},
+      {catches(R"(,"catch_offsets_ms":[0,0])"), "striking area effect S: catch offsets [0, 0] that are not ascending; not simulated"},
+      {catches(R"(,"catch_offsets_ms":[-1])"), "striking area effect S: catch offsets [-1] that are not ascending; not simulated"},
+      {catches(R"(,"catch_offsets_ms":[0,3501])"),
+       "striking area effect S: a catch 4001 ms after the cast, past its LifeDuration 4000; not simulated"},
+      {catches(R"(,"air_to_ground":null)"), "striking area effect S: a catch without its air-to-ground action; not simulated"},
+      {catches(R"(,"air_to_ground":{"transition_ms":200,"total_ms":1000,"singleton":true,"abort_if_instigator_dies":true,"allow_is_ground_tag_on_idle":true})"),
+       "striking area effect S: an air-to-ground action that is not a singleton, is aborted by its caster's death or drops "
+       "the ground tag while idle; not simulated"},
+      {catches(R"(,"air_to_ground":{"total_ms":1000,"singleton":true,"abort_if_instigator_dies":false,"allow_is_ground_tag_on_idle":true})"),
+       "striking area effect S: an air-to-ground action with no durations; not simulated"},
+      {catches(R"(,"option_time_ms":[900,900])"), "striking area effect S: a catch whose size select has no buffs; not simulated"},
+      {catches(R"(,"options":[{"name":"E"}])"),
+       "striking area effect S's catch: buff E has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {catches(R"(,"options":[{"name":"Grab","speed_multiplier_raw":-100},{"name":"Grab","speed_multiplier_raw":-90}],"option_time_ms":[900,900])"),
+       "striking area effect S: a size select whose buffs differ in a mechanic column; not simulated"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.refusal(c.json), c.text) << c.json;
+
+  // The clone rules the engine implements, checked in their order.
+  const struct {
+    void (*set)(CardGlobals&);
+    const char* text;
+  } rules[] = {
+      {[](CardGlobals& k) { k.clone_flags[0].reset(); }, "clone area effect C: Clone rules missing from cards.json: CLONE_PRESERVE_SHIELD"},
+      {[](CardGlobals& k) { k.clone_numbers[0] = 1; }, "clone area effect C: Clone rules: CLONE_LEVEL_OFFSET 1 is not simulated"},
+      {[](CardGlobals& k) { k.clone_numbers[1] = 5; }, "clone area effect C: Clone rules: CLONE_DISTANCE_X 5 is not simulated"},
+      {[](CardGlobals& k) { k.clone_flags[2] = false; }, "clone area effect C: Clone rules: CLONE_MOVE_PARENT FALSE is not simulated"},
+      {[](CardGlobals& k) { k.clone_flags[1] = true; }, "clone area effect C: Clone rules: CLONE_CLONED_UNITS TRUE is not simulated"},
+      {[](CardGlobals& k) { k.clone_flags[7] = true; }, "clone area effect C: Clone rules: CLONE_INHERIT_CHARGE TRUE is not simulated"},
+      {[](CardGlobals& k) { k.clone_flags[4] = true; },
+       "clone area effect C: Clone rules: CLONE_DEATH_SPAWN_BUILDINGS true beside CLONE_DEATH_SPAWN_UNITS false is not simulated"},
+  };
+  for (const auto& r : rules) {
+    const CardGlobals kept = g;
+    r.set(g);
+    EXPECT_EQ(t.refusal(clone("", "")), r.text);
+    g = kept;
+  }
 }
 
 TEST(CarddbArea, SelectorFilter) {

@@ -63,6 +63,12 @@ TEST(CarddbEvo, BarrageRefusals) {
   r.radius_milli = 2500;
   EXPECT_EQ(refusal(r), "a barrage projectile of Radius 2500; the reach was measured beside 2000");
   r = barrage("");
+  r.buff_damage_per_second = 0;
+  EXPECT_EQ(refusal(r), "a barrage buff with no DamagePerSecond");
+  r = barrage("");
+  r.radius_milli.reset();
+  EXPECT_EQ(refusal(r), "a barrage projectile with no Radius");
+  r = barrage("");
   r.buff_time_ms = 0;
   EXPECT_EQ(refusal(r), "a barrage buff with no BuffTime");
   EXPECT_EQ(table.size(), 0u);
@@ -130,6 +136,12 @@ TEST(CarddbEvo, CaptureRollRefusals) {
       {[](RawCapture& c) { c.roll_speed.reset(); }, "the capture roll: no roll speed"},
       {[](RawCapture& c) { c.roll_len_milli = -1; }, "the capture roll: no roll length"},
       {[](RawCapture& c) { c.max_units = 0; }, "the capture roll: no unit count"},
+      // A refused buff names the part of the roll that carries it.
+      {[](RawCapture& c) { c.hold_buff = RawBuff{}; },
+       "the capture's hold: buff  has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {[](RawCapture& c) { c.release_buff = RawBuff{}; },
+       "the release's buff: buff  has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {[](RawCapture& c) { c.release_ms.reset(); }, "the release's buff: buff Dazed without BuffTime"},
   };
   for (const auto& c : cases) {
     RawCapture raw = capture("");

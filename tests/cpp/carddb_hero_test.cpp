@@ -91,6 +91,8 @@ TEST(CarddbHero, StepRefusals) {
       {R"([{"delay_ms":0,"do":"taunt","radius_milli":1,"life_ms":1,"troop_ms":1}])", "H: step 0: a taunt with no tower duration"},
       {R"([{"delay_ms":1,"do":"taunt"}])", "H: step 0: a taunt after the trigger; not simulated"},
       {R"([])", "H: an action group that hangs no buff; not simulated"},
+      {R"([{"delay_ms":0,"do":"form"}])", "H: step 0: a form step with no form"},
+      {R"([{"delay_ms":0,"do":"form","form":""}])", "H: step 0: a form step with no form"},
   };
   for (const auto& c : cases) EXPECT_EQ(h.group(c.json).error(), c.text) << c.json;
   const std::string fury = R"([{"delay_ms":0,"do":"buff","time_ms":1000,"buff":{"name":"Big","damage_multiplier":164}}])";

@@ -74,6 +74,11 @@ TEST(CarddbLateSteps, VariantForms) {
   const CardRow trigger = f.variant("Trigger", 3, {3000, 4000});
   f.option(trigger, 0, "Three");
   f.option(trigger, 1, "Five");
+  const CardRow minion = f.add("Minion", CardKind::Troop, 5);
+  f.db.card_mut(minion).summon_only = true;
+  const CardRow unit = f.variant("UnitForm", 3, {3000, 5000});
+  f.option(unit, 0, "Three");
+  f.option(unit, 1, "Minion");
   const CardRow cost = f.variant("Cost", 4, {3000, 5000});
   f.option(cost, 0, "Three");
   f.option(cost, 1, "Five");
@@ -83,6 +88,7 @@ TEST(CarddbLateSteps, VariantForms) {
   EXPECT_EQ(f.db.card(good).spell->shape.get<shape::Variant>()->options[0].card, three);
   EXPECT_EQ(f.refusal_of("SpellForm"), "variant option 1 Bolt is not a troop or building card");
   EXPECT_EQ(f.refusal_of("ByAlias"), "variant option 1 Alias is not a loadable card");
+  EXPECT_EQ(f.refusal_of("UnitForm"), "variant option 1 Minion is not a troop or building card");
   EXPECT_EQ(f.refusal_of("Mixed"), "variant forms of different kinds are not simulated");
   EXPECT_EQ(f.refusal_of("Trigger"), "a variant trigger 4000 that is not its form Five's cost is not simulated");
   EXPECT_EQ(f.refusal_of("Cost"), "a variant card of 4 elixir whose first form costs 3 is not simulated");

@@ -71,6 +71,7 @@ struct Fixture {
     db.rarities = {
         RarityRow{"Common", {110, 121, 133, 146, 160, 176, 193, 212, 233, 256, 281, 309, 339, 372, 409}, 16, 0},
         RarityRow{"Legendary", {110, 121, 133, 146, 160, 176, 193}, 8, 8},
+        RarityRow{"Rare", {110, 121, 133, 146, 160}, 14, 2},
     };
   }
 };
@@ -85,6 +86,9 @@ TEST(CarddbLevel, Multipliers) {
   f.db.card_mut(legend).level_base = 1;
   f.db.card_mut(legend).level_table = std::vector<std::int32_t>{100, 110, 121, 133, 146, 160, 176, 193, 212, 233, 256};
   const CardRow stray = f.add("S", "Mythic");
+  // A base below its rarity's first level reads the ladder from there; past its end is refused.
+  const CardRow early = f.add("E", "Legendary");
+  f.db.card_mut(early).level_base = 1;
 
   struct Case {
     CardRow card;
@@ -105,6 +109,7 @@ TEST(CarddbLevel, Multipliers) {
       {legend, 11, 256, nullptr},
       {legend, 8, 0, "L (Legendary) has no level 8 (local 0, valid 1..=8)"},
       {stray, 1, 0, "S: unknown rarity"},
+      {early, 9, 0, "E: multiplier table too short for level 9 (base 1)"},
   };
   for (const auto& c : cases) {
     auto m = level_multiplier(f.db, c.card, c.level);
@@ -124,6 +129,8 @@ TEST(CarddbLevel, UnitLevels) {
   const CardRow legend = f.add("L", "Legendary");
   const CardRow unit = f.add("U", "Common");
   EXPECT_EQ(unit_level(f.db, legend, unit, 0, 11), 3);
+  // A unit of another rarity counts from its own first level.
+  EXPECT_EQ(unit_level(f.db, legend, f.add("R", "Rare"), 1, 11), 6);
   EXPECT_EQ(unit_level(f.db, legend, unit, std::nullopt, 11), 11);
   auto unresolved = unit_level(f.db, legend, kUnresolved, std::nullopt, 11);
   ASSERT_FALSE(unresolved);

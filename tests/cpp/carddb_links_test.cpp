@@ -24,6 +24,18 @@ SpellShape schedule_of(std::vector<CardRow> units) {
   return SpellShape(std::move(a));
 }
 
+// The phrase by which the loader's refusals name each kind of reference.
+TEST(CarddbLinks, Phrases) {
+  const char* const phrases[] = {"a spell release",     "a periodic spawner",    "a death spawn",
+                                 "a second summon",     "a death projectile",    "a spell summon",
+                                 "a life-state controller", "an underground morph", "an attached rider",
+                                 "a summon member",     "a variant form",        "a buff's death spawn",
+                                 "a transformation",    "a scheduled spawn",     "a hero ability's unit",
+                                 "an evolved form's unit", "a deploy spawn area's unit"};
+  for (std::size_t k = 0; k < std::size(phrases); ++k)
+    EXPECT_STREQ(link_phrase(static_cast<UnitLink::Kind>(k)), phrases[k]) << k;
+}
+
 TEST(CarddbLinks, KindsInOrder) {
   Fixture f;
   const CardRow card = f.add("Card");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -173,6 +174,87 @@ TEST(CarddbLoad, FailuresOfTheWholeTable) {
   auto missing = CardDb::load_text(R"({"towers":[]})");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("cards.json: missing field `cards`")) << missing.error();
+}
+
+TEST(CarddbLoad, NameMap) {
+  CardDb db;
+  auto card = [](const char* name) {
+    CardDef c;
+    c.name = name;
+    return c;
+  };
+  ASSERT_EQ(CardDb::push_card(db, card("A"), std::string("Shared")), 0);
+  // A second name already held keeps finding the earlier card; the card is still entered.
+  ASSERT_EQ(CardDb::push_card(db, card("B"), std::string("Shared")), 1);
+  EXPECT_EQ(db.find("Shared"), 0);
+  EXPECT_EQ(db.find("B"), 1);
+  EXPECT_EQ(CardDb::push_card(db, card("Shared"), std::nullopt).error(), "duplicate card Shared");
+}
+
+// A spell that summons a bottle keeps its spell, fused over the bottle's area; any other unit is
+// summoned.
+TEST(CarddbLoad, SpellSummons) {
+  auto db = CardDb::load_text(
+      R"({"cards":[{"name":"Drop","kind":"spell","rarity":"Common","spell":{"summon":{"character":"Bottle"}}},)"
+      R"({"name":"Call","kind":"spell","rarity":"Common","spell":{"summon":{"character":"Imp"}}}],)"
+      R"("units":{"Bottle":{"name":"Bottle","source_table":"buildings","rarity":"Common","deploy_time_ms":1200,"death_area_effect":"Pop"},)"
+      R"("Imp":{"name":"Imp","rarity":"Common","hitpoints":10,"hit_speed_ms":1000,"range_milli":500,"collision_radius_milli":400}},)"
+      R"("area_effect_objects":{"Pop":{"name":"Pop","radius_milli":500,"damage":40,"hits_ground":true}}})");
+  ASSERT_TRUE(db) << db.error();
+  const auto* fuse = named(*db, "Drop").spell->shape.get<shape::Fuse>();
+  ASSERT_TRUE(fuse);
+  EXPECT_EQ(fuse->fuse_ms, 1200);
+  ASSERT_TRUE(fuse->then->get<shape::AreaEffect>());
+  EXPECT_EQ(fuse->then->get<shape::AreaEffect>()->hit.damage, 40);
+  const auto* summon = named(*db, "Call").spell->shape.get<shape::Summon>();
+  ASSERT_TRUE(summon);
+  EXPECT_EQ(summon->unit, *db->find("Imp"));
+}
+
+// What a unit's use changes in it, what a failed owner leaves of its buffs, and the order of the
+// rows a card ignores.
+TEST(CarddbLoad, UnitUsesAndIgnoredBuffs) {
+  const std::string stats =
+      R"("kind":"troop","rarity":"Common","hitpoints":100,"hit_speed_ms":1000,"range_milli":1000,"collision_radius_milli":500)";
+  auto hangs = [&](const char* card, const char* buff) {
+    return R"({"name":")" + std::string(card) + R"(",)" + stats + R"(,"buff_on_damage":{"time_ms":1000,"buff":{"name":")" +
+           buff + R"(","speed_multiplier_raw":)" + std::to_string(-10 - static_cast<int>(std::strlen(card))) + "}}}";
+  };
+  const std::string text =
+      // Rows 0, 1 and 2 of the buff table, in the order the cards hang them.
+      R"({"cards":[)" + hangs("X", "Xb") + "," + hangs("YY", "Yb") + "," + hangs("ZZZ", "Zb") + "," +
+      R"({"name":"Immune",)" + stats + R"(,"ignore_buffs":["Yb","Zb","Xb"]},)"
+      R"({"name":"Guarded",)" + stats +
+      R"(,"ability":{"name":"B","mana_cost":2,"max_charges":1,"cast_ms":500,"trigger_delay_ms":250,"keep_current_target":true,)"
+      R"("effect":{"kind":"guard","unit":"Dasher","hold_ms":2000,"spawn_delay_ms":0,"push_radius_milli":2000,"push_milli":1500,"push_damage":80}}},)"
+      R"({"name":"Dropper",)" + stats + R"(,"death_spawn_projectile":"Crate"},)"
+      // It fails before its buff's death spawn is loaded; the buff keeps no death spawn.
+      R"({"name":"Doomed",)" + stats + R"(,"second_summon":{"character":"Nope","count":1},"buff_on_damage":{"time_ms":1000,)"
+      R"("buff":{"name":"Plague","speed_multiplier_raw":-50,"death_spawn":{"character":"Pup","other_buff_death_spawn_allowed":true}}}}],)"
+      R"("units":{"Dasher":{"name":"Dasher",)" + stats +
+      R"(,"dash":{"damage":200,"min_range_milli":3500,"max_range_milli":5000,"cooldown_ms":1000,"speed":400}},)"
+      R"("Pup":{"name":"Pup",)" + stats + R"(,"speed":60}},)"
+      R"("projectiles":{"Crate":{"name":"Crate","spawn_character":"Pup"}}})";
+  auto db = CardDb::load_text(text);
+  ASSERT_TRUE(db) << db.error();
+  EXPECT_FALSE(named(*db, "Dasher").dash);  // a guard's unit does not dash
+  EXPECT_EQ(named(*db, "Pup").speed, 0);    // a unit a death projectile releases stands still
+  EXPECT_EQ(named(*db, "Immune").ignore_buffs, (std::vector<BuffRow>{0, 1, 2}));
+  EXPECT_EQ(refusal_of(*db, "Doomed"), "spawned unit Nope has no units record");
+  const auto plague = std::find(db->buff_names.begin(), db->buff_names.end(), "Plague");
+  ASSERT_NE(plague, db->buff_names.end());
+  EXPECT_FALSE(db->buffs[plague - db->buff_names.begin()].death_spawn);
+}
+
+TEST(CarddbLoad, LabelsOfRefusedFormRows) {
+  auto db = CardDb::load_text(R"({"cards":[],"evolutions":[5,{"name":"E"}],"hero_forms":[{"name":"H"},7]})");
+  ASSERT_TRUE(db) << db.error();
+  ASSERT_EQ(db->refused_evolutions.size(), 2u);
+  EXPECT_EQ(db->refused_evolutions[0].first, "?");
+  EXPECT_EQ(db->refused_evolutions[1].first, "E");
+  ASSERT_EQ(db->refused_hero_forms.size(), 2u);
+  EXPECT_EQ(db->refused_hero_forms[0].first, "H");
+  EXPECT_EQ(db->refused_hero_forms[1].first, "");
 }
 
 TEST(CarddbLoad, RaritiesAndFallbackTowers) {

@@ -23,6 +23,7 @@ TEST(CarddbCsv, SplitsFieldsAndQuotes) {
       {"", {""}},
       {" a , b", {" a ", " b"}},
       {"\"open,to the end", {"open,to the end"}},
+      {"a;b\tc", {"a;b\tc"}},  // only a comma separates
   };
   for (const auto& c : cases) EXPECT_EQ(csv::csv_record(c.line), c.fields) << c.line;
 }

@@ -61,7 +61,10 @@ TEST(CarddbRules, Predicates) {
 
   EXPECT_TRUE(name_not_in({"ActionGroup"}, {}));
   EXPECT_FALSE(name_not_in({}, {}));
-  EXPECT_FALSE(is_unsupported_action({"ActionKill", "ActionSpawn"}));
+  EXPECT_FALSE(is_unsupported_action({"ActionKill", "ActionGroup", "ActionSpawn", "ActionPlayEffect", "ActionSpawnToLocation",
+                                      "ActionRunOnMatchingUnitsInGroup", "ActionRunActionIfUnitGroupContains"}));
+  EXPECT_FALSE(has_unread_spear_action({"ActionGroup", "ActionFilter", "ActionInterval", "ActionPlayEffect", "ActionSetVariable",
+                                        "ActionWaitToActivate", "ActionSetAnimationModifier", "ActionSetAttackSequenceIndex"}));
   EXPECT_TRUE(is_unsupported_action({"ActionDash"}));
   EXPECT_TRUE(has_unread_spear_action({"ActionKill"}));
 

@@ -192,6 +192,21 @@ TEST(CarddbSpell, RollingLog) {
             "rolling projectile R has no ProjectileRange: not a rolling projectile");
   EXPECT_EQ(refusal(R"("projectile":{"name":"L","speed":800,"damage":1,"spawn_projectile":)" + kRoll + R"(}},"spell":{"spell_as_deploy":true})", t),
             "airborne projectile L carries damage or units; not simulated");
+  // The rolling part: no cap, no further projectile, no buff; a damage, a speed and a band width.
+  const struct {
+    const char* roll;
+    const char* text;
+  } rolls[] = {
+      {R"(,"maximum_targets":1)", "rolling rolling projectile R with targets / a second projectile / buffs is not simulated"},
+      {R"(,"target_buff":{"name":"B"})", "rolling rolling projectile R with targets / a second projectile / buffs is not simulated"},
+      {R"(,"damage":null)", "rolling rolling projectile R without damage"},
+      {R"(,"speed":0)", "rolling rolling projectile R without speed"},
+      {R"(,"projectile_radius_milli":0)", "rolling rolling projectile R without ProjectileRadius"},
+  };
+  for (const auto& roll : rolls)
+    EXPECT_EQ(refusal(kLogFlight + kRoll + roll.roll + R"(}},"spell":{"spell_as_deploy":true})", t), roll.text) << roll.roll;
+  EXPECT_EQ(refusal(R"("projectile":{"name":"P","speed":5,"damage":1,"radius_milli":1,"target_buff":7})", t),
+            "projectile P TargetBuff: invalid type: integer `7`, expected struct RawBuff");
 }
 
 TEST(CarddbSpell, SummonMirrorAndVariant) {

@@ -39,6 +39,10 @@ struct Fixture {
     const CardRow dry = add("Dry", CardKind::Spell);
     db.card_mut(dry).spell = SpellDef{shape::AreaEffect{SpellHit{}}};
     db.card_mut(dry).death_area_effect = SpellDef{shape::AreaEffect{hit}};
+    db.card_mut(add("Dud", CardKind::Spell)).spell = SpellDef{shape::Projectile{600, std::nullopt, 1, 0, std::nullopt}};
+    db.card_mut(add("Twice", CardKind::Spell)).spell =
+        SpellDef{shape::Echo{hit, Box<SpellShape>(SpellShape(shape::AreaEffect{hit}))}};
+    db.card_mut(add("Call", CardKind::Spell)).spell = SpellDef{shape::Summon{}};
   }
   std::expected<std::shared_ptr<const CardDb>, std::string> run(std::vector<CardValue> values) {
     calib.card_value_overrides = std::move(values);
@@ -94,6 +98,12 @@ TEST(CarddbValues, Refusals) {
       // The spell's own area counts, even when the card's death area hangs a buff.
       {{"Dry", CardValueColumn::AreaBuffTime, 5},
        "cards.CLIENT16402_VALUES Dry.AreaBuffTime: only an area that hangs a buff has a BuffTime (a spell's own area, or a death's)"},
+      {{"Dud", CardValueColumn::CrownTowerDamagePercent, -77},
+       "cards.CLIENT16402_VALUES Dud.CrownTowerDamagePercent: the spell deals no damage"},
+      {{"Twice", CardValueColumn::CrownTowerDamagePercent, -77},
+       "cards.CLIENT16402_VALUES Twice.CrownTowerDamagePercent: an echoing area's crown-tower share is not replaced"},
+      {{"Call", CardValueColumn::CrownTowerDamagePercent, -77},
+       "cards.CLIENT16402_VALUES Call.CrownTowerDamagePercent: the spell's own object carries no crown-tower share"},
   };
   for (const auto& c : cases) {
     Fixture f;
