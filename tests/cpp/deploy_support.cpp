@@ -67,6 +67,12 @@ Fixture build() {
     const CardRow f = push(db, form);
     db.hero_form_index.emplace_back(base, f);
   }
+  // A spell that lays a troop's formation, and a troop whose members wait one after another.
+  push(db, spell_named(db, "TestSummon", 3, shape::Summon{*db.find("Archer"), 1}));
+  CardDef stagger = copy_named(db, "Knight", "TestStagger");
+  stagger.count = 3;
+  stagger.formation.summon_deploy_delay_ms = 100;
+  push(db, stagger);
   std::vector<CardRow> forms;
   for (const auto& [base, form] : db.hero_form_index) forms.push_back(form);
   Fixture out;
