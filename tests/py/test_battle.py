@@ -243,6 +243,19 @@ def test_step_results_in_input_order(battle):
     assert all(r[2] == 0 for r in rows)
 
 
+def test_commands_without_a_card_report_card_id_minus_one():
+    b = fresh()
+    b.reset(7, [DECK, DECK], 1, 90, [10000, 10000], None, [])
+    hand = json.loads(b.state_json())["players"][0]["hand"]
+    assert b.step([(0, 0, 100000, 150000)], 1)[0][:2] == (hand[0], 0)
+    # The queue's front filled slot 0 at once; slot 1, played within the refill time, stays empty.
+    hand = json.loads(b.state_json())["players"][0]["hand"]
+    assert b.step([(0, 1, 100000, 150000)], 1)[0][:2] == (hand[1], 0)
+    assert json.loads(b.state_json())["players"][0]["hand"][1] == -1
+    rows = b.step([(0, 1, 100000, 150000), (-1, 0, 5, 6), (1, 5, 7, 8)], 0)
+    assert [r[:2] for r in rows] == [(-1, 3), (-1, 1), (-1, 15)]
+
+
 def test_game_over_is_reported_before_a_bad_team():
     b = started()
     b.step([], 100000)
@@ -586,8 +599,20 @@ def test_command_delay_parks_the_play_and_runs_it_later():
     b.step([], 3)
     assert b.step_commands_run() == [(105, 0, "deploy", card, 0)]
     assert b.pending_commands(0) == []
+    # A load, and a reset, start their battle with an empty log.
+    b.load(b.save())
+    assert b.step_commands_run() == []
+    b.step([], 0)
     b.step([], 1)
     assert b.commands_run() == [] and b.step_commands_run() == []
+
+
+def test_a_reset_empties_the_step_log():
+    b = at_tick_100(delay=(1, 0))
+    b.step([(0, 0, *OWN)], 2)
+    assert len(b.step_commands_run()) == 1
+    b.reset(1, [DECK, DECK], 0, 0, None, None, [])
+    assert b.step_commands_run() == []
 
 
 def test_hand_costs(battle):
