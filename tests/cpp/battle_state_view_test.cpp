@@ -165,5 +165,100 @@ TEST(StateView, FlightSpellRows) {
   EXPECT_EQ(json::write_compact(rows[1]), "[1," + c + ",0,1000,2000,3000,4000,0,0,0,0,6]");
 }
 
+TEST(StateView, ProjectileRowsNameTheirFirer) {
+  auto st = battle({"Knight"});
+  BattleState& s = *st;
+  const auto shot = [&](std::optional<std::uint16_t> firer, std::int32_t splash) {
+    Projectile p;
+    p.team = Team::Red;
+    p.pos = {1000, 2000};
+    p.aim = {3000, 4000};
+    p.target = EntityId{4000, 0};  // no live unit
+    p.splash = splash;
+    p.firer_card = firer;
+    s.projectiles.push_back(p);
+  };
+  shot(fixture().row("Archer"), 0);
+  shot(fixture().row("KingTower"), 1500);
+  shot(fixture().row("PrincessTower"), 0);
+  shot(std::nullopt, 0);
+  json::Value doc = view_of(s);
+  std::vector<std::string> rows;
+  for (const json::Value& r : *doc.find("projectiles")->as_array()) rows.push_back(json::write_compact(r));
+  // team, x, y, aim_x, aim_y, target_uid, splash, firer_card_id
+  EXPECT_EQ(rows, (std::vector<std::string>{"[1,1000,2000,3000,4000,-1,0," + std::to_string(fixture().row("Archer")) + "]",
+                                            "[1,1000,2000,3000,4000,-1,1500,-1]", "[1,1000,2000,3000,4000,-1,0,-1]",
+                                            "[1,1000,2000,3000,4000,-1,0,-2]"}));
+}
+
+// The first card of the table the predicate holds for.
+CardRow first_row(const CardDb& db, auto pred) {
+  for (std::size_t r = 0; r < db.cards.size(); ++r)
+    if (pred(db.cards[r])) return static_cast<CardRow>(r);
+  internal_failure("no card of the kind");
+}
+
+TEST(StateView, StatusFlagsAndCharge) {
+  auto st = battle({"Knight"});
+  BattleState& s = *st;
+  Entities& e = s.ents;
+  const CardDb& db = s.db();
+  const auto put = [&](CardRow row, Team team = Team::Blue) {
+    auto id = s.spawn_now(team, row, 11, 100000, 150000, EntityKind::Troop, false);
+    if (!id) internal_failure(id.error());
+    e.deploy_ms[id->index] = 0;
+    return id->index;
+  };
+  const auto of = [&](std::uint32_t slot) { return EntityState::of(s, slot); };
+
+  const std::uint32_t digger = put(fixture().row("Knight"));
+  e.tunnel_dest[digger] = Vec2{1000, 1000};
+  EXPECT_EQ(of(digger).status_flags, 1 << 0);
+  const std::uint32_t copy = put(fixture().row("Knight"));
+  e.cloned[copy] = true;
+  EXPECT_EQ(of(copy).status_flags, 1 << 5);
+  // Held down: a flier only.
+  const std::uint32_t flier = put(fixture().row("Minions"));
+  const std::uint32_t walker = put(fixture().row("Knight"));
+  e.grounded_ms[flier] = e.grounded_ms[walker] = 300;
+  EXPECT_EQ(of(flier).status_flags, 1 << 9);
+  EXPECT_EQ(of(walker).status_flags, 0);
+
+  // A charger at half its run-up, then charged.
+  const std::uint32_t prince = put(fixture().row("Prince"));
+  e.charge_progress[prince] = 0;
+  EXPECT_EQ(of(prince).charge, 0);
+  e.charged[prince] = true;
+  EXPECT_EQ(of(prince).charge, 1000);
+  EXPECT_EQ(of(prince).status_flags, 1 << 8);
+
+  // A loading unit: its load over its load time, no more than 1000.
+  const CardRow loader = first_row(db, [](const CardDef& c) { return c.load_first_hit && c.load_time_ms > 0 && !c.charge; });
+  const std::uint32_t l = put(loader);
+  const std::int32_t load = db.card(loader).load_time_ms;
+  e.attack_load_ms[l] = load / 4;
+  EXPECT_EQ(of(l).charge, std::int64_t{load / 4} * 1000 / load);
+  e.attack_load_ms[l] = load * 3;
+  EXPECT_EQ(of(l).charge, 1000);
+
+  // A unit whose damage grows: its swing over both stages, while it holds a target.
+  const CardRow grower = first_row(db, [](const CardDef& c) {
+    return c.variable_damage && !c.charge && !(c.load_first_hit && c.load_time_ms > 0);
+  });
+  const std::uint32_t g = put(grower);
+  const auto& stages = *db.card(grower).variable_damage;
+  const std::int32_t both = stages.time1_ms + stages.time2_ms;
+  e.attack_ms[g] = stages.time1_ms;
+  EXPECT_EQ(of(g).charge, 0);
+  e.target[g] = e.id_of(walker);
+  EXPECT_EQ(of(g).charge, std::int64_t{stages.time1_ms} * 1000 / both);
+
+  // A hero under its own buff: the ability runs for the buff's time left, in whole ticks.
+  const std::uint32_t hero = put(fixture().row("BuffHeroForm"));
+  e.buffs[hero * 4 + 2] = BuffSlot{1, 730};
+  EXPECT_EQ(of(hero).ability_ticks, 14u);
+  EXPECT_TRUE(of(hero).status_flags & (1 << 7));
+}
+
 }  // namespace battle_state_view_test
 }  // namespace kobrant
