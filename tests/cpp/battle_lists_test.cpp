@@ -92,5 +92,41 @@ TEST(MechanicLists, ARiderIsListedWithItsMountWhileTheMountLives) {
   EXPECT_TRUE(list(*st, MechanicList::Rider).riders.empty());
 }
 
+TEST(DebugRows, TroopsOnlyWithRouteCellsAndContactState) {
+  auto st = battle();
+  BattleState& s = *st;
+  Entities& e = s.ents;
+  ASSERT_EQ(s.arena.cell, 9000);
+  const std::uint32_t tesla = put(s, "Tesla");
+  const std::uint32_t knight = put(s, "Knight", Team::Blue, Vec2{123000, 145000});
+  e.deploy_ms[knight] = 250;
+  e.speed[knight] = 60;
+  s.apply_buff(knight, status_test::buff_hit(s, knight, status_test::TestBuff::Slow, 2000));
+  e.route[knight] = {Vec2{17999, 9000}, Vec2{-1, -9001}, Vec2{9000, 0}};
+  e.avoid_offset[knight] = -40;
+  e.seg_dir[knight] = Vec2{0, 256};
+  e.facing[knight] = Vec2{181, 181};
+
+  std::vector<std::int64_t> uids;
+  for (const DebugUnit& u : debug_units(s)) uids.push_back(u.uid);
+  EXPECT_EQ(std::count(uids.begin(), uids.end(), uid(s, tesla)), 0);
+  const auto units = debug_units(s);
+  const auto it = std::find_if(units.begin(), units.end(), [&](const DebugUnit& u) { return u.uid == uid(s, knight); });
+  ASSERT_NE(it, units.end());
+  EXPECT_EQ(it->name, "Knight");
+  EXPECT_EQ(std::pair(it->x, it->y), std::pair(123000, 145000));
+  EXPECT_EQ(it->deploy_ms, 250);
+  // The speed column, not the slowed speed.
+  EXPECT_EQ(it->speed, 60);
+  // Cells by floor division: 17999 is cell 1, -1 cell -1, -9001 cell -2.
+  EXPECT_EQ(it->route_cells, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 1}, {-1, -2}, {1, 0}}));
+
+  const auto contact = debug_contact(s);
+  const auto c = std::find_if(contact.begin(), contact.end(), [&](const auto& r) { return r[0] == uid(s, knight); });
+  ASSERT_NE(c, contact.end());
+  EXPECT_EQ(*c, (std::array<std::int64_t, 6>{uid(s, knight), -40, 0, 256, 181, 181}));
+  EXPECT_EQ(contact.size(), units.size());
+}
+
 }  // namespace battle_lists_test
 }  // namespace kobrant
