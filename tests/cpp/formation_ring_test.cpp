@@ -33,6 +33,8 @@ TEST(FormationRing, Layouts) {
       {"two mirrored", {2, 0, 700, 0, 0, 1, true}, {{700, 0}, {-700, 0}}},
       {"four widened to 1077", {4, 0, 700, 0, 0, 0, false}, {{-761, -761}, {-761, 761}, {761, 761}, {761, -761}}},
       {"one and one second", {1, 1, 700, 0, 0, 0, false}, {{0, 700}, {0, -700}}},
+      // Fewer seconds than primaries: the second starts half a primary step on (60 degrees, not 30).
+      {"three and one second", {3, 1, 1000, 0, 0, 0, false}, {{999, 577}, {0, 1154}, {-999, 577}, {-577, -999}}},
       {"line of six", {6, 0, 700, 3500, 0, 2, false},
        {{1750, 350}, {1050, -350}, {350, 350}, {-350, -350}, {-1050, 350}, {-1750, -350}}},
       {"line of six on the left lane", {6, 0, 700, 3500, 0, 1, false},
