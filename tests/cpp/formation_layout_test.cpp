@@ -129,6 +129,14 @@ TEST(FormationLayout, RingOfThree) {
   s.enemy_tower_rects = enemies_of(1);
   const bool ground[] = {false, false, false};
   for (const Vec2& p : formation_points(A(), laws, s, ground, 1, {225000, 575000})) EXPECT_LE(p.y, 558000) << p.x;
+  // Without a column range a member on the river is moved to land, here down to y 269999.
+  FormationLaws open = laws;
+  open.ground_y_clamp = FormationGroundYClamp::None;
+  s.enemy_tower_rects = enemies_of(0);
+  EXPECT_EQ(formation_points(A(), open, s, ground, 0, {162000, 262000}).at(0), (Vec2{162000, 269999}));
+  // A flier by the side wall stays a quarter tile inside the arena.
+  s.card_flying = true;
+  EXPECT_EQ(formation_points(A(), laws, s, flying, 0, {1000, 200000}).at(2).x, 4500);
 }
 
 TEST(FormationLayout, RadiusFallsBackAndSecondsFollow) {
