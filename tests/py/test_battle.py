@@ -588,6 +588,7 @@ def at_tick_100(elixir=None, delay=(0, 0)):
         (0, 0, 162000, 450000, 8),
         (1, 0, *OWN, 8),
         (0, 4, *OWN, 15),
+        (1, 6, *OWN, 15),  # the last button, a press like the first
     ],
 )
 def test_reason_codes(team, slot, x, y, reason):
