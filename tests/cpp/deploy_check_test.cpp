@@ -156,5 +156,40 @@ TEST(DeployCheck, ErrorTextsAndCodes) {
   EXPECT_EQ(reason_code(DeployError::of(DeployErrorKind::CardPending)), 18);
 }
 
+TEST(DeployCheck, TheFormsAHandCardPlays) {
+  auto st = battle({"Knight", "DashHero", "TestMirror", "Archer"});
+  const Fixture& f = fixture();
+  PlayerState& blue = st->players[0];
+  // An evolution counter whose plays reach its cycles plays the form, at the card's own cost.
+  blue.evo = {EvoCounter{f.row("Knight"), f.row("Giant"), 2, 2}};
+  auto evolved = st->resolve_play(Team::Blue, 0);
+  ASSERT_TRUE(evolved);
+  EXPECT_EQ(evolved->card, f.row("Giant"));
+  EXPECT_EQ(evolved->cost, f.db->card(f.row("Knight")).elixir);
+  blue.evo[0].plays = 1;
+  EXPECT_EQ(st->resolve_play(Team::Blue, 0)->card, f.row("Knight"));
+  // A hero plays its hero form, at the form's cost.
+  blue.heroes = {f.row("DashHero")};
+  auto hero = st->resolve_play(Team::Blue, 1);
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->card, f.row("DashHeroForm"));
+  EXPECT_EQ(hero->cost, 4);
+  // A Mirror whose copy has no such level.
+  blue.last_played = f.row("Knight");
+  st->card_level[0] = 40;
+  auto mirror = st->resolve_play(Team::Blue, 2);
+  ASSERT_FALSE(mirror);
+  EXPECT_EQ(mirror.error().kind, DeployErrorKind::InvalidLevel);
+}
+
+TEST(DeployCheck, TheTerritoryOfABuildingAndOfASpellThatRefusesWater) {
+  auto st = battle({"Cannon", "TestDry"});
+  // Past the river, where Red's left princess tower stood: still not a building's own half.
+  ASSERT_TRUE(st->ents.remove(*st->towers[1][1]));
+  EXPECT_EQ(st->check_deploy(0, 0, 50000, 330000), 8);
+  EXPECT_EQ(st->check_deploy(0, 1, 162000, 280000), 6);
+  EXPECT_EQ(st->check_deploy(0, 1, 162000, 400000), 0);
+}
+
 }  // namespace
 }  // namespace kobrant

@@ -73,6 +73,9 @@ Fixture build() {
   stagger.count = 3;
   stagger.formation.summon_deploy_delay_ms = 100;
   push(db, stagger);
+  CardDef dry = spell_named(db, "TestDry", 3, shape::AreaEffect{});
+  dry.spell->placement = PlacementAnywhereButWater{};
+  push(db, dry);
   std::vector<CardRow> forms;
   for (const auto& [base, form] : db.hero_form_index) forms.push_back(form);
   Fixture out;
