@@ -189,7 +189,37 @@ TEST(DeployCheck, TheTerritoryOfABuildingAndOfASpellThatRefusesWater) {
   EXPECT_EQ(st->check_deploy(0, 0, 50000, 330000), 8);
   EXPECT_EQ(st->check_deploy(0, 1, 162000, 280000), 6);
   EXPECT_EQ(st->check_deploy(0, 1, 162000, 400000), 0);
+  // It goes on no-deploy ground too.
+  EXPECT_EQ(st->check_deploy(0, 1, 9000, 9000), 0);
 }
+
+TEST(DeployCheck, ASpellBlockedByBuildingsAndAClampedSpell) {
+  auto st = battle({"TestBare", "TestTroopSpell"});
+  // On the Red king's circle, and on Blue's.
+  EXPECT_EQ(st->check_deploy(0, 0, 162000, 522000), 9);
+  EXPECT_EQ(st->check_deploy(0, 0, 130000, 50000), 9);
+  EXPECT_EQ(st->check_deploy(0, 0, 100000, 150000), 0);
+  // Under the static footprints a king tower takes its whole block, and only that.
+  st->calib.footprint_model = FootprintModel::StaticBitmap;
+  EXPECT_EQ(st->check_deploy(0, 0, 136000, 28000), 9);
+  EXPECT_EQ(st->check_deploy(0, 0, 130000, 50000), 0);
+  // A troop-territory spell on the enemy half is refused, or taken back to the legal edge.
+  EXPECT_EQ(st->check_deploy(0, 1, 162000, 400000), 8);
+  st->calib.illegal_spell_tap = IllegalSpellTap::ClampToLegalEdge;
+  EXPECT_EQ(st->check_deploy(0, 1, 162000, 400000), 0);
+}
+
+TEST(DeployCheck, ATroopTapOnABridgeIntoAnOpenLaneStands) {
+  auto st = battle({"Knight"});
+  st->calib.illegal_troop_tap = IllegalTroopTap::Client15535ClampToLegalEdge;
+  const CardRow knight = fixture().row("Knight");
+  // The lane beyond is held by Red's left princess tower: taken back to Blue's last legal tile.
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {63000, 290000}, true), (Vec2{63000, 261000}));
+  // Once it has fallen the tap stands, snapped.
+  ASSERT_TRUE(st->ents.remove(*st->towers[1][1]));
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {63000, 290000}, true), (Vec2{63000, 297000}));
+}
+
 
 }  // namespace
 }  // namespace kobrant

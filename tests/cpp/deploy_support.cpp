@@ -73,6 +73,13 @@ Fixture build() {
   stagger.count = 3;
   stagger.formation.summon_deploy_delay_ms = 100;
   push(db, stagger);
+  // A spell with no spell block goes anywhere but on a building; one in troop territory.
+  CardDef bare = spell_named(db, "TestBare", 2, shape::AreaEffect{});
+  bare.spell.reset();
+  push(db, bare);
+  CardDef troop_spell = spell_named(db, "TestTroopSpell", 2, shape::AreaEffect{});
+  troop_spell.spell->placement = PlacementTroopTerritory{false};
+  push(db, troop_spell);
   CardDef dry = spell_named(db, "TestDry", 3, shape::AreaEffect{});
   dry.spell->placement = PlacementAnywhereButWater{};
   push(db, dry);
