@@ -36,14 +36,4 @@ std::expected<void, std::string> judge_tap(const BattleState& state, Vec2 tap);
 std::expected<void, std::string> judge_nudge(const BattleState& state, std::int64_t uid, std::int32_t dx,
                                              std::int32_t dy);
 
-// The units a deploy of the named card would lay at (x, y), unsnapped: (unit name, x, y, deploy
-// ms) in creation order, or the refusal's debug text.
-struct PreviewMember {
-  std::string name;
-  Vec2 pos;
-  std::int32_t deploy_ms = 0;
-};
-std::expected<std::vector<PreviewMember>, std::string> formation_preview(const BattleState& state, Team team,
-                                                                         const std::string& card_name, Vec2 at);
-
 }  // namespace kobrant

@@ -118,8 +118,12 @@ std::expected<std::string, std::string> catalogue_json(const BattleObject& obj) 
         if (db.card(form).ability) hero = std::to_string(db.card(form).ability->cost);
         break;
       }
-    // The table's evolution cycles are not kept on the evolved form's block: 0 for every card.
-    const std::int32_t evo_cycle = 0;
+    std::int32_t evo_cycle = 0;
+    for (const auto& [base, flag, form] : db.evolution_index)
+      if (base == c && flag == 1) {
+        if (const auto& evo = db.card(form).evo) evo_cycle = evo->cycles;
+        break;
+      }
 
     if (i) out += ',';
     out += '[';

@@ -15,6 +15,8 @@
 #include "battle/catalogue.hpp"
 #include "battle/state_json.hpp"
 #include "battle/state_lists.hpp"
+#include "deploy/deploy_error.hpp"
+#include "deploy/deploy_preview.hpp"
 #include "snapshot/snapshot_unbuilt.hpp"
 
 namespace kobrant::py {
@@ -159,11 +161,11 @@ PyObject* formation_preview(BattleObject& obj, std::int64_t team, std::string ca
   if (team != 0 && team != 1) raise(PyExc_ValueError, "team must be 0 or 1");
   if (auto ok = judge_tap(st, Vec2{x, y}); !ok) raise(PyExc_ValueError, ok.error());
   auto members = kobrant::formation_preview(st, static_cast<Team>(team), card_name, Vec2{x, y});
-  if (!members) raise(PyExc_ValueError, members.error());
+  if (!members) raise(PyExc_ValueError, debug_text(members.error()));
   return new_list(members->size(), [&](std::size_t i) {
     const PreviewMember& m = (*members)[i];
     Ref name{checked(new_str(m.name))};
-    return Py_BuildValue("(Oiii)", name.get(), m.pos.x, m.pos.y, m.deploy_ms);
+    return Py_BuildValue("(Oiii)", name.get(), m.x, m.y, m.deploy_ms);
   });
 }
 

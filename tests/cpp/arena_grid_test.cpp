@@ -76,6 +76,11 @@ TEST(ArenaGrid, Lanes) {
   Arena bare = A().clone();
   for (auto& b : bare.cells) b &= ~3;
   EXPECT_EQ(nearest_lane(bare, {162000, 288000}), 0);
+  // Two lane cells at the same distance from column 18, row 30, one ring apart: the lower column wins.
+  Arena two = bare.clone();
+  two.cells[std::size_t(30) * two.cols + 13] = 1;
+  two.cells[std::size_t(34) * two.cols + 21] = 2;
+  EXPECT_EQ(nearest_lane(two, {18 * 9000 + 4500, 30 * 9000 + 4500}), 1);
 }
 
 // The nearest lane by a scan of every cell, as the lookup must answer it.

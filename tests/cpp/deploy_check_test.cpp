@@ -156,5 +156,70 @@ TEST(DeployCheck, ErrorTextsAndCodes) {
   EXPECT_EQ(reason_code(DeployError::of(DeployErrorKind::CardPending)), 18);
 }
 
+TEST(DeployCheck, TheFormsAHandCardPlays) {
+  auto st = battle({"Knight", "DashHero", "TestMirror", "Archer"});
+  const Fixture& f = fixture();
+  PlayerState& blue = st->players[0];
+  // An evolution counter whose plays reach its cycles plays the form, at the card's own cost.
+  blue.evo = {EvoCounter{f.row("Knight"), f.row("Giant"), 2, 2}};
+  auto evolved = st->resolve_play(Team::Blue, 0);
+  ASSERT_TRUE(evolved);
+  EXPECT_EQ(evolved->card, f.row("Giant"));
+  EXPECT_EQ(evolved->cost, f.db->card(f.row("Knight")).elixir);
+  blue.evo[0].plays = 1;
+  EXPECT_EQ(st->resolve_play(Team::Blue, 0)->card, f.row("Knight"));
+  // A hero plays its hero form, at the form's cost.
+  blue.heroes = {f.row("DashHero")};
+  auto hero = st->resolve_play(Team::Blue, 1);
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->card, f.row("DashHeroForm"));
+  EXPECT_EQ(hero->cost, 4);
+  // A Mirror whose copy has no such level.
+  blue.last_played = f.row("Knight");
+  st->card_level[0] = 40;
+  auto mirror = st->resolve_play(Team::Blue, 2);
+  ASSERT_FALSE(mirror);
+  EXPECT_EQ(mirror.error().kind, DeployErrorKind::InvalidLevel);
+}
+
+TEST(DeployCheck, TheTerritoryOfABuildingAndOfASpellThatRefusesWater) {
+  auto st = battle({"Cannon", "TestDry"});
+  // Past the river, where Red's left princess tower stood: still not a building's own half.
+  ASSERT_TRUE(st->ents.remove(*st->towers[1][1]));
+  EXPECT_EQ(st->check_deploy(0, 0, 50000, 330000), 8);
+  EXPECT_EQ(st->check_deploy(0, 1, 162000, 280000), 6);
+  EXPECT_EQ(st->check_deploy(0, 1, 162000, 400000), 0);
+  // It goes on no-deploy ground too.
+  EXPECT_EQ(st->check_deploy(0, 1, 9000, 9000), 0);
+}
+
+TEST(DeployCheck, ASpellBlockedByBuildingsAndAClampedSpell) {
+  auto st = battle({"TestBare", "TestTroopSpell"});
+  // On the Red king's circle, and on Blue's.
+  EXPECT_EQ(st->check_deploy(0, 0, 162000, 522000), 9);
+  EXPECT_EQ(st->check_deploy(0, 0, 130000, 50000), 9);
+  EXPECT_EQ(st->check_deploy(0, 0, 100000, 150000), 0);
+  // Under the static footprints a king tower takes its whole block, and only that.
+  st->calib.footprint_model = FootprintModel::StaticBitmap;
+  EXPECT_EQ(st->check_deploy(0, 0, 136000, 28000), 9);
+  EXPECT_EQ(st->check_deploy(0, 0, 130000, 50000), 0);
+  // A troop-territory spell on the enemy half is refused, or taken back to the legal edge.
+  EXPECT_EQ(st->check_deploy(0, 1, 162000, 400000), 8);
+  st->calib.illegal_spell_tap = IllegalSpellTap::ClampToLegalEdge;
+  EXPECT_EQ(st->check_deploy(0, 1, 162000, 400000), 0);
+}
+
+TEST(DeployCheck, ATroopTapOnABridgeIntoAnOpenLaneStands) {
+  auto st = battle({"Knight"});
+  st->calib.illegal_troop_tap = IllegalTroopTap::Client15535ClampToLegalEdge;
+  const CardRow knight = fixture().row("Knight");
+  // The lane beyond is held by Red's left princess tower: taken back to Blue's last legal tile.
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {63000, 290000}, true), (Vec2{63000, 261000}));
+  // Once it has fallen the tap stands, snapped.
+  ASSERT_TRUE(st->ents.remove(*st->towers[1][1]));
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {63000, 290000}, true), (Vec2{63000, 297000}));
+}
+
+
 }  // namespace
 }  // namespace kobrant

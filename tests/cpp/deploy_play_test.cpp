@@ -194,6 +194,19 @@ TEST(DeployPlay, FormationPreview) {
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(debug_text(r.error()), c.text);
   }
+  // A summoning spell is previewed as the formation of its unit.
+  const auto summoned = formation_preview(*st, Team::Blue, "TestSummon", {99000, 45000});
+  const auto archers = formation_preview(*st, Team::Blue, "Archer", {99000, 45000});
+  ASSERT_TRUE(summoned && archers);
+  EXPECT_EQ(*summoned, *archers);
+  EXPECT_EQ(summoned->at(0).name, "Archer");
+  // Members that wait their turn carry their own deploy time.
+  const auto staggered = formation_preview(*st, Team::Blue, "TestStagger", {99000, 150000});
+  ASSERT_TRUE(staggered);
+  ASSERT_EQ(staggered->size(), 3u);
+  EXPECT_EQ(staggered->at(0).deploy_ms, 1000);
+  EXPECT_EQ(staggered->at(1).deploy_ms, 1100);
+  EXPECT_EQ(staggered->at(2).deploy_ms, 1200);
   // The level comes from the first deck position naming the card.
   st->deck_levels[0] = std::vector<std::int32_t>(st->decks[0].size(), 11);
   st->deck_levels[0][0] = 99;

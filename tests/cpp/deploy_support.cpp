@@ -67,6 +67,22 @@ Fixture build() {
     const CardRow f = push(db, form);
     db.hero_form_index.emplace_back(base, f);
   }
+  // A spell that lays a troop's formation, and a troop whose members wait one after another.
+  push(db, spell_named(db, "TestSummon", 3, shape::Summon{*db.find("Archer"), 1}));
+  CardDef stagger = copy_named(db, "Knight", "TestStagger");
+  stagger.count = 3;
+  stagger.formation.summon_deploy_delay_ms = 100;
+  push(db, stagger);
+  // A spell with no spell block goes anywhere but on a building; one in troop territory.
+  CardDef bare = spell_named(db, "TestBare", 2, shape::AreaEffect{});
+  bare.spell.reset();
+  push(db, bare);
+  CardDef troop_spell = spell_named(db, "TestTroopSpell", 2, shape::AreaEffect{});
+  troop_spell.spell->placement = PlacementTroopTerritory{false};
+  push(db, troop_spell);
+  CardDef dry = spell_named(db, "TestDry", 3, shape::AreaEffect{});
+  dry.spell->placement = PlacementAnywhereButWater{};
+  push(db, dry);
   std::vector<CardRow> forms;
   for (const auto& [base, form] : db.hero_form_index) forms.push_back(form);
   Fixture out;

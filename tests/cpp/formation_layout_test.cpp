@@ -96,6 +96,8 @@ TEST(FormationLayout, SingleGroundTroop) {
   EXPECT_EQ(formation_points(A(), laws, s, ground, 0, {99000, 45000}), (std::vector<Vec2>{{98982, 45000}}));
   s.enemy_tower_rects = enemies_of(1);
   EXPECT_EQ(formation_points(A(), laws, s, ground, 1, {225000, 531000}), (std::vector<Vec2>{{225000, 530982}}));
+  // Below its column's range (Red's first deployable row ends at own-frame 1000): lifted onto it.
+  EXPECT_EQ(formation_points(A(), laws, s, ground, 1, {225000, 575000}), (std::vector<Vec2>{{225000, 558000}}));
   // Flying: on the tap exactly.
   const bool flying[] = {true};
   EXPECT_EQ(formation_points(A(), laws, s, flying, 1, {225001, 531001}), (std::vector<Vec2>{{225001, 531001}}));
@@ -122,6 +124,19 @@ TEST(FormationLayout, RingOfThree) {
   const auto red = formation_points(A(), laws, s, flying, 1, {162000, 376000});
   ASSERT_EQ(red.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(red[k], (Vec2{324000 - blue[k].x, 576000 - blue[k].y})) << k;
+  // On the ground at Red's back edge, every member is held inside its column's range.
+  s.card_flying = false;
+  s.enemy_tower_rects = enemies_of(1);
+  const bool ground[] = {false, false, false};
+  for (const Vec2& p : formation_points(A(), laws, s, ground, 1, {225000, 575000})) EXPECT_LE(p.y, 558000) << p.x;
+  // Without a column range a member on the river is moved to land, here down to y 269999.
+  FormationLaws open = laws;
+  open.ground_y_clamp = FormationGroundYClamp::None;
+  s.enemy_tower_rects = enemies_of(0);
+  EXPECT_EQ(formation_points(A(), open, s, ground, 0, {162000, 262000}).at(0), (Vec2{162000, 269999}));
+  // A flier by the side wall stays a quarter tile inside the arena.
+  s.card_flying = true;
+  EXPECT_EQ(formation_points(A(), laws, s, flying, 0, {1000, 200000}).at(2).x, 4500);
 }
 
 TEST(FormationLayout, RadiusFallsBackAndSecondsFollow) {

@@ -33,6 +33,11 @@ TEST(FormationRing, Layouts) {
       {"two mirrored", {2, 0, 700, 0, 0, 1, true}, {{700, 0}, {-700, 0}}},
       {"four widened to 1077", {4, 0, 700, 0, 0, 0, false}, {{-761, -761}, {-761, 761}, {761, 761}, {761, -761}}},
       {"one and one second", {1, 1, 700, 0, 0, 0, false}, {{0, 700}, {0, -700}}},
+      // Fewer seconds than primaries: the second starts half a primary step on (60 degrees, not 30).
+      // Eight: a spiral of the widened radius 2125, member k at (3k mod 7) sixths of it.
+      {"spiral of eight", {8, 0, 700, 0, 0, 0, false},
+       {{0, 0}, {-750, -750}, {-2125, 0}, {-500, 500}, {0, 1770}, {250, 250}, {1416, 0}, {0, 0}}},
+      {"three and one second", {3, 1, 1000, 0, 0, 0, false}, {{999, 577}, {0, 1154}, {-999, 577}, {-577, -999}}},
       {"line of six", {6, 0, 700, 3500, 0, 2, false},
        {{1750, 350}, {1050, -350}, {350, 350}, {-350, -350}, {-1050, 350}, {-1750, -350}}},
       {"line of six on the left lane", {6, 0, 700, 3500, 0, 1, false},
@@ -91,6 +96,8 @@ TEST(FormationRing, LineCentre) {
   // In the king's centre zone: the nearest valid tile centre, first in walk order on a tie.
   EXPECT_EQ(line_centre({9000, 3000}, line, -1, 0, 18000), (Vec2{9500, 5500}));
   EXPECT_EQ(line_centre_client({9000, 3000}, line, -1, 0, 18000, 32000, false), (Vec2{9500, 5500}));
+  // Three rings out: a lone member tapped deep in the king's zone.
+  EXPECT_EQ(line_centre({8200, 1200}, std::vector<Vec2>{{0, 0}}, 0, 0, 18000), (Vec2{5500, 1500}));
   // Too wide for the arena: no place at all.
   const std::vector<Vec2> wide = {{20000, 0}};
   EXPECT_EQ(line_centre({9000, 12000}, wide, 0, 0, 18000), std::nullopt);

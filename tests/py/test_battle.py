@@ -34,8 +34,38 @@ def battle():
 # --- construction ----------------------------------------------------------------------------
 
 
+CANONICAL = [
+    "Knight", "Archer", "Goblins", "Giant", "Pekka", "Minions", "Balloon", "Witch", "Barbarians", "Golem",
+    "Skeletons", "Valkyrie", "SkeletonArmy", "Bomber", "Musketeer", "BabyDragon", "Prince", "Wizard", "MiniPekka",
+    "SpearGoblins", "GiantSkeleton", "HogRider", "MinionHorde", "IceWizard", "RoyalGiant", "SkeletonWarriors",
+    "Princess", "DarkPrince", "ThreeMusketeers", "LavaHound", "IceSpirits", "FireSpirits", "Miner", "ZapMachine",
+    "Bowler", "RageBarbarian", "BattleRam", "InfernoDragon", "IceGolemite", "MegaMinion", "BlowdartGoblin",
+    "GoblinGang", "ElectroWizard", "AngryBarbarians", "Hunter", "AxeMan", "Assassin", "RoyalRecruits", "DarkWitch",
+    "Bats", "Ghost", "RamRider", "MiniSparkys", "Rascals", "MovingCannon", "MegaKnight", "SkeletonBalloon",
+    "DartBarrell", "Wallbreakers", "RoyalHogs", "GoblinGiant", "Fisherman", "EliteArcher", "ElectroDragon",
+    "Firecracker", "MightyMiner", "ElixirGolem", "BattleHealer", "SkeletonKing", "ArcherQueen", "GoldenKnight",
+    "SuperIceGolemite", "Monk", "SuperArcher", "RoyalRecruits_Chess", "SkeletonDragons", "SuperHogRiderTerry",
+    "WitchMother", "ElectroSpirit", "ElectroGiant", "PrinceBuff", "Phoenix", "TriWizards", "GoblinDemolisher",
+    "GoblinMachine", "SuspiciousBush", "SuperKnight", "SkeletonWarriors_SpookyChess", "GiantBuffer", "Berserker",
+    "MergeMaiden_Normal", "MergeMaiden_Mounted", "Ronin", "Cannon", "GoblinHut", "Mortar", "InfernoTower", "BombTower",
+    "BarbarianHut", "Tesla", "Elixir Collector", "Xbow", "Tombstone", "FirespiritHut", "BarbarianLauncher",
+    "GoblinCage", "GoblinDrill", "GoblinPartyHut", "Fireball", "Arrows", "Rage", "Rocket", "GoblinBarrel", "Freeze",
+    "Mirror", "Lightning", "Zap", "Poison", "Graveyard", "Log", "Tornado", "Clone", "Earthquake", "BarbLog", "Heal",
+    "Snowball", "RoyalDelivery", "WarmSpell", "DarkMagic", "GoblinCurse", "MergeMaiden", "Vines", "MinionGiant",
+    "LittlePrince", "Goblinstein", "BossBandit",
+]
+
+
 def test_default_catalogue_follows_the_canonical_order():
+    assert len(CANONICAL) == 136
     b = kobrant.Battle(None, SLOTS)
+    names = [row[0] for row in json.loads(b.catalogue_json())]
+    named = [n for n in names if n in CANONICAL]
+    # The names the list gives come first, in its order; the other cards follow in table order.
+    assert names[:len(named)] == [n for n in CANONICAL if n in names]
+    table = [c["name"] for c in json.loads(kobrant.EMBEDDED_CARDS_JSON)["cards"]]
+    rest = names[len(named):]
+    assert rest and rest == [n for n in table if n in rest]
     b.reset(1, [[0, 1, 2], [0, 1, 2]], 0, 0, None, None, [])
     state = json.loads(b.state_json())
     assert state["players"][0]["deck"] == [0, 1, 2]
@@ -51,6 +81,7 @@ def test_a_second_name_reaching_the_same_row_is_listed_twice():
     [
         (dict(card_names=["KingTower"]), ValueError, '"KingTower" is a crown tower, not a card'),
         (dict(card_names=["NoSuchCard"]), ValueError, 'card "NoSuchCard" is not simulable: not in cards.json'),
+        (dict(card_names=["Skeleton"]), ValueError, '"Skeleton" is a unit a spell releases, not a card'),
         (dict(card_names="Knight"), TypeError, "argument 'card_names': Can't extract `str` to `Vec`"),
         (dict(card_names=[1]), TypeError, "argument 'card_names': "),
         (dict(slot_of_k=[[0, 1, 2]]), ValueError, "expected a sequence of length 2 (got 1)"),
@@ -58,6 +89,9 @@ def test_a_second_name_reaching_the_same_row_is_listed_twice():
         (dict(path_search="none"), ValueError, 'path_search "none" has no engine implementation'),
         (dict(ground_y_clamp="None"), ValueError, 'ground_y_clamp "None" has no engine implementation'),
         (dict(tap_snap="x"), ValueError, 'tap_snap "x" has no engine implementation'),
+        (dict(ground_deploy_point="x"), ValueError, 'ground_deploy_point "x" has no engine implementation'),
+        (dict(death_spawn_pushback="x"), ValueError, 'death_spawn_pushback "x" has no engine implementation'),
+        (dict(calibration_overrides={"time.TICK_MS": '"x"'}), ValueError, "the overridden ledger does not load: "),
         (dict(level=2**31), OverflowError, "argument 'level'"),
         (dict(level=0), ValueError, "level 0: "),
         (dict(tower_level=0), ValueError, "tower_level 0: "),
@@ -241,6 +275,19 @@ def test_step_results_in_input_order(battle):
     assert [(r[0], r[1], r[2], r[3], r[4]) for r in rows][:2] == [(-1, 1, 0, 1, 2), (-1, 2, 0, 3, 4)]
     assert [r[3:] for r in rows] == [(1, 2), (3, 4), (5, 6), (7, 8)]
     assert all(r[2] == 0 for r in rows)
+
+
+def test_commands_without_a_card_report_card_id_minus_one():
+    b = fresh()
+    b.reset(7, [DECK, DECK], 1, 90, [10000, 10000], None, [])
+    hand = json.loads(b.state_json())["players"][0]["hand"]
+    assert b.step([(0, 0, 100000, 150000)], 1)[0][:2] == (hand[0], 0)
+    # The queue's front filled slot 0 at once; slot 1, played within the refill time, stays empty.
+    hand = json.loads(b.state_json())["players"][0]["hand"]
+    assert b.step([(0, 1, 100000, 150000)], 1)[0][:2] == (hand[1], 0)
+    assert json.loads(b.state_json())["players"][0]["hand"][1] == -1
+    rows = b.step([(0, 1, 100000, 150000), (-1, 0, 5, 6), (1, 5, 7, 8)], 0)
+    assert [r[:2] for r in rows] == [(-1, 3), (-1, 1), (-1, 15)]
 
 
 def test_game_over_is_reported_before_a_bad_team():
@@ -440,6 +487,22 @@ def test_fresh_state_view(battle):
     assert p["tower_hp"] == p["tower_max_hp"]
 
 
+@pytest.mark.parametrize("tick, overrides, expected", [
+    # (regular_ticks, overtime_ticks, elixir_rate, overtime)
+    (2399, {}, (3600, 2400, 1, False)),
+    (2400, {}, (3600, 2400, 2, False)),  # 60 s left: the speed-up has begun
+    (0, {"time.TICK_MS": "70"}, (2572, 1715, 1, False)),  # whole ticks, rounded up
+    (3600, {}, (3600, 2400, 2, True)),
+    (4800, {}, (3600, 2400, 3, True)),
+    (4800, {"match.MANA_REGEN_MS_OVERTIME": "0"}, (3600, 2400, 2, True)),
+])
+def test_the_clock_and_the_elixir_rate_of_the_state_view(tick, overrides, expected):
+    b = fresh(calibration_overrides=overrides)
+    b.reset(1, [DECK, DECK], 0, tick, None, None, [])
+    state = json.loads(b.state_json())
+    assert (state["regular_ticks"], state["overtime_ticks"], state["elixir_rate"], state["overtime"]) == expected
+
+
 def test_slot_of_k_places_the_tower_values():
     b = kobrant.Battle(NAMES, [[1, 0, 2], [0, 0, 0]])
     b.reset(1, [DECK, DECK], 0, 0, None, [[4000, 3000, 2000], [4000, 3000, 2000]], [])
@@ -525,6 +588,7 @@ def at_tick_100(elixir=None, delay=(0, 0)):
         (0, 0, 162000, 450000, 8),
         (1, 0, *OWN, 8),
         (0, 4, *OWN, 15),
+        (1, 6, *OWN, 15),  # the last button, a press like the first
     ],
 )
 def test_reason_codes(team, slot, x, y, reason):
@@ -586,6 +650,10 @@ def test_command_delay_parks_the_play_and_runs_it_later():
     b.step([], 3)
     assert b.step_commands_run() == [(105, 0, "deploy", card, 0)]
     assert b.pending_commands(0) == []
+    # A load, and a reset, start their battle with an empty log.
+    b.load(b.save())
+    assert b.step_commands_run() == []
+    b.step([], 0)
     b.step([], 1)
     assert b.commands_run() == [] and b.step_commands_run() == []
 
@@ -602,6 +670,14 @@ def test_a_delayed_play_of_a_card_held_twice_plays_the_lower_slot():
     assert [r[4] for r in b.step_commands_run()] == [0]
     after = json.loads(b.state_json())["players"][0]["hand"]
     assert after[1] == hand[1] and after[0] != hand[0]
+
+
+def test_a_reset_empties_the_step_log():
+    b = at_tick_100(delay=(1, 0))
+    b.step([(0, 0, *OWN)], 2)
+    assert len(b.step_commands_run()) == 1
+    b.reset(1, [DECK, DECK], 0, 0, None, None, [])
+    assert b.step_commands_run() == []
 
 
 def test_hand_costs(battle):

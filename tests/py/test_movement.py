@@ -62,6 +62,8 @@ def test_body_rows_are_judged_before_me():
     short = body(0, 0)[:14]
     with pytest.raises(ValueError, match="^each body needs 15 fields, or 16 with avoid_static$"):
         kobrant.pushback_step16402([body(0, 0), short], 0, (0, 0), 25, 0, False)
+    with pytest.raises(ValueError, match="^each body needs 15 fields, or 16 with avoid_static$"):
+        kobrant.pushback_step16402([body(0, 0, extra=(0, 0))], 0, (0, 0), 25, 0, False)
     with pytest.raises(ValueError, match="^me out of range$"):
         kobrant.contact_step16402([body(0, 0)], 1, (0, 0), 10, True, (0, 256), 0, False, False, None)
     with pytest.raises(ValueError, match="^me out of range$"):
@@ -79,6 +81,13 @@ def test_a_sixteenth_field_of_zero_changes_nothing():
 def test_contact_step_of_a_lone_body():
     assert kobrant.contact_step16402([body(5000, 5000)], 0, (5000, 9000), 60, True, (0, 256), 0, False, False,
                                      None) == (5000, 5060, 0, 256, 0, False, False)
+    # A flier in the way is not met by a ground body; a walker there is.
+    lone = kobrant.contact_step16402([body(5000, 5000)], 0, (5000, 9000), 60, True, (0, 256), 0, False, False)
+    flier = kobrant.contact_step16402([body(5000, 5000), body(5000, 5400, layer=1)], 0, (5000, 9000), 60, True,
+                                      (0, 256), 0, False, False)
+    walker = kobrant.contact_step16402([body(5000, 5000), body(5000, 5400)], 0, (5000, 9000), 60, True, (0, 256), 0,
+                                       False, False)
+    assert flier == lone != walker
 
 
 def test_signatures_and_argument_kinds():

@@ -259,9 +259,17 @@ def test_a_second_press_in_one_step_is_a_duplicate():
     assert [r[1] for r in b.step([(0, 4, 0, 0), (0, 4, 0, 0)], 1)] == [OK, REASON["DUPLICATE_TEAM"]]
 
 
+def test_a_press_reports_its_card_and_where_its_champion_stands():
+    b, hero = played("Monk")
+    at = next(u for u in entities(b) if u["uid"] == hero["uid"])
+    tick = json.loads(b.state_json())["tick"]
+    assert b.step([(0, 4, 1, 2)], 0) == [(0, OK, tick, at["x"], at["y"])]
+
+
 def test_a_press_under_a_command_delay_waits_then_pays():
     b, _ = played("Monk", delay=5)
     elixir = player(b)["elixir_milli"]
+    accepted = json.loads(b.state_json())["tick"]
     assert press(b) == OK
     waiting = player(b)
     assert len(waiting["pending"]) == 1 and waiting["pending_cost"] == CHAMPIONS["Monk"]
@@ -271,6 +279,11 @@ def test_a_press_under_a_command_delay_waits_then_pays():
     ran = player(b)
     assert ran["pending"] == [] and b.pending_commands(0) == [] and ran["abilities"][0][:2] == [0, 1]
     assert ran["elixir_milli"] < waiting["elixir_milli"]
+    # Logged by the tick it ran in, as the button's command slot.
+    assert b.step_commands_run() == [(accepted + 5, 0, "ability", 4, 0)]
+    assert b.commands_run() == [(0, "ability", 0)]
+    b.step([], 0)
+    assert b.step_commands_run() == []
 
 
 def waiting():

@@ -440,6 +440,20 @@ def test_the_catalogue_check_names_a_board_unit_outside_it():
         kobrant.Battle(NAMES, SLOTS).load(b.save())
 
 
+def test_the_catalogue_check_names_a_waiting_unit_outside_it():
+    # A Golem set down to die at once, its Golemites waiting for the next Spawn phase; no card in
+    # the decks reaches them.
+    b = kobrant.Battle(NAMES + ["Golem"], SLOTS,
+                       calibration_overrides={"spawner.RELEASE_TIMING": '"next_spawn_phase"'})
+    b.reset(7, [DECK, DECK], 0, 0, None, None, [(1, 8, 63000, 150000, 1)])
+    for _ in range(200):
+        b.step([], 1)
+        if json.loads(b.save())["spawn_queue"]:
+            break
+    with pytest.raises(ValueError, match="^snapshot pending spawn Golemite not in catalogue$"):
+        kobrant.Battle(NAMES, SLOTS).load(b.save())
+
+
 def runs_on_alike_after_load(a, names, commands, save_at, ticks):
     """Steps a through the commands; from save_at on, a battle loaded from a's snapshot steps
     beside it and must hash alike after every tick."""
