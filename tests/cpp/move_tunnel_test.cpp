@@ -162,6 +162,22 @@ TEST(Tunnel, SameCellRouteIsItsCentre) {
   EXPECT_EQ(fast->ents.pos[id->index], (Vec2{101000, 101000}));
 }
 
+TEST(Tunnel, ATroopWithNoDeployTimeIsDeployedAsItComesUp) {
+  // Its deploy end gives it a lane window of 500 ms from now; a troop still to deploy keeps the
+  // endless window it came up with until its countdown ends.
+  for (const std::int32_t deploy_ms : {0, 1000}) {
+    auto st = battle({});
+    auto cards = std::make_shared<CoreCards>(*st->cards);
+    cards->cards.at(fixture().row("Miner")).deploy_time_ms = deploy_ms;
+    st->cards = std::move(cards);
+    const std::uint32_t s = traveller(*st, {1000, 1000}, {});
+    st->surface(s);
+    EXPECT_EQ(st->ents.deploy_ms[s], deploy_ms);
+    ASSERT_NE(st->ents.spawn_lane[s], 0);
+    EXPECT_EQ(st->ents.lane_window_end[s], deploy_ms == 0 ? st->tick + 10 : UINT32_MAX) << deploy_ms;
+  }
+}
+
 TEST(Tunnel, RedPlansInTheArenaFrameUnlessTheTraceFittedSearchRuns) {
   // Shipped: Red's route is the same cells as Blue's over the same two points.
   auto st = battle({});
