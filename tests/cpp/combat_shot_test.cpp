@@ -311,6 +311,27 @@ TEST(CombatFire, APlainShotCarriesTheAttack) {
   EXPECT_EQ(p.firer, s.a);
   EXPECT_EQ(p.aim, (Vec2{90000, 180000}));
   EXPECT_EQ(p.pos, (Vec2{90000, 90000 + bomb.projectile_start_radius}));
+  // The speed is the row's in the calibration's subtiles a tick.
+  Strike fast("BombTower", {90000, 90000}, {90000, 180000}, {},
+              [](Calib& c) { c.projectile_speed_to_subtiles_per_tick = 20; });
+  fast.fire_now();
+  EXPECT_EQ(fast.b.st->projectiles.at(0).speed, bomb.projectile->speed * 20);
+  // An evolved bounce starts its first leg where the shot is born.
+  Strike bounce("BombTower", {90000, 90000}, {90000, 180000}, [](CardDb& db) {
+    EvoDef e;
+    e.base = *db.find("BombTower");
+    e.bounce = BounceDef{2, 30000};
+    card(db, "BombTower").evo = e;
+    card(db, "BombTower").projectile_start_radius = 9000;
+  });
+  bounce.b.st->cards = combat_test::let_through(*bounce.b.st, bounce.b.row("BombTower"));
+  bounce.fire_now();
+  const Projectile& leg = bounce.b.st->projectiles.at(0);
+  ASSERT_TRUE(leg.bounce);
+  EXPECT_EQ(leg.bounce->from, leg.pos);
+  EXPECT_NE(leg.pos, (Vec2{90000, 90000}));
+  EXPECT_EQ(leg.bounce->left, 2);
+  EXPECT_EQ(leg.bounce->range, 30000);
 }
 
 TEST(CombatFire, AreaStrikesAndBuffedDamage) {
@@ -445,9 +466,10 @@ TEST(CombatFire, StrikeFormsAndWhatTheirHitsCarry) {
   // A custom first shot deals its own damage, scaled by level.
   {
     Strike s("Musketeer", {90000, 90000}, {90000, 150000},
-             [](CardDb& db) { card(db, "Musketeer").custom_first_projectile = CustomShotDef{40, 30, 0, true, true, 50}; });
+             [](CardDb& db) { card(db, "Musketeer").custom_first_projectile = CustomShotDef{40, 30, 2000, true, true, 50}; });
     s.fire_now();
     ASSERT_EQ(s.b.st->projectiles.size(), 1u);
+    EXPECT_EQ(s.b.st->projectiles[0].splash, 2000);
     EXPECT_EQ(s.b.st->projectiles[0].damage, 30 * *level_multiplier(*s.b.db, s.b.row("Musketeer"), 11) / 100);
     EXPECT_EQ(s.b.st->projectiles[0].crown_pct, 50);
     EXPECT_EQ(s.b.st->projectiles[0].speed, 40 * 18);

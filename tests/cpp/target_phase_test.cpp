@@ -240,6 +240,29 @@ TEST(TargetSequential, AWholeBoardPassVisitsOnlyAttackersAndListsTheStruck) {
   (void)w;
 }
 
+TEST(TargetSequential, AKamikazeGoneAtLaunchReadsAsGoneToLaterUnits) {
+  // The kamikaze, made first, launches on its turn; the later unit, mid-swing on it, decides on
+  // the start of the pass except for the launch, and lets it go.
+  for (const KamikazeLaunchPass arm : {KamikazeLaunchPass::Client15535GoneAtLaunch, KamikazeLaunchPass::Buffered}) {
+    auto b = board([](CardDb& db) { card(db, "Valkyrie").kamikaze = true; }, [&](Calib& c) {
+      c.tick_order = TickOrder::ClientSequentialStrike;
+      c.kamikaze_launch_pass = arm;
+    });
+    b.clear_towers();
+    auto& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Valkyrie", {150000, 300000});
+    const EntityId u = b.put(Team::Red, "Knight", {150000, 318000});
+    st.phase_target();
+    ASSERT_EQ(st.ents.target[u.index], k);
+    st.ents.attack_phase[k.index] = AttackPhase::Windup;
+    st.ents.attack_ms[k.index] = b.db->card(st.ents.card[k.index]).hit_speed_ms - st.calib.tick_ms;
+    st.ents.attack_phase[u.index] = AttackPhase::Windup;
+    st.ents.attack_ms[u.index] = 0;
+    st.phase_target_attack_sequential(std::nullopt, 0);
+    EXPECT_EQ(st.ents.target[u.index] == k, arm == KamikazeLaunchPass::Buffered) << static_cast<int>(arm);
+  }
+}
+
 TEST(TargetSequential, OnlyListedSlotsAreVisited) {
   auto b = board({}, [](Calib& c) { c.tick_order = TickOrder::ClientSequentialStrike; });
   b.clear_towers();
