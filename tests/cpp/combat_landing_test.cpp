@@ -459,6 +459,7 @@ TEST(CombatDeflect, AShotComesBackOnlyFromALiveDeflectorToALiveFirer) {
     EXPECT_EQ(r.bonus, 0);
     EXPECT_EQ(r.damage, 100);
     EXPECT_EQ(r.pos, f.b.st->ents.pos[t.index]);
+    EXPECT_EQ(r.aim, f.b.st->ents.pos[firer.index]);
     EXPECT_EQ(f.b.st->dmg.hits.at(0).amount, 109);
   }
 }
@@ -472,6 +473,78 @@ TEST(CombatDeflect, ADeflectorCatchesASingleShotWithinItsReach) {
   f.pass();
   EXPECT_TRUE(f.shots.empty());
   EXPECT_EQ(f.hits_on(t), 1);
+}
+
+TEST(CombatDeflect, ADeflectorCatchesNeitherASplashShotNorAShotSentBackEarly) {
+  for (const bool splash : {false, true}) {
+    for (const bool deflected : {false, true}) {
+      Field f;
+      const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
+      Projectile p = f.shot_at(t);
+      p.splash = splash ? 500 : 0;
+      p.deflected = deflected;
+      f.deflectors.emplace_back(t, 3240 - 324);
+      f.shots.push_back(p);
+      f.pass();
+      EXPECT_EQ(f.shots.empty(), !splash && !deflected) << splash << deflected;
+    }
+  }
+}
+
+TEST(CombatShot, ATargetAliveAtNoHitpointsOrGoneTakesNoLanding) {
+  // A single shot, an enchant bolt and a hook: none lands on a target that is alive with no
+  // hitpoints, or gone.
+  for (const bool gone : {false, true}) {
+    Field f;
+    const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
+    const EntityId source = f.b.put(Team::Blue, "Knight", {90000, 80000});
+    Projectile plain = f.shot_at(t);
+    plain.pos = plain.aim;
+    Projectile bolt = plain;
+    bolt.enchant = EnchantPayload{source, f.b.row("Knight"), 11};
+    Projectile hook = plain;
+    hook.hook = source;
+    f.shots = {plain, bolt, hook};
+    if (gone) {
+      f.b.st->ents.remove(t);
+    } else {
+      f.b.st->ents.hp[t.index] = 0;
+    }
+    f.pass();
+    EXPECT_TRUE(f.shots.empty()) << gone;
+    EXPECT_TRUE(f.b.st->dmg.hits.empty()) << gone;
+    EXPECT_TRUE(f.b.st->effects.enchants.empty()) << gone;
+    EXPECT_TRUE(f.b.st->effects.hooks.empty()) << gone;
+  }
+}
+
+TEST(CombatShot, ALandingsBuffKeepsItsOrderAndHiddenHitsLandOnTheTargetOnly) {
+  for (const bool first : {false, true}) {
+    Field f;
+    const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
+    Projectile p = f.shot_at(t);
+    p.pos = p.aim;
+    p.buff = BuffApply{1, 500};
+    p.buff_first = first;
+    f.shots.push_back(p);
+    f.pass();
+    ASSERT_EQ(f.b.st->effects.buffs.size(), 1u);
+    EXPECT_EQ(f.b.st->effects.buffs[0].before_damage, first);
+  }
+  // Under the landing arm a splash's hit on the shot's own target lands on it even hidden; the
+  // other victims' hits do not.
+  Field f({}, [](Calib& c) { c.shot_at_hiding_building = ShotAtHidingBuilding::Client15535Lands; });
+  const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
+  const EntityId beside = f.b.put(Team::Red, "Knight", {91000, 93240});
+  Projectile p = f.shot_at(t);
+  p.pos = p.aim;
+  p.splash = 5000;
+  f.shots.push_back(p);
+  f.b.st->rebuild_grid();
+  f.pass();
+  ASSERT_EQ(f.b.st->dmg.hits.size(), 2u);
+  for (const Hit& h : f.b.st->dmg.hits) EXPECT_EQ(h.ignores_hide, h.target == t) << h.target.index;
+  (void)beside;
 }
 
 TEST(CombatHook, AHookLandsItsVictimWithTheThrowerAndWhereTheHookStartedTheTick) {
