@@ -130,6 +130,58 @@ TEST(CombatChain, PlainChoice) {
   }
 }
 
+TEST(CombatChain, PlainChoicePassesOverWhatItMayNotTake) {
+  // The only other Red unit, 2000 from the one just hit, edited per case; a ground-only chain.
+  struct Case {
+    const char* what;
+    std::function<void(BattleState&, std::uint32_t)> edit;
+    bool chosen;
+  };
+  const Case cases[] = {
+      {"plain", [](BattleState&, std::uint32_t) {}, true},
+      {"invisible",
+       [](BattleState& st, std::uint32_t s) { st.ents.buff(s, 0).id = static_cast<std::uint16_t>(st.db().buffs.size()); },
+       false},
+      {"under ground", [](BattleState& st, std::uint32_t s) { st.ents.tunnel_dest[s] = Vec2{1, 1}; }, false},
+      {"a flier in the air", [](BattleState& st, std::uint32_t s) { st.ents.flying[s] = true; }, false},
+      {"a flier on the ground",
+       [](BattleState& st, std::uint32_t s) {
+         st.ents.flying[s] = true;
+         st.ents.grounded_ms[s] = 50;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    Field f([](CardDb& db) {
+      BuffDef cloak;
+      cloak.invisible = true;
+      db.buffs.push_back(cloak);
+    });
+    const EntityId from = f.b.put(Team::Red, "Knight", kAt);
+    const EntityId other = f.b.put(Team::Red, "Knight", {92000, 90000});
+    c.edit(*f.b.st, other.index);
+    const ChainHop chain{1, 4000, {from}, 0, std::nullopt};
+    EXPECT_EQ(chain_next(f.ctx(), Team::Blue, from.index, chain, false, true).has_value(), c.chosen) << c.what;
+  }
+}
+
+TEST(CombatChain, AHopLeavesFromTheUnitJustHitWhereverTheShotLanded) {
+  // A fixed shot lands on the point it was fired at; its target has walked on since.
+  Field f;
+  const EntityId a = f.b.put(Team::Red, "Knight", {90000, 93240});
+  const EntityId b = f.b.put(Team::Red, "Knight", {93000, 95240});
+  Projectile p = f.shot_at(a);
+  p.pos = p.aim;
+  p.fixed = true;
+  p.chain = ChainHop{1, 4000, {a}, 0, std::nullopt};
+  f.b.st->ents.pos[a.index].y += 2000;
+  f.shots.push_back(p);
+  const auto hops = f.pass();
+  ASSERT_EQ(hops.size(), 1u);
+  EXPECT_EQ(hops[0].target, b);
+  EXPECT_EQ(hops[0].pos, f.b.st->ents.pos[a.index]);
+}
+
 TEST(CombatChain, NoHopFromADeadTargetOrAnEndedChain) {
   for (const bool dead : {true, false}) {
     Field f;
@@ -224,6 +276,54 @@ TEST(CombatChain, EvolvedReachAndWaitByArm) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].target, b);
     EXPECT_EQ(made[0].chain->wait, c.wait);
+  }
+}
+
+TEST(CombatChain, AnEvolvedChoiceRemembersItsLatestAndTowersOnlyEarly) {
+  // The evolved block remembers `remember` victims, takes crown towers while the hop number is
+  // below 2, and waits 0 before its second hop whatever the wait arm.
+  {
+    // Of the remembered and the fresh, the fresh one, though farther.
+    EvoChain f(2);
+    const EntityId a = f.b.put(Team::Red, "Knight", kAt);
+    const EntityId near = f.b.put(Team::Red, "Knight", {91000, 90000});
+    const EntityId far = f.b.put(Team::Red, "Knight", {93000, 90000});
+    Projectile p = f.hop_from(a);
+    p.chain->hit = {near, a};
+    f.shots.push_back(p);
+    const auto made = f.pass();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].target, far);
+  }
+  {
+    // With memory 1 only the latest is remembered: an older victim is fresh again.
+    EvoChain f(1);
+    const EntityId a = f.b.put(Team::Red, "Knight", kAt);
+    const EntityId older = f.b.put(Team::Red, "Knight", {91000, 90000});
+    f.b.put(Team::Red, "Knight", {93000, 90000});
+    Projectile p = f.hop_from(a);
+    p.chain->hit = {older, a};
+    f.shots.push_back(p);
+    const auto made = f.pass();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].target, older);
+  }
+  for (const std::uint16_t n : {0, 1}) {
+    EvoChain f(1, [](Calib& c) { c.evo_chain_hop_wait = EvoChainHopWait::Client15535TwoTicks; });
+    const EntityId a = f.b.put(Team::Red, "Knight", kAt);
+    const EntityId tower = f.b.put(Team::Red, "Knight", {92000, 90000});
+    f.b.st->ents.kind[tower.index] = EntityKind::PrincessTower;
+    Projectile p = f.hop_from(a);
+    p.chain->evo->n = n;
+    f.shots.push_back(p);
+    const auto made = f.pass();
+    if (n == 1) {
+      EXPECT_TRUE(made.empty());  // hop 2: no more towers
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].target, tower);
+    EXPECT_EQ(made[0].chain->wait, 0);  // the first hop waits nothing
   }
 }
 
@@ -385,7 +485,7 @@ TEST(CombatBounce, NoUnitIsHitTwiceAndALegWithoutLengthEnds) {
   const EntityId b = f.b.put(Team::Red, "Knight", {90000, 97200});
   Projectile p = f.shot_at(a);
   p.splash = 4000;
-  p.fixed = true;
+  p.fixed = false;  // a homing first leg: the legs after it are fixed
   p.bounce = BounceHop{2, 3600, kAt, {}};
   f.shots.push_back(p);
   std::vector<Projectile> legs;

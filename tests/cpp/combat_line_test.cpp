@@ -629,6 +629,26 @@ TEST(CombatLineShot, OutAndBackThrow) {
   while (v.step(still)) EXPECT_EQ(still.pos, kFrom);
 }
 
+TEST(CombatLineShot, MirroredThrowsStayMirrored) {
+  // Off the millitile grid each side rounds its own way, so a Red throw mirrored through the
+  // arena's centre takes the mirrored points of the Blue one.
+  Volley v({});
+  const Vec2 far{v.b.st->arena.width, v.b.st->arena.height};
+  const Vec2 from{90001, 100003}, to{90001 + 18 * 3000 + 5, 100003 + 18 * 4000 + 7};
+  Projectile blue = line_shot(from, to, false);
+  blue.straight->period = 6;
+  blue.straight->start = 18 * 500 + 11;
+  Projectile red = blue;
+  red.team = Team::Red;
+  red.pos = red.straight->origin = Vec2::checked_sub(far, from);
+  red.aim = Vec2::checked_sub(far, to);
+  for (int k = 0; k < 6; ++k) {
+    ASSERT_TRUE(v.step(blue));
+    ASSERT_TRUE(v.step(red));
+    EXPECT_EQ(red.pos, Vec2::checked_sub(far, blue.pos)) << k;
+  }
+}
+
 TEST(CombatStraightHits, TheNearZoneOfAnEvolvedThrow) {
   // Around the live thrower (else the origin) the hit is the strong one, scaled by level, and it
   // pushes while the throw is on its way out.

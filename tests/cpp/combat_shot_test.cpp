@@ -200,6 +200,7 @@ TEST(CombatDoomed, SumsAndTheLastLanding) {
       {"600 ms is in time", {{200, 12, false}}, 100, 0, true},
       {"a fresh shot counts a tick more", {{200, 12, true}}, 100, 0, false},
       {"a unit at 0 hp", {{1, 2, false}}, 0, 0, true},
+      {"a shot of no damage", {{0, 2, false}}, 0, 0, false},
   };
   for (const Case& c : cases) {
     auto b = board();
@@ -225,6 +226,49 @@ TEST(CombatDoomed, SumsAndTheLastLanding) {
   }
 }
 
+TEST(CombatDoomed, WhichShotsCountAndTheirEtas) {
+  // A shot of 200 at a unit of 100: doomed when it lands within 600 ms (12 ticks of 100 native).
+  struct Case {
+    const char* what;
+    std::function<void(Projectile&)> edit;
+    std::int32_t target_y;
+    bool doomed;
+  };
+  const Case cases[] = {
+      {"plain, 12 ticks", [](Projectile&) {}, 21600, true},
+      // A fixed shot flies to its aim, 3 ticks off, whatever its target's point.
+      {"fixed, aim near, target far", [](Projectile& p) { p.fixed = true; p.aim = {90000, 5400}; }, 100000, true},
+      {"homing, target far", [](Projectile& p) { p.aim = {90000, 5400}; }, 100000, false},
+      {"a carrier", [](Projectile& p) { p.carrier = Carrier{}; }, 21600, false},
+      {"a line shot", [](Projectile& p) { p.straight.emplace(); }, 21600, false},
+      {"a hook", [](Projectile& p) { p.hook = EntityId{}; }, 21600, false},
+      {"an enchant bolt", [](Projectile& p) { p.enchant = EnchantPayload{}; }, 21600, false},
+      // 21601 subtiles: 1200 native rounded down for Blue, 1201 up for Red, a 13th tick.
+      {"Blue, one subtile on", [](Projectile&) {}, 21601, true},
+      {"Red, one subtile on", [](Projectile& p) { p.team = Team::Red; }, 21601, false},
+  };
+  for (const Case& c : cases) {
+    auto b = board();
+    b.clear_towers();
+    const EntityId t = b.put(Team::Red, "Knight", {90000, c.target_y});
+    b.st->ents.hp[t.index] = 100;
+    Projectile p;
+    p.team = Team::Blue;
+    p.target = t;
+    p.speed = 18 * 100;
+    p.pos = {90000, 0};
+    p.aim = b.st->ents.pos[t.index];
+    p.damage = 200;
+    c.edit(p);
+    std::vector<std::int64_t> sums;
+    std::vector<std::int32_t> etas;
+    std::vector<std::uint8_t> out;
+    const std::vector<Projectile> shots{p};
+    doomed_by_shots_in_flight(b.st->ents, shots, 1, b.st->calib, nullptr, sums, etas, out);
+    EXPECT_EQ(out.at(t.index) != 0, c.doomed) << c.what;
+  }
+}
+
 TEST(CombatDoomed, HomingOnlyAndCrownShare) {
   auto b = board([](CardDb& db) { card(db, "Mortar").projectile_homing = false; });
   const EntityId tower = *b.st->towers[1][1];
@@ -235,7 +279,7 @@ TEST(CombatDoomed, HomingOnlyAndCrownShare) {
   p.speed = 1800;
   p.damage = 101;
   p.crown_pct = 35;
-  p.bonus = 50;
+  p.bonus = 0;  // the crown bonus, not this, counts on a tower
   p.bonus_crown = 3;
   std::vector<std::int64_t> sums;
   std::vector<std::int32_t> etas;
