@@ -226,7 +226,10 @@ TEST(CombatChain, AnEvolvedChainWithMemoryOneAlternatesAndTurnsWeak) {
   EvoChain f(1);
   const EntityId a = f.b.put(Team::Red, "Knight", {90000, 93240});
   const EntityId b = f.b.put(Team::Red, "Knight", {93000, 93240});
-  f.shots.push_back(f.hop_from(a));
+  Projectile first = f.hop_from(a);
+  first.buff = BuffApply{1, 500};
+  first.pulse = 4;
+  f.shots.push_back(first);
   std::vector<Projectile> hops;
   for (int t = 0; t < 60 && hops.size() < 4; ++t)
     for (Projectile& h : f.pass()) hops.push_back(std::move(h));
@@ -239,8 +242,12 @@ TEST(CombatChain, AnEvolvedChainWithMemoryOneAlternatesAndTurnsWeak) {
     EXPECT_EQ(hops[k].chain->hit.size(), 1u);
     EXPECT_EQ(hops[k].chain->wait, 0);
   }
-  // Hop 3 is the first weak one: its damage scaled from the block's, its speed the block's.
+  // Hop 3 is the first weak one: its damage scaled from the block's, its speed the block's,
+  // and it carries no buff.
   EXPECT_EQ(hops[1].damage, 100);
+  EXPECT_TRUE(hops[1].buff.has_value());
+  EXPECT_FALSE(hops[2].buff.has_value());
+  EXPECT_EQ(hops[2].pulse, 0);
   EXPECT_EQ(hops[2].speed, 10 * 18);
   EXPECT_EQ(hops[2].damage, scaled_by_level(*f.b.db, f.b.row("ElectroWizard"), 11, 50));
   // A dead firer ends the chain.
@@ -476,6 +483,19 @@ TEST(CombatSparks, ACarrierWithoutSparksReleasesNothingAndDealsNothing) {
   f.shots.push_back(p);
   for (int t2 = 0; t2 < 40 && !f.shots.empty(); ++t2) EXPECT_TRUE(f.pass().empty());
   EXPECT_TRUE(f.b.st->dmg.hits.empty());
+  // A spark block of no sparks releases nothing either; one of a single spark hitting both
+  // sides makes a spark that hits both sides.
+  for (const std::int32_t count : {0, 1}) {
+    Field g([&](CardDb& db) { card(db, "Musketeer").spark = SparkDef{count, 20, 0, 40, 5400, 900, false, true, false}; });
+    const EntityId u = g.b.put(Team::Red, "Knight", {90000, 93240});
+    Projectile q = g.shot_at(u);
+    q.pos = q.aim;
+    q.carrier = Carrier{kAt, g.b.row("Musketeer"), 77, 0, 0};
+    g.shots.push_back(q);
+    const auto sparks = g.pass();
+    ASSERT_EQ(sparks.size(), static_cast<std::size_t>(count));
+    if (count == 1) EXPECT_FALSE(sparks[0].straight->only_enemies);
+  }
 }
 
 TEST(CombatBounce, NoUnitIsHitTwiceAndALegWithoutLengthEnds) {
