@@ -113,6 +113,19 @@ TEST(Cage, GrabHoldDragSnapAndHideOnTheirTicks) {
   }
 }
 
+TEST(Cage, ACaptivePushedDuringThePauseIsPutBackWhereItWasGrabbed) {
+  Caught f;
+  BattleState& st = f.st();
+  const Vec2 start = st.ents.pos[f.knight.index];
+  f.pass_at(10);
+  f.pass_at(11);  // the grab
+  for (const std::uint32_t t : {12u, 13u}) {
+    st.ents.pos[f.knight.index].y += 900;  // a push between the passes
+    f.pass_at(t);
+    EXPECT_EQ(st.ents.pos[f.knight.index], start) << t;
+  }
+}
+
 TEST(Cage, ThePhaseRunsTheCagePassOnceATickUnderEitherArm) {
   for (const CageCaptiveShots arm :
        {CageCaptiveShots::AfterShotsHiddenOnSnap, CageCaptiveShots::Client15535BeforeShotsHiddenAfterSnap}) {
