@@ -248,6 +248,22 @@ TEST(Cage, PicksOnlyTheNearestEnemyGroundTroopInReach) {
   EXPECT_NE(st.evo.cages[0].captive, later);
 }
 
+TEST(Cage, ATieOnDistanceGoesToTheEarlierMadeWhateverItsSlot) {
+  Board b = cage_board();
+  BattleState& st = *b.st;
+  b.put(Team::Blue, kCage, kAt);
+  const EntityId one = b.put(Team::Red, "Knight", {kAt.x - 20000, kAt.y});
+  const EntityId two = b.put(Team::Red, "Knight", {kAt.x, kAt.y + 20000});
+  // The lower slot holds the unit made later, as a reused slot does.
+  const EntityId later = one.index < two.index ? one : two;
+  const EntityId earlier = one.index < two.index ? two : one;
+  auto& seq = st.ents.creation_seq;
+  if (seq[later.index] < seq[earlier.index]) std::swap(seq[later.index], seq[earlier.index]);
+  st.tick = 0;
+  st.cage_pass();
+  EXPECT_EQ(st.evo.cages[0].captive, earlier);
+}
+
 TEST(Cage, ADeployingCagePicksNobodyUntilItsDeployIsOut) {
   Caught f;
   BattleState& st = f.st();
