@@ -181,6 +181,10 @@ TEST(PathGrid, GoalCell) {
   // reach 0 off a centre finds nothing; the window is clamped to the grid.
   EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {260, 250}, 0, true, 50, true), std::nullopt);
   EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {-600, -600}, 1300, true, 50, true), (Cell{0, 0}));
+  // Two centres exactly at the reach count, also for a mover so far off that its distances
+  // saturate: the one first in its scan.
+  EXPECT_EQ(choose_goal_cell(t, occ, {100000, 250}, {500, 250}, 250, true, 50, true), (Cell{1, 0}));
+  EXPECT_EQ(choose_goal_cell(t, occ, {-100000, 250}, {500, 250}, 250, true, 50, true), (Cell{0, 0}));
 }
 
 // The goal cell as the law states it, cell by cell over the whole window: what the faster
