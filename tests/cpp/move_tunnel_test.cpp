@@ -331,6 +331,27 @@ TEST(Tunnel, BuildingTunnellerComesUpAsItsMorphAndLeavesSilently) {
   EXPECT_GT(st->ents.creation_seq[*b], made);
 }
 
+TEST(Tunnel, TravellersStepInCreationOrderWhateverTheirSlots) {
+  // Two building tunnellers with no tunnel speed come up on their step: their buildings are
+  // queued in the order the travellers were made, not in slot order.
+  auto st = battle({});
+  const CardRow drill = fixture().row("GoblinDrill");
+  set_tunnel_speed(*st, drill, 0);
+  std::vector<std::uint32_t> slots;
+  for (const std::int32_t x : {100000, 200000}) {
+    const auto id = st->spawn_now(Team::Blue, drill, 11, 160000, 40000, EntityKind::Troop, true);
+    ASSERT_TRUE(id);
+    st->ents.tunnel_dest[id->index] = Vec2{x, 200000};
+    slots.push_back(id->index);
+  }
+  std::swap(st->ents.creation_seq[slots[0]], st->ents.creation_seq[slots[1]]);  // the higher slot made first
+  const std::uint32_t first = st->ents.creation_seq[slots[0]] < st->ents.creation_seq[slots[1]] ? slots[0] : slots[1];
+  st->phase_tunnel();
+  ASSERT_EQ(st->spawn_queue.size(), 2u);
+  EXPECT_EQ(st->spawn_queue[0].pos.x, first == slots[0] ? 100000 : 200000);
+  EXPECT_EQ(st->spawn_queue[1].pos.x, first == slots[0] ? 200000 : 100000);
+}
+
 TEST(Tunnel, SurfacedBuildingIsNotSteppedAgain) {
   auto st = battle({});
   const CardRow drill = fixture().row("GoblinDrill");
