@@ -334,6 +334,16 @@ TEST(Tunnel, BuildingTunnellerComesUpAsItsMorphAndLeavesSilently) {
   EXPECT_GT(st->ents.creation_seq[*b], made);
 }
 
+TEST(Tunnel, ADestinationOnTheArenasFarEdgeLiesInTheLastCell) {
+  auto st = battle({});
+  set_tunnel_speed(*st, fixture().row("Miner"), 1);
+  const auto id = st->spawn_now(Team::Blue, fixture().row("Miner"), 11, 160000, 40000, EntityKind::Troop, true);
+  ASSERT_TRUE(id);
+  st->ents.tunnel_dest[id->index] = Vec2{st->arena.width, st->arena.height};
+  st->tunnel_step(id->index);
+  EXPECT_EQ(st->ents.route_goal[id->index], (Vec2{st->arena.cols - 1, st->arena.rows - 1}));
+}
+
 TEST(Tunnel, TravellersStepInCreationOrderWhateverTheirSlots) {
   // Two building tunnellers with no tunnel speed come up on their step: their buildings are
   // queued in the order the travellers were made, not in slot order.
