@@ -63,6 +63,9 @@ TEST(MoveContact, IndexOrder) {
                                     troop({300, 100}, 100, 3)};
   EXPECT_EQ(query(same_cell, {100, 100}, 100), (S{1, 0}));  // radius 0 and an exact touch are not met
   EXPECT_EQ(query(same_cell, {100, 100}, 0), (S{1, 0}));
+  // An exact touch off the axes (300, 400 for a reach of 500) is not met either; one unit in is.
+  EXPECT_EQ(query({troop({400, 500}, 400, 1)}, {100, 100}, 100), S{});
+  EXPECT_EQ(query({troop({400, 499}, 400, 1)}, {100, 100}, 100), S{0});
   // The cell decides before seq: a walker is filed 250 wider, a building is not.
   const std::vector<Body> cells{building({1300, 100}, 100, 1), troop({900, 100}, 100, 9)};
   EXPECT_EQ(query(cells, {1100, 100}, 300), (S{1, 0}));
