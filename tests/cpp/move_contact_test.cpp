@@ -279,6 +279,9 @@ TEST(MoveContact, WalkStep) {
   const Walk behind = walk_to({5000, 5000}, {5000, 3000}, 100, true, none, {0, 256}, false, a, 36, 64, {});
   EXPECT_TRUE(behind.reached);
   EXPECT_EQ(behind.heading, (Vec2{0, -256}));
+  // The aim exactly 1000 ahead of the new point along the segment is reached; 1001 is not.
+  EXPECT_TRUE(walk_to({5000, 5000}, {5000, 6000}, 0, false, none, {0, 256}, false, a, 36, 64, {}).reached);
+  EXPECT_FALSE(walk_to({5000, 5000}, {5000, 6001}, 0, false, none, {0, 256}, false, a, 36, 64, {}).reached);
   const Walk far = walk_to({5000, 5000}, {5000, 9000}, 100, false, none, {0, 256}, false, a, 36, 64, {});
   EXPECT_FALSE(far.reached);
   EXPECT_EQ(far.heading, std::nullopt);

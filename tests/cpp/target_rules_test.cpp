@@ -39,6 +39,7 @@ TEST(TargetFilter, CandidateTests) {
       {"under ground, ordinary body", [](BattleState& s, std::uint32_t c) { s.ents.tunnel_dest[c] = Vec2{}; },
        [](Calib& c) { c.spawn_pathfind_body = SpawnPathfindBody::OrdinaryTroop; }, true},
       {"stagger wait", [](BattleState& s, std::uint32_t c) { s.ents.stagger_ms[c] = 50; }, {}, false},
+      {"stagger wait of 1 ms", [](BattleState& s, std::uint32_t c) { s.ents.stagger_ms[c] = 1; }, {}, false},
       {"stagger wait, deploying arm", [](BattleState& s, std::uint32_t c) { s.ents.stagger_ms[c] = 50; },
        [](Calib& c) { c.formation_stagger_wait = FormationStaggerWait::Deploying; }, true},
       {"acquirable now", [](BattleState& s, std::uint32_t c) { s.ents.acquirable_from[c] = s.tick; }, {}, true},
@@ -211,6 +212,39 @@ TEST(TargetScan, WalksAwayByItsArm) {
     b.st->ents.chase_last_pos[t.index] = Vec2::checked_add(s0, c.last);
     EXPECT_EQ(walks_away(ctx_of(b), s.index, t.index), c.away) << c.what;
   }
+}
+
+TEST(TargetScan, SightToBuildingsAndTheChaseMeasures) {
+  auto b = board({}, [](Calib& c) { c.extra_sight_range_to_building = 1000; });
+  b.clear_towers();
+  const EntityId k = b.put(Team::Blue, "Knight", {150000, 300000});
+  const EntityId troop = b.put(Team::Red, "Knight", {150000, 320000});
+  const EntityId cannon = b.put(Team::Red, "Cannon", {150000, 340000});
+  const std::int32_t sight = b.db->card(b.st->ents.card[k.index]).sight_range;
+  EXPECT_EQ(sight_reach(ctx_of(b), k.index, troop.index), sight);
+  EXPECT_EQ(sight_reach(ctx_of(b), k.index, cannon.index), sight + 1000);
+  EXPECT_EQ(chase_measure(ChaseDropMeasure::MaxAbs, -30, 7), 30);
+  EXPECT_EQ(chase_measure(ChaseDropMeasure::Client15535LaneDy, -30, 7), 7);
+  // Only troop against troop is a chase pair.
+  EXPECT_TRUE(chase_pair(ctx_of(b), k.index, troop.index));
+  EXPECT_FALSE(chase_pair(ctx_of(b), k.index, cannon.index));
+  EXPECT_FALSE(chase_pair(ctx_of(b), cannon.index, k.index));
+}
+
+TEST(TargetFilter, WalkersTakeKingRefusesADoomedPrincessToAnIdleTroop) {
+  auto b = board({}, [](Calib& c) { c.doomed_lane_tower = DoomedLaneTower::WalkersTakeKing; });
+  const EntityId k = b.put(Team::Blue, "Knight", {150000, 300000});
+  const std::uint32_t princess = b.st->towers[1][1]->index;
+  TargetCtx ctx = ctx_of(b);
+  std::vector<std::uint8_t> doomed(b.st->ents.slot_count(), 0);
+  ctx.doomed.bytes = doomed;
+  EXPECT_FALSE(walker_refuses_doomed_princess(ctx, k.index, princess));  // not doomed
+  doomed[princess] = 1;
+  EXPECT_TRUE(walker_refuses_doomed_princess(ctx, k.index, princess));
+  b.st->ents.attack_phase[k.index] = AttackPhase::Windup;  // in its attack it keeps at it
+  EXPECT_FALSE(walker_refuses_doomed_princess(ctx, k.index, princess));
+  b.st->ents.attack_phase[k.index] = AttackPhase::Idle;
+  EXPECT_FALSE(walker_refuses_doomed_princess(ctx, k.index, b.st->towers[1][0]->index));  // the king
 }
 
 TEST(TargetScan, RankDistanceAndDeprioritized) {
@@ -461,6 +495,9 @@ TEST(TargetKeep, WalkingAndKeepReach) {
   EXPECT_TRUE(walking_now(e, u.index));
   EXPECT_EQ(keep_own_radius(e, b.st->calib, u.index, knight), 9000);
   EXPECT_EQ(keep_own_radius(e, b.st->calib, u.index, combo), 0);
+  e.attack_ms[u.index] = 10;  // a swing under way counts the whole radius
+  EXPECT_EQ(keep_own_radius(e, b.st->calib, u.index, combo), 9000);
+  e.attack_ms[u.index] = 0;
   for (const auto edit : std::initializer_list<void (*)(Entities&, std::uint32_t)>{
            [](Entities& x, std::uint32_t s) { x.deploy_ms[s] = 1; }, [](Entities& x, std::uint32_t s) { x.stun_ms[s] = 1; },
            [](Entities& x, std::uint32_t s) { x.knock_ms[s] = 1; }, [](Entities& x, std::uint32_t s) { x.push_active[s] = true; },
@@ -481,6 +518,9 @@ TEST(TargetKeep, WalkingAndKeepReach) {
   e.pos[t.index].y += 100000;
   e.attack_phase[m.index] = AttackPhase::Windup;
   EXPECT_TRUE(target_in_keep_reach(ctx_of(b), m.index, t.index));
+  e.attack_phase[m.index] = AttackPhase::Cooldown;
+  EXPECT_TRUE(target_in_keep_reach(ctx_of(b), m.index, t.index));
+  e.attack_phase[m.index] = AttackPhase::Windup;
   EXPECT_TRUE(holds_past_reach(e, b.st->calib, m.index));
   e.attack_phase[m.index] = AttackPhase::Idle;
   EXPECT_FALSE(holds_past_reach(e, b.st->calib, m.index));
