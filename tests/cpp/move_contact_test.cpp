@@ -328,6 +328,23 @@ TEST(MoveContact, ContactStepOfALoneBody) {
   EXPECT_FALSE(s.blocked);
 }
 
+TEST(MoveContact, ContactStepOfAnAttackerAndAFacingKept) {
+  // A building dead ahead with the waypoint inside it: a walker turns and is blocked; an
+  // attacking unit scans nothing and keeps its offset (decayed).
+  for (const bool attacking : {false, true}) {
+    const std::vector<Body> bodies{troop({5000, 5000}, 300, 0, {0, 256}), building({5000, 5400}, 300, 1)};
+    const ContactStep s = contact_step(bodies, 0, {5000, 9000}, 60, true, {0, 256}, 0, false, attacking,
+                                       Vec2{5000, 5400}, shipped_arena());
+    EXPECT_EQ(s.blocked, !attacking) << attacking;
+    EXPECT_EQ(s.offset == 0, attacking) << attacking;
+  }
+  // Asked for no heading, the step reports the body's own facing.
+  const std::vector<Body> bodies{troop({5000, 5000}, 300, 0, {181, 181})};
+  const ContactStep s = contact_step(bodies, 0, {5000, 9000}, 60, false, {0, 256}, 0, false, false, std::nullopt,
+                                     shipped_arena());
+  EXPECT_EQ(s.facing, (Vec2{181, 181}));
+}
+
 // The kept order is the whole sort's, whatever the last call left: slots made anew, slots added
 // or dropped, and permutations far out of order that take the whole sort.
 TEST(MoveContact, KeptSeqOrderIsTheSortedOrder) {

@@ -105,6 +105,17 @@ TEST(MoveLadder, WaterAndEdges) {
   EXPECT_EQ(nearest_land({-100, 5000}, a), (Vec2{250, 5000}));
   EXPECT_EQ(nearest_land({20000, 40000}, a), (Vec2{17750, 31750}));
 
+  // The cost of a candidate is its larger offset plus 53 / 128 of the smaller: with every cell
+  // water but two, (1250, 1250) off costs 1767 and wins over (1750, 250) at 1853, though the
+  // latter comes first in the scan.
+  Arena wet_all = a;
+  for (auto& c : wet_all.cells) c |= wet_all.bit_water;
+  const auto dry = [&](std::int32_t col, std::int32_t row) {
+    wet_all.cells[static_cast<std::size_t>(row) * wet_all.cols + col] &= static_cast<std::uint8_t>(~wet_all.bit_water);
+  };
+  dry(12, 12);  // (6250, 6250)
+  dry(13, 10);  // (6750, 5250)
+  EXPECT_EQ(nearest_land({5000, 5000}, wet_all), (Vec2{6250, 6250}));
   // A ground body on water is ejected before its step; a flier is not.
   const LadderTick ground = pushback_step(std::vector<Body>{lone(wet)}, 0, land, 100, 0, false, a);
   EXPECT_FALSE(blocked_or_water(ground.pos, a));
