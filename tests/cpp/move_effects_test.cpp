@@ -87,6 +87,9 @@ TEST(MoveEffects, WhoAnEffectReaches) {
   const std::uint32_t s = f.a.index;
   EXPECT_TRUE(st.effect_reaches(s, f.a.generation, false));
   EXPECT_FALSE(st.effect_reaches(s, f.a.generation + 1, false));
+  st.ents.hp[s] = 0;  // alive, but struck to nothing
+  EXPECT_FALSE(st.effect_reaches(s, f.a.generation, true));
+  st.ents.hp[s] = 1;
   st.ents.hide[s] = HideState::Hidden;
   EXPECT_FALSE(st.effect_reaches(s, f.a.generation, false));
   EXPECT_TRUE(st.effect_reaches(s, f.a.generation, true));
@@ -138,6 +141,21 @@ TEST(MoveEffects, KnockSlides) {
   }
   EXPECT_EQ(st.ents.knock_ms[s], 0);
   EXPECT_EQ(st.ents.knock_rem[s], Vec2{});
+}
+
+TEST(MoveEffects, APushFromTheUnitsOwnPointGoesByTheZeroDirection) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  const std::uint32_t s = f.a.index;
+  st.ents.team_seq[s] = 4;
+  EXPECT_EQ(st.knock_zero_dir(s, Team::Red), (Vec2{1, 0}));  // even: +x
+  st.ents.team_seq[s] = 5;
+  EXPECT_EQ(st.knock_zero_dir(s, Team::Red), (Vec2{-1, 0}));
+  st.calib.knock_zero_vector = KnockZeroVector::CasterForward;
+  EXPECT_EQ(st.knock_zero_dir(s, Team::Blue), (Vec2{0, 1}));
+  EXPECT_EQ(st.knock_zero_dir(s, Team::Red), (Vec2{0, -1}));
+  st.calib.knock_zero_vector = KnockZeroVector::NoPush;
+  EXPECT_FALSE(st.knock_zero_dir(s, Team::Red));
 }
 
 TEST(MoveEffects, PushForms) {
