@@ -61,6 +61,51 @@ TEST(MoveEffects, TheFirstPushWinsAndReleasesTheAttack) {
   EXPECT_EQ(st.ents.attack_phase[s], AttackPhase::Windup);
 }
 
+TEST(MoveEffects, BuffLandingsHoldsAndTheUnitsTheHitKills) {
+  // Buff rows added at the end: a plain one, one with a death spawn, a full-stop clone hold.
+  auto b = combat_test::board([](CardDb& db) {
+    db.buffs.push_back(BuffDef{});
+    BuffDef spawner;
+    spawner.death_spawn = BuffDeathSpawn{};
+    db.buffs.push_back(spawner);
+    BuffDef hold;
+    hold.speed_pct = -100;
+    hold.hit_speed_pct = -100;
+    hold.clone_hold = true;
+    db.buffs.push_back(hold);
+    combat_test::card(db, "Valkyrie").deprioritize_buff = static_cast<BuffRow>(db.buffs.size() - 3);
+  });
+  b.clear_towers();
+  BattleState& st = *b.st;
+  const auto row = [&](std::size_t from_end) { return static_cast<std::uint16_t>(b.db->buffs.size() - from_end); };
+  const EntityId hunter = b.put(Team::Blue, "Valkyrie", {90000, 90000});
+  const EntityId marked = b.put(Team::Red, "Knight", {90000, 100000});
+  const EntityId killed = b.put(Team::Red, "Knight", {120000, 100000});
+  const EntityId held = b.put(Team::Red, "Knight", {150000, 100000});
+  st.ents.target[hunter.index] = marked;
+  st.ents.hp[killed.index] = 0;
+  st.ents.stun_ms[held.index] = 900;
+  const auto hit = [](EntityId t, std::uint16_t buff, std::int32_t ms, bool before) {
+    return BuffHit{t, buff, ms, 0, std::nullopt, std::nullopt, 0, before, 0, false};
+  };
+  st.effects.buffs = {hit(marked, row(3), 500, false),  // a plain buff: no hold, yet a landing
+                      hit(killed, row(2), 500, true), hit(killed, row(3), 500, true),
+                      hit(held, row(1), 400, false)};
+  st.apply_effects();
+  // The deprioritizing buff landed on the hunter's target: it looks again.
+  EXPECT_FALSE(st.ents.target[hunter.index]);
+  // On the unit the hit killed only the before-damage buff with a death spawn lands.
+  const auto holds = [&](EntityId u, std::uint16_t r) {
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k)
+      if (st.ents.buff(u.index, k).id == r + 1) return true;
+    return false;
+  };
+  EXPECT_TRUE(holds(killed, row(2)));
+  EXPECT_FALSE(holds(killed, row(3)));
+  // A clone hold keeps the longer of the stun it had and its own time.
+  EXPECT_EQ(st.ents.stun_ms[held.index], 900);
+}
+
 TEST(MoveEffects, ADisplacementRefusesALaterPush) {
   Field f = two_knights();
   BattleState& st = *f.b.st;
