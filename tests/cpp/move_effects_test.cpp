@@ -104,6 +104,14 @@ TEST(MoveEffects, BuffLandingsHoldsAndTheUnitsTheHitKills) {
   EXPECT_FALSE(holds(killed, row(3)));
   // A clone hold keeps the longer of the stun it had and its own time.
   EXPECT_EQ(st.ents.stun_ms[held.index], 900);
+  // So does a grounding; and two displacements of one drain add up.
+  st.ents.grounded_ms[held.index] = 900;
+  const Vec2 at = st.ents.pos[marked.index];
+  st.effects.grounds = {{held, 400}};
+  st.effects.knocks = {KnockDisplacement{marked, {900, 0}}, KnockDisplacement{marked, {0, 1800}}};
+  st.apply_effects();
+  EXPECT_EQ(st.ents.grounded_ms[held.index], 900);
+  EXPECT_EQ(st.ents.pos[marked.index], (Vec2{at.x + 900, at.y + 1800}));
 }
 
 TEST(MoveEffects, ADisplacementRefusesALaterPush) {
