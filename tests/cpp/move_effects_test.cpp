@@ -114,6 +114,36 @@ TEST(MoveEffects, BuffLandingsHoldsAndTheUnitsTheHitKills) {
   EXPECT_EQ(st.ents.pos[marked.index], (Vec2{at.x + 900, at.y + 1800}));
 }
 
+TEST(MoveEffects, ReleaseArmsOfAPush) {
+  // Under reset_to_load_time a released unit reloads; under the release request arm a ground
+  // unit files a request, owed when it holds a target and no route.
+  for (const bool with_route : {false, true}) {
+    Field f = two_knights();
+    BattleState& st = *f.b.st;
+    st.calib.push_load_timer = PushLoadTimer::ResetToLoadTime;
+    st.calib.ladder_path_request = LadderPathRequest::Client15535OnRelease;
+    const std::uint32_t s = f.a.index;
+    st.ents.attack_phase[s] = AttackPhase::Windup;
+    st.ents.attack_load_ms[s] = 120;
+    st.ents.target[s] = f.other;
+    if (with_route) st.ents.route[s] = {Vec2{90000, 99000}};
+    st.effects.knocks = {push(f.a, {5000, 4000}, 1000)};
+    st.apply_effects();
+    EXPECT_EQ(st.ents.attack_load_ms[s], std::max(f.b.db->card(st.ents.card[s]).load_time_ms, 0));
+    ASSERT_EQ(st.ladder_asks.size(), 1u);
+    EXPECT_EQ(st.ladder_asks[0], (LadderAsk{f.a, !with_route, f.other}));
+  }
+  // A knock duration spreads a displacement: its whole vector waits in knock_rem.
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  st.calib.knock_duration_ms = 100;
+  st.effects.knocks = {KnockDisplacement{f.a, {900, 0}}};
+  st.apply_effects();
+  EXPECT_EQ(st.ents.knock_ms[f.a.index], 100);
+  EXPECT_EQ(st.ents.knock_rem[f.a.index], (Vec2{900, 0}));
+  EXPECT_EQ(st.ents.pos[f.a.index], (Vec2{90000, 90000}));
+}
+
 TEST(MoveEffects, ADisplacementRefusesALaterPush) {
   Field f = two_knights();
   BattleState& st = *f.b.st;

@@ -186,7 +186,7 @@ TEST(MoveBody, OfEntity) {
 }
 
 TEST(MoveSpeed, Composition) {
-  std::uint16_t rage = 0, slow = 0, slower = 0, zero = 0, stop = 0;
+  std::uint16_t rage = 0, slow = 0, slower = 0, zero = 0, stop = 0, rage2 = 0;
   auto b = combat_test::board([&](CardDb& db) {
     const auto add = [&](std::int32_t pct) {
       BuffDef d;
@@ -199,6 +199,7 @@ TEST(MoveSpeed, Composition) {
     slower = add(-50);
     zero = add(0);
     stop = add(-150);
+    rage2 = add(150);
   });
   b.clear_towers();
   const EntityId k = b.put(Team::Blue, "Knight", {90000, 90000});
@@ -214,6 +215,7 @@ TEST(MoveSpeed, Composition) {
       {1080, {}, 1080, 50},           {1081, {}, 1081, 50},          {1081, {zero}, 1080, 50},
       {1080, {rage}, 1458, 67},       {1080, {slow}, 702, 32},       {1080, {rage, slow}, 936, 43},
       {1080, {slow, slower}, 540, 25}, {1080, {stop}, 0, 0},
+      {3600, {stop}, 0, 0},             {1080, {rage, rage2}, 1620, 75},  // only the strongest speed-up
   };
   for (const Case& c : cases) {
     st.ents.speed[s] = c.speed;
