@@ -186,7 +186,7 @@ TEST(MoveBody, OfEntity) {
 }
 
 TEST(MoveSpeed, Composition) {
-  std::uint16_t rage = 0, slow = 0, slower = 0, zero = 0, stop = 0, rage2 = 0;
+  std::uint16_t rage = 0, slow = 0, slower = 0, zero = 0, stop = 0, rage2 = 0, up3 = 0, down2 = 0;
   auto b = combat_test::board([&](CardDb& db) {
     const auto add = [&](std::int32_t pct) {
       BuffDef d;
@@ -200,6 +200,8 @@ TEST(MoveSpeed, Composition) {
     zero = add(0);
     stop = add(-150);
     rage2 = add(150);
+    up3 = add(103);
+    down2 = add(-2);
   });
   b.clear_towers();
   const EntityId k = b.put(Team::Blue, "Knight", {90000, 90000});
@@ -216,6 +218,7 @@ TEST(MoveSpeed, Composition) {
       {1080, {rage}, 1458, 67},       {1080, {slow}, 702, 32},       {1080, {rage, slow}, 936, 43},
       {1080, {slow, slower}, 540, 25}, {1080, {stop}, 0, 0},
       {3600, {stop}, 0, 0},             {1080, {rage, rage2}, 1620, 75},  // only the strongest speed-up
+      {1080, {up3, down2}, 1062, 50},   // the doubled tick keeps its half millisecond: not 49
   };
   for (const Case& c : cases) {
     st.ents.speed[s] = c.speed;
@@ -231,6 +234,19 @@ TEST(MoveSpeed, Composition) {
   st.ents.buff(s, 1).id = slow;
   st.ents.buff(s, 2).id = rage;
   EXPECT_EQ(st.effective_speed(s), 702);
+}
+
+TEST(MoveSpeed, AChargedUnitsMultiplierOnItsNativeSpeed) {
+  auto b = combat_test::board([](CardDb& db) { combat_test::card(db, "Knight").charge = ChargeDef{250, 0, 200}; });
+  b.clear_towers();
+  BattleState& st = *b.st;
+  const std::uint32_t s = b.put(Team::Blue, "Knight", {90000, 90000}).index;
+  st.ents.speed[s] = 1081;  // 60 native and a remainder
+  EXPECT_EQ(st.effective_speed(s), 1081);
+  st.ents.charged[s] = true;
+  EXPECT_EQ(st.effective_speed(s), 18 * 120);
+  st.calib.charge_multiplier_meaning = ChargeMultiplierMeaning::AccumulationRate;
+  EXPECT_EQ(st.effective_speed(s), 1081);
 }
 
 }  // namespace move_ladder_test

@@ -128,6 +128,52 @@ TEST(MovePass, LadderTickReplacesTheWalk) {
   EXPECT_EQ(st.scratch.pushed[k], 0);
 }
 
+TEST(MovePass, TheDoomedMaskCountsThePendingHitsThatLand) {
+  struct Case {
+    const char* what;
+    std::int32_t shield;
+    bool hidden;
+    std::vector<std::pair<std::int32_t, bool>> hits;  // amount, ignores hide
+    bool doomed;
+  };
+  const Case cases[] = {
+      {"hits to its hitpoints", 0, false, {{60, false}, {40, false}}, true},
+      {"one short", 0, false, {{60, false}, {39, false}}, false},
+      {"a shield", 1, false, {{500, false}}, false},
+      {"hidden", 0, true, {{500, false}}, false},
+      {"hidden, a hit that lands on it", 0, true, {{500, true}}, true},
+  };
+  for (const Case& c : cases) {
+    Field r = lone_knight();
+    BattleState& st = *r.b.st;
+    st.calib.dying_unit_visibility = DyingUnitVisibility::ClientDoomedStatic;
+    const std::uint32_t k = r.knight.index;
+    st.ents.hp[k] = 100;
+    st.ents.shield[k] = c.shield;
+    if (c.hidden) st.ents.hide[k] = HideState::Hidden;
+    for (const auto& [amount, lands] : c.hits) st.dmg.hits.push_back(Hit{r.knight, amount, lands, false});
+    pass(st);
+    ASSERT_GT(st.scratch.move_doomed.size(), k);
+    EXPECT_EQ(st.scratch.move_doomed[k] != 0, c.doomed) << c.what;
+  }
+}
+
+TEST(MovePass, UnitsUnderGroundAndRidersTakeNoUpdate) {
+  for (const bool rider : {false, true}) {
+    Field r = lone_knight();
+    BattleState& st = *r.b.st;
+    const std::uint32_t k = r.knight.index;
+    if (rider) {
+      st.ents.attached_to[k] = r.b.put(Team::Blue, "Knight", {63000, 120000});
+    } else {
+      st.ents.tunnel_dest[k] = Vec2{63000, 400000};
+    }
+    pass(st);
+    EXPECT_EQ(st.scratch.path_steps[k], Vec2{}) << rider;
+    EXPECT_TRUE(st.ents.route[k].empty()) << rider;
+  }
+}
+
 TEST(MovePass, NoTroopsMovesNobody) {
   auto b = combat_test::board();
   BattleState& st = *b.st;
