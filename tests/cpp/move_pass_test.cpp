@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "combat_support.hpp"
@@ -171,6 +172,56 @@ TEST(MovePass, UnitsUnderGroundAndRidersTakeNoUpdate) {
     pass(st);
     EXPECT_EQ(st.scratch.path_steps[k], Vec2{}) << rider;
     EXPECT_TRUE(st.ents.route[k].empty()) << rider;
+  }
+}
+
+TEST(MovePass, TroopsMoveInCreationOrderWhateverTheirSlots) {
+  // Two overlapping walkers: the first to move meets the other where it stood, the second meets
+  // the first where it has gone. With the made-first unit in the higher slot the pass must give
+  // what it gives with the same units made in slot order.
+  const Vec2 p{63000, 150000}, q{66600, 150000};
+  std::array<Vec2, 2> by_seq{};  // the steps of the units standing at p and at q
+  std::array<Vec2, 2> by_slot{};
+  {
+    Field r{combat_test::board(), {}};
+    const EntityId a = r.b.put(Team::Blue, "Knight", p);
+    const EntityId b = r.b.put(Team::Blue, "Knight", q);
+    BattleState& st = *r.b.st;
+    std::swap(st.ents.creation_seq[a.index], st.ents.creation_seq[b.index]);  // q's unit made first
+    pass(st);
+    by_seq = {st.scratch.path_steps[a.index], st.scratch.path_steps[b.index]};
+  }
+  {
+    Field r{combat_test::board(), {}};
+    const EntityId first = r.b.put(Team::Blue, "Knight", q);
+    const EntityId second = r.b.put(Team::Blue, "Knight", p);
+    BattleState& st = *r.b.st;
+    if (st.ents.creation_seq[first.index] > st.ents.creation_seq[second.index])
+      std::swap(st.ents.creation_seq[first.index], st.ents.creation_seq[second.index]);
+    pass(st);
+    by_slot = {st.scratch.path_steps[second.index], st.scratch.path_steps[first.index]};
+  }
+  EXPECT_EQ(by_seq, by_slot);
+}
+
+TEST(MovePass, LadderRequestsOfUnitsOffTheirLadderAreDropped) {
+  Field r = lone_knight();
+  BattleState& st = *r.b.st;
+  const EntityId other = r.b.put(Team::Blue, "Knight", {90000, 150000});
+  ASSERT_TRUE(st.arm_ladder(r.knight.index, {3500, 8000}, 1000, Team::Red, false));
+  st.ladder_asks = {LadderAsk{other, true, std::nullopt}, LadderAsk{r.knight, false, std::nullopt}};
+  pass(st);
+  ASSERT_EQ(st.ladder_asks.size(), 1u);
+  EXPECT_EQ(std::get<0>(st.ladder_asks[0]), r.knight);
+}
+
+TEST(MovePass, AWaitingMemberTakesOnlyItsPull) {
+  for (const std::int32_t wait : {0, 1}) {
+    Field r = lone_knight();
+    BattleState& st = *r.b.st;
+    st.ents.stagger_ms[r.knight.index] = wait;
+    pass(st);
+    EXPECT_EQ(st.scratch.path_steps[r.knight.index] == Vec2{}, wait == 1) << wait;
   }
 }
 
