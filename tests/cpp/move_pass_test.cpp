@@ -225,6 +225,25 @@ TEST(MovePass, AWaitingMemberTakesOnlyItsPull) {
   }
 }
 
+TEST(MovePass, AGoneTargetLeavesTheUnitToItsTowerAndALadderAsksAtMost250) {
+  Field plain = lone_knight();
+  pass(*plain.b.st);
+  Field r = lone_knight();
+  BattleState& st = *r.b.st;
+  const EntityId gone = r.b.put(Team::Red, "Knight", {63000, 200000});
+  st.ents.remove(gone);
+  st.ents.target[r.knight.index] = gone;
+  pass(st);
+  EXPECT_EQ(st.ents.route_goal[r.knight.index], plain.b.st->ents.route_goal[plain.knight.index]);
+  EXPECT_EQ(st.scratch.path_steps[r.knight.index], plain.b.st->scratch.path_steps[plain.knight.index]);
+  // A ladder loaded with 300 steps 275 on its first tick, of which the pass records 250.
+  Field l = lone_knight();
+  ASSERT_TRUE(l.b.st->arm_ladder(l.knight.index, {3500, 5000}, 1800, Team::Red, false));
+  EXPECT_EQ(l.b.st->ents.push_speed[l.knight.index], 300);
+  pass(*l.b.st);
+  EXPECT_EQ(l.b.st->scratch.walk_step[l.knight.index], 250);
+}
+
 TEST(MovePass, NoTroopsMovesNobody) {
   auto b = combat_test::board();
   BattleState& st = *b.st;
