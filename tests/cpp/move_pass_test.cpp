@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat_support.hpp"
+#include "move/contact.hpp"
 #include "path/grid16402.hpp"
 
 namespace kobrant {
@@ -242,6 +243,92 @@ TEST(MovePass, AGoneTargetLeavesTheUnitToItsTowerAndALadderAsksAtMost250) {
   EXPECT_EQ(l.b.st->ents.push_speed[l.knight.index], 300);
   pass(*l.b.st);
   EXPECT_EQ(l.b.st->scratch.walk_step[l.knight.index], 250);
+}
+
+TEST(MovePass, TheStompClockPausesTheWalk) {
+  // Stop 500 and wait 500 at 50 ms a tick: the clock reads 50 ... 500 moving, 550 ... 950
+  // paused, and wraps to 0 on the 20th tick, a moving one. Under the tick-index schedule tick
+  // k + 1 pauses when (k + 1) x 50 mod 1000 passes 500. A rage stretches the clock's tick to 67.
+  struct Case {
+    StompSchedule schedule;
+    bool rage;
+  };
+  for (const Case c : {Case{StompSchedule::MsClock, false}, Case{StompSchedule::TickIndexMod, false},
+                       Case{StompSchedule::MsClock, true}}) {
+    Field r{combat_test::board([](CardDb& db) {
+              CardDef& k = combat_test::card(db, "Knight");
+              k.stop_movement_after_ms = 500;
+              k.wait_ms = 500;
+              BuffDef rage;
+              rage.speed_pct = 135;
+              db.buffs.push_back(rage);
+            }, [&](Calib& cal) { cal.stomp_schedule = c.schedule; }),
+            {}};
+    r.knight = r.b.put(Team::Blue, "Knight", {63000, 150000});
+    BattleState& st = *r.b.st;
+    const std::uint32_t k = r.knight.index;
+    if (c.rage) st.ents.buff(k, 0) = BuffSlot{.id = static_cast<std::uint16_t>(r.b.db->buffs.size()), .ms = 100000};
+    std::vector<bool> moving;
+    std::vector<std::int32_t> clock;
+    for (int t = 1; t <= 21; ++t) {
+      pass(st);
+      moving.push_back(st.scratch.walk_step[k] > 0);
+      clock.push_back(st.ents.stomp_clock[k]);
+      st.phase_move();
+    }
+    if (c.rage) {
+      EXPECT_EQ(clock[0], 67);
+      continue;
+    }
+    for (int t = 1; t <= 21; ++t) {
+      const bool want = t <= 10 || t >= 20;
+      EXPECT_EQ(moving[static_cast<std::size_t>(t - 1)], want) << "tick " << t << " " << static_cast<int>(c.schedule);
+    }
+    if (c.schedule == StompSchedule::MsClock) {
+      EXPECT_EQ(clock[9], 500);
+      EXPECT_EQ(clock[18], 950);
+      EXPECT_EQ(clock[19], 0);
+    }
+  }
+}
+
+TEST(MovePass, AChargedUnitIsNotTurnedByALighterWalker) {
+  for (const bool charged : {false, true}) {
+    Field r{combat_test::board([](CardDb& db) { combat_test::card(db, "Knight").charge = ChargeDef{250, 0, 100}; }), {}};
+    BattleState& st = *r.b.st;
+    r.b.clear_towers();
+    r.knight = r.b.put(Team::Blue, "Knight", {63000, 150000});
+    const std::uint32_t k = r.knight.index;
+    st.ents.facing[k] = {0, 256};
+    st.ents.charged[k] = charged;
+    // A lighter enemy coming the other way just ahead, inside the look circle.
+    const EntityId light = r.b.put(Team::Red, "Skeleton", {63000, 150000 + 18 * 400});
+    st.ents.facing[light.index] = {0, -256};
+    ASSERT_LT(move16402::Body::of_entity(st, light.index).mass, move16402::Body::of_entity(st, k).mass);
+    st.ents.target[k] = std::nullopt;
+    st.ents.attack_phase[k] = AttackPhase::Idle;
+    pass(st);
+    EXPECT_EQ(st.ents.avoid_offset[k] == 0, charged) << charged;
+  }
+}
+
+TEST(MovePass, AWalkerOfACardWithAComboTestsItsRangeWithoutItsOwnRadius) {
+  // Its target stands 5000 past range and the target's radius: in range with the walker's own
+  // radius, out of it without. A unit that was walking (it holds a goal cell) counts none and
+  // walks on; one that was not counts its own and stands.
+  for (const bool walking : {false, true}) {
+    Field r{combat_test::board([](CardDb& db) { combat_test::card(db, "Knight").combo = ComboDef{}; }), {}};
+    r.b.clear_towers();
+    BattleState& st = *r.b.st;
+    r.knight = r.b.put(Team::Blue, "Knight", {63000, 150000});
+    const std::uint32_t k = r.knight.index;
+    const std::int32_t range = r.b.db->card(st.ents.card[k]).range;
+    const EntityId t = r.b.put(Team::Red, "Knight", {63000, 150000 + range + 9000 + 5000});
+    st.ents.target[k] = t;
+    if (walking) st.ents.route_goal[k] = Vec2{7, 17};
+    pass(st);
+    EXPECT_EQ(st.scratch.walk_step[k] > 0, walking) << walking;
+  }
 }
 
 TEST(MovePass, NoTroopsMovesNobody) {
