@@ -292,6 +292,26 @@ TEST(MovePass, TheStompClockPausesTheWalk) {
   }
 }
 
+TEST(MovePass, APausedWalkerStillPassesTheWaypointItStandsOn) {
+  Field r{combat_test::board([](CardDb& db) {
+            CardDef& k = combat_test::card(db, "Knight");
+            k.stop_movement_after_ms = 500;
+            k.wait_ms = 500;
+          }),
+          {}};
+  r.knight = r.b.put(Team::Blue, "Knight", {63000, 150000});
+  BattleState& st = *r.b.st;
+  const std::uint32_t k = r.knight.index;
+  pass(st);
+  st.phase_move();
+  const std::size_t before = st.ents.route[k].size();
+  ASSERT_GT(before, 1u);
+  st.ents.stomp_clock[k] = 550;  // the next tick is paused
+  pass(st);
+  EXPECT_EQ(st.scratch.walk_step[k], 0);
+  EXPECT_LT(st.ents.route[k].size(), before);
+}
+
 TEST(MovePass, AChargedUnitIsNotTurnedByALighterWalker) {
   for (const bool charged : {false, true}) {
     Field r{combat_test::board([](CardDb& db) { combat_test::card(db, "Knight").charge = ChargeDef{250, 0, 100}; }), {}};
