@@ -66,6 +66,7 @@ TEST(MoveDash, RangeDashStandsItsCooldownThenStrikesOnTheHalfStepThatReaches) {
   // Two half-steps of 250 a tick until the Knight is within range and both radii (1850 apart).
   std::int32_t travelled = 0;
   while (st.ents.dash_state[u] == DashState::Dashing) {
+    st.ents.attack_load_ms[u] = 777;  // the dash's end reloads it
     tick(st);
     travelled += st.scratch.path_steps[u].y / 18;
     EXPECT_EQ(st.scratch.walk_step[u], 0);
