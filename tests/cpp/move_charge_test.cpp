@@ -172,6 +172,14 @@ TEST(ChargePass, ARecoilingRamsDeadLadderTickHoldsItsCharge) {
   }
 }
 
+TEST(ChargePass, ARunUpReachingTheNeedExactlyCharges) {
+  Field f = field(250);
+  f.st().ents.charge_progress[f.u] = 10000 - 240;
+  run(f, {60});  // 60 x 1000 / 250 = 240
+  EXPECT_TRUE(f.st().ents.charged[f.u]);
+  EXPECT_EQ(f.st().ents.charge_progress[f.u], 0);
+}
+
 TEST(ChargePass, ALeapTickNeitherGainsNorLoses) {
   Field f = field(250);
   for (int i = 0; i < 5; ++i) run(f, {60});
