@@ -113,6 +113,19 @@ TEST(Cage, GrabHoldDragSnapAndHideOnTheirTicks) {
   }
 }
 
+TEST(Cage, ACaptivePushedDuringThePauseIsPutBackWhereItWasGrabbed) {
+  Caught f;
+  BattleState& st = f.st();
+  const Vec2 start = st.ents.pos[f.knight.index];
+  f.pass_at(10);
+  f.pass_at(11);  // the grab
+  for (const std::uint32_t t : {12u, 13u}) {
+    st.ents.pos[f.knight.index].y += 900;  // a push between the passes
+    f.pass_at(t);
+    EXPECT_EQ(st.ents.pos[f.knight.index], start) << t;
+  }
+}
+
 TEST(Cage, ThePhaseRunsTheCagePassOnceATickUnderEitherArm) {
   for (const CageCaptiveShots arm :
        {CageCaptiveShots::AfterShotsHiddenOnSnap, CageCaptiveShots::Client15535BeforeShotsHiddenAfterSnap}) {
@@ -233,6 +246,22 @@ TEST(Cage, PicksOnlyTheNearestEnemyGroundTroopInReach) {
   EXPECT_EQ(st.evo.cages[0].cage, cage);
   EXPECT_EQ(st.evo.cages[0].captive, edge);
   EXPECT_NE(st.evo.cages[0].captive, later);
+}
+
+TEST(Cage, ATieOnDistanceGoesToTheEarlierMadeWhateverItsSlot) {
+  Board b = cage_board();
+  BattleState& st = *b.st;
+  b.put(Team::Blue, kCage, kAt);
+  const EntityId one = b.put(Team::Red, "Knight", {kAt.x - 20000, kAt.y});
+  const EntityId two = b.put(Team::Red, "Knight", {kAt.x, kAt.y + 20000});
+  // The lower slot holds the unit made later, as a reused slot does.
+  const EntityId later = one.index < two.index ? one : two;
+  const EntityId earlier = one.index < two.index ? two : one;
+  auto& seq = st.ents.creation_seq;
+  if (seq[later.index] < seq[earlier.index]) std::swap(seq[later.index], seq[earlier.index]);
+  st.tick = 0;
+  st.cage_pass();
+  EXPECT_EQ(st.evo.cages[0].captive, earlier);
 }
 
 TEST(Cage, ADeployingCagePicksNobodyUntilItsDeployIsOut) {

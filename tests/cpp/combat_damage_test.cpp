@@ -2,6 +2,9 @@
 // with its shields, immunities and holds, the landing at once, and death blows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "card/level.hpp"
 #include "combat/combat.hpp"
 #include "combat_support.hpp"
 
@@ -16,11 +19,15 @@ TEST(CombatDamage, CrownShareByRounding) {
     std::int32_t damage;
     CrownRounding rounding;
     std::int32_t share;
+    std::int32_t pct = 35;
   };
   const Case cases[] = {{100, CrownRounding::CeilKeptShare, 35}, {100, CrownRounding::Floor, 35},
                         {100, CrownRounding::RoundHalfUp, 35},   {101, CrownRounding::CeilKeptShare, 36},
-                        {101, CrownRounding::Floor, 35},         {101, CrownRounding::RoundHalfUp, 35}};
-  for (const Case& c : cases) EXPECT_EQ(crown_share(c.rounding, c.damage, 35), c.share) << c.damage;
+                        {101, CrownRounding::Floor, 35},         {101, CrownRounding::RoundHalfUp, 35},
+                        // A share one hundredth above a whole, and one exactly half way.
+                        {1, CrownRounding::CeilKeptShare, 1, 1}, {1, CrownRounding::Floor, 0, 1},
+                        {1, CrownRounding::RoundHalfUp, 1, 50},  {1, CrownRounding::RoundHalfUp, 0, 49}};
+  for (const Case& c : cases) EXPECT_EQ(crown_share(c.rounding, c.damage, c.pct), c.share) << c.damage << " " << c.pct;
 }
 
 TEST(CombatDamage, ReductionByArm) {
@@ -37,6 +44,139 @@ TEST(CombatDamage, ReductionByArm) {
       {99, 33, DamageReduction::CeilFloorOne, 67},
   };
   for (const Case& c : cases) EXPECT_EQ(reduce_hit(c.amount, c.reduction, c.arm), c.landed) << c.amount << " " << c.reduction;
+}
+
+TEST(CombatDamage, AnIdleBuffReducesWhileItsUnitIsIdle) {
+  auto b = board([](CardDb& db) {
+    BuffDef guard;
+    guard.damage_reduction = 40;
+    db.buffs.push_back(guard);
+    card(db, "Knight").idle_buff = IdleBuffDef{static_cast<BuffRow>(db.buffs.size() - 1), 0, 0};
+  });
+  const EntityId u = b.put(Team::Red, "Knight", {150000, 300000});
+  auto& e = b.st->ents;
+  const auto reduction = [&](IdleBuff arm) {
+    return damage_reduction_of(e, *b.db, arm, DamageReduction::TruncatedFloorOne, b.st->tick, u.index);
+  };
+  e.idle_back[u.index] = b.st->tick;
+  EXPECT_EQ(reduction(IdleBuff::OffAfterHitWhileAttacking), 40);
+  EXPECT_EQ(reduction(IdleBuff::NotRead), 0);
+  e.idle_back[u.index] = b.st->tick + 1;  // it attacked: the buff is off until then
+  EXPECT_EQ(reduction(IdleBuff::OffAfterHitWhileAttacking), 0);
+}
+
+TEST(CombatDamage, ALevelWithoutAMultiplierIsAnInternalFailure) {
+  auto b = board();
+  const std::uint16_t knight = b.row("Knight");
+  EXPECT_EQ(scaled_by_level(*b.db, knight, 11, 1000), 1000 * level_multiplier(*b.db, knight, 11).value() / 100);
+  try {
+    (void)scaled_by_level(*b.db, knight, 99, 1000);
+    ADD_FAILURE() << "no failure";
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(), "level validated at spawn");
+  }
+}
+
+TEST(CombatDamage, SplashTakesWhatItsRadiusAndLayersReach) {
+  auto b = board();
+  auto& e = b.st->ents;
+  const Vec2 at{150000, 300000};
+  const std::int32_t radius = 10000;
+  const EntityId edge = b.put(Team::Red, "Knight", {at.x + radius + 9000, at.y});
+  const EntityId past = b.put(Team::Red, "Knight", {at.x, at.y + radius + 9000 + 1});
+  const EntityId flier = b.put(Team::Red, "Minions", at);
+  const EntityId friend_ = b.put(Team::Blue, "Knight", at);
+  const std::uint32_t tower = b.st->towers[1][1]->index;
+  e.pos[tower] = at;
+  (void)past;
+  (void)friend_;
+  struct Case {
+    bool air, ground, grounded;
+    std::vector<std::uint32_t> victims;
+  };
+  const Case cases[] = {
+      {false, true, false, {tower, edge.index}},
+      {false, true, true, {tower, edge.index, flier.index}},  // a flier on the ground is a ground unit
+      {true, false, false, {flier.index}},
+      {true, false, true, {}},
+  };
+  for (const Case& c : cases) {
+    e.grounded_ms[flier.index] = c.grounded ? 50 : 0;
+    b.st->rebuild_grid();
+    b.st->dmg.hits.clear();
+    std::vector<std::uint32_t> victims;
+    std::vector<std::uint32_t> want = c.victims;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(splash(e, b.st->grid, Team::Blue, at, radius, c.air, c.ground, 101, 35, CrownRounding::CeilKeptShare,
+                     b.st->dmg, victims),
+              want.size());
+    EXPECT_EQ(victims, want) << c.air << c.ground << c.grounded;
+    for (const Hit& h : b.st->dmg.hits) EXPECT_EQ(h.amount, h.target.index == tower ? 36 : 101);
+  }
+}
+
+TEST(CombatDamage, SplashBonusesAndBuffsByTheirArms) {
+  auto b = board();
+  b.clear_towers();
+  auto& e = b.st->ents;
+  const EntityId target = b.put(Team::Red, "Knight", {150000, 300000});
+  const EntityId other = b.put(Team::Red, "Knight", {151000, 300000});
+  const EntityId tower = b.put(Team::Red, "Knight", {152000, 300000});
+  e.kind[tower.index] = EntityKind::KingTower;
+  for (const EnchantSplashBonus arm : {EnchantSplashBonus::EveryVictim, EnchantSplashBonus::PrimaryTargetOnly}) {
+    std::vector<Hit> hits{{target, 100, false, false}, {other, 100, false, false}, {tower, 35, false, false}};
+    add_splash_bonus(e, arm, hits, 7, 3, target);
+    const bool every = arm == EnchantSplashBonus::EveryVictim;
+    EXPECT_EQ(hits[0].amount, 107);
+    EXPECT_EQ(hits[1].amount, every ? 107 : 100);
+    EXPECT_EQ(hits[2].amount, every ? 38 : 35);
+  }
+  const std::vector<std::uint32_t> victims{target.index, other.index};
+  const BuffApply buff{0, 900};
+  for (const TargetBuffOnSplash arm : {TargetBuffOnSplash::WholeSplash, TargetBuffOnSplash::PrimaryTargetOnly}) {
+    EffectBuffer fx;
+    push_buff_hits(e, arm, buff, 12, 11, true, other, victims, fx);
+    std::vector<EntityId> got;
+    for (const BuffHit& h : fx.buffs) {
+      got.push_back(h.target);
+      EXPECT_EQ(h, (BuffHit{h.target, 0, 900, 12, std::nullopt, std::nullopt, 11, true, 0, false}));
+    }
+    const std::vector<EntityId> want =
+        arm == TargetBuffOnSplash::WholeSplash ? std::vector<EntityId>{target, other} : std::vector<EntityId>{other};
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(CombatDamage, BuffedCrownShareAndTheThrowersInFlight) {
+  auto b = board([](CardDb& db) {
+    for (const std::int32_t pct : {30, 0, 20}) {
+      BuffDef d;
+      d.char_crown_pct = pct;
+      db.buffs.push_back(d);
+    }
+  });
+  b.clear_towers();
+  auto& e = b.st->ents;
+  const EntityId u = b.put(Team::Blue, "Knight", {150000, 300000});
+  EXPECT_FALSE(buffed_crown_pct(e, *b.db, u.index));
+  const auto n = static_cast<std::uint16_t>(b.db->buffs.size());
+  e.buff(u.index, 0).id = n - 2;  // 30
+  e.buff(u.index, 1).id = n - 1;  // 0: no share of its own
+  EXPECT_EQ(buffed_crown_pct(e, *b.db, u.index), 30);
+  e.buff(u.index, 3).id = n;  // 20: the smallest positive wins
+  EXPECT_EQ(buffed_crown_pct(e, *b.db, u.index), 20);
+
+  const EntityId gone = b.put(Team::Blue, "Knight", {160000, 300000});
+  std::vector<Projectile> shots(3);
+  shots[0].straight.emplace().thrower = u;
+  shots[1].straight.emplace().thrower = gone;
+  std::vector<std::uint8_t> mask;
+  shot_target_mask(e, std::span<const Projectile>(shots).subspan(2), mask);
+  EXPECT_TRUE(mask.empty());
+  e.remove(gone);
+  shot_target_mask(e, shots, mask);
+  ASSERT_EQ(mask.size(), e.slot_count());
+  for (std::uint32_t s = 0; s < mask.size(); ++s) EXPECT_EQ(mask[s], s == u.index ? 1 : 0) << s;
 }
 
 struct Landing : ::testing::Test {
@@ -92,6 +232,7 @@ TEST_F(Landing, ImmunitiesReductionsAndHolds) {
       {"reduced", halve_id(), {u, 30, false, false}, 85},
       {"own not reduced", halve_id(), {u, 30, false, true}, 70},
       {"unkillable", hold_id(), {u, 500, false, false}, 1},
+      {"below 1", 0, {u, -5, false, false}, 100},
       {"generation differs", 0, {EntityId{u.index, u.generation + 1}, 30, false, false}, 100},
   };
   for (const Case& c : cases) {
@@ -108,6 +249,17 @@ TEST_F(Landing, ImmunitiesReductionsAndHolds) {
   }
 }
 
+TEST_F(Landing, AtOnceAHitOnAShieldStopsThere) {
+  b.clear_towers();
+  const EntityId u = unit(1000, 400);
+  const std::array<Hit, 1> hit{Hit{u, 500, false, false}};
+  land_at_once(b.st->ents, *b.db, b.st->calib, hit, b.st->tick);
+  EXPECT_EQ(b.st->ents.shield[u.index], 0);
+  EXPECT_EQ(b.st->ents.hp[u.index], 1000);
+  land_at_once(b.st->ents, *b.db, b.st->calib, hit, b.st->tick);
+  EXPECT_EQ(b.st->ents.hp[u.index], 500);
+}
+
 TEST_F(Landing, HiddenAndUnderGroundUnitsAreOutOfReach) {
   b.clear_towers();
   const EntityId u = unit(100);
@@ -120,6 +272,17 @@ TEST_F(Landing, HiddenAndUnderGroundUnitsAreOutOfReach) {
   b.st->dmg.hits = {{u, 10, true, true}};
   b.st->phase_resolve();
   EXPECT_EQ(b.st->ents.hp[u.index], 80);
+  // A rider on a live mount takes nothing; with its mount gone it is hit again.
+  b.st->ents.tunnel_dest[u.index] = std::nullopt;
+  const EntityId mount = unit(100);
+  b.st->ents.attached_to[u.index] = mount;
+  b.st->dmg.hits = {{u, 10, true, true}};
+  b.st->phase_resolve();
+  EXPECT_EQ(b.st->ents.hp[u.index], 80);
+  b.st->ents.remove(mount);
+  b.st->dmg.hits = {{u, 10, true, true}};
+  b.st->phase_resolve();
+  EXPECT_EQ(b.st->ents.hp[u.index], 70);
 }
 
 TEST_F(Landing, ADashersImmunityDropsEveryHitUntilItsTick) {

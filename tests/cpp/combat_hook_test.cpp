@@ -242,6 +242,26 @@ TEST(HookDrag, AVictimIsDraggedInFixedStepsAndStopsShortOfTheMargin) {
   EXPECT_EQ(st.ents.pos[v], (Vec2{kAt.x + 2820, kAt.y}));
 }
 
+TEST(HookDrag, TheMarginCountsBothRadiiAndAStepEndingOnItIsTaken) {
+  // Margin 2000 edge to edge (a drag margin of 1000 and two radii of 500).
+  struct Case {
+    std::int32_t dx;
+    std::int32_t after;
+  };
+  for (const Case c : {Case{11180, 2000}, Case{10680, 10680}}) {
+    Drag d = hooked(c.dx, 2000);
+    d.b.st->step_hook_drags();
+    EXPECT_EQ(d.b.st->ents.pos[d.victim.index], (Vec2{kAt.x + c.after, kAt.y})) << c.dx;
+  }
+  // A thrower whose special is on another unit is released without being primed.
+  Drag d = hooked(9000, 2000, "Giant", {}, 1200);
+  const EntityId other = d.b.put(Team::Red, "Giant", {kAt.x - 20000, kAt.y});
+  d.b.st->ents.special_on[d.thrower.index] = other;
+  d.b.st->step_hook_drags();
+  EXPECT_EQ(d.b.st->ents.attack_ms[d.thrower.index], 0);
+  EXPECT_EQ(d.b.st->ents.special_on[d.thrower.index], other);
+}
+
 TEST(HookDrag, ADiagonalStepTruncatesTowardZero) {
   Drag d = hooked(0, 2000);
   auto& st = *d.b.st;

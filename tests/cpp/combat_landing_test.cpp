@@ -130,6 +130,58 @@ TEST(CombatChain, PlainChoice) {
   }
 }
 
+TEST(CombatChain, PlainChoicePassesOverWhatItMayNotTake) {
+  // The only other Red unit, 2000 from the one just hit, edited per case; a ground-only chain.
+  struct Case {
+    const char* what;
+    std::function<void(BattleState&, std::uint32_t)> edit;
+    bool chosen;
+  };
+  const Case cases[] = {
+      {"plain", [](BattleState&, std::uint32_t) {}, true},
+      {"invisible",
+       [](BattleState& st, std::uint32_t s) { st.ents.buff(s, 0).id = static_cast<std::uint16_t>(st.db().buffs.size()); },
+       false},
+      {"under ground", [](BattleState& st, std::uint32_t s) { st.ents.tunnel_dest[s] = Vec2{1, 1}; }, false},
+      {"a flier in the air", [](BattleState& st, std::uint32_t s) { st.ents.flying[s] = true; }, false},
+      {"a flier on the ground",
+       [](BattleState& st, std::uint32_t s) {
+         st.ents.flying[s] = true;
+         st.ents.grounded_ms[s] = 50;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    Field f([](CardDb& db) {
+      BuffDef cloak;
+      cloak.invisible = true;
+      db.buffs.push_back(cloak);
+    });
+    const EntityId from = f.b.put(Team::Red, "Knight", kAt);
+    const EntityId other = f.b.put(Team::Red, "Knight", {92000, 90000});
+    c.edit(*f.b.st, other.index);
+    const ChainHop chain{1, 4000, {from}, 0, std::nullopt};
+    EXPECT_EQ(chain_next(f.ctx(), Team::Blue, from.index, chain, false, true).has_value(), c.chosen) << c.what;
+  }
+}
+
+TEST(CombatChain, AHopLeavesFromTheUnitJustHitWhereverTheShotLanded) {
+  // A fixed shot lands on the point it was fired at; its target has walked on since.
+  Field f;
+  const EntityId a = f.b.put(Team::Red, "Knight", {90000, 93240});
+  const EntityId b = f.b.put(Team::Red, "Knight", {93000, 95240});
+  Projectile p = f.shot_at(a);
+  p.pos = p.aim;
+  p.fixed = true;
+  p.chain = ChainHop{1, 4000, {a}, 0, std::nullopt};
+  f.b.st->ents.pos[a.index].y += 2000;
+  f.shots.push_back(p);
+  const auto hops = f.pass();
+  ASSERT_EQ(hops.size(), 1u);
+  EXPECT_EQ(hops[0].target, b);
+  EXPECT_EQ(hops[0].pos, f.b.st->ents.pos[a.index]);
+}
+
 TEST(CombatChain, NoHopFromADeadTargetOrAnEndedChain) {
   for (const bool dead : {true, false}) {
     Field f;
@@ -174,7 +226,10 @@ TEST(CombatChain, AnEvolvedChainWithMemoryOneAlternatesAndTurnsWeak) {
   EvoChain f(1);
   const EntityId a = f.b.put(Team::Red, "Knight", {90000, 93240});
   const EntityId b = f.b.put(Team::Red, "Knight", {93000, 93240});
-  f.shots.push_back(f.hop_from(a));
+  Projectile first = f.hop_from(a);
+  first.buff = BuffApply{1, 500};
+  first.pulse = 4;
+  f.shots.push_back(first);
   std::vector<Projectile> hops;
   for (int t = 0; t < 60 && hops.size() < 4; ++t)
     for (Projectile& h : f.pass()) hops.push_back(std::move(h));
@@ -187,8 +242,12 @@ TEST(CombatChain, AnEvolvedChainWithMemoryOneAlternatesAndTurnsWeak) {
     EXPECT_EQ(hops[k].chain->hit.size(), 1u);
     EXPECT_EQ(hops[k].chain->wait, 0);
   }
-  // Hop 3 is the first weak one: its damage scaled from the block's, its speed the block's.
+  // Hop 3 is the first weak one: its damage scaled from the block's, its speed the block's,
+  // and it carries no buff.
   EXPECT_EQ(hops[1].damage, 100);
+  EXPECT_TRUE(hops[1].buff.has_value());
+  EXPECT_FALSE(hops[2].buff.has_value());
+  EXPECT_EQ(hops[2].pulse, 0);
   EXPECT_EQ(hops[2].speed, 10 * 18);
   EXPECT_EQ(hops[2].damage, scaled_by_level(*f.b.db, f.b.row("ElectroWizard"), 11, 50));
   // A dead firer ends the chain.
@@ -224,6 +283,54 @@ TEST(CombatChain, EvolvedReachAndWaitByArm) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].target, b);
     EXPECT_EQ(made[0].chain->wait, c.wait);
+  }
+}
+
+TEST(CombatChain, AnEvolvedChoiceRemembersItsLatestAndTowersOnlyEarly) {
+  // The evolved block remembers `remember` victims, takes crown towers while the hop number is
+  // below 2, and waits 0 before its second hop whatever the wait arm.
+  {
+    // Of the remembered and the fresh, the fresh one, though farther.
+    EvoChain f(2);
+    const EntityId a = f.b.put(Team::Red, "Knight", kAt);
+    const EntityId near = f.b.put(Team::Red, "Knight", {91000, 90000});
+    const EntityId far = f.b.put(Team::Red, "Knight", {93000, 90000});
+    Projectile p = f.hop_from(a);
+    p.chain->hit = {near, a};
+    f.shots.push_back(p);
+    const auto made = f.pass();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].target, far);
+  }
+  {
+    // With memory 1 only the latest is remembered: an older victim is fresh again.
+    EvoChain f(1);
+    const EntityId a = f.b.put(Team::Red, "Knight", kAt);
+    const EntityId older = f.b.put(Team::Red, "Knight", {91000, 90000});
+    f.b.put(Team::Red, "Knight", {93000, 90000});
+    Projectile p = f.hop_from(a);
+    p.chain->hit = {older, a};
+    f.shots.push_back(p);
+    const auto made = f.pass();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].target, older);
+  }
+  for (const std::uint16_t n : {0, 1}) {
+    EvoChain f(1, [](Calib& c) { c.evo_chain_hop_wait = EvoChainHopWait::Client15535TwoTicks; });
+    const EntityId a = f.b.put(Team::Red, "Knight", kAt);
+    const EntityId tower = f.b.put(Team::Red, "Knight", {92000, 90000});
+    f.b.st->ents.kind[tower.index] = EntityKind::PrincessTower;
+    Projectile p = f.hop_from(a);
+    p.chain->evo->n = n;
+    f.shots.push_back(p);
+    const auto made = f.pass();
+    if (n == 1) {
+      EXPECT_TRUE(made.empty());  // hop 2: no more towers
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].target, tower);
+    EXPECT_EQ(made[0].chain->wait, 0);  // the first hop waits nothing
   }
 }
 
@@ -376,6 +483,19 @@ TEST(CombatSparks, ACarrierWithoutSparksReleasesNothingAndDealsNothing) {
   f.shots.push_back(p);
   for (int t2 = 0; t2 < 40 && !f.shots.empty(); ++t2) EXPECT_TRUE(f.pass().empty());
   EXPECT_TRUE(f.b.st->dmg.hits.empty());
+  // A spark block of no sparks releases nothing either; one of a single spark hitting both
+  // sides makes a spark that hits both sides.
+  for (const std::int32_t count : {0, 1}) {
+    Field g([&](CardDb& db) { card(db, "Musketeer").spark = SparkDef{count, 20, 0, 40, 5400, 900, false, true, false}; });
+    const EntityId u = g.b.put(Team::Red, "Knight", {90000, 93240});
+    Projectile q = g.shot_at(u);
+    q.pos = q.aim;
+    q.carrier = Carrier{kAt, g.b.row("Musketeer"), 77, 0, 0};
+    g.shots.push_back(q);
+    const auto sparks = g.pass();
+    ASSERT_EQ(sparks.size(), static_cast<std::size_t>(count));
+    if (count == 1) EXPECT_FALSE(sparks[0].straight->only_enemies);
+  }
 }
 
 TEST(CombatBounce, NoUnitIsHitTwiceAndALegWithoutLengthEnds) {
@@ -385,7 +505,7 @@ TEST(CombatBounce, NoUnitIsHitTwiceAndALegWithoutLengthEnds) {
   const EntityId b = f.b.put(Team::Red, "Knight", {90000, 97200});
   Projectile p = f.shot_at(a);
   p.splash = 4000;
-  p.fixed = true;
+  p.fixed = false;  // a homing first leg: the legs after it are fixed
   p.bounce = BounceHop{2, 3600, kAt, {}};
   f.shots.push_back(p);
   std::vector<Projectile> legs;
@@ -459,6 +579,7 @@ TEST(CombatDeflect, AShotComesBackOnlyFromALiveDeflectorToALiveFirer) {
     EXPECT_EQ(r.bonus, 0);
     EXPECT_EQ(r.damage, 100);
     EXPECT_EQ(r.pos, f.b.st->ents.pos[t.index]);
+    EXPECT_EQ(r.aim, f.b.st->ents.pos[firer.index]);
     EXPECT_EQ(f.b.st->dmg.hits.at(0).amount, 109);
   }
 }
@@ -472,6 +593,78 @@ TEST(CombatDeflect, ADeflectorCatchesASingleShotWithinItsReach) {
   f.pass();
   EXPECT_TRUE(f.shots.empty());
   EXPECT_EQ(f.hits_on(t), 1);
+}
+
+TEST(CombatDeflect, ADeflectorCatchesNeitherASplashShotNorAShotSentBackEarly) {
+  for (const bool splash : {false, true}) {
+    for (const bool deflected : {false, true}) {
+      Field f;
+      const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
+      Projectile p = f.shot_at(t);
+      p.splash = splash ? 500 : 0;
+      p.deflected = deflected;
+      f.deflectors.emplace_back(t, 3240 - 324);
+      f.shots.push_back(p);
+      f.pass();
+      EXPECT_EQ(f.shots.empty(), !splash && !deflected) << splash << deflected;
+    }
+  }
+}
+
+TEST(CombatShot, ATargetAliveAtNoHitpointsOrGoneTakesNoLanding) {
+  // A single shot, an enchant bolt and a hook: none lands on a target that is alive with no
+  // hitpoints, or gone.
+  for (const bool gone : {false, true}) {
+    Field f;
+    const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
+    const EntityId source = f.b.put(Team::Blue, "Knight", {90000, 80000});
+    Projectile plain = f.shot_at(t);
+    plain.pos = plain.aim;
+    Projectile bolt = plain;
+    bolt.enchant = EnchantPayload{source, f.b.row("Knight"), 11};
+    Projectile hook = plain;
+    hook.hook = source;
+    f.shots = {plain, bolt, hook};
+    if (gone) {
+      f.b.st->ents.remove(t);
+    } else {
+      f.b.st->ents.hp[t.index] = 0;
+    }
+    f.pass();
+    EXPECT_TRUE(f.shots.empty()) << gone;
+    EXPECT_TRUE(f.b.st->dmg.hits.empty()) << gone;
+    EXPECT_TRUE(f.b.st->effects.enchants.empty()) << gone;
+    EXPECT_TRUE(f.b.st->effects.hooks.empty()) << gone;
+  }
+}
+
+TEST(CombatShot, ALandingsBuffKeepsItsOrderAndHiddenHitsLandOnTheTargetOnly) {
+  for (const bool first : {false, true}) {
+    Field f;
+    const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
+    Projectile p = f.shot_at(t);
+    p.pos = p.aim;
+    p.buff = BuffApply{1, 500};
+    p.buff_first = first;
+    f.shots.push_back(p);
+    f.pass();
+    ASSERT_EQ(f.b.st->effects.buffs.size(), 1u);
+    EXPECT_EQ(f.b.st->effects.buffs[0].before_damage, first);
+  }
+  // Under the landing arm a splash's hit on the shot's own target lands on it even hidden; the
+  // other victims' hits do not.
+  Field f({}, [](Calib& c) { c.shot_at_hiding_building = ShotAtHidingBuilding::Client15535Lands; });
+  const EntityId t = f.b.put(Team::Red, "Knight", {90000, 93240});
+  const EntityId beside = f.b.put(Team::Red, "Knight", {91000, 93240});
+  Projectile p = f.shot_at(t);
+  p.pos = p.aim;
+  p.splash = 5000;
+  f.shots.push_back(p);
+  f.b.st->rebuild_grid();
+  f.pass();
+  ASSERT_EQ(f.b.st->dmg.hits.size(), 2u);
+  for (const Hit& h : f.b.st->dmg.hits) EXPECT_EQ(h.ignores_hide, h.target == t) << h.target.index;
+  (void)beside;
 }
 
 TEST(CombatHook, AHookLandsItsVictimWithTheThrowerAndWhereTheHookStartedTheTick) {

@@ -285,6 +285,32 @@ TEST(CombatVolley, BirthAndTheCreationTickTest) {
   }
 }
 
+TEST(CombatVolley, BornAtTheStartRadiusAndAThrowOfAtLeastOneTick) {
+  // A volley is born the whole start radius out, even past a nearer target.
+  Volley v(line_card(1, [](RangeShotDef& s) { s.check_collisions = false; }), {}, {kFrom.x, kFrom.y + 10000});
+  CardDb copy = *v.b.db;
+  card(copy, "Musketeer").projectile_start_radius = 20000;
+  v.b.db = std::make_shared<const CardDb>(std::move(copy));
+  v.fire_now();
+  ASSERT_EQ(v.shots().size(), 1u);
+  EXPECT_EQ(v.shots()[0].pos, bearing_point(kFrom, {kFrom.x, kFrom.y + 10000}, 20000, 0, Team::Blue));
+  EXPECT_EQ(v.shots()[0].pos, (Vec2{kFrom.x, kFrom.y + 20000 / 18 * 18}));
+  // A pellet's push is its knockback's length, with its push-all flag.
+  Volley k(line_card(1, [](RangeShotDef& s) {
+    s.check_collisions = false;
+    s.knockback = KnockbackDef{900, true};
+  }), {}, {kFrom.x, kFrom.y + 90000});
+  k.fire_now();
+  ASSERT_EQ(k.shots().size(), 1u);
+  EXPECT_EQ(k.shots()[0].straight->push, 900);
+  EXPECT_TRUE(k.shots()[0].straight->push_all);
+  // A throw shorter than a tick still takes one.
+  Volley t(line_card(1, [](RangeShotDef& s) { s.pingpong_ms = 40; }));
+  t.fire_now();
+  ASSERT_EQ(t.shots().size(), 1u);
+  EXPECT_EQ(t.shots()[0].straight->period, 1);
+}
+
 TEST(CombatLaunch, PlainShotParts) {
   struct Case {
     const char* what;
@@ -446,6 +472,65 @@ TEST(CombatStraightHits, WhoIsHitAndWhatItTakes) {
   (void)friend_;
 }
 
+TEST(CombatStraightHits, WhomALineShotPassesOverAndWhatItGives) {
+  struct Case {
+    const char* what;
+    std::function<void(BattleState&, EntityId, EntityId)> edit;  // the Knight, a mount
+    bool hit;
+  };
+  const auto none = [](BattleState&, EntityId, EntityId) {};
+  const Case cases[] = {
+      {"plain", none, true},
+      {"a rider on a live mount", [](BattleState& st, EntityId k, EntityId m) { st.ents.attached_to[k.index] = m; }, false},
+      {"a rider whose mount is gone",
+       [](BattleState& st, EntityId k, EntityId m) {
+         st.ents.attached_to[k.index] = m;
+         st.ents.remove(m);
+       },
+       true},
+      {"under ground", [](BattleState& st, EntityId k, EntityId) { st.ents.tunnel_dest[k.index] = Vec2{1, 1}; }, false},
+      {"hidden", [](BattleState& st, EntityId k, EntityId) { st.ents.hide[k.index] = HideState::Hidden; }, false},
+  };
+  for (const Case& c : cases) {
+    Volley v({});
+    const EntityId mount = v.b.put(Team::Red, "Knight", {kAt.x + 50000, kAt.y});
+    c.edit(*v.b.st, v.t, mount);
+    Projectile p = line_shot(kAt, {kAt.x, kAt.y + 18000}, false);
+    CombatCtx ctx = v.ctx(v.fresh);
+    EXPECT_EQ(straight_hits(ctx, p, kAt), c.hit) << c.what;
+  }
+  // A crown tower takes the crown share plus the crown bonus; a push of 1 pushes a troop.
+  for (const bool tower : {true, false}) {
+    Volley v({});
+    if (tower) v.b.st->ents.kind[v.t.index] = EntityKind::PrincessTower;
+    Projectile p = line_shot(kAt, {kAt.x, kAt.y + 18000}, false);
+    p.bonus = 7;
+    p.bonus_crown = 3;
+    p.straight->push = 1;
+    CombatCtx ctx = v.ctx(v.fresh);
+    EXPECT_TRUE(straight_hits(ctx, p, kAt));
+    EXPECT_EQ(v.b.st->dmg.hits, (std::vector<Hit>{Hit{v.t, tower ? 35 + 3 : 100 + 7, false, false}}));
+    EXPECT_EQ(v.b.st->effects.knocks.size(), tower ? 0u : 1u);
+  }
+}
+
+TEST(CombatStraightHits, TheRoundedSquareIsForBuildingsAndWidensTheSearch) {
+  // A stopping shot at a point diagonal to the body, 600 beyond its radius on both axes: inside
+  // a building's rounded square (600^2 x 2 < 900^2) though its centre lies farther than the
+  // reach and the widest radius; a troop's circle there is out of reach.
+  for (const bool building : {true, false}) {
+    Volley v({});
+    v.b.st->ents.remove(v.t);
+    const EntityId body = v.b.put(Team::Red, building ? "BombTower" : "Knight", {90000, 150000});
+    const std::int32_t r = v.b.st->ents.radius[body.index];
+    v.b.st->rebuild_grid();
+    const Vec2 at{90000 - r - 600, 150000 - r - 600};
+    Projectile p = line_shot(at, {0, 0}, true);
+    CombatCtx ctx = v.ctx(v.fresh);
+    EXPECT_EQ(straight_hits(ctx, p, at), building) << building;
+  }
+}
+
 TEST(CombatStraightHits, BuildingsUnderTheRoundedSquare) {
   // Reach against a building's square edge is strict for a stopping shot; a troop's circle is not.
   struct Case {
@@ -542,6 +627,26 @@ TEST(CombatLineShot, OutAndBackThrow) {
   Projectile still = line_shot(kFrom, kFrom, false);
   still.straight->period = 4;
   while (v.step(still)) EXPECT_EQ(still.pos, kFrom);
+}
+
+TEST(CombatLineShot, MirroredThrowsStayMirrored) {
+  // Off the millitile grid each side rounds its own way, so a Red throw mirrored through the
+  // arena's centre takes the mirrored points of the Blue one.
+  Volley v({});
+  const Vec2 far{v.b.st->arena.width, v.b.st->arena.height};
+  const Vec2 from{90001, 100003}, to{90001 + 18 * 3000 + 5, 100003 + 18 * 4000 + 7};
+  Projectile blue = line_shot(from, to, false);
+  blue.straight->period = 6;
+  blue.straight->start = 18 * 500 + 11;
+  Projectile red = blue;
+  red.team = Team::Red;
+  red.pos = red.straight->origin = Vec2::checked_sub(far, from);
+  red.aim = Vec2::checked_sub(far, to);
+  for (int k = 0; k < 6; ++k) {
+    ASSERT_TRUE(v.step(blue));
+    ASSERT_TRUE(v.step(red));
+    EXPECT_EQ(red.pos, Vec2::checked_sub(far, blue.pos)) << k;
+  }
 }
 
 TEST(CombatStraightHits, TheNearZoneOfAnEvolvedThrow) {

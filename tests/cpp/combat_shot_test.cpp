@@ -2,6 +2,7 @@
 // and the strike forms of an attack.
 #include <gtest/gtest.h>
 
+#include "card/level.hpp"
 #include "combat/combat.hpp"
 #include "combat/path_step.hpp"
 #include "combat_support.hpp"
@@ -199,6 +200,7 @@ TEST(CombatDoomed, SumsAndTheLastLanding) {
       {"600 ms is in time", {{200, 12, false}}, 100, 0, true},
       {"a fresh shot counts a tick more", {{200, 12, true}}, 100, 0, false},
       {"a unit at 0 hp", {{1, 2, false}}, 0, 0, true},
+      {"a shot of no damage", {{0, 2, false}}, 0, 0, false},
   };
   for (const Case& c : cases) {
     auto b = board();
@@ -224,6 +226,49 @@ TEST(CombatDoomed, SumsAndTheLastLanding) {
   }
 }
 
+TEST(CombatDoomed, WhichShotsCountAndTheirEtas) {
+  // A shot of 200 at a unit of 100: doomed when it lands within 600 ms (12 ticks of 100 native).
+  struct Case {
+    const char* what;
+    std::function<void(Projectile&)> edit;
+    std::int32_t target_y;
+    bool doomed;
+  };
+  const Case cases[] = {
+      {"plain, 12 ticks", [](Projectile&) {}, 21600, true},
+      // A fixed shot flies to its aim, 3 ticks off, whatever its target's point.
+      {"fixed, aim near, target far", [](Projectile& p) { p.fixed = true; p.aim = {90000, 5400}; }, 100000, true},
+      {"homing, target far", [](Projectile& p) { p.aim = {90000, 5400}; }, 100000, false},
+      {"a carrier", [](Projectile& p) { p.carrier = Carrier{}; }, 21600, false},
+      {"a line shot", [](Projectile& p) { p.straight.emplace(); }, 21600, false},
+      {"a hook", [](Projectile& p) { p.hook = EntityId{}; }, 21600, false},
+      {"an enchant bolt", [](Projectile& p) { p.enchant = EnchantPayload{}; }, 21600, false},
+      // 21601 subtiles: 1200 native rounded down for Blue, 1201 up for Red, a 13th tick.
+      {"Blue, one subtile on", [](Projectile&) {}, 21601, true},
+      {"Red, one subtile on", [](Projectile& p) { p.team = Team::Red; }, 21601, false},
+  };
+  for (const Case& c : cases) {
+    auto b = board();
+    b.clear_towers();
+    const EntityId t = b.put(Team::Red, "Knight", {90000, c.target_y});
+    b.st->ents.hp[t.index] = 100;
+    Projectile p;
+    p.team = Team::Blue;
+    p.target = t;
+    p.speed = 18 * 100;
+    p.pos = {90000, 0};
+    p.aim = b.st->ents.pos[t.index];
+    p.damage = 200;
+    c.edit(p);
+    std::vector<std::int64_t> sums;
+    std::vector<std::int32_t> etas;
+    std::vector<std::uint8_t> out;
+    const std::vector<Projectile> shots{p};
+    doomed_by_shots_in_flight(b.st->ents, shots, 1, b.st->calib, nullptr, sums, etas, out);
+    EXPECT_EQ(out.at(t.index) != 0, c.doomed) << c.what;
+  }
+}
+
 TEST(CombatDoomed, HomingOnlyAndCrownShare) {
   auto b = board([](CardDb& db) { card(db, "Mortar").projectile_homing = false; });
   const EntityId tower = *b.st->towers[1][1];
@@ -234,7 +279,7 @@ TEST(CombatDoomed, HomingOnlyAndCrownShare) {
   p.speed = 1800;
   p.damage = 101;
   p.crown_pct = 35;
-  p.bonus = 50;
+  p.bonus = 0;  // the crown bonus, not this, counts on a tower
   p.bonus_crown = 3;
   std::vector<std::int64_t> sums;
   std::vector<std::int32_t> etas;
@@ -289,6 +334,10 @@ TEST(CombatFire, TheCancelReach) {
            [](Calib& c) { c.launch_beyond_cancel_range = LaunchBeyondCancelRange::Launched; });
   d.fire_now();
   EXPECT_EQ(d.b.st->projectiles.size(), 1u);
+  Strike tower("Musketeer", {90000, 90000}, {90000, 90000 + far});
+  tower.b.st->ents.kind[tower.a.index] = EntityKind::PrincessTower;
+  tower.fire_now();
+  EXPECT_EQ(tower.b.st->projectiles.size(), 1u);
 }
 
 TEST(CombatFire, APlainShotCarriesTheAttack) {
@@ -306,6 +355,27 @@ TEST(CombatFire, APlainShotCarriesTheAttack) {
   EXPECT_EQ(p.firer, s.a);
   EXPECT_EQ(p.aim, (Vec2{90000, 180000}));
   EXPECT_EQ(p.pos, (Vec2{90000, 90000 + bomb.projectile_start_radius}));
+  // The speed is the row's in the calibration's subtiles a tick.
+  Strike fast("BombTower", {90000, 90000}, {90000, 180000}, {},
+              [](Calib& c) { c.projectile_speed_to_subtiles_per_tick = 20; });
+  fast.fire_now();
+  EXPECT_EQ(fast.b.st->projectiles.at(0).speed, bomb.projectile->speed * 20);
+  // An evolved bounce starts its first leg where the shot is born.
+  Strike bounce("BombTower", {90000, 90000}, {90000, 180000}, [](CardDb& db) {
+    EvoDef e;
+    e.base = *db.find("BombTower");
+    e.bounce = BounceDef{2, 30000};
+    card(db, "BombTower").evo = e;
+    card(db, "BombTower").projectile_start_radius = 9000;
+  });
+  bounce.b.st->cards = combat_test::let_through(*bounce.b.st, bounce.b.row("BombTower"));
+  bounce.fire_now();
+  const Projectile& leg = bounce.b.st->projectiles.at(0);
+  ASSERT_TRUE(leg.bounce);
+  EXPECT_EQ(leg.bounce->from, leg.pos);
+  EXPECT_NE(leg.pos, (Vec2{90000, 90000}));
+  EXPECT_EQ(leg.bounce->left, 2);
+  EXPECT_EQ(leg.bounce->range, 30000);
 }
 
 TEST(CombatFire, AreaStrikesAndBuffedDamage) {
@@ -380,6 +450,157 @@ TEST(CombatFire, EnchantBonusAttacks) {
     s.b.st->ents.enchant[s.a.index] = EnchantSlot{s.t, s.b.row("Archer"), 11, c.count, 0};
     s.fire_now();
     EXPECT_EQ(s.b.st->dmg.hits.at(0).amount, c.bonus ? 140 : 100) << c.count;
+  }
+}
+
+TEST(CombatFire, StrikeFormsAndWhatTheirHitsCarry) {
+  // The Knight deals 100 (level 11: 256 % on the scaled values).
+  const auto hit_of = [](Strike& s) {
+    s.b.st->ents.damage[s.a.index] = 100;
+    s.fire_now();
+    return s.b.st->dmg.hits.at(0).amount;
+  };
+  // A combo's stage 0 deals the unit's own damage; stage 1 its stage damage scaled.
+  for (const auto& [ix, want] : {std::pair{0, 100}, std::pair{1, 50 * 256 / 100}}) {
+    Strike s("Knight", {90000, 90000}, {90000, 100000}, [](CardDb& db) {
+      ComboDef c;
+      c.order = {0, 1};
+      c.len = 2;
+      c.stages[0].damage = 70;
+      c.stages[1].damage = 50;
+      card(db, "Knight").combo = c;
+    });
+    s.b.st->ents.combo_ix[s.a.index] = static_cast<std::uint8_t>(ix);
+    EXPECT_EQ(hit_of(s), want) << ix;
+  }
+  // The alternate melee strike of a ground-only selector passes over a target in the air: the
+  // attack goes on as if there were no selector.
+  for (const bool flying : {false, true}) {
+    Strike s("Knight", {90000, 90000}, {90000, 100000},
+             [](CardDb& db) { card(db, "Knight").attack_select = AttackSelectDef{0, true, 30}; });
+    s.b.st->ents.attack_seq[s.a.index] = 1;
+    s.b.st->ents.flying[s.t.index] = flying;
+    EXPECT_EQ(hit_of(s), flying ? 100 : 30 * 256 / 100) << flying;
+  }
+  // On a crown tower: the crown share of the damage plus the enchant's crown bonus.
+  {
+    Strike s("Knight", {90000, 90000}, {90000, 100000}, [](CardDb& db) {
+      EnchantDef e;
+      e.period = 1;
+      e.added = 40;
+      e.added_crown = 10;
+      card(db, "Archer").enchant = e;
+    }, [](Calib& cal) { cal.enchant_bonus_level = EnchantBonusLevel::Flat; });
+    s.b.st->ents.kind[s.t.index] = EntityKind::PrincessTower;
+    s.b.st->ents.enchant[s.a.index] = EnchantSlot{s.t, s.b.row("Archer"), 11, 1, 0};
+    const std::int32_t pct = s.b.db->card(s.b.row("Knight")).crown_tower_damage_percent;
+    EXPECT_EQ(hit_of(s), crown_share(CrownRounding::CeilKeptShare, 100, pct) + 10);
+  }
+  // The strike's buff lands before its damage when the card says so.
+  for (const bool first : {false, true}) {
+    Strike s("Knight", {90000, 90000}, {90000, 100000}, [&](CardDb& db) {
+      db.buffs.push_back(BuffDef{});
+      card(db, "Knight").attack_buff = BuffApply{static_cast<BuffRow>(db.buffs.size() - 1), 500};
+      card(db, "Knight").attack_buff_first = first;
+    });
+    hit_of(s);
+    ASSERT_EQ(s.b.st->effects.buffs.size(), 1u);
+    EXPECT_EQ(s.b.st->effects.buffs[0].before_damage, first);
+  }
+  // A custom first shot deals its own damage, scaled by level.
+  {
+    Strike s("Musketeer", {90000, 90000}, {90000, 150000},
+             [](CardDb& db) { card(db, "Musketeer").custom_first_projectile = CustomShotDef{40, 30, 2000, true, true, 50}; });
+    s.fire_now();
+    ASSERT_EQ(s.b.st->projectiles.size(), 1u);
+    EXPECT_EQ(s.b.st->projectiles[0].splash, 2000);
+    EXPECT_EQ(s.b.st->projectiles[0].damage, 30 * *level_multiplier(*s.b.db, s.b.row("Musketeer"), 11) / 100);
+    EXPECT_EQ(s.b.st->projectiles[0].crown_pct, 50);
+    EXPECT_EQ(s.b.st->projectiles[0].speed, 40 * 18);
+  }
+}
+
+TEST(CombatFire, AttackBuffTimeAndPulse) {
+  // The Knight (level 11, 256 %) strikes with a buff of the given time and pulse columns.
+  struct Case {
+    const char* what;
+    DirectHitBuffCountdown countdown;
+    BuffPulseAmount law;
+    std::int32_t time_ms, dps, hps, every_ms;
+    std::int32_t time_after, pulse;
+  };
+  const Case cases[] = {
+      {"landing tick", DirectHitBuffCountdown::Client15535LandingTick, BuffPulseAmount::ScaledPerSecondTimesFrequency,
+       1000, 0, 0, 0, 950, 0},
+      {"landing tick, one tick long", DirectHitBuffCountdown::Client15535LandingTick,
+       BuffPulseAmount::ScaledPerSecondTimesFrequency, 50, 0, 0, 0, 0, 0},
+      {"resolve landing", DirectHitBuffCountdown::ResolveLanding, BuffPulseAmount::ScaledPerSecondTimesFrequency, 50,
+       0, 0, 0, 50, 0},
+      // 3 x 256 / 100 = 7, x 500 / 1000 = 3; the other law: 500 x 3 / 1000 = 1, x 256 / 100 = 2.
+      {"scaled per second", DirectHitBuffCountdown::ResolveLanding, BuffPulseAmount::ScaledPerSecondTimesFrequency,
+       1000, 3, 0, 500, 1000, 3},
+      {"per pulse first", DirectHitBuffCountdown::ResolveLanding, BuffPulseAmount::PerSecondTimesFrequency, 1000, 3,
+       0, 500, 1000, 2},
+      {"a heal", DirectHitBuffCountdown::ResolveLanding, BuffPulseAmount::ScaledPerSecondTimesFrequency, 1000, 0, 40,
+       1000, 1000, -102},
+      {"no period", DirectHitBuffCountdown::ResolveLanding, BuffPulseAmount::ScaledPerSecondTimesFrequency, 1000, 100,
+       0, 0, 1000, 0},
+      {"a period below 1", DirectHitBuffCountdown::ResolveLanding, BuffPulseAmount::ScaledPerSecondTimesFrequency,
+       1000, 100, 0, -100, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    Strike s("Knight", {90000, 90000}, {90000, 100000}, [&](CardDb& db) {
+      BuffDef d;
+      d.damage_per_second = c.dps;
+      d.heal_per_second = c.hps;
+      d.hit_frequency_ms = c.every_ms;
+      db.buffs.push_back(d);
+      card(db, "Knight").attack_buff = BuffApply{static_cast<BuffRow>(db.buffs.size() - 1), c.time_ms};
+    }, [&](Calib& cal) {
+      cal.direct_hit_buff_countdown = c.countdown;
+      cal.buff_pulse_amount = c.law;
+    });
+    s.fire_now();
+    ASSERT_EQ(s.b.st->effects.buffs.size(), 1u) << c.what;
+    EXPECT_EQ(s.b.st->effects.buffs[0].time_ms, c.time_after) << c.what;
+    EXPECT_EQ(s.b.st->effects.buffs[0].pulse_amount, c.pulse) << c.what;
+  }
+}
+
+TEST(CombatFire, EnchantBonusLevelAndMultiplier) {
+  // An added 3 at 500 per mille for the Knight (level 11): the bonus is scaled at the enchant's
+  // level, the attacker's or not at all, with the per mille taken before or after the level.
+  struct Case {
+    EnchantBonusLevel level;
+    EnchantMultiplier multiplier;
+    std::int32_t slot_level;
+  };
+  const Case cases[] = {{EnchantBonusLevel::Instigator, EnchantMultiplier::Level1ThenScaled, 11},
+                        {EnchantBonusLevel::Instigator, EnchantMultiplier::OfScaled, 11},
+                        {EnchantBonusLevel::Instigator, EnchantMultiplier::Level1ThenScaled, 1},
+                        {EnchantBonusLevel::Carrier, EnchantMultiplier::Level1ThenScaled, 1},
+                        {EnchantBonusLevel::Flat, EnchantMultiplier::Level1ThenScaled, 11}};
+  for (const Case& c : cases) {
+    Strike s("Knight", {90000, 90000}, {90000, 100000}, [](CardDb& db) {
+      EnchantDef e;
+      e.period = 1;
+      e.added = 3;
+      e.per_attacker = {{*db.find("Knight"), 500, 1000}};
+      card(db, "Archer").enchant = e;
+    }, [&](Calib& cal) {
+      cal.enchant_bonus_level = c.level;
+      cal.enchant_multiplier = c.multiplier;
+    });
+    s.b.st->ents.damage[s.a.index] = 100;
+    const std::uint16_t archer = s.b.row("Archer");
+    s.b.st->ents.enchant[s.a.index] = EnchantSlot{s.t, archer, c.slot_level, 1, 0};
+    s.fire_now();
+    const std::int32_t pct = *level_multiplier(*s.b.db, archer, c.level == EnchantBonusLevel::Carrier ? 11 : c.slot_level);
+    std::int32_t bonus = 3 * 500 / 1000;
+    if (c.level != EnchantBonusLevel::Flat)
+      bonus = c.multiplier == EnchantMultiplier::OfScaled ? 3 * pct / 100 * 500 / 1000 : 3 * 500 / 1000 * pct / 100;
+    EXPECT_EQ(s.b.st->dmg.hits.at(0).amount, 100 + bonus)
+        << static_cast<int>(c.level) << " " << static_cast<int>(c.multiplier) << " " << c.slot_level;
   }
 }
 

@@ -392,6 +392,27 @@ TEST(EnchantWhole, AFriendCarriesTheEnchantAfterTheBoltLands) {
   EXPECT_EQ(ents.enchant_state[e.index], 1);
 }
 
+TEST(EnchantWhole, TheDrainGrantsAnEnchantWithinTheBuffRadiusOnce) {
+  // The block's buff radius is 9000 native: a friend exactly there is enchanted, one further not;
+  // an enchanted friend keeps its first; a gone source leaves a finish time of the block's 5000.
+  Board b = enchant_board();
+  auto& ents = b.st->ents;
+  const EntityId e = b.put(Team::Blue, "TestEnchanter", kHome);
+  const EntityId edge = b.put(Team::Blue, "Knight", at(9000));
+  const EntityId past = b.put(Team::Blue, "Knight", at(0, 9001));
+  const EntityId other = b.put(Team::Blue, "TestEnchanter", at(-2000));
+  const CardRow row = ents.card[e.index];
+  const EnchantPayload from_e{e, row, 11};
+  b.st->effects.enchants = {{edge, from_e}, {past, from_e}, {edge, EnchantPayload{other, row, 9}}};
+  b.st->apply_effects();
+  EXPECT_EQ(ents.enchant[edge.index], (EnchantSlot{e, row, 11, 0, -1}));
+  EXPECT_FALSE(ents.enchant[past.index]);
+  ents.remove(e);
+  b.st->effects.enchants = {{past, from_e}};
+  b.st->apply_effects();
+  EXPECT_EQ(ents.enchant[past.index], (EnchantSlot{e, row, 11, 0, 5000}));
+}
+
 // A Musketeer that enchants, an Archer with an idle buff pulsing a Zap, a Knight whose death blow
 // pushes.
 Board mixed_board(EnchantCooldownOrigin origin) {

@@ -64,6 +64,11 @@ TEST(ContainerBurstPoint, ContactPushByTheBodiesCoveringThePoint) {
       {"heavy mass clamped", Team::Blue, {{"Knight", {0, 490}, with_mass(50)}}, Vec2{0, 150}},
       // Two light bodies: (51, 0) and (0, 51), their mean truncated.
       {"mean", Team::Blue, {{"Skeleton", {250, 0}, with_mass(1)}, {"Skeleton", {0, 250}, with_mass(1)}}, Vec2{25, 25}},
+      // Overlap 28 at mass 6: 169, longer than 150 and cut to it.
+      {"just past the cap", Team::Blue, {{"Knight", {0, 472}, with_mass(6)}}, Vec2{0, 150}},
+      // A push at its cap of 300 against one of 99: their mean, (300 - 99) / 2.
+      {"capped against light", Team::Blue, {{"Knight", {10, 0}, with_mass(6)}, {"Knight", {-402, 0}, with_mass(1)}},
+       Vec2{100, 0}},
       // (212, 212) is longer than 150 and scaled down onto it.
       {"diagonal cap", Team::Blue, {{"Knight", {100, 100}, with_mass(6)}}, Vec2{106, 106}},
       {"flying", Team::Blue, {{"Knight", {0, 0}, [](Board& b, std::uint32_t s) { b.st->ents.flying[s] = true; }}},

@@ -159,6 +159,27 @@ TEST(ChargePass, AKnockbackLadderGainsStepByStepAndItsLastTickCostsTheCharge) {
   EXPECT_TRUE(lost);
 }
 
+TEST(ChargePass, ARecoilingRamsDeadLadderTickHoldsItsCharge) {
+  for (const bool recoil : {false, true}) {
+    Field f = field(250);
+    BattleState& st = f.st();
+    st.ents.charge_progress[f.u] = 1000;
+    st.ents.charged[f.u] = true;
+    st.evo.rams = {RamState{st.ents.id_of(f.u), std::nullopt, {}, recoil}};
+    run(f, {0, {}, true});
+    EXPECT_EQ(st.ents.charged[f.u], recoil) << recoil;
+    EXPECT_EQ(st.ents.charge_progress[f.u], recoil ? 1000 : 0) << recoil;
+  }
+}
+
+TEST(ChargePass, ARunUpReachingTheNeedExactlyCharges) {
+  Field f = field(250);
+  f.st().ents.charge_progress[f.u] = 10000 - 240;
+  run(f, {60});  // 60 x 1000 / 250 = 240
+  EXPECT_TRUE(f.st().ents.charged[f.u]);
+  EXPECT_EQ(f.st().ents.charge_progress[f.u], 0);
+}
+
 TEST(ChargePass, ALeapTickNeitherGainsNorLoses) {
   Field f = field(250);
   for (int i = 0; i < 5; ++i) run(f, {60});

@@ -63,6 +63,9 @@ TEST(MoveContact, IndexOrder) {
                                     troop({300, 100}, 100, 3)};
   EXPECT_EQ(query(same_cell, {100, 100}, 100), (S{1, 0}));  // radius 0 and an exact touch are not met
   EXPECT_EQ(query(same_cell, {100, 100}, 0), (S{1, 0}));
+  // An exact touch off the axes (300, 400 for a reach of 500) is not met either; one unit in is.
+  EXPECT_EQ(query({troop({400, 500}, 400, 1)}, {100, 100}, 100), S{});
+  EXPECT_EQ(query({troop({400, 499}, 400, 1)}, {100, 100}, 100), S{0});
   // The cell decides before seq: a walker is filed 250 wider, a building is not.
   const std::vector<Body> cells{building({1300, 100}, 100, 1), troop({900, 100}, 100, 9)};
   EXPECT_EQ(query(cells, {1100, 100}, 300), (S{1, 0}));
@@ -276,6 +279,9 @@ TEST(MoveContact, WalkStep) {
   const Walk behind = walk_to({5000, 5000}, {5000, 3000}, 100, true, none, {0, 256}, false, a, 36, 64, {});
   EXPECT_TRUE(behind.reached);
   EXPECT_EQ(behind.heading, (Vec2{0, -256}));
+  // The aim exactly 1000 ahead of the new point along the segment is reached; 1001 is not.
+  EXPECT_TRUE(walk_to({5000, 5000}, {5000, 6000}, 0, false, none, {0, 256}, false, a, 36, 64, {}).reached);
+  EXPECT_FALSE(walk_to({5000, 5000}, {5000, 6001}, 0, false, none, {0, 256}, false, a, 36, 64, {}).reached);
   const Walk far = walk_to({5000, 5000}, {5000, 9000}, 100, false, none, {0, 256}, false, a, 36, 64, {});
   EXPECT_FALSE(far.reached);
   EXPECT_EQ(far.heading, std::nullopt);
@@ -320,6 +326,23 @@ TEST(MoveContact, ContactStepOfALoneBody) {
   EXPECT_EQ(s.offset, 5);
   EXPECT_FALSE(s.reached);
   EXPECT_FALSE(s.blocked);
+}
+
+TEST(MoveContact, ContactStepOfAnAttackerAndAFacingKept) {
+  // A building dead ahead with the waypoint inside it: a walker turns and is blocked; an
+  // attacking unit scans nothing and keeps its offset (decayed).
+  for (const bool attacking : {false, true}) {
+    const std::vector<Body> bodies{troop({5000, 5000}, 300, 0, {0, 256}), building({5000, 5400}, 300, 1)};
+    const ContactStep s = contact_step(bodies, 0, {5000, 9000}, 60, true, {0, 256}, 0, false, attacking,
+                                       Vec2{5000, 5400}, shipped_arena());
+    EXPECT_EQ(s.blocked, !attacking) << attacking;
+    EXPECT_EQ(s.offset == 0, attacking) << attacking;
+  }
+  // Asked for no heading, the step reports the body's own facing.
+  const std::vector<Body> bodies{troop({5000, 5000}, 300, 0, {181, 181})};
+  const ContactStep s = contact_step(bodies, 0, {5000, 9000}, 60, false, {0, 256}, 0, false, false, std::nullopt,
+                                     shipped_arena());
+  EXPECT_EQ(s.facing, (Vec2{181, 181}));
 }
 
 // The kept order is the whole sort's, whatever the last call left: slots made anew, slots added

@@ -66,6 +66,7 @@ TEST(MoveDash, RangeDashStandsItsCooldownThenStrikesOnTheHalfStepThatReaches) {
   // Two half-steps of 250 a tick until the Knight is within range and both radii (1850 apart).
   std::int32_t travelled = 0;
   while (st.ents.dash_state[u] == DashState::Dashing) {
+    st.ents.attack_load_ms[u] = 777;  // the dash's end reloads it
     tick(st);
     travelled += st.scratch.path_steps[u].y / 18;
     EXPECT_EQ(st.scratch.walk_step[u], 0);
@@ -80,6 +81,20 @@ TEST(MoveDash, RangeDashStandsItsCooldownThenStrikesOnTheHalfStepThatReaches) {
   EXPECT_EQ(st.ents.attack_phase[u], AttackPhase::Idle);
   EXPECT_EQ(st.ents.attack_load_ms[u], std::max(st.db().card(st.ents.card[u]).load_time_ms, 0));
   EXPECT_EQ(st.ents.dash_immune_until[u], st.tick - 1 + 100 / 50);
+}
+
+TEST(MoveDash, AStandingDasherFacesItsGoalCell) {
+  Duel d = duel("Bandit", 4000);
+  BattleState& st = *d.b.st;
+  st.ents.pos[d.knight.index].x += 18 * 4000;  // off to the right as far as ahead: beyond the 4700 edge to edge
+  tick(st);
+  const std::uint32_t u = d.dasher.index;
+  ASSERT_EQ(st.ents.dash_state[u], DashState::Standing);
+  const Vec2 at{st.ents.pos[u].x / 18, st.ents.pos[u].y / 18};
+  const Vec2 k{st.ents.pos[d.knight.index].x / 18, st.ents.pos[d.knight.index].y / 18};
+  const std::int32_t reach = (st.ents.radius[u] + st.ents.radius[d.knight.index]) / 18;
+  EXPECT_EQ(st.ents.facing[u], move16402::heading_to(at, move16402::dash_goal_native(at, k, reach)));
+  EXPECT_GT(st.ents.facing[u].x, 0);
 }
 
 TEST(MoveDash, ATargetFirstSeenTooNearIsWalkedToAndNeverDashedAt) {

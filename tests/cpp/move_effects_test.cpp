@@ -61,6 +61,89 @@ TEST(MoveEffects, TheFirstPushWinsAndReleasesTheAttack) {
   EXPECT_EQ(st.ents.attack_phase[s], AttackPhase::Windup);
 }
 
+TEST(MoveEffects, BuffLandingsHoldsAndTheUnitsTheHitKills) {
+  // Buff rows added at the end: a plain one, one with a death spawn, a full-stop clone hold.
+  auto b = combat_test::board([](CardDb& db) {
+    db.buffs.push_back(BuffDef{});
+    BuffDef spawner;
+    spawner.death_spawn = BuffDeathSpawn{};
+    db.buffs.push_back(spawner);
+    BuffDef hold;
+    hold.speed_pct = -100;
+    hold.hit_speed_pct = -100;
+    hold.clone_hold = true;
+    db.buffs.push_back(hold);
+    combat_test::card(db, "Valkyrie").deprioritize_buff = static_cast<BuffRow>(db.buffs.size() - 3);
+  });
+  b.clear_towers();
+  BattleState& st = *b.st;
+  const auto row = [&](std::size_t from_end) { return static_cast<std::uint16_t>(b.db->buffs.size() - from_end); };
+  const EntityId hunter = b.put(Team::Blue, "Valkyrie", {90000, 90000});
+  const EntityId marked = b.put(Team::Red, "Knight", {90000, 100000});
+  const EntityId killed = b.put(Team::Red, "Knight", {120000, 100000});
+  const EntityId held = b.put(Team::Red, "Knight", {150000, 100000});
+  st.ents.target[hunter.index] = marked;
+  st.ents.hp[killed.index] = 0;
+  st.ents.stun_ms[held.index] = 900;
+  const auto hit = [](EntityId t, std::uint16_t buff, std::int32_t ms, bool before) {
+    return BuffHit{t, buff, ms, 0, std::nullopt, std::nullopt, 0, before, 0, false};
+  };
+  st.effects.buffs = {hit(marked, row(3), 500, false),  // a plain buff: no hold, yet a landing
+                      hit(killed, row(2), 500, true), hit(killed, row(3), 500, true),
+                      hit(held, row(1), 400, false)};
+  st.apply_effects();
+  // The deprioritizing buff landed on the hunter's target: it looks again.
+  EXPECT_FALSE(st.ents.target[hunter.index]);
+  // On the unit the hit killed only the before-damage buff with a death spawn lands.
+  const auto holds = [&](EntityId u, std::uint16_t r) {
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k)
+      if (st.ents.buff(u.index, k).id == r + 1) return true;
+    return false;
+  };
+  EXPECT_TRUE(holds(killed, row(2)));
+  EXPECT_FALSE(holds(killed, row(3)));
+  // A clone hold keeps the longer of the stun it had and its own time.
+  EXPECT_EQ(st.ents.stun_ms[held.index], 900);
+  // So does a grounding; and two displacements of one drain add up.
+  st.ents.grounded_ms[held.index] = 900;
+  const Vec2 at = st.ents.pos[marked.index];
+  st.effects.grounds = {{held, 400}};
+  st.effects.knocks = {KnockDisplacement{marked, {900, 0}}, KnockDisplacement{marked, {0, 1800}}};
+  st.apply_effects();
+  EXPECT_EQ(st.ents.grounded_ms[held.index], 900);
+  EXPECT_EQ(st.ents.pos[marked.index], (Vec2{at.x + 900, at.y + 1800}));
+}
+
+TEST(MoveEffects, ReleaseArmsOfAPush) {
+  // Under reset_to_load_time a released unit reloads; under the release request arm a ground
+  // unit files a request, owed when it holds a target and no route.
+  for (const bool with_route : {false, true}) {
+    Field f = two_knights();
+    BattleState& st = *f.b.st;
+    st.calib.push_load_timer = PushLoadTimer::ResetToLoadTime;
+    st.calib.ladder_path_request = LadderPathRequest::Client15535OnRelease;
+    const std::uint32_t s = f.a.index;
+    st.ents.attack_phase[s] = AttackPhase::Windup;
+    st.ents.attack_load_ms[s] = 120;
+    st.ents.target[s] = f.other;
+    if (with_route) st.ents.route[s] = {Vec2{90000, 99000}};
+    st.effects.knocks = {push(f.a, {5000, 4000}, 1000)};
+    st.apply_effects();
+    EXPECT_EQ(st.ents.attack_load_ms[s], std::max(f.b.db->card(st.ents.card[s]).load_time_ms, 0));
+    ASSERT_EQ(st.ladder_asks.size(), 1u);
+    EXPECT_EQ(st.ladder_asks[0], (LadderAsk{f.a, !with_route, f.other}));
+  }
+  // A knock duration spreads a displacement: its whole vector waits in knock_rem.
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  st.calib.knock_duration_ms = 100;
+  st.effects.knocks = {KnockDisplacement{f.a, {900, 0}}};
+  st.apply_effects();
+  EXPECT_EQ(st.ents.knock_ms[f.a.index], 100);
+  EXPECT_EQ(st.ents.knock_rem[f.a.index], (Vec2{900, 0}));
+  EXPECT_EQ(st.ents.pos[f.a.index], (Vec2{90000, 90000}));
+}
+
 TEST(MoveEffects, ADisplacementRefusesALaterPush) {
   Field f = two_knights();
   BattleState& st = *f.b.st;
@@ -87,6 +170,9 @@ TEST(MoveEffects, WhoAnEffectReaches) {
   const std::uint32_t s = f.a.index;
   EXPECT_TRUE(st.effect_reaches(s, f.a.generation, false));
   EXPECT_FALSE(st.effect_reaches(s, f.a.generation + 1, false));
+  st.ents.hp[s] = 0;  // alive, but struck to nothing
+  EXPECT_FALSE(st.effect_reaches(s, f.a.generation, true));
+  st.ents.hp[s] = 1;
   st.ents.hide[s] = HideState::Hidden;
   EXPECT_FALSE(st.effect_reaches(s, f.a.generation, false));
   EXPECT_TRUE(st.effect_reaches(s, f.a.generation, true));
@@ -138,6 +224,21 @@ TEST(MoveEffects, KnockSlides) {
   }
   EXPECT_EQ(st.ents.knock_ms[s], 0);
   EXPECT_EQ(st.ents.knock_rem[s], Vec2{});
+}
+
+TEST(MoveEffects, APushFromTheUnitsOwnPointGoesByTheZeroDirection) {
+  Field f = two_knights();
+  BattleState& st = *f.b.st;
+  const std::uint32_t s = f.a.index;
+  st.ents.team_seq[s] = 4;
+  EXPECT_EQ(st.knock_zero_dir(s, Team::Red), (Vec2{1, 0}));  // even: +x
+  st.ents.team_seq[s] = 5;
+  EXPECT_EQ(st.knock_zero_dir(s, Team::Red), (Vec2{-1, 0}));
+  st.calib.knock_zero_vector = KnockZeroVector::CasterForward;
+  EXPECT_EQ(st.knock_zero_dir(s, Team::Blue), (Vec2{0, 1}));
+  EXPECT_EQ(st.knock_zero_dir(s, Team::Red), (Vec2{0, -1}));
+  st.calib.knock_zero_vector = KnockZeroVector::NoPush;
+  EXPECT_FALSE(st.knock_zero_dir(s, Team::Red));
 }
 
 TEST(MoveEffects, PushForms) {

@@ -535,6 +535,7 @@ TEST(MoveEvoPasses, AWindBuffsTheTroopsInTheBoxAheadOfIt) {
     Vec2 at;
     bool flying;
     std::optional<PaceBuff> buff;
+    EntityKind kind = EntityKind::Troop;
   };
   const std::int32_t r = 1000;  // the troops' radius below
   const Case cases[] = {
@@ -546,6 +547,10 @@ TEST(MoveEvoPasses, AWindBuffsTheTroopsInTheBoxAheadOfIt) {
       {"behind a Blue wind", Team::Blue, Team::Red, {kWind.x, kWind.y - 3600}, false, std::nullopt},
       {"ahead of a Red wind", Team::Red, Team::Blue, {kWind.x, kWind.y - 3600}, false, PaceBuff::Enemy},
       {"behind a Red wind", Team::Red, Team::Blue, {kWind.x, kWind.y + 8000}, false, std::nullopt},
+      {"a building at the centre", Team::Blue, Team::Red, {kWind.x, kWind.y + 3600}, false, std::nullopt,
+       EntityKind::Building},
+      {"a crown tower at the centre", Team::Blue, Team::Red, {kWind.x, kWind.y + 3600}, false, std::nullopt,
+       EntityKind::PrincessTower},
   };
   for (const Case& c : cases) {
     auto st = battle();
@@ -553,6 +558,7 @@ TEST(MoveEvoPasses, AWindBuffsTheTroopsInTheBoxAheadOfIt) {
     const std::uint32_t v = put(*st, "Knight", c.troop, c.at);
     st->ents.radius[v] = r;
     st->ents.flying[v] = c.flying;
+    st->ents.kind[v] = c.kind;
     st->evo.winds = {wind_of(*st, owner, c.wind, 5000)};
     st->wind_pass();
     std::optional<PaceBuff> got;

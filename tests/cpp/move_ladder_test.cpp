@@ -105,6 +105,17 @@ TEST(MoveLadder, WaterAndEdges) {
   EXPECT_EQ(nearest_land({-100, 5000}, a), (Vec2{250, 5000}));
   EXPECT_EQ(nearest_land({20000, 40000}, a), (Vec2{17750, 31750}));
 
+  // The cost of a candidate is its larger offset plus 53 / 128 of the smaller: with every cell
+  // water but two, (1250, 1250) off costs 1767 and wins over (1750, 250) at 1853, though the
+  // latter comes first in the scan.
+  Arena wet_all = a;
+  for (auto& c : wet_all.cells) c |= wet_all.bit_water;
+  const auto dry = [&](std::int32_t col, std::int32_t row) {
+    wet_all.cells[static_cast<std::size_t>(row) * wet_all.cols + col] &= static_cast<std::uint8_t>(~wet_all.bit_water);
+  };
+  dry(12, 12);  // (6250, 6250)
+  dry(13, 10);  // (6750, 5250)
+  EXPECT_EQ(nearest_land({5000, 5000}, wet_all), (Vec2{6250, 6250}));
   // A ground body on water is ejected before its step; a flier is not.
   const LadderTick ground = pushback_step(std::vector<Body>{lone(wet)}, 0, land, 100, 0, false, a);
   EXPECT_FALSE(blocked_or_water(ground.pos, a));
@@ -175,7 +186,7 @@ TEST(MoveBody, OfEntity) {
 }
 
 TEST(MoveSpeed, Composition) {
-  std::uint16_t rage = 0, slow = 0, slower = 0, zero = 0, stop = 0;
+  std::uint16_t rage = 0, slow = 0, slower = 0, zero = 0, stop = 0, rage2 = 0, up3 = 0, down2 = 0;
   auto b = combat_test::board([&](CardDb& db) {
     const auto add = [&](std::int32_t pct) {
       BuffDef d;
@@ -188,6 +199,9 @@ TEST(MoveSpeed, Composition) {
     slower = add(-50);
     zero = add(0);
     stop = add(-150);
+    rage2 = add(150);
+    up3 = add(103);
+    down2 = add(-2);
   });
   b.clear_towers();
   const EntityId k = b.put(Team::Blue, "Knight", {90000, 90000});
@@ -203,6 +217,8 @@ TEST(MoveSpeed, Composition) {
       {1080, {}, 1080, 50},           {1081, {}, 1081, 50},          {1081, {zero}, 1080, 50},
       {1080, {rage}, 1458, 67},       {1080, {slow}, 702, 32},       {1080, {rage, slow}, 936, 43},
       {1080, {slow, slower}, 540, 25}, {1080, {stop}, 0, 0},
+      {3600, {stop}, 0, 0},             {1080, {rage, rage2}, 1620, 75},  // only the strongest speed-up
+      {1080, {up3, down2}, 1062, 50},   // the doubled tick keeps its half millisecond: not 49
   };
   for (const Case& c : cases) {
     st.ents.speed[s] = c.speed;
@@ -218,6 +234,19 @@ TEST(MoveSpeed, Composition) {
   st.ents.buff(s, 1).id = slow;
   st.ents.buff(s, 2).id = rage;
   EXPECT_EQ(st.effective_speed(s), 702);
+}
+
+TEST(MoveSpeed, AChargedUnitsMultiplierOnItsNativeSpeed) {
+  auto b = combat_test::board([](CardDb& db) { combat_test::card(db, "Knight").charge = ChargeDef{250, 0, 200}; });
+  b.clear_towers();
+  BattleState& st = *b.st;
+  const std::uint32_t s = b.put(Team::Blue, "Knight", {90000, 90000}).index;
+  st.ents.speed[s] = 1081;  // 60 native and a remainder
+  EXPECT_EQ(st.effective_speed(s), 1081);
+  st.ents.charged[s] = true;
+  EXPECT_EQ(st.effective_speed(s), 18 * 120);
+  st.calib.charge_multiplier_meaning = ChargeMultiplierMeaning::AccumulationRate;
+  EXPECT_EQ(st.effective_speed(s), 1081);
 }
 
 }  // namespace move_ladder_test

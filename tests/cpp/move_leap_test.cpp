@@ -71,6 +71,26 @@ TEST(MoveLeap, ADryNextWaypointIsWalked) {
   EXPECT_FALSE(s.b.st->ents.jumping[s.u.index]);
 }
 
+TEST(MoveLeap, AGoalAloneInTheWaterIsNoTakeOff) {
+  Shore s = shore({33});
+  tick(*s.b.st);
+  EXPECT_FALSE(s.b.st->ents.jumping[s.u.index]);
+}
+
+TEST(MoveLeap, ALeapWithoutARouteAimsAtItsTargetsReachPoint) {
+  // 2550 native from a Knight: its reach point (range 1200 and its own 750) is 600 ahead, so one
+  // jump step of 250 ends within two steps of the aim and lands.
+  Shore s = shore({});
+  BattleState& st = *s.b.st;
+  const std::uint32_t u = s.u.index;
+  const EntityId foe = s.b.put(Team::Red, "Knight", {centre(29).x, centre(29).y + 2550 * 18});
+  st.ents.target[u] = foe;
+  st.ents.jumping[u] = true;
+  tick(st);
+  EXPECT_EQ(st.scratch.path_steps[u], (Vec2{0, 250 * 18}));
+  EXPECT_FALSE(st.ents.jumping[u]);
+}
+
 TEST(MoveLeap, AHoldCancelsTheLeapAndDropsTheRoute) {
   Shore s = shore({36, 34, 33, 32, 31, 30});
   BattleState& st = *s.b.st;

@@ -80,6 +80,7 @@ TEST(MovePrimitives, RadialSlide) {
       {{300, 0}, 300, 250, {300, 0}, true},  // already at the rim
       {{100, 0}, 300, 250, {300, 0}, true},  // capped
       {{100, 0}, 300, 100, {200, 0}, false},
+      {{100, 0}, 300, 200, {300, 0}, true},  // reaching the radius exactly
       {{0, -100}, 300, 100, {0, -200}, false},
   };
   for (const Case& c : cases) {

@@ -110,5 +110,32 @@ TEST(MoveSlide, AMemberPlansAtBirthFromTheDeathPoint) {
   EXPECT_EQ(st.scratch.path_steps[u], (Vec2{0, 250 * 18}));
 }
 
+TEST(MoveSlide, ABirthPlanStartsOnTheDeathPointAndNotInsideItsTargetsReach) {
+  {
+    // Pushed off its death point before its first turn, it still plans from the death point.
+    Member m = member(600, 10, true);
+    BattleState& st = *m.b.st;
+    const std::uint32_t u = m.u.index;
+    st.ents.pos[u].y += 18 * 1000;
+    tick(st);
+    ASSERT_FALSE(st.ents.route[u].empty());
+    const Vec2 next{st.ents.route[u].back().x / 18, st.ents.route[u].back().y / 18};
+    EXPECT_EQ(st.ents.seg_dir[u], move16402::heading_to({kDeath.x / 18, kDeath.y / 18}, next));
+  }
+  {
+    // Born in reach of its target, it plans nothing.
+    Member m = member(600, 10, true);
+    BattleState& st = *m.b.st;
+    const std::uint32_t u = m.u.index;
+    const EntityId foe = m.b.put(Team::Red, "Knight", {kDeath.x + 18 * 1500, kDeath.y});
+    st.ents.target[u] = foe;
+    st.ents.acquirable_from[foe.index] = 0;
+    st.ents.target_locked[u] = true;
+    st.ents.attack_phase[u] = AttackPhase::Windup;
+    tick(st);
+    EXPECT_TRUE(st.ents.route[u].empty());
+  }
+}
+
 }  // namespace move_slide_test
 }  // namespace kobrant

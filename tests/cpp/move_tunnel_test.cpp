@@ -46,6 +46,7 @@ TEST(Tunnel, SubstepsAimAtTheLastNodeAndDropItWithinReach) {
     Vec2 end;                 // native
     std::size_t left;         // nodes left
     bool arrived;
+    std::optional<Vec2> facing = std::nullopt;  // after the step
   };
   const Vec2 far{1200, 9000};
   const std::vector<Case> cases = {
@@ -54,7 +55,7 @@ TEST(Tunnel, SubstepsAimAtTheLastNodeAndDropItWithinReach) {
        false},
       // 652 away after two sub-steps: kept, and the third sub-step still aims at it.
       {"650: reach + 2 is kept", 650, SpawnPathfindStep::Client250Substeps, {{1500, 3000}, {2152, 1000}},
-       {1650, 1000}, 1, false},
+       {1650, 1000}, 1, false, Vec2{256, 0}},
       // 300 is 250 then 50; the first drops its node at 301 away.
       {"300: 250, 50", 300, SpawnPathfindStep::Client250Substeps, {{1250, 3000}, {1551, 1000}}, {1250, 1050}, 1,
        false},
@@ -64,7 +65,8 @@ TEST(Tunnel, SubstepsAimAtTheLastNodeAndDropItWithinReach) {
       {"the last node dropped arrives", 650, SpawnPathfindStep::Client250Substeps, {{1400, 1000}}, {1250, 1000}, 0,
        true},
       // One step of the whole speed, then every node within reach (not reach + 1) drops.
-      {"one step: reach drops", 650, SpawnPathfindStep::OneStep, {far, {2300, 1000}}, {1650, 1000}, 1, false},
+      {"one step: reach drops", 650, SpawnPathfindStep::OneStep, {far, {2300, 1000}}, {1650, 1000}, 1, false,
+       Vec2{256, 0}},
       {"one step: reach + 1 stays", 650, SpawnPathfindStep::OneStep, {{2301, 1000}, {2300, 1000}}, {1650, 1000}, 1,
        false},
       {"one step: both in reach", 650, SpawnPathfindStep::OneStep, {{1700, 1000}, {2300, 1000}}, {1650, 1000}, 0,
@@ -79,6 +81,7 @@ TEST(Tunnel, SubstepsAimAtTheLastNodeAndDropItWithinReach) {
     EXPECT_EQ(st->tunnel_step(s), c.arrived);
     EXPECT_EQ(st->ents.pos[s], sub(c.end));
     EXPECT_EQ(st->ents.route[s].size(), c.left);
+    if (c.facing) EXPECT_EQ(st->ents.facing[s], *c.facing);
   }
 }
 
@@ -160,6 +163,22 @@ TEST(Tunnel, SameCellRouteIsItsCentre) {
   EXPECT_TRUE(fast->tunnel_step(id->index));
   fast->surface(id->index);
   EXPECT_EQ(fast->ents.pos[id->index], (Vec2{101000, 101000}));
+}
+
+TEST(Tunnel, ATroopWithNoDeployTimeIsDeployedAsItComesUp) {
+  // Its deploy end gives it a lane window of 500 ms from now; a troop still to deploy keeps the
+  // endless window it came up with until its countdown ends.
+  for (const std::int32_t deploy_ms : {0, 1000}) {
+    auto st = battle({});
+    auto cards = std::make_shared<CoreCards>(*st->cards);
+    cards->cards.at(fixture().row("Miner")).deploy_time_ms = deploy_ms;
+    st->cards = std::move(cards);
+    const std::uint32_t s = traveller(*st, {1000, 1000}, {});
+    st->surface(s);
+    EXPECT_EQ(st->ents.deploy_ms[s], deploy_ms);
+    ASSERT_NE(st->ents.spawn_lane[s], 0);
+    EXPECT_EQ(st->ents.lane_window_end[s], deploy_ms == 0 ? st->tick + 10 : UINT32_MAX) << deploy_ms;
+  }
 }
 
 TEST(Tunnel, RedPlansInTheArenaFrameUnlessTheTraceFittedSearchRuns) {
@@ -313,6 +332,41 @@ TEST(Tunnel, BuildingTunnellerComesUpAsItsMorphAndLeavesSilently) {
   EXPECT_EQ(st->ents.kind[*b], EntityKind::Building);
   EXPECT_EQ(st->ents.pos[*b], *at);
   EXPECT_GT(st->ents.creation_seq[*b], made);
+}
+
+TEST(Tunnel, ADestinationOnTheArenasFarEdgeLiesInTheLastCell) {
+  auto st = battle({});
+  set_tunnel_speed(*st, fixture().row("Miner"), 1);
+  const auto id = st->spawn_now(Team::Blue, fixture().row("Miner"), 11, 160000, 40000, EntityKind::Troop, true);
+  ASSERT_TRUE(id);
+  st->ents.tunnel_dest[id->index] = Vec2{st->arena.width, st->arena.height};
+  st->tunnel_step(id->index);
+  EXPECT_EQ(st->ents.route_goal[id->index], (Vec2{st->arena.cols - 1, st->arena.rows - 1}));
+}
+
+TEST(Tunnel, TravellersStepInCreationOrderWhateverTheirSlots) {
+  // Two building tunnellers with no tunnel speed come up on their step: their buildings are
+  // queued in the order the travellers were made, not in slot order.
+  auto st = battle({});
+  const CardRow drill = fixture().row("GoblinDrill");
+  set_tunnel_speed(*st, drill, 0);
+  std::vector<std::uint32_t> slots;
+  for (const std::int32_t x : {100000, 200000}) {
+    const auto id = st->spawn_now(Team::Blue, drill, 11, 160000, 40000, EntityKind::Troop, true);
+    ASSERT_TRUE(id);
+    st->ents.tunnel_dest[id->index] = Vec2{x, 200000};
+    slots.push_back(id->index);
+  }
+  std::swap(st->ents.creation_seq[slots[0]], st->ents.creation_seq[slots[1]]);  // the higher slot made first
+  // A tunneller let go by another card hands its building that card as the source.
+  const CardRow giver = fixture().row("Miner");
+  st->ents.source[slots[1]] = giver;
+  const std::uint32_t first = st->ents.creation_seq[slots[0]] < st->ents.creation_seq[slots[1]] ? slots[0] : slots[1];
+  st->phase_tunnel();
+  ASSERT_EQ(st->spawn_queue.size(), 2u);
+  EXPECT_EQ(st->spawn_queue[0].pos.x, first == slots[0] ? 100000 : 200000);
+  EXPECT_EQ(st->spawn_queue[1].pos.x, first == slots[0] ? 200000 : 100000);
+  for (const PendingSpawn& e : st->spawn_queue) EXPECT_EQ(e.source, e.pos.x == 200000 ? giver : drill);
 }
 
 TEST(Tunnel, SurfacedBuildingIsNotSteppedAgain) {

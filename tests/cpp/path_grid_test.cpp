@@ -181,6 +181,10 @@ TEST(PathGrid, GoalCell) {
   // reach 0 off a centre finds nothing; the window is clamped to the grid.
   EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {260, 250}, 0, true, 50, true), std::nullopt);
   EXPECT_EQ(choose_goal_cell(t, occ, {0, 0}, {-600, -600}, 1300, true, 50, true), (Cell{0, 0}));
+  // Two centres exactly at the reach count, also for a mover so far off that its distances
+  // saturate: the one first in its scan.
+  EXPECT_EQ(choose_goal_cell(t, occ, {100000, 250}, {500, 250}, 250, true, 50, true), (Cell{1, 0}));
+  EXPECT_EQ(choose_goal_cell(t, occ, {-100000, 250}, {500, 250}, 250, true, 50, true), (Cell{0, 0}));
 }
 
 // The goal cell as the law states it, cell by cell over the whole window: what the faster
@@ -330,6 +334,58 @@ TEST(PathGrid, ObstaclesAndDigests) {
   EXPECT_EQ(g2.occ_prev, stamped_before);
   EXPECT_NE(g2.occ, stamped_before);
   EXPECT_EQ(st.grid16402->cur, g2.cur);
+  // Unchanged digests restamp nothing: the grid keeps what it replaced last.
+  EXPECT_FALSE(refresh(g2, st.path_rt.obstacles, st.path_rt.obstacle_digests));
+  EXPECT_EQ(g2.prev->size(), 6u);
+  EXPECT_EQ(g2.occ_prev, stamped_before);
+}
+
+TEST(PathGrid, KingBlocksAndDeathBombsInTheObstacleLists) {
+  // Under the bitmap model a king tower's footprint is its own side's king block.
+  {
+    auto b = combat_test::board({}, [](Calib& c) { c.footprint_model = FootprintModel::StaticBitmap; });
+    BattleState& st = *b.st;
+    st.build_obstacles();
+    for (const Team team : {Team::Blue, Team::Red}) {
+      const std::uint32_t king = st.towers[side_index(team)][0]->index;
+      const auto it = std::find_if(st.path_rt.obstacles.begin(), st.path_rt.obstacles.end(),
+                                   [&](const Obstacle& o) { return o.slot == static_cast<std::int32_t>(king); });
+      ASSERT_NE(it, st.path_rt.obstacles.end());
+      EXPECT_EQ(it->footprint, Footprint::box(st.arena.king_blocks.at(side_index(team))));
+    }
+  }
+  // A death bomb on its fuse joins both lists after the digests, under the fused-building arm.
+  for (const DeathBombObstacle arm : {DeathBombObstacle::None, DeathBombObstacle::Client15535FusedBuilding}) {
+    auto b = combat_test::board({}, [&](Calib& c) { c.death_bomb_obstacle = arm; });
+    BattleState& st = *b.st;
+    const std::uint16_t bomb = b.row("BalloonBomb");
+    const CardDef& def = b.db->card(bomb);
+    ASSERT_TRUE(def.summon_only && def.spell && def.collision_radius >= 1);
+    st.build_obstacles();
+    const auto digests = st.path_rt.obstacle_digests;
+    const std::size_t towers = st.path_rt.obstacles.size();
+    const Vec2 at{150000, 300000};
+    st.spells.push_back(Spell{Team::Red, b.row("Knight"), 11, 0, 0, FlightMotion{at, at, Vec2{}, 500}, 0, 0});
+    st.spells.push_back(Spell{Team::Red, bomb, 11, 0, 0, FlightMotion{at, at, Vec2{}, 500}, 0, 0});
+    st.spells.push_back(Spell{Team::Red, bomb, 11, 0, 0, FlightMotion{at, at, Vec2{}, 0}, 0, 0});  // fuse out
+    st.build_obstacles();
+    EXPECT_EQ(st.path_rt.obstacle_digests, digests);
+    if (arm == DeathBombObstacle::None) {
+      EXPECT_EQ(st.path_rt.obstacles.size(), towers);
+      continue;
+    }
+    ASSERT_EQ(st.path_rt.obstacles.size(), towers + 1);
+    const Obstacle& o = st.path_rt.obstacles.back();
+    EXPECT_EQ(o.slot, -1 - 1);
+    EXPECT_EQ(o.generation, 0u);
+    EXPECT_EQ(o.radius, def.collision_radius);
+    EXPECT_EQ(o.spawn_tick, -1);
+    EXPECT_EQ(o.hp, 0);
+    EXPECT_EQ(o.team_seq, 1u);
+    EXPECT_FALSE(o.friendly);
+    EXPECT_TRUE(st.path_rt.obstacles_red.back().friendly);
+    EXPECT_EQ(o.centre(), at);
+  }
 }
 
 // Entries alike but for their hitpoints are kept from the last build: whatever changed in
@@ -385,6 +441,11 @@ TEST(PathGrid, SavedForm) {
   EXPECT_EQ(stamped(g.occ).size(), 4u);
   EXPECT_TRUE(stamped(g.occ_prev).empty());
   EXPECT_EQ(saved_of(g), saved);
+  saved.prev = std::vector<Occluder>{{9000, 9000, 250}};
+  const Grid16402 h = from_saved(saved, a, c);
+  EXPECT_EQ(stamped(h.occ_prev).size(), 4u);
+  EXPECT_NE(stamped(h.occ_prev), stamped(h.occ));
+  EXPECT_EQ(saved_of(h), saved);
   EXPECT_EQ(new_grid(a, c).epochs, (std::array<std::uint32_t, 2>{0xFFFFFFFFu, 0xFFFFFFFFu}));
 }
 

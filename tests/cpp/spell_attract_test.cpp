@@ -9,6 +9,7 @@
 #include "combat/path_step.hpp"
 #include "combat_support.hpp"
 #include "fixed/vec2.hpp"
+#include "move/attract.hpp"
 #include "move/pass_parts.hpp"
 #include "spell/cast.hpp"
 #include "spell/step.hpp"
@@ -38,6 +39,28 @@ std::vector<bool> pulled_ticks(Board& b, EntityId unit, Vec2 centre) {
     spell::step_spells(pass, st.spells);
   }
   return out;
+}
+
+TEST(SpellAttract, TheLawPullsEveryUnitInsideBySpeedAndPercent) {
+  // A ground source of radius 36000 at 50 %: a Knight (speed 60 native) exactly touching its edge
+  // is pulled 30 native toward the centre, one a subtile beyond is not, nor a friend of an
+  // enemies-only source.
+  auto b = combat_test::board();
+  b.clear_towers();
+  BattleState& st = *b.st;
+  const Vec2 c{150000, 300000};
+  const EntityId touching = b.put(Team::Red, "Knight", {c.x + 36000 + 9000, c.y});
+  const EntityId beyond = b.put(Team::Red, "Knight", {c.x, c.y - 36000 - 9000 - 1});
+  const EntityId own = b.put(Team::Blue, "Knight", {c.x, c.y + 1000});
+  st.ents.speed[touching.index] = st.ents.speed[beyond.index] = st.ents.speed[own.index] = 1080;
+  const move16402::AttractSource source{c, 36000, 50, Team::Blue, true, false, false, true};
+  move16402::PassLists lists;
+  move16402::attract_law(st, std::span<const move16402::AttractSource>(&source, 1), lists);
+  EXPECT_EQ(lists.pull[touching.index], (Vec2{-30, 0}));
+  EXPECT_EQ(lists.pull_n[touching.index], 1);
+  EXPECT_EQ(lists.pull[beyond.index], Vec2{});
+  EXPECT_EQ(lists.pull_n[beyond.index], 0);
+  EXPECT_EQ(lists.pull_n[own.index], 0);
 }
 
 // A pulsing area pulls on each tick it pulses; one tick later under the other onset, living on

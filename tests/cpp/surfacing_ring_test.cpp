@@ -68,6 +68,26 @@ TEST(SurfacingRing, LivesThirtyOneStepsOfFifteenHundredMs) {
   EXPECT_TRUE(st.evo.rings.empty());
 }
 
+TEST(SurfacingRing, ARingMadeThisTickWaitsAndItsStopLandsWhateverItsDamage) {
+  // A ring of no damage standing on a unit: nothing the tick it is made, then no hit but the stop.
+  RingDef def = ring();
+  def.damage = 0;
+  Board b = ring_board(def);
+  BattleState& st = *b.st;
+  const EntityId u = b.put(Team::Red, "Knight", kAt);
+  const BuffRow stop = static_cast<BuffRow>(b.db->buffs.size() - 1);
+  st.tick = 10;
+  st.evo.rings.push_back(ring_at(b, 10));
+  st.ring_pass();
+  EXPECT_TRUE(st.evo.rings[0].taken.empty());
+  EXPECT_FALSE(holds_buff(st, u.index, stop));
+  st.tick = 11;
+  st.ring_pass();
+  EXPECT_TRUE(st.dmg.hits.empty());
+  EXPECT_EQ(st.evo.rings[0].taken, std::vector<EntityId>{u});
+  EXPECT_TRUE(holds_buff(st, u.index, stop));
+}
+
 TEST(SurfacingRing, ARingWhoseCardLostItsRingIsDropped) {
   Board b = ring_board();
   BattleState& st = *b.st;

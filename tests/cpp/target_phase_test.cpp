@@ -71,6 +71,28 @@ TEST(TargetHide, DeployingBuildingsAreNotStepped) {
   EXPECT_EQ(r.step(), std::pair(HideState::Hidden, 0));
 }
 
+TEST(TargetHide, AnEnemyWakesTheBuildingBySightOrByRangeAsTheTriggerSays) {
+  // The enemy stands 50000 away: beyond the building's range and radii, within its sight.
+  for (const HideRiseTrigger trigger : {HideRiseTrigger::EnemyInSightRange, HideRiseTrigger::EnemyInAttackRange}) {
+    auto b = board(
+        [](CardDb& db) {
+          CardDef& tesla = card(db, "Tesla");
+          tesla.hide = HideDef{500, 800};
+          tesla.range = 20000;
+          tesla.sight_range = 99000;
+        },
+        [&](Calib& c) { c.hide_rise_trigger = trigger; });
+    b.clear_towers();
+    const EntityId tesla = b.put(Team::Blue, "Tesla", {150000, 300000});
+    b.put(Team::Red, "Knight", {150000, 350000});
+    b.st->ents.hide[tesla.index] = HideState::Hidden;
+    std::vector<std::uint32_t> list;
+    b.st->hide_pass(list);
+    EXPECT_EQ(b.st->ents.hide[tesla.index],
+              trigger == HideRiseTrigger::EnemyInSightRange ? HideState::Rising : HideState::Hidden);
+  }
+}
+
 TEST(TargetPhase, PostKillWaitOfSixTicks) {
   auto b = board([](CardDb& db) { card(db, "Knight").hitpoints = 100000; });
   b.clear_towers();
@@ -201,6 +223,44 @@ TEST(TargetSequential, EarlierStrikesLandWithinThePass) {
   EXPECT_EQ(st.scratch.pass_struck, std::vector<EntityId>{v});
   // The struck unit still swings, on the hitpoints it read at the start of the pass.
   EXPECT_LT(st.ents.hp[a.index], a_hp);
+}
+
+TEST(TargetSequential, AWholeBoardPassVisitsOnlyAttackersAndListsTheStruck) {
+  auto b = board([](CardDb& db) { card(db, "Musketeer").hit_speed_ms = 0; },
+                 [](Calib& c) { c.tick_order = TickOrder::ClientSequentialStrike; });
+  b.clear_towers();
+  auto& st = *b.st;
+  const EntityId idle = b.put(Team::Blue, "Musketeer", {150000, 300000});
+  const EntityId v = b.put(Team::Red, "Knight", {150000, 320000});
+  st.ents.hp[v.index] = 0;  // struck to exactly nothing, not yet reaped
+  const EntityId w = b.put(Team::Red, "Knight", {170000, 320000});
+  st.phase_target_attack_sequential(std::nullopt, 0);
+  EXPECT_FALSE(st.ents.target[idle.index]);  // no attack: never visited
+  EXPECT_EQ(st.scratch.pass_struck, std::vector<EntityId>{v});
+  (void)w;
+}
+
+TEST(TargetSequential, AKamikazeGoneAtLaunchReadsAsGoneToLaterUnits) {
+  // The kamikaze, made first, launches on its turn; the later unit, mid-swing on it, decides on
+  // the start of the pass except for the launch, and lets it go.
+  for (const KamikazeLaunchPass arm : {KamikazeLaunchPass::Client15535GoneAtLaunch, KamikazeLaunchPass::Buffered}) {
+    auto b = board([](CardDb& db) { card(db, "Valkyrie").kamikaze = true; }, [&](Calib& c) {
+      c.tick_order = TickOrder::ClientSequentialStrike;
+      c.kamikaze_launch_pass = arm;
+    });
+    b.clear_towers();
+    auto& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Valkyrie", {150000, 300000});
+    const EntityId u = b.put(Team::Red, "Knight", {150000, 318000});
+    st.phase_target();
+    ASSERT_EQ(st.ents.target[u.index], k);
+    st.ents.attack_phase[k.index] = AttackPhase::Windup;
+    st.ents.attack_ms[k.index] = b.db->card(st.ents.card[k.index]).hit_speed_ms - st.calib.tick_ms;
+    st.ents.attack_phase[u.index] = AttackPhase::Windup;
+    st.ents.attack_ms[u.index] = 0;
+    st.phase_target_attack_sequential(std::nullopt, 0);
+    EXPECT_EQ(st.ents.target[u.index] == k, arm == KamikazeLaunchPass::Buffered) << static_cast<int>(arm);
+  }
 }
 
 TEST(TargetSequential, OnlyListedSlotsAreVisited) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat_support.hpp"
+#include "target/range_queries.hpp"
 #include "target/targeting.hpp"
 
 namespace kobrant {
@@ -38,6 +39,7 @@ TEST(TargetFilter, CandidateTests) {
       {"under ground, ordinary body", [](BattleState& s, std::uint32_t c) { s.ents.tunnel_dest[c] = Vec2{}; },
        [](Calib& c) { c.spawn_pathfind_body = SpawnPathfindBody::OrdinaryTroop; }, true},
       {"stagger wait", [](BattleState& s, std::uint32_t c) { s.ents.stagger_ms[c] = 50; }, {}, false},
+      {"stagger wait of 1 ms", [](BattleState& s, std::uint32_t c) { s.ents.stagger_ms[c] = 1; }, {}, false},
       {"stagger wait, deploying arm", [](BattleState& s, std::uint32_t c) { s.ents.stagger_ms[c] = 50; },
        [](Calib& c) { c.formation_stagger_wait = FormationStaggerWait::Deploying; }, true},
       {"acquirable now", [](BattleState& s, std::uint32_t c) { s.ents.acquirable_from[c] = s.tick; }, {}, true},
@@ -158,6 +160,93 @@ TEST(TargetScan, EqualDistanceTies) {
   }
 }
 
+TEST(TargetScan, LaterCreatedTieRanksPrincessTowersByTheirHalf) {
+  // 1 for a princess tower left of half the width, 2 for any other, NOT'ed: the later first.
+  auto b = board({}, [](Calib& c) { c.equal_distance_tie = EqualDistanceTie::Client15535LaterCreated; });
+  const EntityId s = b.put(Team::Blue, "Knight", {150000, 300000});
+  const std::uint32_t left = b.st->towers[1][1]->index;
+  const std::uint32_t right = b.st->towers[1][2]->index;
+  const std::int32_t half = b.st->arena.width / 2;
+  struct Case {
+    std::uint32_t tower;
+    std::int32_t x;
+    std::uint32_t rank;
+  };
+  for (const Case c : {Case{left, half - 1, 1}, Case{left, half, 2}, Case{right, half + 1, 2}}) {
+    b.st->ents.pos[c.tower].x = c.x;
+    const TargetKey k = target_key(ctx_of(b), s.index, c.tower);
+    EXPECT_EQ(k.tail, ~c.rank) << c.x;
+    EXPECT_EQ(k.x, 0);
+    EXPECT_EQ(k.y, 0);
+  }
+}
+
+TEST(TargetScan, WalksAwayByItsArm) {
+  // The scanner at the origin of the offsets; the candidate 20000 ahead of it in y, or at
+  // (10, 5) x 2000 for the growing arm, where a move (1, -2) x 2000 since its last point is
+  // square to the line yet lowers the larger axis from 20000 to 18000.
+  struct Case {
+    const char* what;
+    ChaseDropWalkingAway arm;
+    Vec2 at;
+    Vec2 facing;
+    Vec2 last;
+    bool away;
+  };
+  const Vec2 s0{150000, 300000};
+  const Case cases[] = {
+      {"facing away", ChaseDropWalkingAway::ClientWalkingAway, {0, 20000}, {0, 256}, {}, true},
+      {"facing square to the line", ChaseDropWalkingAway::ClientWalkingAway, {0, 20000}, {256, 0}, {}, false},
+      {"facing the scanner", ChaseDropWalkingAway::ClientWalkingAway, {0, 20000}, {0, -256}, {}, false},
+      {"moved straight away", ChaseDropWalkingAway::Client15535GrowingAway, {20000, 10000}, {}, {18000, 10000}, true},
+      {"moved square to the line", ChaseDropWalkingAway::Client15535GrowingAway, {20000, 10000}, {}, {18000, 14000},
+       false},
+      {"any target", ChaseDropWalkingAway::AnyTarget, {0, 20000}, {0, -256}, {}, true},
+  };
+  for (const Case& c : cases) {
+    auto b = board({}, [&](Calib& cal) { cal.chase_drop_walking_away = c.arm; });
+    b.clear_towers();
+    const EntityId s = b.put(Team::Blue, "Knight", s0);
+    const EntityId t = b.put(Team::Red, "Knight", Vec2::checked_add(s0, c.at));
+    b.st->ents.facing[t.index] = c.facing;
+    b.st->ents.chase_last_pos[t.index] = Vec2::checked_add(s0, c.last);
+    EXPECT_EQ(walks_away(ctx_of(b), s.index, t.index), c.away) << c.what;
+  }
+}
+
+TEST(TargetScan, SightToBuildingsAndTheChaseMeasures) {
+  auto b = board({}, [](Calib& c) { c.extra_sight_range_to_building = 1000; });
+  b.clear_towers();
+  const EntityId k = b.put(Team::Blue, "Knight", {150000, 300000});
+  const EntityId troop = b.put(Team::Red, "Knight", {150000, 320000});
+  const EntityId cannon = b.put(Team::Red, "Cannon", {150000, 340000});
+  const std::int32_t sight = b.db->card(b.st->ents.card[k.index]).sight_range;
+  EXPECT_EQ(sight_reach(ctx_of(b), k.index, troop.index), sight);
+  EXPECT_EQ(sight_reach(ctx_of(b), k.index, cannon.index), sight + 1000);
+  EXPECT_EQ(chase_measure(ChaseDropMeasure::MaxAbs, -30, 7), 30);
+  EXPECT_EQ(chase_measure(ChaseDropMeasure::Client15535LaneDy, -30, 7), 7);
+  // Only troop against troop is a chase pair.
+  EXPECT_TRUE(chase_pair(ctx_of(b), k.index, troop.index));
+  EXPECT_FALSE(chase_pair(ctx_of(b), k.index, cannon.index));
+  EXPECT_FALSE(chase_pair(ctx_of(b), cannon.index, k.index));
+}
+
+TEST(TargetFilter, WalkersTakeKingRefusesADoomedPrincessToAnIdleTroop) {
+  auto b = board({}, [](Calib& c) { c.doomed_lane_tower = DoomedLaneTower::WalkersTakeKing; });
+  const EntityId k = b.put(Team::Blue, "Knight", {150000, 300000});
+  const std::uint32_t princess = b.st->towers[1][1]->index;
+  TargetCtx ctx = ctx_of(b);
+  std::vector<std::uint8_t> doomed(b.st->ents.slot_count(), 0);
+  ctx.doomed.bytes = doomed;
+  EXPECT_FALSE(walker_refuses_doomed_princess(ctx, k.index, princess));  // not doomed
+  doomed[princess] = 1;
+  EXPECT_TRUE(walker_refuses_doomed_princess(ctx, k.index, princess));
+  b.st->ents.attack_phase[k.index] = AttackPhase::Windup;  // in its attack it keeps at it
+  EXPECT_FALSE(walker_refuses_doomed_princess(ctx, k.index, princess));
+  b.st->ents.attack_phase[k.index] = AttackPhase::Idle;
+  EXPECT_FALSE(walker_refuses_doomed_princess(ctx, k.index, b.st->towers[1][0]->index));  // the king
+}
+
 TEST(TargetScan, RankDistanceAndDeprioritized) {
   // Squared distances 20000^2 and 20000^2 + 1 share their integer root: only the centre rank
   // tells them apart.
@@ -246,6 +335,64 @@ TEST(TargetScan, ChaseLimitPassesOverTheDroppedTroop) {
   EXPECT_EQ(scan_with(ctx_of(b), s.index, list, t, true), t);
 }
 
+TEST(TargetScan, RecedingOrBehindPassesOverATroopBehindPastTheLimit) {
+  // Under the growing-away arm with the receding-or-behind rescan, a troop behind the scanner
+  // (lower y for Blue, higher for Red) goes to the limit test; 100000 away it is past the limit
+  // (99000) yet in sight (117000).
+  struct Case {
+    Team scanner;
+    std::int32_t dy;
+    bool taken;
+  };
+  const Case cases[] = {{Team::Blue, -100000, false}, {Team::Blue, 100000, true},
+                        {Team::Red, 100000, false},   {Team::Red, -100000, true}};
+  for (const Case& c : cases) {
+    auto b = board({}, [](Calib& cal) {
+      cal.chase_drop_walking_away = ChaseDropWalkingAway::Client15535GrowingAway;
+      cal.chase_rescan_pass_over = ChaseRescanPassOver::Client15535RecedingOrBehind;
+    });
+    b.clear_towers();
+    const EntityId s = b.put(c.scanner, "Knight", {150000, 300000});
+    const EntityId t = b.put(other_side(c.scanner), "Knight", {150000, 300000 + c.dy});
+    std::vector<std::uint32_t> list;
+    EXPECT_EQ(scan_with(ctx_of(b), s.index, list, std::nullopt, false) == t, c.taken) << c.dy;
+  }
+}
+
+TEST(TargetScan, AFullKeyTieKeepsTheLowerSlot) {
+  // Both princess towers left of the middle at one distance: under the later-created tie their
+  // keys are equal in full.
+  auto b = board({}, [](Calib& c) { c.equal_distance_tie = EqualDistanceTie::Client15535LaterCreated; });
+  const auto& row = b.st->towers[1];
+  b.st->ents.remove(*row[0]);
+  const EntityId s = b.put(Team::Blue, "Musketeer", {100000, 300000});
+  b.st->ents.pos[row[1]->index] = {90000, 320000};
+  b.st->ents.pos[row[2]->index] = {110000, 320000};
+  std::vector<std::uint32_t> list;
+  const auto got = scan(ctx_of(b), s.index, list);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->index, std::min(row[1]->index, row[2]->index));
+}
+
+TEST(TargetRange, TargetsInRangeAreThoseTheAttackerMayTakeWithinItsRange) {
+  auto b = board();
+  b.clear_towers();
+  const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+  const std::int32_t reach = b.db->card(b.st->ents.card[a.index]).range + 18000;  // range and both radii
+  const EntityId at_edge = b.put(Team::Red, "Knight", {150000, 300000 + reach});
+  const EntityId beyond = b.put(Team::Red, "Knight", {150000 + reach + 1, 300000});
+  const EntityId left_out = b.put(Team::Red, "Knight", {150000, 300000 - 1000});
+  const EntityId ref = b.put(Team::Blue, "Knight", {100000, 300000});
+  (void)beyond;
+  std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> out;
+  targets_in_range(ctx_of(b), a.index, left_out.index, ref.index, out);
+  ASSERT_EQ(out.size(), 1u);
+  const Vec2 d = Vec2::checked_sub(b.st->ents.pos[at_edge.index], b.st->ents.pos[ref.index]);
+  EXPECT_EQ(std::get<0>(out[0]), std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y);
+  EXPECT_EQ(std::get<1>(out[0]), b.st->ents.team_seq[at_edge.index]);
+  EXPECT_EQ(std::get<2>(out[0]), at_edge.index);
+}
+
 TEST(TargetDefaultTower, LanesWindowsAndFrames) {
   struct Case {
     const char* what;
@@ -287,6 +434,56 @@ TEST(TargetDefaultTower, LanesWindowsAndFrames) {
   EXPECT_FALSE(default_tower(ctx_of(b), u.index));
 }
 
+TEST(TargetDefaultTower, EdgesOfTheWindowAndTheDoomedLane) {
+  // The window's last tick is still in it.
+  {
+    auto b = board();
+    const EntityId u = b.put(Team::Blue, "Knight", {40000, 100000});
+    b.st->ents.pos[u.index] = {250000, 100000};
+    b.st->tick = b.st->ents.lane_window_end[u.index];
+    EXPECT_EQ(default_tower(ctx_of(b), u.index), b.st->towers[1][1]);
+  }
+  // A doomed princess tower counts as fallen for a projectile unit that has not shot at it, not
+  // for a melee one; the king tower never does.
+  struct Case {
+    const char* what;
+    const char* card;
+    std::size_t doomed;  // the entry of the enemy row in the doomed set
+    bool princesses_down;
+    std::size_t entry;
+  };
+  const Case cases[] = {
+      {"melee", "Knight", 1, false, 1},
+      {"projectile, not shot", "Musketeer", 1, false, 0},
+      {"the king doomed", "Musketeer", 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    auto b = board();
+    const auto& row = b.st->towers[1];
+    const EntityId u = b.put(Team::Blue, c.card, {40000, 100000});
+    if (c.princesses_down) {
+      b.st->ents.remove(*row[1]);
+      b.st->ents.remove(*row[2]);
+    }
+    std::vector<std::uint8_t> doomed(b.st->ents.slot_count(), 0);
+    doomed[row[c.doomed]->index] = 1;
+    TargetCtx ctx = ctx_of(b);
+    ctx.lane_doomed.bytes = doomed;
+    EXPECT_EQ(default_tower(ctx, u.index), row[c.entry]) << c.what;
+  }
+  // The nearest pick keeps the first of two towers whose keys tie in full: both princess towers
+  // left of the middle at one distance rank alike under the later-created tie.
+  auto b = board({}, [](Calib& c) {
+    c.xpos_based_tower_targeting = false;
+    c.equal_distance_tie = EqualDistanceTie::Client15535LaterCreated;
+  });
+  const auto& row = b.st->towers[1];
+  const EntityId u = b.put(Team::Blue, "Knight", {100000, 300000});
+  b.st->ents.pos[row[1]->index] = {95000, 400000};
+  b.st->ents.pos[row[2]->index] = {105000, 400000};
+  EXPECT_EQ(default_tower(ctx_of(b), u.index), row[1]);
+}
+
 TEST(TargetKeep, WalkingAndKeepReach) {
   auto b = board({}, [](Calib& c) { c.walking_keep_reach = WalkingKeepReach::Client15535WalkingReach; });
   b.clear_towers();
@@ -298,6 +495,9 @@ TEST(TargetKeep, WalkingAndKeepReach) {
   EXPECT_TRUE(walking_now(e, u.index));
   EXPECT_EQ(keep_own_radius(e, b.st->calib, u.index, knight), 9000);
   EXPECT_EQ(keep_own_radius(e, b.st->calib, u.index, combo), 0);
+  e.attack_ms[u.index] = 10;  // a swing under way counts the whole radius
+  EXPECT_EQ(keep_own_radius(e, b.st->calib, u.index, combo), 9000);
+  e.attack_ms[u.index] = 0;
   for (const auto edit : std::initializer_list<void (*)(Entities&, std::uint32_t)>{
            [](Entities& x, std::uint32_t s) { x.deploy_ms[s] = 1; }, [](Entities& x, std::uint32_t s) { x.stun_ms[s] = 1; },
            [](Entities& x, std::uint32_t s) { x.knock_ms[s] = 1; }, [](Entities& x, std::uint32_t s) { x.push_active[s] = true; },
@@ -318,9 +518,27 @@ TEST(TargetKeep, WalkingAndKeepReach) {
   e.pos[t.index].y += 100000;
   e.attack_phase[m.index] = AttackPhase::Windup;
   EXPECT_TRUE(target_in_keep_reach(ctx_of(b), m.index, t.index));
+  e.attack_phase[m.index] = AttackPhase::Cooldown;
+  EXPECT_TRUE(target_in_keep_reach(ctx_of(b), m.index, t.index));
+  e.attack_phase[m.index] = AttackPhase::Windup;
   EXPECT_TRUE(holds_past_reach(e, b.st->calib, m.index));
   e.attack_phase[m.index] = AttackPhase::Idle;
   EXPECT_FALSE(holds_past_reach(e, b.st->calib, m.index));
+}
+
+TEST(TargetKeep, LockedTargetIsForgivenOnlyItsDoom) {
+  auto b = board();
+  b.clear_towers();
+  const EntityId h = b.put(Team::Blue, "Musketeer", {150000, 300000});
+  const EntityId t = b.put(Team::Red, "Knight", {150000, 320000});
+  TargetCtx ctx = ctx_of(b);
+  EXPECT_FALSE(keeps_locked_target(ctx, h.index, t));  // not doomed: nothing to forgive
+  std::vector<std::uint8_t> doomed(b.st->ents.slot_count(), 0);
+  doomed[t.index] = 1;
+  ctx.doomed.bytes = doomed;
+  EXPECT_TRUE(keeps_locked_target(ctx, h.index, t));
+  b.st->ents.hide[t.index] = HideState::Hidden;  // refused for more than its doom
+  EXPECT_FALSE(keeps_locked_target(ctx, h.index, t));
 }
 
 TEST(TargetKeep, CancelHitExtension) {
