@@ -294,6 +294,45 @@ TEST(CarddbArea, CloneArea) {
             "clone area effect C: Clone rules: CLONE_DEATH_SPAWN_BUILDINGS false beside CLONE_DEATH_SPAWN_UNITS true is not simulated");
 }
 
+TEST(CarddbArea, ScheduleAndCloneRefusals) {
+  Tables t;
+  const auto schedule = [](const std::string& entry) {
+    return R"({"name":"G","life_duration_ms":2000,"schedule":{"root":"R","entries":[{"class":"ActionSpawnToLocation",)"
+           R"("spawn_type":"CharacterType","action":"A0",)" +
+           entry + "}]}}";
+  };
+  const auto clone = [](const std::string& on_cloned) {
+    return R"({"name":"C","radius_milli":3000,"only_own_troops":true,"hits_ground":true,"hits_air":true,"clone":true,)"
+           R"("clone_action":{"on_cloned":)" +
+           on_cloned + "}}";
+  };
+  const struct {
+    std::string json;
+    const char* text;
+  } cases[] = {
+      {schedule(R"("use_deploy":true,"relative":{"x":1})"), "area effect G: its action A0 names no unit; not simulated"},
+      {schedule(R"("spawn":"U","relative":{"x":1})"),
+       "area effect G: its action A0 puts U down without UseDeploy; not simulated"},
+      {schedule(R"("spawn":"U","use_deploy":false,"relative":{"x":1})"),
+       "area effect G: its action A0 puts U down without UseDeploy; not simulated"},
+      {schedule(R"("spawn":"U","use_deploy":true,"deploy_time_ms":-1,"relative":{"x":1})"),
+       "area effect G: its action A0 has a negative DeployTime; not simulated"},
+      {schedule(R"("spawn":"U","use_deploy":true,"x":{"form":"nearer_wall_mirror","offset_milli":1},"y":{"form":"nearer_wall_mirror","offset_milli":1})"),
+       "area effect G: its action A0 has a position expression of a form this loader does not read; not simulated"},
+      {schedule(R"("spawn":"U","use_deploy":true,"x":{"form":"nearer_wall_mirror","offset_milli":1},"y":{"form":"team_y_direction"})"),
+       "area effect G: its action A0 has a position expression of a form this loader does not read; not simulated"},
+      {clone("null"), "clone area effect C: its ActionClone runs nothing on a copy; not simulated"},
+      {clone(R"({"spawn_type":"CharacterType","spawn":"Hold"})"),
+       "clone area effect C: its OnClonedAction spawns Some(\"CharacterType\") Some(\"Hold\"), not a buff; not simulated"},
+      {clone(R"({"spawn":"Hold"})"), "clone area effect C: its OnClonedAction spawns None Some(\"Hold\"), not a buff; not simulated"},
+      {clone(R"({"spawn_type":"BuffType","spawn":"Hold"})"),
+       "clone area effect C: its OnClonedAction's buff Some(\"Hold\") has no row; not simulated"},
+      {clone(R"({"spawn_type":"BuffType","spawn":"Hold","spawn_time_ms":1000,"buff":{"name":"Hold","speed_multiplier_raw":-100}})"),
+       "clone area effect C: its OnClonedAction's buff Hold is not the Clone's hold; not simulated"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.refusal(c.json), c.text) << c.json;
+}
+
 TEST(CarddbArea, SelectorFilter) {
   auto filter = [](const std::string& json) {
     auto v = json::parse(json);
@@ -355,6 +394,33 @@ TEST(CarddbArea, StrikeAreaKinds) {
   EXPECT_EQ(rs.gaps_ms, (std::vector<std::int32_t>{900, 50, 100}));
   EXPECT_EQ(rs.pick, StrikePick::RankedCatches);
   EXPECT_EQ((*rs.selector)->ground, (GroundDef{200, 1000}));
+  const auto with = [](std::string json, const std::string& from, const std::string& to) {
+    return json.replace(json.find(from), from.size(), to);
+  };
+  const struct {
+    std::string json;
+    const char* text;
+  } refusals[] = {
+      {with(catches, "HighestCurrentHpIncludeShields", "HighestCurrentHp"),
+       "striking area effect S: catches ranked by Some(\"HighestCurrentHp\"); not simulated"},
+      {with(catches, "[0,50,150]", "[0,150,50]"),
+       "striking area effect S: catch offsets [0, 150, 50] that are not ascending; not simulated"},
+      {with(catches, "[0,50,150]", "[0,50,3500]"), nullptr},
+      {with(catches, "[0,50,150]", "[0,50,3501]"),
+       "striking area effect S: a catch 4001 ms after the cast, past its LifeDuration 4000; not simulated"},
+      {with(laser, R"("crown_tower_damage_per_hit":5)", R"("crown_tower_damage_per_hit":0)"),
+       "striking area effect S: the tier buff T10 is not one pulse of damage with its own crown-tower figure; not simulated"},
+      {with(laser, R"("hit_frequency_ms":1200,"crown)", R"("hit_frequency_ms":600,"crown)"),
+       "striking area effect S: the tier buff T10 is not one pulse of damage with its own crown-tower figure; not simulated"},
+      {with(laser, "[1,4]", "[4,1]"), "striking area effect S: count limits [4, 1] for 3 tiers; not simulated"},
+  };
+  for (const auto& c : refusals) {
+    if (c.text == nullptr) {
+      EXPECT_TRUE(t.convert(c.json)) << c.json;
+    } else {
+      EXPECT_EQ(t.refusal(c.json), c.text) << c.json;
+    }
+  }
   EXPECT_EQ(t.refusal(R"({"name":"S","damage":5,"hits_ground":true,"strike_area":{}})"),
             "striking area effect S: it carries its own Damage and its strikes; not simulated");
   EXPECT_EQ(t.refusal(R"({"name":"S","life_duration_ms":1,"strike_area":{"filter":{"match_team_enemy":true,"match_type_characters":true},"start_delay_ms":0,"kind":"orbit"}})"),
@@ -413,6 +479,8 @@ TEST(CarddbArea, DeathProjectile) {
        "death projectile D with a chained projectile, a target cap or an area effect is not simulated"},
       {R"({"name":"D","target_buff":{"name":"Sl","speed_multiplier_raw":-20},"buff_time_ms":100,"spawn_character":"P"})",
        "death projectile D carries a TargetBuff and no damage; not simulated"},
+      {R"({"name":"D","damage":5,"radius_milli":1,"target_buff":"Sl"})",
+       "death projectile D TargetBuff: invalid type: string \"Sl\", expected struct RawBuff"},
   };
   for (const auto& c : cases) EXPECT_EQ(death_projectile_of(proj(c.json), t.buffs, t.tables).error(), c.text) << c.json;
   EXPECT_EQ(t.buffs.size(), 1u);  // the refused projectile's buff was interned first

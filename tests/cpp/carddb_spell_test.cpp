@@ -151,6 +151,8 @@ TEST(CarddbSpell, TargetBuffOnTheHit) {
   ASSERT_TRUE(projectile(*c).hit->buff);
   EXPECT_EQ(projectile(*c).hit->buff->time_ms, 1500);
   EXPECT_EQ(t.buffs.size(), 1u);
+  EXPECT_EQ(refusal(R"("projectile":{"name":"P","speed":5,"damage":3,"radius_milli":1,"target_buff":"Slow"})", t),
+            "projectile P TargetBuff: invalid type: string \"Slow\", expected struct RawBuff");
 }
 
 const std::string kLogFlight = R"("projectile":{"name":"L","speed":800,"min_distance_milli":100,"spawn_projectile":)";
@@ -192,6 +194,12 @@ TEST(CarddbSpell, RollingLog) {
             "rolling projectile R has no ProjectileRange: not a rolling projectile");
   EXPECT_EQ(refusal(R"("projectile":{"name":"L","speed":800,"damage":1,"spawn_projectile":)" + kRoll + R"(}},"spell":{"spell_as_deploy":true})", t),
             "airborne projectile L carries damage or units; not simulated");
+  for (const char* extra : {R"(,"maximum_targets":2)", R"(,"spawn_projectile":{"name":"X"})", R"(,"target_buff":{"name":"B"})"})
+    EXPECT_EQ(refusal(kLogFlight + kRoll + extra + R"(}},"spell":{"spell_as_deploy":true})", t),
+              "rolling rolling projectile R with targets / a second projectile / buffs is not simulated")
+        << extra;
+  EXPECT_EQ(refusal(kLogFlight + R"({"name":"R","speed":200,"damage":1,"projectile_range_milli":100}},"spell":{"spell_as_deploy":true})", t),
+            "rolling rolling projectile R without ProjectileRadius");
 }
 
 TEST(CarddbSpell, SummonMirrorAndVariant) {
