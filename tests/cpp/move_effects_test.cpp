@@ -122,6 +122,10 @@ TEST(MoveEffects, Settle) {
   const Vec2 wet{4500, r * 9000 + 4500};
   const Vec2 dry = spell::settle(a, none, Team::Blue, 9000, false, {4500, 9000}, wet);
   EXPECT_EQ(a.bits_at(dry) & a.bit_water, 0);
+  // With no ground anywhere the unit stays where it was.
+  Arena flooded = a;
+  std::fill(flooded.cells.begin(), flooded.cells.end(), flooded.bit_water);
+  EXPECT_EQ(spell::settle(flooded, none, Team::Blue, 9000, false, {4500, 9000}, wet), (Vec2{4500, 9000}));
 }
 
 TEST(MoveEffects, KnockSlides) {

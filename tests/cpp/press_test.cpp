@@ -151,6 +151,14 @@ TEST(Press, ChecksRunInTheirOrder) {
       {"tick 89 is in the lockout", {"BuffForm"}, [](BattleState& s) { put(s, "BuffForm"); s.tick = 89; }, kTooEarly},
       {"tick 90 passes", {"BuffForm"}, [](BattleState& s) { put(s, "BuffForm"); s.tick = 90; }, kOk},
       {"game over first", {"BuffForm"}, [](BattleState& s) { s.outcome = Outcome::Draw; }, kGameOver},
+      {"past the end of an overtime that drains", {"BuffForm"},
+       [](BattleState& s) {
+         put(s, "BuffForm");
+         s.calib.overtime_tiebreak = OvertimeTiebreak::ClientHpDrain;
+         s.overtime = true;
+         s.tick = static_cast<std::uint32_t>((s.calib.regular_time_s + s.calib.overtime_s) * 1000 / s.calib.tick_ms);
+       },
+       kGameOver},
       {"no button card", {}, nullptr, kNoHero},
       {"no hero on the board", {"BuffForm"}, nullptr, kNoHero},
       {"elixir before the hero", {"BuffForm"}, [](BattleState& s) { s.players[0].mana = elixir(s, 1); }, kNotEnough},
@@ -183,6 +191,9 @@ TEST(Press, ChecksRunInTheirOrder) {
   EXPECT_EQ(press_reason(*st, 1), kOk);
   st->tick = 89;
   EXPECT_EQ(st->check_press(Team::Blue, 1).error(), DeployError::too_early(89, 90));
+  st->tick = 90;
+  st->players[0].mana = elixir(*st, 1);
+  EXPECT_EQ(st->check_press(Team::Blue, 1).error(), DeployError::not_enough_elixir(1, 2));
 }
 
 TEST(Press, ACardTheBattleDoesNotRunPutsDownNoHeroToPress) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "card/card_db.hpp"
 #include "combat_support.hpp"
 #include "spell/cast.hpp"
+#include "combat/path_step.hpp"
+#include "spell/push.hpp"
 #include "spell/roll.hpp"
 #include "spell/step.hpp"
 #include "spell/strike.hpp"
@@ -163,6 +166,97 @@ TEST(SpellStep, CaptureRollCatchesCarriesAndReleases) {
   EXPECT_EQ(moves[1].pos, (Vec2{pos.x, pos.y - 2700}));
   EXPECT_EQ(moves[2].pos, pos);
   EXPECT_EQ(moves[0].unit, caught[0]) << "released in creation order";
+}
+
+// How many a capture roll catches, how long it lives and holds them, and its first pull.
+TEST(SpellStep, CaptureRollCountsClocksAndPull) {
+  struct Case {
+    const char* name;
+    std::int32_t roll_len, max_units, knights;
+    int steps;
+    std::size_t caught;
+  };
+  const Case cases[] = {
+      {"four knights, three at most", 4000, 3, 4, 5, 3},
+      {"a building beside one knight", 4000, 5, 1, 5, 1},
+      {"a length the speed does not divide", 4500, 3, 1, 6, 1},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper();
+    CaptureRollDef def;
+    def.roll_len = c.roll_len;
+    def.roll_speed = 1000;
+    def.hit.radius = 6000;
+    def.hit.hits_ground = true;
+    def.hit.only_enemies = true;
+    def.max_units = c.max_units;
+    def.hold = 1;
+    const Vec2 at{90000, 300000};
+    for (std::int32_t i = 0; i < c.knights; ++i) s.b.put(Team::Red, "Knight", {at.x + 1000 * i, at.y + 1500});
+    s.b.put(Team::Red, "Cannon", {at.x, at.y + 4000});
+    Vec2 pos = at;
+    std::int32_t travelled = 0;
+    std::uint32_t age = 0;
+    std::vector<Captive> captives;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    int steps = 0;
+    bool on = true;
+    while (on && steps < 10) {
+      s.st().scratch.outcomes.clear();
+      s.st().effects.buffs.clear();
+      on = spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+      ++steps;
+      if (steps == 2) {
+        // Held through every step left before the release, N = ceil(len / speed).
+        const std::int32_t n = (c.roll_len + 999) / 1000;
+        ASSERT_FALSE(s.st().effects.buffs.empty()) << c.name;
+        EXPECT_EQ(s.st().effects.buffs[0].time_ms, (n - 1) * 50) << c.name;
+      }
+      if (steps == 3) {
+        // The first carry pulls each captive 367 / 10000 of its distance at the catch.
+        const Captive& first = captives.at(0);
+        const Vec2 u = s.st().ents.pos[first.id.index];
+        const std::int64_t dx = pos.x / 18 - u.x / 18, dy = pos.y / 18 - u.y / 18;
+        const std::int64_t dist = isqrt_exact(dx * dx + dy * dy);
+        const std::int64_t pull = std::int64_t{first.d0} * 367 / 10000;
+        ASSERT_LT(pull, dist);
+        const Vec2 want{static_cast<std::int32_t>((u.x / 18 + pull * dx / dist) * 18),
+                        static_cast<std::int32_t>((u.y / 18 + pull * dy / dist) * 18)};
+        EXPECT_EQ(s.st().scratch.outcomes.relocations.at(0).pos, want) << c.name;
+      }
+    }
+    EXPECT_EQ(steps, c.steps) << c.name;
+    EXPECT_EQ(captives.size(), c.caught) << c.name;
+  }
+  // A captive joins the roll once the pull brings it within the hide distance, and after the
+  // fifth carry whatever its distance.
+  for (const std::int32_t hide : {0, 100000}) {
+    Stepper s = stepper();
+    CaptureRollDef def;
+    def.roll_len = 9000;
+    def.roll_speed = 1000;
+    def.hit.radius = 6000;
+    def.hit.hits_ground = true;
+    def.max_units = 1;
+    def.hide_distance = hide;
+    const Vec2 at{90000, 300000};
+    s.b.put(Team::Red, "Knight", {at.x + 4000, at.y + 1500});
+    Vec2 pos = at;
+    std::int32_t travelled = 0;
+    std::uint32_t age = 0;
+    std::vector<Captive> captives;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    for (std::uint32_t g = 0; g <= 7; ++g) {
+      s.st().scratch.outcomes.clear();
+      spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+      if (g < 2) continue;
+      ASSERT_EQ(s.st().scratch.outcomes.relocations.size(), 1u) << g;
+      // The unit is left where it was caught: only the carry's own clock brings it to the roll.
+      const bool joined = hide > 0 || g - 1 > 5;
+      EXPECT_EQ(s.st().scratch.outcomes.relocations[0].pos == pos, joined) << hide << " " << g;
+      EXPECT_EQ(captives[0].joined, joined) << hide << " " << g;
+    }
+  }
 }
 
 TEST(SpellStep, TiersByCount) {
@@ -373,6 +467,105 @@ TEST(SpellStep, RollsHitWhatTheirStripCovers) {
   spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
   EXPECT_FALSE(spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, 0, hit, false));
   EXPECT_EQ(hit, std::vector<EntityId>{knight});
+}
+
+// The strip's sides, its last step cut to its length, the centre rule and a tower's share.
+TEST(SpellStep, RollStripEdgesAndLength) {
+  const auto roll_once = [](Stepper& s, Vec2& pos, std::int32_t& travelled, std::int32_t len) {
+    std::vector<EntityId> hit;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    const bool on = spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, len, hit, false);
+    return std::pair{on, hit.size()};
+  };
+  {
+    Stepper s = stepper();
+    Vec2 pos{90000, 250000};
+    std::int32_t travelled = 1000;
+    EXPECT_EQ(roll_once(s, pos, travelled, 1100), (std::pair{false, std::size_t{0}}));
+    EXPECT_EQ(pos.y, 250100);
+    EXPECT_EQ(travelled, 1100);
+  }
+  const Vec2 start{90000, 250000};
+  for (const std::int32_t beside : {0, 1}) {
+    Stepper s = stepper();
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    const EntityId knight = s.b.put(Team::Red, "Knight", start);
+    const std::int32_t r = s.st().ents.radius[knight.index];
+    s.st().ents.pos[knight.index].x = start.x + roll.half_width + r + beside;
+    Vec2 pos = start;
+    std::int32_t travelled = 0;
+    EXPECT_EQ(roll_once(s, pos, travelled, roll.range).second, beside == 0 ? 1u : 0u) << beside;
+  }
+  {
+    Stepper s = stepper({}, [](Calib& c) { c.rolling_hit_shape = RollingHitShape::RectContainsCentre; });
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    const std::int32_t d = roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
+    s.b.put(Team::Red, "Knight", {start.x, start.y + d + roll.half_depth});
+    Vec2 pos = start;
+    std::int32_t travelled = 0;
+    EXPECT_EQ(roll_once(s, pos, travelled, roll.range).second, 1u) << "a centre on the closed front edge";
+  }
+  {
+    Stepper s{combat_test::board(), {}};
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    Vec2 pos = s.st().ents.pos[s.st().towers[1][1]->index];
+    std::int32_t travelled = 0;
+    roll_once(s, pos, travelled, roll.range);
+    ASSERT_EQ(s.st().dmg.hits.size(), 1u);
+    EXPECT_EQ(s.st().dmg.hits[0].amount, (50 * roll.hit.crown_pct + 99) / 100);
+  }
+}
+
+// Where a roll pushes from, by the calibration's direction, under both displacement laws.
+TEST(SpellStep, RollKnocksByDirection) {
+  using D = KnockDirectionRolling;
+  for (const D dir : {D::RadialFromTickEndCentre, D::RadialFromCentre, D::TravelDirection, D::RadialFromContactPoint}) {
+    for (const KnockLaw law : {KnockLaw::Client16402, KnockLaw::FixedDistance}) {
+      Stepper s = stepper({}, [&](Calib& c) { c.knock_direction_rolling = dir; });
+      s.st().calib.knock_law = law;  // the push's form alone: the rest of the fixed law is not run here
+      const Calib& calib = s.st().calib;
+      const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+      ASSERT_TRUE(roll.hit.knockback);
+      const std::int32_t strength = roll.hit.knockback->distance;
+      const std::int32_t d = roll.speed * calib.projectile_speed_to_subtiles_per_tick;
+      const Vec2 start{90000, 250000};
+      const EntityId knight = s.b.put(Team::Red, "Knight", {start.x + 900, start.y + d});
+      const std::int64_t x = start.x + 900, y = start.y + d, r = s.st().ents.radius[knight.index];
+      const std::int64_t y1 = start.y + d;
+      const std::int64_t contact = std::clamp<std::int64_t>(y - roll.half_depth - r, start.y, y1);
+      Vec2 pos = start;
+      std::int32_t travelled = 0;
+      std::vector<EntityId> hit;
+      spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+      spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, roll.range, hit, false);
+      ASSERT_EQ(s.st().effects.knocks.size(), 1u);
+      const Knock& k = s.st().effects.knocks[0];
+      if (law == KnockLaw::Client16402) {
+        Vec2 src;
+        switch (dir) {
+          case D::RadialFromTickEndCentre: src = Vec2{start.x / 18, static_cast<std::int32_t>(y1 / 18)}; break;
+          case D::RadialFromCentre: src = Vec2{start.x / 18, static_cast<std::int32_t>(contact / 18)}; break;
+          case D::TravelDirection: src = Vec2{static_cast<std::int32_t>(x / 18), static_cast<std::int32_t>(y / 18 - 1)}; break;
+          case D::RadialFromContactPoint:
+            src = Vec2{start.x / 18, static_cast<std::int32_t>(y / 18 - (r / 18 + calib.knock_rolling_contact_radius))};
+            break;
+        }
+        EXPECT_EQ(std::get<KnockPush>(k), (KnockPush{knight, src, strength / 18, Team::Blue, false}))
+            << static_cast<int>(dir);
+      } else {
+        Vec2 by;
+        switch (dir) {
+          case D::RadialFromTickEndCentre: by = spell::displacement_along(x - start.x, y - y1, strength); break;
+          case D::RadialFromCentre: by = spell::displacement_along(x - start.x, y - contact, strength); break;
+          case D::TravelDirection: by = Vec2{0, strength}; break;
+          case D::RadialFromContactPoint:
+            by = spell::displacement_along(x - start.x, std::int64_t{calib.knock_rolling_contact_radius} * 18 + r, strength);
+            break;
+        }
+        EXPECT_EQ(std::get<KnockDisplacement>(k).by, by) << static_cast<int>(dir);
+      }
+    }
+  }
 }
 
 TEST(SpellStep, LandingReachFiltersAndKnocks) {
