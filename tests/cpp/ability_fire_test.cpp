@@ -77,6 +77,7 @@ Fixture build() {
   };
   hero("FireChain", effect::DashChain{5000, 3, 500, 150, 3000, std::nullopt, 100});
   hero("FireAhead", effect::SpawnAhead{knight, 0, 4, false});
+  hero("FireAheadBuilding", effect::SpawnAhead{knight, 0, 4, true});
   hero("FireAreas", effect::Areas{{area(1000, 200, 10), area(500, 0, 20)}, {1, 0}});
   effect::ActionGroup group;
   group.steps.push_back(AbilityStep{0, step::Taunt{}});
@@ -533,6 +534,24 @@ TEST(AbilityFire, ASpawnAheadQueuesItsUnitAtTheScheduledPoint) {
   EXPECT_FALSE(p.owner);
   EXPECT_EQ(p.source, kNoCard);
   EXPECT_NE(p.pos, (Vec2{160000, 200000})) << "moved by its offset";
+}
+
+// Placed as a building would be, the unit keeps away from the building at its point.
+TEST(AbilityFire, ASpawnAheadAsABuildingTakesTheBuildingPoint) {
+  const auto cannon = [](BattleState& st) {
+    ASSERT_TRUE(st.spawn_now(Team::Red, fixture().row("Cannon"), 11, 160000, 236000, EntityKind::Building, true));
+  };
+  const auto queued = [&](const char* card) {
+    auto st = battle();
+    cannon(*st);
+    fire(*st, put(*st, card));
+    return st->spawn_queue.at(0).pos;
+  };
+  auto st = battle();
+  cannon(*st);
+  const Vec2 point = st->building_point(Team::Blue, 160000, 200000, 0, 4, fixture().row("Knight"));
+  EXPECT_EQ(queued("FireAheadBuilding"), point);
+  EXPECT_NE(queued("FireAhead"), point);
 }
 
 TEST(AbilityFire, ADecoyWarpReleasesItsDecoyWhereTheHeroStands) {

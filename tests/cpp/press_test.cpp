@@ -53,7 +53,7 @@ Fixture build(bool run_abilities) {
   hero("QuickBack", ability(effect::WarpBack{{}, 0, 0, 2, 0}, 2, 0, 0));
   hero("Cast", ability(effect::SelfBuff{}, 2, 500, 0));
   hero("CastKeep", ability(effect::SelfBuff{}, 2, 500, 0, true));
-  hero("Deflect", ability(effect::Deflect{{}, 120, 0, 0}, 2, 100, 0));
+  hero("Deflect", ability(effect::Deflect{{}, 120, 0, 0}, 2, 130, 0));
   hero("Late", ability(effect::SelfBuff{}, 2, 0, 5000));
   hero("Level", ability(effect::LevelUp{{1}, 0, {}}));
   DashDef timed;
@@ -308,6 +308,12 @@ TEST(Press, ANewerHeroSupersedesTheOlderEntry) {
   EXPECT_EQ(st->hero_units[1], (HeroUnit{first, false, false, 0, 0, true}));
   EXPECT_EQ(st->hero_units[2], (HeroUnit{second, false, false, 0, 0, false}));
   EXPECT_EQ(st->hero_for_button(Team::Blue, fixture().row("BuffForm")), 2u);
+  // Of two entries neither superseded, the newest is the button's.
+  st->hero_units[1].superseded = false;
+  EXPECT_EQ(st->hero_for_button(Team::Blue, fixture().row("BuffForm")), 2u);
+  st->hero_units[1].superseded = true;
+  // There are three buttons.
+  EXPECT_EQ(st->press(Team::Blue, 3).error(), kNoHero);
   // The older hero still stands, but its entry is never matched again.
   st->ents.remove(second);
   EXPECT_EQ(press_reason(*st), kNoHero);
@@ -381,7 +387,8 @@ TEST(Press, StartingHoldsRechargesAndReplans) {
     ASSERT_TRUE(st->press_button(Team::Blue, 0));
     EXPECT_EQ(press_reason(*st), kSpent);
   }
-  // The hold: cast_ms floored to ticks, a deflect's active time added less a tick.
+  // The hold: cast_ms floored to ticks (130 to 100), a deflect's active time (120) floored and
+  // added less a tick.
   struct Hold {
     const char* form;
     std::int32_t stun;

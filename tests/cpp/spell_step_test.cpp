@@ -191,6 +191,7 @@ TEST(SpellStep, CaptureRollCountsClocksAndPull) {
     def.hit.only_enemies = true;
     def.max_units = c.max_units;
     def.hold = 1;
+    def.release = BuffApply{0, 900};
     const Vec2 at{90000, 300000};
     for (std::int32_t i = 0; i < c.knights; ++i) s.b.put(Team::Red, "Knight", {at.x + 1000 * i, at.y + 1500});
     s.b.put(Team::Red, "Cannon", {at.x, at.y + 4000});
@@ -227,6 +228,14 @@ TEST(SpellStep, CaptureRollCountsClocksAndPull) {
     }
     EXPECT_EQ(steps, c.steps) << c.name;
     EXPECT_EQ(captives.size(), c.caught) << c.name;
+    if (c.caught == 1) {
+      // One captive lands on the roll's point, with the release buff for its time.
+      ASSERT_EQ(s.st().scratch.outcomes.relocations.size(), 1u) << c.name;
+      EXPECT_EQ(s.st().scratch.outcomes.relocations[0].pos, pos) << c.name;
+      ASSERT_EQ(s.st().effects.buffs.size(), 1u) << c.name;
+      EXPECT_EQ(s.st().effects.buffs[0].buff, def.release.buff) << c.name;
+      EXPECT_EQ(s.st().effects.buffs[0].time_ms, 900) << c.name;
+    }
   }
   // A captive joins the roll once the pull brings it within the hide distance, and after the
   // fifth carry whatever its distance.
