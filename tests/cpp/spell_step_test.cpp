@@ -72,6 +72,71 @@ TEST(SpellStep, AFlightAtItsAimLandsOnItsFirstMovingStep) {
   EXPECT_EQ(s.st().effects.knocks.size(), 1u) << "the fireball pushes";
 }
 
+// A flight moves its speed times the projectile speed a step, and the two sides move alike.
+TEST(SpellStep, FlightStepsMirrorAcrossTheSides) {
+  Stepper s = stepper();
+  const Arena& a = s.st().arena;
+  const auto& proj = *s.b.db->card(s.b.row("Fireball")).spell->shape.get<shape::Projectile>();
+  const std::int32_t reach = proj.speed * s.st().calib.projectile_speed_to_subtiles_per_tick / 18;
+  const Vec2 from{2778 * 18, 3334 * 18}, to{from.x + 3 * reach * 18, from.y + 7 * reach * 18 + 5};
+  const auto mirror = [&](Vec2 p) { return Vec2{a.width - p.x, a.height - p.y}; };
+  Spell blue = record(s.b, "Fireball", FlightMotion{from, to, {}, 0});
+  Spell red = record(s.b, "Fireball", FlightMotion{mirror(from), mirror(to), {}, 0});
+  red.team = Team::Red;
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  for (int step = 1; step <= 3; ++step) {
+    ASSERT_TRUE(spell::step_spell(pass, blue));
+    ASSERT_TRUE(spell::step_spell(pass, red));
+    const Vec2 b = std::get<FlightMotion>(blue.motion).pos, r = std::get<FlightMotion>(red.motion).pos;
+    EXPECT_EQ(r, mirror(b)) << step;
+  }
+  // Straight along an axis the step is exact: the reach in millitiles, back in subtiles.
+  Spell straight = record(s.b, "Fireball", FlightMotion{from, {from.x, from.y + 100 * reach * 18}, {}, 0});
+  ASSERT_TRUE(spell::step_spell(pass, straight));
+  EXPECT_EQ(std::get<FlightMotion>(straight.motion).pos, (Vec2{from.x, from.y + reach * 18}));
+}
+
+// A bomb dropped by an ability pushes by its card's death pushback, as a container does.
+TEST(SpellStep, ADroppedBombPushesByItsDeathPushback) {
+  for (const bool dropped : {false, true}) {
+    Stepper s = stepper([&](CardDb& db) {
+      CardDef& bomb = combat_test::card(db, "BalloonBomb");
+      bomb.dropped_by_ability = dropped;
+      bomb.death_pushback = 1800;
+    });
+    s.b.put(Team::Red, "Knight", {90000, 300000});
+    s.list.push_back(record(s.b, "BalloonBomb", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 0}));
+    s.step();
+    ASSERT_EQ(s.st().effects.knocks.size(), dropped ? 1u : 0u) << dropped;
+    if (dropped) EXPECT_EQ(std::get<KnockPush>(s.st().effects.knocks[0]).strength, 100);
+  }
+}
+
+// A strike's delivery takes its building rule from the strike under area_row, from itself else.
+TEST(SpellStep, AStrikeDeliveryTakesItsBuildingRuleByOption) {
+  for (const auto law : {AreaProjectileIgnoreBuildings::ProjectileRow, AreaProjectileIgnoreBuildings::AreaRow}) {
+    Stepper s = stepper(
+        [](CardDb& db) {
+          StrikeDef& d = *combat_test::card(db, "Lightning").spell->shape.get<shape::Strikes>()->def;
+          d.pick = StrikePick::AreaCentre;
+          d.hit.ignore_buildings = true;
+          shape::Projectile delivery;
+          SpellHit hit;
+          hit.radius = 3000;
+          hit.hits_ground = true;
+          delivery.hit = hit;
+          d.delivery = SpellShape(delivery);
+        },
+        [&](Calib& c) { c.area_projectile_ignore_buildings = law; });
+    s.b.put(Team::Red, "Cannon", {90000, 300000});
+    Spell sp = record(s.b, "Lightning", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 0});
+    sp.depth = 1;
+    s.list.push_back(sp);
+    s.step();
+    EXPECT_EQ(s.st().dmg.hits.size(), law == AreaProjectileIgnoreBuildings::AreaRow ? 0u : 1u) << static_cast<int>(law);
+  }
+}
+
 // Steps on which the record applied a buff, and the step it ended on.
 std::pair<std::vector<int>, int> pulses(Stepper& s, int steps) {
   std::vector<int> applied;
