@@ -96,6 +96,51 @@ TEST(SpellStep, FlightStepsMirrorAcrossTheSides) {
   EXPECT_EQ(std::get<FlightMotion>(straight.motion).pos, (Vec2{from.x, from.y + reach * 18}));
 }
 
+// An airborne log lands at its roll start and rolls its length from there, by the calibration's
+// first step; a capture roll's flight turns into the roll where it lands.
+TEST(SpellStep, LandingsTurnIntoTheirRolls) {
+  const Vec2 aim{90000, 250000}, start{90000, 252000};
+  struct Case {
+    RollFirstStep law;
+    std::int32_t len;
+    bool kept, hit, released;
+    std::int32_t y;  // the roll's y after the landing step
+  };
+  const Case cases[] = {
+      {RollFirstStep::TickAfterLanding, 5000, true, false, false, start.y},
+      {RollFirstStep::HitOnLandingTickStepAfter, 5000, true, true, false, start.y},
+      {RollFirstStep::OnLandingTick, 0, false, true, true, start.y},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper(
+        [](CardDb& db) {
+          auto* roll = combat_test::card(db, "Log").spell->shape.get<shape::Rolling>();
+          roll->spawn = SpawnDef{*db.find("Skeleton"), 1, 0, std::nullopt};
+        },
+        [&](Calib& cal) { cal.roll_first_step = c.law; });
+    s.b.put(Team::Red, "Knight", start);
+    Spell sp = record(s.b, "Log", AirborneMotion{aim, aim, {}, start, c.len});
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    EXPECT_EQ(spell::step_spell(pass, sp), c.kept) << static_cast<int>(c.law);
+    const auto& r = std::get<RollingMotion>(sp.motion);
+    EXPECT_EQ(r.pos, (Vec2{start.x, c.y})) << static_cast<int>(c.law);
+    EXPECT_EQ(r.len, c.len);
+    EXPECT_EQ(s.st().dmg.hits.size(), c.hit ? 1u : 0u) << static_cast<int>(c.law);
+    EXPECT_EQ(s.st().scratch.outcomes.landing_spawns.size(), c.released ? 1u : 0u) << static_cast<int>(c.law);
+  }
+  Stepper s = stepper([](CardDb& db) {
+    CaptureRollDef roll;
+    roll.flight_speed = 100;
+    roll.roll_len = 1000;
+    roll.roll_speed = 100;
+    combat_test::card(db, "Fireball").spell->shape = shape::CaptureRoll{roll};
+  });
+  Spell sp = record(s.b, "Fireball", FlightMotion{aim, aim, {}, 0});
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  EXPECT_TRUE(spell::step_spell(pass, sp));
+  EXPECT_EQ(sp.motion, SpellMotion(CaptureRollMotion{aim, 0, 0, {}}));
+}
+
 // A bomb dropped by an ability pushes by its card's death pushback, as a container does.
 TEST(SpellStep, ADroppedBombPushesByItsDeathPushback) {
   for (const bool dropped : {false, true}) {
@@ -110,6 +155,17 @@ TEST(SpellStep, ADroppedBombPushesByItsDeathPushback) {
     ASSERT_EQ(s.st().effects.knocks.size(), dropped ? 1u : 0u) << dropped;
     if (dropped) EXPECT_EQ(std::get<KnockPush>(s.st().effects.knocks[0]).strength, 100);
   }
+  // The death pushback is a plain knock: a card that ignores pushback stays.
+  Stepper s = stepper([](CardDb& db) {
+    CardDef& bomb = combat_test::card(db, "BalloonBomb");
+    bomb.dropped_by_ability = true;
+    bomb.death_pushback = 1800;
+    combat_test::card(db, "Knight").ignore_pushback = true;
+  });
+  s.b.put(Team::Red, "Knight", {90000, 300000});
+  s.list.push_back(record(s.b, "BalloonBomb", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 0}));
+  s.step();
+  EXPECT_TRUE(s.st().effects.knocks.empty());
 }
 
 // A strike's delivery takes its building rule from the strike under area_row, from itself else.
@@ -867,6 +923,31 @@ TEST(SpellStep, LiveAreasHoldTheirBuffs) {
   EXPECT_EQ(held[0].id, 4);
   EXPECT_EQ(held[1].source, (Vec2{80000, 250000}));
   EXPECT_EQ(held[1].id, 5);
+  // A second buff is held too; an area whose life is over holds nothing.
+  std::get<AttachedMotion>(st.spells.back().motion).life_ms = 0;
+  auto& pulse = std::get<PulsingMotion>(st.spells.at(1).motion).pulse;
+  st.collect_area_buffs();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].source, at);
+  pulse.life_ms = 0;
+  st.collect_area_buffs();
+  EXPECT_TRUE(held.empty());
+}
+
+TEST(SpellStep, AnAreaHoldsItsSecondBuff) {
+  Stepper s = stepper([](CardDb& db) {
+    SpellHit hit;
+    hit.radius = 2000;
+    hit.buff = BuffApply{3, 500};
+    hit.buff2 = BuffApply{6, 500};
+    combat_test::card(db, "Zap").spell->shape = shape::PulsingAreaEffect{hit, 1000, 500, {}};
+  });
+  BattleState& st = s.st();
+  const Vec2 at{90000, 250000};
+  ASSERT_TRUE(spell::cast(*s.b.db, st.calib, st.arena, Team::Blue, s.b.row("Zap"), 11, at, 0, st.spells));
+  st.collect_area_buffs();
+  ASSERT_EQ(st.scratch.area_buffs.size(), 2u);
+  EXPECT_EQ(st.scratch.area_buffs[1].id, 7);
 }
 
 }  // namespace spell_step_test
