@@ -465,6 +465,16 @@ Pressed pressed(const char* form, void (*tweak)(Calib&) = nullptr) {
   return p;
 }
 
+TEST(PressStatus, ADueAbilityFires) {
+  auto st = battle({"LevelForm"});
+  const EntityId hero = put(*st, "LevelForm");
+  const std::int32_t level = st->ents.level[hero.index];
+  ASSERT_TRUE(st->press_button(Team::Blue, 0));
+  st->phase_status();
+  EXPECT_TRUE(st->scheduled.empty());
+  EXPECT_EQ(st->ents.level[hero.index], level + 1);
+}
+
 TEST(PressStatus, AStunnedHeroWaitsThenStartsAfterTheMove) {
   struct Case {
     WaitedPressCast arm;

@@ -128,6 +128,16 @@ TEST(SpellStep, LandingsTurnIntoTheirRolls) {
     EXPECT_EQ(s.st().dmg.hits.size(), c.hit ? 1u : 0u) << static_cast<int>(c.law);
     EXPECT_EQ(s.st().scratch.outcomes.landing_spawns.size(), c.released ? 1u : 0u) << static_cast<int>(c.law);
   }
+  // A roll that ends on a later step releases its unit where it stops.
+  {
+    Stepper s = stepper([](CardDb& db) {
+      combat_test::card(db, "Log").spell->shape.get<shape::Rolling>()->spawn = SpawnDef{*db.find("Skeleton"), 1, 0, std::nullopt};
+    });
+    Spell sp = record(s.b, "Log", RollingMotion{start, 0, 100, {}});
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    EXPECT_FALSE(spell::step_spell(pass, sp));
+    ASSERT_EQ(s.st().scratch.outcomes.landing_spawns.size(), 1u);
+  }
   Stepper s = stepper([](CardDb& db) {
     CaptureRollDef roll;
     roll.flight_speed = 100;
@@ -220,6 +230,48 @@ TEST(SpellStep, PulsingAreaAppliesOnItsPeriodAndEndsWithItsLife) {
     EXPECT_EQ(applied, (std::vector<int>{1, 11}));
     EXPECT_EQ(ended, pulling ? 21 : 20);
   }
+}
+
+// A pulsing area casts its child once, on its first step.
+TEST(SpellStep, APulsingAreaCastsItsChildOnItsFirstStep) {
+  Stepper s = stepper([](CardDb& db) {
+    auto& p = *combat_test::card(db, "Poison").spell->shape.get<shape::PulsingAreaEffect>();
+    p.life_ms = 1000;
+    p.hit_speed_ms = 500;
+    p.child = SpellShape(shape::AreaEffect{});
+  });
+  s.list.push_back(record(s.b, "Poison", PulsingMotion{Pulse{{90000, 300000}, 1000, 0}}, 0));
+  std::vector<std::size_t> made;
+  for (int step = 1; step <= 3; ++step) {
+    s.st().scratch.outcomes.clear();
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    spell::step_spells(pass, s.list);
+    made.push_back(s.st().scratch.outcomes.new_spells.size());
+  }
+  EXPECT_EQ(made, (std::vector<std::size_t>{1, 0, 0}));
+  EXPECT_EQ(s.st().scratch.outcomes.new_spells.size(), 0u);
+}
+
+// The buffs a unit's spawn area hangs first pulse one period less a tick after it lands.
+TEST(SpellStep, ASpawnAreasBuffsPulseAfterOnePeriodLessATick) {
+  BuffRow row = 0;
+  Stepper s = stepper([&](CardDb& db) {
+    BuffDef poison;
+    poison.damage_per_second = 10;
+    poison.hit_frequency_ms = 1000;
+    db.buffs.push_back(poison);
+    row = static_cast<BuffRow>(db.buffs.size() - 1);
+    shape::AreaEffect area;
+    area.hit.radius = 3000;
+    area.hit.hits_ground = true;
+    area.hit.buff = BuffApply{row, 2000};
+    combat_test::card(db, "Knight").spawn_area_effect = SpellDef{SpellShape(area), PlacementAnywhere{}};
+  });
+  s.b.put(Team::Red, "Giant", {90000, 300000});
+  s.list.push_back(record(s.b, "Knight", AreaMotion{{90000, 300000}}));
+  s.step();
+  ASSERT_EQ(s.st().effects.buffs.size(), 1u);
+  EXPECT_EQ(s.st().effects.buffs[0].first_pulse_ms, 950);
 }
 
 TEST(SpellStep, StrikeGapsCarryOrDropTheLeftover) {
@@ -871,7 +923,33 @@ TEST(SpellStep, ACloneAreaCopiesEachUnitOnceInCreationOrder) {
   std::vector<EntityId> marked;
   for (const CloneMark& m : st.scratch.outcomes.clone_marks) marked.push_back(m.unit);
   EXPECT_EQ(marked, (std::vector<EntityId>{first, last}));
-  EXPECT_EQ(st.effects.buffs.size(), 2u) << "each copy is held";
+  ASSERT_EQ(st.effects.buffs.size(), 2u) << "each copy is held";
+  EXPECT_EQ(st.effects.buffs[0].time_ms, 1000);
+  EXPECT_EQ(st.effects.buffs[0].target, first);
+}
+
+TEST(SpellStep, ACloneAreaReachesEdgesAndSkipsWhatMayNotBeCopied) {
+  shape::Clone clone;
+  clone.hit.radius = 6000;
+  clone.hit.hits_ground = true;
+  clone.hit.only_own_troops = true;
+  for (const bool ignored : {false, true}) {
+    Stepper s = zap_as(clone);
+    if (ignored) {
+      auto cards = std::make_shared<CardDb>(*s.b.db);
+      combat_test::card(*cards, "Knight").ignore_clone = true;
+      s.b.db = cards;
+    }
+    BattleState& st = s.st();
+    const EntityId edge = s.b.put(Team::Blue, "Knight", {90000, 250000});
+    // Its centre past the radius, its edge on it.
+    st.ents.pos[edge.index].x = 90000 + 6000 + st.ents.radius[edge.index];
+    st.rebuild_grid();
+    ASSERT_TRUE(spell::cast(*s.b.db, st.calib, st.arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000}, 0, s.list));
+    spell::SpellPass pass = spell::battle_pass(st, *s.b.db);
+    spell::step_spells(pass, s.list);
+    EXPECT_EQ(st.scratch.outcomes.clone_marks.size(), ignored ? 0u : 1u) << ignored;
+  }
 }
 
 TEST(SpellStep, AStrikeTakesNoUnitItsStepCarriesOutOfReach) {

@@ -50,7 +50,13 @@ TEST(StatusPhase, ScheduledActionsCountDownAndFireInListOrder) {
                    Scheduled{100, DamageAction{id, 0, 100}},
                    Scheduled{50, DamageAction{gone, 40, 100}},
                    Scheduled{50, TransformAction{gone, second, false}}};
+  // A change that resets its unit's target.
+  const std::uint32_t reset = put(*st, "Knight");
+  st->ents.target[reset] = id;
+  st->scheduled.push_back(Scheduled{50, TransformAction{st->ents.id_of(reset), second, true}});
   st->phase_status();
+  EXPECT_EQ(st->ents.card[reset], second);
+  EXPECT_FALSE(st->ents.target[reset]);
   // The actions on the unit that is gone are dropped without a trace.
   EXPECT_EQ(st->scheduled.size(), 3u);
   EXPECT_TRUE(st->dmg.hits.empty());
