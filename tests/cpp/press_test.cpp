@@ -550,6 +550,22 @@ TEST(PressStatus, WhatKeepsAHeroFromStarting) {
   }
 }
 
+// A jumping hero is mid-jump while its landing is more than two jump steps away (one step
+// beyond its speed), in millitiles.
+TEST(PressStatus, MidJumpByTheDistanceLeft) {
+  auto st = battle({"LateForm"});
+  const std::uint32_t h = put(*st, "LateForm").index;
+  auto cards = std::make_shared<CardDb>(st->db());
+  cards->card_mut(fixture().row("LateForm")).jump = JumpDef{100, 0};
+  st->cards = core_cards_of(cards);
+  st->ents.jumping[h] = true;
+  const Vec2 at = st->ents.pos[h];
+  for (const auto& [left, mid] : {std::pair{300, true}, std::pair{299, false}}) {
+    st->ents.route[h].assign(1, Vec2{at.x, at.y + left * 18});
+    EXPECT_EQ(st->mid_jump(h), mid) << left;
+  }
+}
+
 TEST(PressStatus, AHeroGoneBeforeTheFireGivesTheCostBack) {
   struct Case {
     std::int64_t mana;

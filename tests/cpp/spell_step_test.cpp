@@ -274,6 +274,55 @@ TEST(SpellStep, ASpawnAreasBuffsPulseAfterOnePeriodLessATick) {
   EXPECT_EQ(s.st().effects.buffs[0].first_pulse_ms, 950);
 }
 
+// A due strike by its pick: an area-centre strike is due at zero and drops its delivery on the
+// point; the others are due below zero, and a selector strike without a selector does nothing.
+TEST(SpellStep, DueStrikesByPick) {
+  struct Case {
+    StrikePick pick;
+    bool selector;
+    int due_step;  // 0: nothing on the first three steps
+  };
+  const Case cases[] = {
+      {StrikePick::AreaCentre, false, 1},      {StrikePick::HighestHp, false, 2},
+      {StrikePick::RankedCatches, true, 2},    {StrikePick::RankedCatches, false, 0},
+      {StrikePick::CountTiers, true, 2},       {StrikePick::CountTiers, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.pick) * 10 + c.selector);
+    Stepper s = stepper([&](CardDb& db) {
+      auto& d = *combat_test::card(db, "Lightning").spell->shape.get<shape::Strikes>()->def;
+      d.gaps_ms = {50, 400};
+      d.life_ms = 5000;
+      d.pick = c.pick;
+      if (c.selector) {
+        SelectorDef sel;
+        sel.buffs = {BuffApply{0, 300}};
+        sel.limits = {};
+        d.selector = Box<SelectorDef>(sel);
+      } else {
+        d.selector.reset();
+      }
+    });
+    s.b.put(Team::Red, "Knight", {90000, 300000});
+    const Vec2 at{90000, 300000};
+    s.list.push_back(record(s.b, "Lightning", StrikesMotion{at, 5000, 50, 0, {}}));
+    int due = 0;
+    for (int step = 1; step <= 3 && due == 0; ++step) {
+      s.st().projectiles.clear();
+      s.step();
+      const auto& made = s.st().scratch.outcomes.new_spells;
+      if (!s.st().projectiles.empty() || !s.st().effects.buffs.empty() || !made.empty()) due = step;
+      if (!made.empty()) {
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].motion, SpellMotion(FlightMotion{at, at, {}, 0}));
+        EXPECT_EQ(made[0].depth, 1);
+        EXPECT_EQ(made[0].damage, 100);
+      }
+    }
+    EXPECT_EQ(due, c.due_step);
+  }
+}
+
 TEST(SpellStep, StrikeGapsCarryOrDropTheLeftover) {
   for (const auto leftover : {StrikeTimerLeftover::Carried, StrikeTimerLeftover::Dropped}) {
     Stepper s = stepper(
