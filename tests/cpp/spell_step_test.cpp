@@ -886,15 +886,16 @@ TEST(SpellStep, FusesFireTheirChildByTheirLaw) {
 }
 
 TEST(SpellStep, ScheduledEntriesComeDueOnTheirTicks) {
+  for (const SubActionsDelay law : {SubActionsDelay::FromGroupStart, SubActionsDelay::Cumulative}) {
   Stepper s = stepper([](CardDb& db) {
     const CardRow knight = *db.find("Knight");
     shape::ScheduledArea area;
     area.life_ms = 300;
-    area.schedule = {ScheduledSpawn{0, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action},
+    area.schedule = {ScheduledSpawn{40, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action},
                      ScheduledSpawn{100, knight, {}, SpawnOffsetRelative{}, SpawnVia::OwnSpawn},
                      ScheduledSpawn{120, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action}};
     combat_test::card(db, "Zap").spell->shape = area;
-  });
+  }, [&](Calib& c) { c.sub_actions_delay = law; });
   ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000},
                           s.st().tick, s.list));
   std::vector<std::pair<std::uint32_t, std::uint8_t>> due;  // (tick offset, spawn mode)
@@ -904,8 +905,40 @@ TEST(SpellStep, ScheduledEntriesComeDueOnTheirTicks) {
     for (const PointSpawn& p : s.st().scratch.outcomes.point_spawns) due.emplace_back(t, p.mode);
     s.st().tick += 1;
   }
-  EXPECT_EQ(due, (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{0, 0}, {2, 0}, {3, 1}}));
+  // The own-spawn entry keeps its own delay; the plain ones add up under cumulative (40 + 120).
+  using Due = std::vector<std::pair<std::uint32_t, std::uint8_t>>;
+  const Due want = law == SubActionsDelay::Cumulative ? Due{{0, 0}, {3, 1}, {3, 0}} : Due{{0, 0}, {2, 0}, {3, 1}};
+  EXPECT_EQ(due, want);
   EXPECT_EQ(t, 6u) << "its sixth step, the last tick of its 300 ms, ends it";
+  }
+}
+
+// How a striking area ends: with its life once a strike is still to come (shipped), or with its
+// last strike.
+TEST(SpellStep, AStrikingAreaEndsByItsLaw) {
+  struct Case {
+    StrikeAreaEnd law;
+    std::vector<std::int32_t> gaps;
+    int ended;
+  };
+  const Case cases[] = {
+      {StrikeAreaEnd::AtLifeEnd, {50, 5000}, 20},
+      {StrikeAreaEnd::WithLastStrike, {50}, 2},  // a falling shot is due below zero: the second step
+      {StrikeAreaEnd::AtLifeEnd, {50}, 2},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper(
+        [&](CardDb& db) {
+          auto& d = *combat_test::card(db, "Lightning").spell->shape.get<shape::Strikes>()->def;
+          d.gaps_ms = c.gaps;
+          d.life_ms = 1000;
+        },
+        [&](Calib& cal) { cal.strike_area_end = c.law; });
+    s.list.push_back(record(s.b, "Lightning", StrikesMotion{{90000, 300000}, 1000, 50, 0, {}}));
+    int step = 0;
+    while (step < 200 && s.step()) ++step;
+    EXPECT_EQ(step + 1, c.ended) << static_cast<int>(c.law) << " " << c.gaps.size();
+  }
 }
 
 TEST(SpellStep, AttachedAreasFollowTheirUnitAndHandOverAtTheEnd) {
