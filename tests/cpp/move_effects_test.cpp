@@ -2,6 +2,7 @@
 
 #include "card/card_db.hpp"
 #include "combat_support.hpp"
+#include "fixed/geometry.hpp"
 #include "spell/push.hpp"
 
 namespace kobrant {
@@ -122,6 +123,15 @@ TEST(MoveEffects, Settle) {
   const Vec2 wet{4500, r * 9000 + 4500};
   const Vec2 dry = spell::settle(a, none, Team::Blue, 9000, false, {4500, 9000}, wet);
   EXPECT_EQ(a.bits_at(dry) & a.bit_water, 0);
+  // Pushed out of one building into the one beside it, the unit is settled by a later attempt.
+  Obstacle left, right;
+  left.footprint = Footprint::circle({150000, 300000}, 10000);
+  right.footprint = Footprint::circle({170000, 300000}, 10000);
+  const std::vector<Obstacle> pair{left, right};
+  const Vec2 from{100000, 300000};
+  const Vec2 settled = spell::settle(a, pair, Team::Blue, 5000, false, from, {152000, 300000});
+  EXPECT_NE(settled, from);
+  for (const Obstacle& o : pair) EXPECT_FALSE(shape_within_reach(o.footprint, settled, 0));
   // With no ground anywhere the unit stays where it was.
   Arena flooded = a;
   std::fill(flooded.cells.begin(), flooded.cells.end(), flooded.bit_water);

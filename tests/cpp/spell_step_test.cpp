@@ -178,6 +178,24 @@ TEST(SpellStep, ADroppedBombPushesByItsDeathPushback) {
   EXPECT_TRUE(s.st().effects.knocks.empty());
 }
 
+// A fixed push of no length goes the roll's way: down the board for a Red roll.
+TEST(SpellStep, ARollsPushWithNoDirectionGoesItsWay) {
+  Stepper s = stepper();
+  s.st().calib.knock_law = KnockLaw::FixedDistance;
+  const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+  const std::int32_t d = roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
+  const Vec2 start{90000, 250000};
+  // On the roll's line at the end of its step: no direction to push along.
+  s.b.put(Team::Blue, "Knight", {start.x, start.y - d});
+  Vec2 pos = start;
+  std::int32_t travelled = 0;
+  std::vector<EntityId> hit;
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  spell::step_rolling(pass, Team::Red, s.b.row("Log"), 50, pos, travelled, roll.range, hit, false);
+  ASSERT_EQ(s.st().effects.knocks.size(), 1u);
+  EXPECT_EQ(std::get<KnockDisplacement>(s.st().effects.knocks[0]).by, (Vec2{0, -roll.hit.knockback->distance}));
+}
+
 // A strike's delivery takes its building rule from the strike under area_row, from itself else.
 TEST(SpellStep, AStrikeDeliveryTakesItsBuildingRuleByOption) {
   for (const auto law : {AreaProjectileIgnoreBuildings::ProjectileRow, AreaProjectileIgnoreBuildings::AreaRow}) {
