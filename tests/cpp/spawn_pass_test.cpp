@@ -223,6 +223,72 @@ TEST(SpawnerPass, BelowHpGateOpensAtItsShareAndEmitsNextTick) {
   EXPECT_EQ(h.made_by_hut().size(), 1u);
 }
 
+TEST(SpawnerPass, AGateStartsItsTimerAndLeavesWithItsUnit) {
+  Hut h = hut([](SpawnerDef& sp) {
+    sp.below_hp_pct = 50;
+    sp.start_time_ms = 300;
+  });
+  BattleState& st = h.st();
+  st.ents.hp[h.s()] = 1;
+  st.spawner_pass();
+  ASSERT_EQ(st.evo.spawn_gates.size(), 1u);
+  EXPECT_EQ(st.ents.spawn_ms[h.s()], 300);
+  st.ents.remove(h.id);
+  st.spawner_pass();
+  EXPECT_TRUE(st.evo.spawn_gates.empty());
+}
+
+// What the units of each kind of spawner carry: their point, deploy time, source and delay.
+TEST(SpawnerPass, WhatAnEmittedUnitCarries) {
+  for (const SpawnSource source : {SpawnSource::Columns, SpawnSource::ActionInterval}) {
+    SCOPED_TRACE(static_cast<int>(source));
+    Hut h = hut(
+        [&](SpawnerDef& sp) {
+          sp.source = source;
+          sp.number = 1;
+          sp.radius.reset();  // a ring would not look at the location
+          sp.to_location = std::pair<std::int32_t, std::int32_t>{2, 3};
+          sp.emit_deploy_ms = 700;
+        },
+        {}, Team::Red);
+    BattleState& st = h.st();
+    st.ents.source[h.s()] = h.b.row("Knight");  // the hut came from another card
+    st.ents.spawn_ms[h.s()] = 0;
+    st.spawner_pass();
+    const auto made = h.made_by_hut();
+    ASSERT_EQ(made.size(), 1u);
+    const std::uint32_t m = made[0];
+    const std::int32_t c = st.arena.cell;
+    // Forward for Red is down the board (the first step may nudge a unit that still deploys).
+    EXPECT_EQ(st.ents.pos[m].x, kRed.x - 2 * c);
+    EXPECT_NEAR(st.ents.pos[m].y, kRed.y - 3 * c, 18);
+    EXPECT_EQ(st.ents.source[m], h.b.row("Knight"));
+    const bool interval = source == SpawnSource::ActionInterval;
+    EXPECT_EQ(st.ents.deploy_ms[m], interval ? 700 : 0);
+    EXPECT_EQ(st.ents.acquirable_from[m] > st.tick, interval);
+  }
+}
+
+// A furnace's interval spawner stands still through its hold and while its quick rhythm runs.
+TEST(SpawnerPass, AFurnaceHoldsItsIntervalSpawner) {
+  Hut h = hut([](SpawnerDef& sp) { sp.source = SpawnSource::ActionInterval; });
+  BattleState& st = h.st();
+  FurnaceRun run;
+  run.id = h.id;
+  run.hold_until = 50;
+  st.evo.furnaces.push_back(run);
+  st.ents.spawn_ms[h.s()] = 5000;
+  st.tick = 50;
+  st.spawner_pass();
+  EXPECT_EQ(st.ents.spawn_ms[h.s()], 5000);
+  st.tick = 51;
+  st.spawner_pass();
+  EXPECT_EQ(st.ents.spawn_ms[h.s()], 4950);
+  st.evo.furnaces[0].quick = true;
+  st.spawner_pass();
+  EXPECT_EQ(st.ents.spawn_ms[h.s()], 4950);
+}
+
 TEST(SpawnerPass, DrillHoldResumesOnThe38thTick) {
   Hut h = hut([](SpawnerDef&) {});
   BattleState& st = h.st();
