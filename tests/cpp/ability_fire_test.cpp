@@ -21,7 +21,7 @@ using card_table_support::copy_named;
 using card_table_support::push;
 
 // Made-up buffs, as offsets past the compiled-in table's own.
-enum Buff : std::uint16_t { Main, Stay, Rate, Hide, Hold, BuffCount };
+enum Buff : std::uint16_t { Main, Stay, Rate, Hide, Hold, Stop, BuffCount };
 
 struct Fixture : card_table_support::Table {
   std::uint16_t first_buff = 0;
@@ -50,6 +50,8 @@ Fixture build() {
     db.buffs.push_back(BuffDef{});
     db.buff_names.push_back("FireBuff" + std::to_string(b));
   }
+  db.buffs[fb + Stop].speed_pct = -100;
+  db.buffs[fb + Stop].hit_speed_pct = -100;
   std::vector<CardRow> made;
   const auto add = [&](CardDef c) {
     const CardRow r = push(db, std::move(c));
@@ -77,6 +79,7 @@ Fixture build() {
   };
   hero("FireChain", effect::DashChain{5000, 3, 500, 150, 3000, std::nullopt, 100});
   hero("FireAhead", effect::SpawnAhead{knight, 0, 4, false});
+  hero("FireAheadBuilding", effect::SpawnAhead{knight, 0, 4, true});
   hero("FireAreas", effect::Areas{{area(1000, 200, 10), area(500, 0, 20)}, {1, 0}});
   effect::ActionGroup group;
   group.steps.push_back(AbilityStep{0, step::Taunt{}});
@@ -87,6 +90,7 @@ Fixture build() {
   hero("FireThrow", effect::Throw{4000, knight, 0, 0, {100}});
   hero("FireDeflect", effect::Deflect{apply(fb, Main, 1000), 30, 2000, static_cast<BuffRow>(fb + Stay)});
   hero("FireSelf", effect::SelfBuff{apply(fb, Main, 700)});
+  hero("FireStop", effect::SelfBuff{apply(fb, Stop, 650)});
   hero("FireSpin", effect::SpinChain{});
   hero("FireLift", effect::GroundToAir{knight, 500, 3000, apply(fb, Main, 3000), 2000});
   hero("FireLevel", effect::LevelUp{{1, 3}, 50, {}});
@@ -239,6 +243,10 @@ TEST(AbilityFire, TheRunRecordsTakeTheHeroAndTheTick) {
   EXPECT_EQ(buff_ms(*st, h, Hold), 900);
   h = fired("FireSelf");
   EXPECT_EQ(buff_ms(*st, h, Main), 700);
+  EXPECT_EQ(st->ents.stun_ms[h.index], 0);
+  // A self buff that stops the hero fully stuns it for the buff's time.
+  h = fired("FireStop");
+  EXPECT_EQ(st->ents.stun_ms[h.index], 650);
   // A lane switch acts on the tick after the one its run records.
   h = fired("FireLane");
   EXPECT_EQ(st->warps.lanes.back(), (LaneRun{h, 100}));
@@ -533,6 +541,24 @@ TEST(AbilityFire, ASpawnAheadQueuesItsUnitAtTheScheduledPoint) {
   EXPECT_FALSE(p.owner);
   EXPECT_EQ(p.source, kNoCard);
   EXPECT_NE(p.pos, (Vec2{160000, 200000})) << "moved by its offset";
+}
+
+// Placed as a building would be, the unit keeps away from the building at its point.
+TEST(AbilityFire, ASpawnAheadAsABuildingTakesTheBuildingPoint) {
+  const auto cannon = [](BattleState& st) {
+    ASSERT_TRUE(st.spawn_now(Team::Red, fixture().row("Cannon"), 11, 160000, 236000, EntityKind::Building, true));
+  };
+  const auto queued = [&](const char* card) {
+    auto st = battle();
+    cannon(*st);
+    fire(*st, put(*st, card));
+    return st->spawn_queue.at(0).pos;
+  };
+  auto st = battle();
+  cannon(*st);
+  const Vec2 point = st->building_point(Team::Blue, 160000, 200000, 0, 4, fixture().row("Knight"));
+  EXPECT_EQ(queued("FireAheadBuilding"), point);
+  EXPECT_NE(queued("FireAhead"), point);
 }
 
 TEST(AbilityFire, ADecoyWarpReleasesItsDecoyWhereTheHeroStands) {

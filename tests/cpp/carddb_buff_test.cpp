@@ -25,11 +25,16 @@ TEST(CarddbBuff, ConversionRefusals) {
       {R"({"name":"R","damage_reduction":15})", false, nullptr},
       {R"({"name":"R","damage_reduction":100})", false, nullptr},
       {R"({"name":"R","damage_reduction":-100})", false, "ctx: buff R carries DamageReduction -100, outside 1..=100; not simulated"},
+      {R"({"name":"R","damage_reduction":101})", false, "ctx: buff R carries DamageReduction 101, outside 1..=100; not simulated"},
+      {R"({"name":"R","damage_reduction":-1})", false, "ctx: buff R carries DamageReduction -1, outside 1..=100; not simulated"},
       {R"({"name":"M","damage_multiplier":120})", false, "ctx: buff M carries DamageMultiplier, which is not simulated"},
       {R"({"name":"M","damage_multiplier":120})", true, nullptr},
       {R"({"name":"M","damage_multiplier":-100})", true, nullptr},
       {R"({"name":"M","damage_multiplier":0})", true,
        "ctx: buff M: a DamageMultiplier below 1 or a negative CharacterCrownTowerDamagePercent; not simulated"},
+      {R"({"name":"C","speed_multiplier_raw":5,"character_crown_tower_damage_percent":-1})", true,
+       "ctx: buff C: a DamageMultiplier below 1 or a negative CharacterCrownTowerDamagePercent; not simulated"},
+      {R"({"name":"C","speed_multiplier_raw":5,"character_crown_tower_damage_percent":0})", true, nullptr},
       {R"({"name":"U","speed_multiplier_raw":5,"unkillable":true})", false,
        "ctx: buff U carries the UNKILLABLE tag, which is not simulated"},
       {R"({"name":"C","speed_multiplier_raw":5,"character_crown_tower_damage_percent":10})", false,
@@ -44,11 +49,15 @@ TEST(CarddbBuff, ConversionRefusals) {
        "ctx: buff H carries AllowedOverHealPerc 99 on no heal over 100 %; not simulated"},
       {R"({"name":"T","speed_multiplier_raw":5,"crown_tower_damage_per_hit":3})", false,
        "ctx: buff T carries CrownTowerDamagePerHit 3 but deals no damage over time; not simulated"},
+      {R"({"name":"T","heal_per_second":5,"hit_frequency_ms":1000,"crown_tower_damage_per_hit":3})", false, nullptr},
+      {R"({"name":"P","heal_per_second":5})", false, "ctx: buff P pulses damage or healing with no HitFrequency"},
       {R"({"name":"T","damage_per_second":5,"hit_frequency_ms":1,"crown_tower_damage_per_hit":-3})", false,
        "ctx: buff T: CrownTowerDamagePerHit -3 is negative"},
       {R"({"name":"I","invisible":true})", false,
        "ctx: buff I has no multiplier, damage or heal: its mechanic is not in the columns"},
       {R"({"name":"D","death_spawn":{"count":1}})", false, "ctx: buff D: a death spawn with no DeathSpawn"},
+      {R"({"name":"D","death_spawn":{"character":"","other_buff_death_spawn_allowed":true}})", false,
+       "ctx: buff D: a death spawn with no DeathSpawn"},
       {R"({"name":"D","death_spawn":{"character":"Bat","count":2}})", false,
        "ctx: buff D: a buff death spawn of 2 units (Bat) has no measured layout; not simulated"},
       {R"({"name":"D","death_spawn":{"character":"Bat","other_buff_death_spawn_allowed":false}})", false,
@@ -103,6 +112,30 @@ TEST(CarddbBuff, InvisibleMarker) {
   auto slowing = invisible_buff_of(table, buff(R"({"name":"I","invisible":true,"speed_multiplier_raw":-30})"), 100, "x");
   ASSERT_FALSE(slowing);
   EXPECT_EQ(slowing.error(), "x: buff I is not an Invisible marker alone; not simulated");
+  for (const char* json : {R"({"name":"I"})", R"({"name":"I","invisible":true,"no_damage":true})"})
+    EXPECT_EQ(invisible_buff_of(table, buff(json), 100, "x").error(), "x: buff I is not an Invisible marker alone; not simulated")
+        << json;
+}
+
+// What each field becomes: none is 0 or false but for the two shares, which are 100.
+TEST(CarddbBuff, ConvertedFields) {
+  auto b = convert_buff(buff(R"({"name":"F","speed_multiplier_raw":-30,"clone":true,"not_cloned":true,)"
+                             R"("death_spawn":{"character":"Bat","is_enemy":true,"same_location":true,"other_buff_death_spawn_allowed":true}})"),
+                        "ctx", false, false);
+  ASSERT_TRUE(b) << b.error();
+  BuffDef want;
+  want.speed_pct = -30;
+  want.crown_pct = 100;
+  want.building_pct = 100;
+  want.clone_hold = true;
+  want.not_cloned = true;
+  want.death_spawn = BuffDeathSpawn{kUnresolved, 1, true, false, true};
+  EXPECT_EQ(*b, want);
+  auto zero = convert_buff(buff(R"({"name":"Z","speed_multiplier_raw":-30,"crown_tower_damage_percent":0,"building_damage_percent":0})"),
+                           "ctx", false, false);
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(zero->crown_pct, 0);
+  EXPECT_EQ(zero->building_pct, 0);
 }
 
 TEST(CarddbBuff, TableLimit) {

@@ -199,6 +199,7 @@ TEST(CarddbSpell, RollingLog) {
   } rolls[] = {
       {R"(,"maximum_targets":1)", "rolling rolling projectile R with targets / a second projectile / buffs is not simulated"},
       {R"(,"target_buff":{"name":"B"})", "rolling rolling projectile R with targets / a second projectile / buffs is not simulated"},
+      {R"(,"spawn_projectile":{"name":"X"})", "rolling rolling projectile R with targets / a second projectile / buffs is not simulated"},
       {R"(,"damage":null)", "rolling rolling projectile R without damage"},
       {R"(,"speed":0)", "rolling rolling projectile R without speed"},
       {R"(,"projectile_radius_milli":0)", "rolling rolling projectile R without ProjectileRadius"},

@@ -367,10 +367,12 @@ TEST(HeroRunsStatus, ADismountHoldsItsMountBlowsAndLastsItsLongestTimer) {
     auto st = battle();
     const std::uint32_t hero = put(*st, c.hero);
     const std::uint32_t far = put(*st, c.mount, Team::Blue, Vec2{160000, 260000});
-    const std::uint32_t near = put(*st, c.mount, Team::Blue, Vec2{160000, 210000});
+    const std::uint32_t a = put(*st, c.mount, Team::Blue, Vec2{160000, 210000});
+    const std::uint32_t b = put(*st, c.mount, Team::Blue, Vec2{160000, 190000});  // as near: the lower slot wins
+    const std::uint32_t near = std::min(a, b);
     put(*st, c.mount, Team::Red, Vec2{160000, 200000});
     const Vec2 at{160000, 200000};
-    for (const std::uint32_t m : {far, near}) st->ents.spawn_tick[m] = 100;
+    for (const std::uint32_t m : {far, a, b}) st->ents.spawn_tick[m] = 100;
     st->warps.dismounts = {DismountRun{st->ents.id_of(hero), Team::Blue, row(c.hero), 100, at}};
     const std::size_t spells = st->spells.size();
     for (std::uint32_t t = 100; t <= c.last + 1; ++t) {
@@ -386,6 +388,7 @@ TEST(HeroRunsStatus, ADismountHoldsItsMountBlowsAndLastsItsLongestTimer) {
       const std::uint32_t e = t - 100;
       EXPECT_EQ(st->ents.stun_ms[near], e > 1 && e <= 6 ? 50 : 0) << t;
       EXPECT_EQ(st->warps.dismounts.size(), t <= c.last ? 1u : 0u) << c.hero << " " << t;
+      EXPECT_EQ(st->spells.size(), spells + (c.blows && e >= 6 ? 1 : 0)) << c.hero << " " << t;
     }
     EXPECT_EQ(st->ents.stun_ms[far], 0);
     ASSERT_EQ(st->spells.size(), spells + (c.blows ? 1 : 0)) << c.hero;
@@ -437,8 +440,10 @@ TEST(HeroRunsStatus, ATombHoldsItsMonsterUntilPressedThenStepsItOut) {
     for (std::uint32_t t = 110; t <= 112; ++t) {
       st->tick = t;
       st->tomb_status();
+      // It steps out on the tick after the press, once.
+      const std::int32_t moved = t >= 111 ? c.step : 0;
+      EXPECT_EQ(st->ents.pos[monster], (Vec2{at.x + moved, at.y + moved})) << t;
     }
-    EXPECT_EQ(st->ents.pos[monster], (Vec2{at.x + c.step, at.y + c.step}));
     EXPECT_EQ(st->ents.stun_ms[monster], 0);
     EXPECT_EQ(st->warps.tombs.size(), 1u);
   }

@@ -2,6 +2,7 @@
 
 #include "card/card_db.hpp"
 #include "combat_support.hpp"
+#include "fixed/geometry.hpp"
 #include "spell/push.hpp"
 
 namespace kobrant {
@@ -208,6 +209,19 @@ TEST(MoveEffects, Settle) {
   const Vec2 wet{4500, r * 9000 + 4500};
   const Vec2 dry = spell::settle(a, none, Team::Blue, 9000, false, {4500, 9000}, wet);
   EXPECT_EQ(a.bits_at(dry) & a.bit_water, 0);
+  // Pushed out of one building into the one beside it, the unit is settled by a later attempt.
+  Obstacle left, right;
+  left.footprint = Footprint::circle({150000, 300000}, 10000);
+  right.footprint = Footprint::circle({170000, 300000}, 10000);
+  const std::vector<Obstacle> pair{left, right};
+  const Vec2 from{100000, 300000};
+  const Vec2 settled = spell::settle(a, pair, Team::Blue, 5000, false, from, {152000, 300000});
+  EXPECT_NE(settled, from);
+  for (const Obstacle& o : pair) EXPECT_FALSE(shape_within_reach(o.footprint, settled, 0));
+  // With no ground anywhere the unit stays where it was.
+  Arena flooded = a;
+  std::fill(flooded.cells.begin(), flooded.cells.end(), flooded.bit_water);
+  EXPECT_EQ(spell::settle(flooded, none, Team::Blue, 9000, false, {4500, 9000}, wet), (Vec2{4500, 9000}));
 }
 
 TEST(MoveEffects, KnockSlides) {
@@ -259,6 +273,42 @@ TEST(MoveEffects, PushForms) {
   EXPECT_TRUE(spell::pushable(st, f.a.index, 0));
   st.calib.knock_affects_deploying = false;
   EXPECT_FALSE(spell::pushable(st, f.a.index, 0));
+  st.calib.knock_affects_deploying = true;
+  // A rider on a live mount stays; a card that ignores pushback moves only for a knock of the
+  // low bit.
+  st.ents.attached_to[f.a.index] = f.b.put(Team::Blue, "Giant", {60000, 60000});
+  EXPECT_FALSE(spell::pushable(st, f.a.index, 1));
+  st.ents.attached_to[f.a.index].reset();
+  auto cards = std::make_shared<CardDb>(*f.b.db);
+  combat_test::card(*cards, "Knight").ignore_pushback = true;
+  EXPECT_FALSE(spell::pushable(st.ents, cards.get(), st.calib, f.a.index, 0));
+  EXPECT_TRUE(spell::pushable(st.ents, cards.get(), st.calib, f.a.index, 1));
+  EXPECT_TRUE(spell::pushable(st.ents, cards.get(), st.calib, f.a.index, 3));
+
+  // A fixed push along a slant keeps its length; one from the unit's own centre goes by the
+  // calibration's zero-vector rule.
+  knocks.clear();
+  const Vec2 at = st.ents.pos[f.a.index];
+  spell::push_from(st, Team::Red, f.a.index, {at.x - 3000, at.y - 4000}, 1000, 0, false, knocks);
+  EXPECT_EQ(std::get<KnockDisplacement>(knocks[0]).by, (Vec2{600, 800}));
+  struct Zero {
+    KnockZeroVector rule;
+    Team caster;
+    bool odd;
+    std::optional<Vec2> by;
+  };
+  for (const Zero& z : {Zero{KnockZeroVector::Client16402XByIdParity, Team::Red, false, Vec2{500, 0}},
+                        Zero{KnockZeroVector::Client16402XByIdParity, Team::Red, true, Vec2{-500, 0}},
+                        Zero{KnockZeroVector::CasterForward, Team::Blue, false, Vec2{0, 500}},
+                        Zero{KnockZeroVector::CasterForward, Team::Red, true, Vec2{0, -500}},
+                        Zero{KnockZeroVector::NoPush, Team::Blue, false, std::nullopt}}) {
+    st.calib.knock_zero_vector = z.rule;
+    st.ents.team_seq[f.a.index] = z.odd ? 7 : 8;
+    knocks.clear();
+    spell::push_from(st, z.caster, f.a.index, at, 500, 0, false, knocks);
+    ASSERT_EQ(knocks.size(), z.by ? 1u : 0u);
+    if (z.by) EXPECT_EQ(std::get<KnockDisplacement>(knocks[0]).by, *z.by);
+  }
 }
 
 }  // namespace move_effects_test

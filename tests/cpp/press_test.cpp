@@ -53,7 +53,7 @@ Fixture build(bool run_abilities) {
   hero("QuickBack", ability(effect::WarpBack{{}, 0, 0, 2, 0}, 2, 0, 0));
   hero("Cast", ability(effect::SelfBuff{}, 2, 500, 0));
   hero("CastKeep", ability(effect::SelfBuff{}, 2, 500, 0, true));
-  hero("Deflect", ability(effect::Deflect{{}, 120, 0, 0}, 2, 100, 0));
+  hero("Deflect", ability(effect::Deflect{{}, 120, 0, 0}, 2, 130, 0));
   hero("Late", ability(effect::SelfBuff{}, 2, 0, 5000));
   hero("Level", ability(effect::LevelUp{{1}, 0, {}}));
   DashDef timed;
@@ -151,6 +151,14 @@ TEST(Press, ChecksRunInTheirOrder) {
       {"tick 89 is in the lockout", {"BuffForm"}, [](BattleState& s) { put(s, "BuffForm"); s.tick = 89; }, kTooEarly},
       {"tick 90 passes", {"BuffForm"}, [](BattleState& s) { put(s, "BuffForm"); s.tick = 90; }, kOk},
       {"game over first", {"BuffForm"}, [](BattleState& s) { s.outcome = Outcome::Draw; }, kGameOver},
+      {"past the end of an overtime that drains", {"BuffForm"},
+       [](BattleState& s) {
+         put(s, "BuffForm");
+         s.calib.overtime_tiebreak = OvertimeTiebreak::ClientHpDrain;
+         s.overtime = true;
+         s.tick = static_cast<std::uint32_t>((s.calib.regular_time_s + s.calib.overtime_s) * 1000 / s.calib.tick_ms);
+       },
+       kGameOver},
       {"no button card", {}, nullptr, kNoHero},
       {"no hero on the board", {"BuffForm"}, nullptr, kNoHero},
       {"elixir before the hero", {"BuffForm"}, [](BattleState& s) { s.players[0].mana = elixir(s, 1); }, kNotEnough},
@@ -183,6 +191,9 @@ TEST(Press, ChecksRunInTheirOrder) {
   EXPECT_EQ(press_reason(*st, 1), kOk);
   st->tick = 89;
   EXPECT_EQ(st->check_press(Team::Blue, 1).error(), DeployError::too_early(89, 90));
+  st->tick = 90;
+  st->players[0].mana = elixir(*st, 1);
+  EXPECT_EQ(st->check_press(Team::Blue, 1).error(), DeployError::not_enough_elixir(1, 2));
 }
 
 TEST(Press, ACardTheBattleDoesNotRunPutsDownNoHeroToPress) {
@@ -297,6 +308,12 @@ TEST(Press, ANewerHeroSupersedesTheOlderEntry) {
   EXPECT_EQ(st->hero_units[1], (HeroUnit{first, false, false, 0, 0, true}));
   EXPECT_EQ(st->hero_units[2], (HeroUnit{second, false, false, 0, 0, false}));
   EXPECT_EQ(st->hero_for_button(Team::Blue, fixture().row("BuffForm")), 2u);
+  // Of two entries neither superseded, the newest is the button's.
+  st->hero_units[1].superseded = false;
+  EXPECT_EQ(st->hero_for_button(Team::Blue, fixture().row("BuffForm")), 2u);
+  st->hero_units[1].superseded = true;
+  // There are three buttons.
+  EXPECT_EQ(st->press(Team::Blue, 3).error(), kNoHero);
   // The older hero still stands, but its entry is never matched again.
   st->ents.remove(second);
   EXPECT_EQ(press_reason(*st), kNoHero);
@@ -370,7 +387,8 @@ TEST(Press, StartingHoldsRechargesAndReplans) {
     ASSERT_TRUE(st->press_button(Team::Blue, 0));
     EXPECT_EQ(press_reason(*st), kSpent);
   }
-  // The hold: cast_ms floored to ticks, a deflect's active time added less a tick.
+  // The hold: cast_ms floored to ticks (130 to 100), a deflect's active time (120) floored and
+  // added less a tick.
   struct Hold {
     const char* form;
     std::int32_t stun;
@@ -447,6 +465,16 @@ Pressed pressed(const char* form, void (*tweak)(Calib&) = nullptr) {
   return p;
 }
 
+TEST(PressStatus, ADueAbilityFires) {
+  auto st = battle({"LevelForm"});
+  const EntityId hero = put(*st, "LevelForm");
+  const std::int32_t level = st->ents.level[hero.index];
+  ASSERT_TRUE(st->press_button(Team::Blue, 0));
+  st->phase_status();
+  EXPECT_TRUE(st->scheduled.empty());
+  EXPECT_EQ(st->ents.level[hero.index], level + 1);
+}
+
 TEST(PressStatus, AStunnedHeroWaitsThenStartsAfterTheMove) {
   struct Case {
     WaitedPressCast arm;
@@ -519,6 +547,22 @@ TEST(PressStatus, WhatKeepsAHeroFromStarting) {
     const auto& a = std::get<AbilityAction>(p.st->scheduled[0].action);
     EXPECT_EQ(a.started, c.starts) << c.name;
     EXPECT_EQ(p.st->scheduled[0].ms, c.starts ? 5000 : 5050) << c.name;
+  }
+}
+
+// A jumping hero is mid-jump while its landing is more than two jump steps away (one step
+// beyond its speed), in millitiles.
+TEST(PressStatus, MidJumpByTheDistanceLeft) {
+  auto st = battle({"LateForm"});
+  const std::uint32_t h = put(*st, "LateForm").index;
+  auto cards = std::make_shared<CardDb>(st->db());
+  cards->card_mut(fixture().row("LateForm")).jump = JumpDef{100, 0};
+  st->cards = core_cards_of(cards);
+  st->ents.jumping[h] = true;
+  const Vec2 at = st->ents.pos[h];
+  for (const auto& [left, mid] : {std::pair{300, true}, std::pair{299, false}}) {
+    st->ents.route[h].assign(1, Vec2{at.x, at.y + left * 18});
+    EXPECT_EQ(st->mid_jump(h), mid) << left;
   }
 }
 

@@ -243,6 +243,11 @@ TEST(SoulRun, ThePassRunsInTheStatusPhaseOrAtTheHeadOfTheReapByItsArm) {
     st.phase_reap();
     EXPECT_EQ(st.client_rng != before, arm == SoulPointBase::Client15535PostMove);
     EXPECT_EQ(st.warps.soul_runs[0].order.empty(), arm == SoulPointBase::PreMove);
+    // The Status phase draws it under the shipped arm.
+    Souls other = souls(3, {}, [&](Calib& c) { c.soul_point_base = arm; });
+    other.b.st->tick = kMade + 1;
+    other.b.st->phase_status();
+    EXPECT_EQ(other.b.st->warps.soul_runs[0].order.empty(), arm == SoulPointBase::Client15535PostMove);
   }
 }
 

@@ -118,6 +118,122 @@ TEST(LifeState, WakersByKindAndReach) {
   EXPECT_EQ(towers, 2u);
 }
 
+// The newest unit the spawner made.
+Vec2 newest_made(const Board& b, EntityId k) {
+  const auto made = made_by(b, k);
+  EXPECT_FALSE(made.empty());
+  if (made.empty()) return {};
+  const auto newest = *std::max_element(made.begin(), made.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return b.st->ents.creation_seq[x] < b.st->ents.creation_seq[y];
+  });
+  return b.st->ents.pos[newest];
+}
+
+TEST(LifeState, EqualEdgesGoToTheSmallerTeamSeq) {
+  Board b = life_board();
+  BattleState& st = *b.st;
+  const EntityId k = b.put(Team::Blue, "Tombstone", {162000, 198000});
+  // Mirror images across the spawner's x, whole millitiles apart: the same edge.
+  const EntityId first = b.put(Team::Red, "Knight", {144000, 252000});
+  const EntityId second = b.put(Team::Red, "Knight", {180000, 252000});
+  ASSERT_EQ(st.life_waker_edge(k.index, first.index), st.life_waker_edge(k.index, second.index));
+  // The later slot holds the smaller creation number.
+  std::swap(st.ents.team_seq[first.index], st.ents.team_seq[second.index]);
+  st.life_state_pass();
+  EXPECT_EQ(st.ents.life_target[k.index], second);
+}
+
+TEST(LifeState, UnitsThatNeverWakeIt) {
+  struct Case {
+    const char* name;
+    void (*edit)(Board&, EntityId enemy);
+    bool wakes;
+  };
+  const Case cases[] = {
+      {"a plain enemy", [](Board&, EntityId) {}, true},
+      {"under ground", [](Board& b, EntityId e) { b.st->ents.tunnel_dest[e.index] = Vec2{162000, 100000}; }, false},
+      {"riding a live mount",
+       [](Board& b, EntityId e) { b.st->ents.attached_to[e.index] = b.put(Team::Red, "Giant", {100000, 300000}); },
+       false},
+      {"riding a dead mount",
+       [](Board& b, EntityId e) {
+         const EntityId mount = b.put(Team::Red, "Giant", {100000, 300000});
+         b.st->ents.remove(mount);
+         b.st->ents.attached_to[e.index] = mount;
+       },
+       true},
+      {"on the spawner's side", [](Board& b, EntityId e) { b.st->ents.team[e.index] = Team::Blue; }, false},
+  };
+  for (const Case& c : cases) {
+    Board b = life_board();
+    const EntityId k = b.put(Team::Blue, "Tombstone", {162000, 198000});
+    const EntityId enemy = b.put(Team::Red, "Knight", {162000, 252000});
+    c.edit(b, enemy);
+    EXPECT_EQ(b.st->life_waker_edge(k.index, enemy.index).first, c.wakes) << c.name;
+  }
+}
+
+TEST(LifeState, ALostAimIsRepickedBeforeTheNextWave) {
+  Board b = life_board();
+  BattleState& st = *b.st;
+  const EntityId k = b.put(Team::Blue, "Tombstone", {162000, 198000});
+  const EntityId near = b.put(Team::Red, "Knight", {162000, 234000});
+  const EntityId far = b.put(Team::Red, "Knight", {162000, 288000});
+  st.ents.life_state[k.index] = 3;
+  st.ents.life_ms[k.index] = 100000;  // no wave is due
+  // An aim that still wakes the spawner stays, though a nearer enemy stands by.
+  st.ents.life_target[k.index] = far;
+  st.life_state_pass();
+  EXPECT_EQ(st.ents.life_target[k.index], far);
+  // Gone out of reach, it is replaced by the nearest waker at once.
+  st.ents.pos[far.index] = {162000, 500000};
+  st.life_state_pass();
+  EXPECT_EQ(st.ents.life_target[k.index], near);
+  EXPECT_TRUE(made_by(b, k).empty());
+  st.ents.remove(near);
+  st.ents.pos[far.index] = {162000, 288000};
+  st.life_state_pass();
+  EXPECT_EQ(st.ents.life_target[k.index], far);
+}
+
+TEST(LifeState, TheFirstWaveAimsWhereItsAimStoodAtTheTopOfTheTick) {
+  const Vec2 then{200000, 260000};
+  const Vec2 now{130000, 270000};
+  const auto first_wave = [&](Vec2 standing, std::optional<Vec2> looked) {
+    Board b = life_board([](Calib& c) { c.life_state_first_update = LifeStateFirstUpdate::NextTick; });
+    const EntityId k = b.put(Team::Blue, "Tombstone", {162000, 198000});
+    const EntityId enemy = b.put(Team::Red, "Knight", standing);
+    if (looked) b.st->scratch.first_looks.push_back(FirstLook{enemy.index, enemy.generation, *looked});
+    b.st->life_state_pass();
+    EXPECT_TRUE(b.st->scratch.first_looks.empty());
+    return newest_made(b, k);
+  };
+  EXPECT_EQ(first_wave(now, then), first_wave(then, std::nullopt));
+  EXPECT_NE(first_wave(now, then), first_wave(now, std::nullopt));
+}
+
+TEST(LifeState, TheWavePointByOption) {
+  // Spawner (8888, 11111) and aim (10888, 14111) in millitiles: offset 2000 turned by 30 degrees.
+  struct Case {
+    LifeStateWavePoint law;
+    Vec2 first;
+  };
+  const Case cases[] = {
+      {LifeStateWavePoint::NormaliseThenRotate, {10680 * 18, 11997 * 18}},
+      {LifeStateWavePoint::OneDivision, {10681 * 18, 11997 * 18}},
+  };
+  for (const Case& c : cases) {
+    Board b = life_board([&](Calib& cal) {
+      cal.life_state_first_update = LifeStateFirstUpdate::NextTick;
+      cal.life_state_wave_point = c.law;
+    });
+    const EntityId k = b.put(Team::Blue, "Tombstone", {160000, 200000});
+    b.put(Team::Red, "Knight", {196000, 254000});
+    b.st->life_state_pass();
+    EXPECT_EQ(newest_made(b, k), c.first) << static_cast<int>(c.law);
+  }
+}
+
 // A Witch whose evolution sends two extra units every 7000 ms and a Knight whose evolution is a
 // furnace of Skeletons; the units go down first, the evolutions are then given to their rows.
 struct EvoBoard2 {

@@ -4,6 +4,7 @@
 #include "combat_support.hpp"
 #include "formation/sine.hpp"
 #include "spawn/emission_points.hpp"
+#include "state/unit_create_cards.hpp"
 
 namespace kobrant {
 namespace spawn_pass_test {
@@ -223,6 +224,72 @@ TEST(SpawnerPass, BelowHpGateOpensAtItsShareAndEmitsNextTick) {
   EXPECT_EQ(h.made_by_hut().size(), 1u);
 }
 
+TEST(SpawnerPass, AGateStartsItsTimerAndLeavesWithItsUnit) {
+  Hut h = hut([](SpawnerDef& sp) {
+    sp.below_hp_pct = 50;
+    sp.start_time_ms = 300;
+  });
+  BattleState& st = h.st();
+  st.ents.hp[h.s()] = 1;
+  st.spawner_pass();
+  ASSERT_EQ(st.evo.spawn_gates.size(), 1u);
+  EXPECT_EQ(st.ents.spawn_ms[h.s()], 300);
+  st.ents.remove(h.id);
+  st.spawner_pass();
+  EXPECT_TRUE(st.evo.spawn_gates.empty());
+}
+
+// What the units of each kind of spawner carry: their point, deploy time, source and delay.
+TEST(SpawnerPass, WhatAnEmittedUnitCarries) {
+  for (const SpawnSource source : {SpawnSource::Columns, SpawnSource::ActionInterval}) {
+    SCOPED_TRACE(static_cast<int>(source));
+    Hut h = hut(
+        [&](SpawnerDef& sp) {
+          sp.source = source;
+          sp.number = 1;
+          sp.radius.reset();  // a ring would not look at the location
+          sp.to_location = std::pair<std::int32_t, std::int32_t>{2, 3};
+          sp.emit_deploy_ms = 700;
+        },
+        {}, Team::Red);
+    BattleState& st = h.st();
+    st.ents.source[h.s()] = h.b.row("Knight");  // the hut came from another card
+    st.ents.spawn_ms[h.s()] = 0;
+    st.spawner_pass();
+    const auto made = h.made_by_hut();
+    ASSERT_EQ(made.size(), 1u);
+    const std::uint32_t m = made[0];
+    const std::int32_t c = st.arena.cell;
+    // Forward for Red is down the board (the first step may nudge a unit that still deploys).
+    EXPECT_EQ(st.ents.pos[m].x, kRed.x - 2 * c);
+    EXPECT_NEAR(st.ents.pos[m].y, kRed.y - 3 * c, 18);
+    EXPECT_EQ(st.ents.source[m], h.b.row("Knight"));
+    const bool interval = source == SpawnSource::ActionInterval;
+    EXPECT_EQ(st.ents.deploy_ms[m], interval ? 700 : 0);
+    EXPECT_EQ(st.ents.acquirable_from[m] > st.tick, interval);
+  }
+}
+
+// A furnace's interval spawner stands still through its hold and while its quick rhythm runs.
+TEST(SpawnerPass, AFurnaceHoldsItsIntervalSpawner) {
+  Hut h = hut([](SpawnerDef& sp) { sp.source = SpawnSource::ActionInterval; });
+  BattleState& st = h.st();
+  FurnaceRun run;
+  run.id = h.id;
+  run.hold_until = 50;
+  st.evo.furnaces.push_back(run);
+  st.ents.spawn_ms[h.s()] = 5000;
+  st.tick = 50;
+  st.spawner_pass();
+  EXPECT_EQ(st.ents.spawn_ms[h.s()], 5000);
+  st.tick = 51;
+  st.spawner_pass();
+  EXPECT_EQ(st.ents.spawn_ms[h.s()], 4950);
+  st.evo.furnaces[0].quick = true;
+  st.spawner_pass();
+  EXPECT_EQ(st.ents.spawn_ms[h.s()], 4950);
+}
+
 TEST(SpawnerPass, DrillHoldResumesOnThe38thTick) {
   Hut h = hut([](SpawnerDef&) {});
   BattleState& st = h.st();
@@ -255,6 +322,16 @@ TEST(EmissionPoints, RingsStepByWholeDegrees) {
       EXPECT_EQ((*pts)[k], want) << c.number << " " << k;
     }
   }
+  // With a shift the ring turns with the facing; a facing the sine table reads the same at 0, 1 and
+  // 359 degrees is taken as 0.
+  Hut turned = hut([](SpawnerDef&) {}, [](Calib& c) { c.spawner_spawn_point = SpawnPoint::Client16402Measured; });
+  auto cards = std::make_shared<CardDb>(*turned.b.db);
+  combat_test::card(*cards, "GoblinHut").formation.spawn_angle_shift_deg = 10;
+  turned.st().cards = core_cards_of(cards);
+  turned.st().ents.facing[turned.s()] = Vec2{256, 0};
+  const auto pts = measured_ring_points(turned.st(), turned.s(), 9000, 1);
+  ASSERT_TRUE(pts);
+  EXPECT_EQ((*pts)[0], (Vec2{kBlue.x + 9000 * sin1024(100) / 1024, kBlue.y + 9000 * sin1024(10) / 1024}));
 }
 
 TEST(EmissionPoints, DescendingRingPutsTheLargestAngleFirst) {
@@ -321,6 +398,11 @@ TEST(EmissionPoints, WaterTurnsThePointSideways) {
     st.ents.pos[h.s()] = at;
     EXPECT_EQ(st.spawn_point(h.s(), sp), (Vec2{c.x + c.dx, at.y})) << c.x;
   }
+  // A tangent circle that only touches a water cell does not turn.
+  const std::int32_t u = h.b.db->card(sp.unit).collision_radius;
+  st.ents.pos[h.s()] = {40000, st.arena.water_y_min - u - d};
+  ASSERT_NE(st.arena.bits_at({40000, st.arena.water_y_min + 1}) & st.arena.bit_water, 0);
+  EXPECT_EQ(st.spawn_point(h.s(), sp), (Vec2{40000, st.arena.water_y_min - u}));
   Calib& cal = st.calib;
   cal.emission_water_turn = EmissionWaterTurn::None;
   st.ents.pos[h.s()] = {40000, river - d};
@@ -341,27 +423,29 @@ TEST(CreateEmissions, SortsBySideThenSpawnerThenIndex) {
     return Emission{seq, index, team, p};
   };
   const std::vector<Emission> given{emission(Team::Red, 1, 0, 10000), emission(Team::Blue, 5, 1, 20000),
-                                    emission(Team::Blue, 5, 0, 30000)};
+                                    emission(Team::Blue, 5, 0, 30000), emission(Team::Blue, 3, 0, 40000)};
   std::vector<Emission> batch = given;
   const std::uint32_t from = next_seq(st);
   st.create_emissions(batch, false);
   EXPECT_TRUE(batch.empty());
   const auto made = created_since(st, from);
-  ASSERT_EQ(made.size(), 3u);
-  EXPECT_EQ(st.ents.pos[made[0]].x, 30000);
-  EXPECT_EQ(st.ents.pos[made[1]].x, 20000);
-  EXPECT_EQ(st.ents.pos[made[2]].x, 10000);
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_EQ(st.ents.pos[made[0]].x, 40000);
+  EXPECT_EQ(st.ents.pos[made[1]].x, 30000);
+  EXPECT_EQ(st.ents.pos[made[2]].x, 20000);
+  EXPECT_EQ(st.ents.pos[made[3]].x, 10000);
 
   // One tick later: queued in the same order, behind what the queue held.
   st.calib.spawner_emission_timing = SpawnerEmissionTiming::SpawnPhaseNextTick;
   st.spawn_queue.push_back(given[0].spawn);
   batch = given;
   st.create_emissions(batch, true);
-  ASSERT_EQ(st.spawn_queue.size(), 4u);
-  EXPECT_EQ(created_since(st, from).size(), 3u);
-  EXPECT_EQ(st.spawn_queue[1].pos.x, 30000);
-  EXPECT_EQ(st.spawn_queue[2].pos.x, 20000);
-  EXPECT_EQ(st.spawn_queue[3].pos.x, 10000);
+  ASSERT_EQ(st.spawn_queue.size(), 5u);
+  EXPECT_EQ(created_since(st, from).size(), 4u);
+  EXPECT_EQ(st.spawn_queue[1].pos.x, 40000);
+  EXPECT_EQ(st.spawn_queue[2].pos.x, 30000);
+  EXPECT_EQ(st.spawn_queue[3].pos.x, 20000);
+  EXPECT_EQ(st.spawn_queue[4].pos.x, 10000);
 }
 
 TEST(CreateEmissions, WritesTheRecordsColumns) {
@@ -394,6 +478,24 @@ TEST(CreateEmissions, WritesTheRecordsColumns) {
     EXPECT_EQ(st.ents.deploy_ms[s], c.deploy_after);
     EXPECT_EQ(st.ents.spawned_by[s], h.id);
     EXPECT_EQ(st.ents.facing[s], (Vec2{0, -256}));
+  }
+  // The first update, when asked for, gives a new troop its first target in the same tick.
+  for (const bool first : {false, true}) {
+    const EntityId foe = h.b.put(Team::Red, "Knight", {60000, 64000});
+    PendingSpawn p;
+    p.team = Team::Blue;
+    p.card = h.b.row("Knight");
+    p.level = 11;
+    p.pos = {60000, 60000};
+    p.deploy_ms = 0;
+    std::vector<Emission> batch{Emission{0, 0, Team::Blue, p}};
+    const std::uint32_t from = next_seq(st);
+    st.create_emissions(batch, first);
+    const auto made = created_since(st, from);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(st.ents.target[made[0]].has_value(), first) << first;
+    st.ents.remove(foe);
+    st.ents.remove(st.ents.id_of(made[0]));
   }
   // A spell row creates nothing.
   PendingSpawn spell;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "card/card_db.hpp"
 #include "card/effect_block.hpp"
 #include "combat_support.hpp"
@@ -62,12 +64,13 @@ TEST(SpellCast, BuffPulseUnderEachLaw) {
 TEST(SpellCast, CrownShareRounding) {
   struct Case {
     CrownRounding rounding;
-    std::int32_t at100, at101;
+    std::int32_t at100, at101, at10;  // 35 % of each; 3.5 is where a half rounds up
   };
-  for (const Case& c : {Case{CrownRounding::CeilKeptShare, 35, 36}, Case{CrownRounding::Floor, 35, 35},
-                        Case{CrownRounding::RoundHalfUp, 35, 35}}) {
+  for (const Case& c : {Case{CrownRounding::CeilKeptShare, 35, 36, 4}, Case{CrownRounding::Floor, 35, 35, 3},
+                        Case{CrownRounding::RoundHalfUp, 35, 35, 4}}) {
     EXPECT_EQ(spell::crown_share(c.rounding, 100, 35), c.at100);
     EXPECT_EQ(spell::crown_share(c.rounding, 101, 35), c.at101);
+    EXPECT_EQ(spell::crown_share(c.rounding, 10, 35), c.at10);
   }
 }
 
@@ -106,9 +109,75 @@ TEST(SpellCast, RefusalsOfBlocksThatAreNeverCast) {
   EXPECT_EQ(objects(SpellShape(shape::CaptureRoll{}), nullptr).error(),
             "a capture roll down a spell chain has no launch point");
   EXPECT_TRUE(objects(SpellShape(shape::Summon{}), &st.arena));
+  // A chain whose child cannot be made takes its parent's record back out.
+  shape::Echo echo;
+  echo.then = b.db->card(arrows).spell->shape;
+  EXPECT_EQ(objects(SpellShape(echo), nullptr).error(), "a projectile down a spell chain has no launch point");
   EXPECT_EQ(out.size(), 1u) << "a refusal or a summon appends nothing";
   EXPECT_EQ(spell::cast(*b.db, st.calib, st.arena, Team::Blue, b.row("Knight"), 11, {}, 0, out).error(),
             "Knight is not a spell");
+}
+
+// The record each shape makes at a point, under the options that choose it.
+TEST(SpellCast, RecordsByShape) {
+  const Vec2 at{100000, 200000};
+  const auto objects = [&](const SpellShape& block, Team team, const combat_test::CalibEdit& calib = {}) {
+    Board b = combat_test::board({}, calib);
+    std::vector<Spell> out;
+    const auto r = spell::objects_for(*b.db, b.st->calib, &b.st->arena, team, b.row("Arrows"), 11, 0, block, at, 7, out);
+    EXPECT_TRUE(r) << (r ? "" : r.error());
+    return out;
+  };
+  shape::Rolling roll;
+  roll.airborne_min_distance = 1800;
+  roll.range = 10000;
+  const auto launch = [](SpellAsDeployLaunch law) { return [law](Calib& c) { c.spell_as_deploy_launch = law; }; };
+  using L = SpellAsDeployLaunch;
+  EXPECT_EQ(objects(SpellShape(roll), Team::Blue, launch(L::AirborneFromBehind))[0].motion,
+            SpellMotion(AirborneMotion{{100000, 198200}, at, {}, at, 10000}));
+  EXPECT_EQ(objects(SpellShape(roll), Team::Red, launch(L::AirborneFromBehind))[0].motion,
+            SpellMotion(AirborneMotion{{100000, 201800}, at, {}, at, 10000}));
+  EXPECT_EQ(objects(SpellShape(roll), Team::Blue, launch(L::AirborneFromTapForward))[0].motion,
+            SpellMotion(AirborneMotion{at, {100000, 201800}, {}, {100000, 201800}, 8200}));
+  EXPECT_EQ(objects(SpellShape(roll), Team::Red, launch(L::InstantRollAtTap))[0].motion,
+            SpellMotion(RollingMotion{at, 0, 10000, {}}));
+
+  // A fuse of 0 under with_parent makes its child at once, one step down the chain.
+  shape::Fuse fuse;
+  fuse.then = SpellShape(shape::AreaEffect{});
+  const auto parent = [](AreaSpawnedAreaStart law) { return [law](Calib& c) { c.area_spawned_area_start = law; }; };
+  const auto now = objects(SpellShape(fuse), Team::Blue, parent(AreaSpawnedAreaStart::WithParent));
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].motion, SpellMotion(AreaMotion{at}));
+  EXPECT_EQ(now[0].depth, 1);
+  EXPECT_EQ(objects(SpellShape(fuse), Team::Blue, parent(AreaSpawnedAreaStart::OnParentFirstUpdate))[0].motion,
+            SpellMotion(FuseMotion{at, 0}));
+
+  // An echo's fuse child waits one tick longer than its own fuse.
+  shape::Echo echo;
+  fuse.fuse_ms = 300;
+  echo.then = SpellShape(fuse);
+  const auto echoed = objects(SpellShape(echo), Team::Blue);
+  ASSERT_EQ(echoed.size(), 2u);
+  EXPECT_EQ(echoed[1].motion, SpellMotion(FuseMotion{at, 350}));
+
+  StrikeDef strikes;
+  strikes.life_ms = 3000;
+  strikes.gaps_ms = {400, 200};
+  EXPECT_EQ(objects(SpellShape(shape::Strikes{strikes}), Team::Blue)[0].motion,
+            SpellMotion(StrikesMotion{at, 3000, 400, 0, {}}));
+  EXPECT_EQ(objects(SpellShape(shape::ScheduledArea{}), Team::Blue)[0].motion, SpellMotion(ScheduledMotion{at, 7, 0}));
+
+  shape::PulsingAreaEffect pulsing;
+  pulsing.life_ms = 4000;
+  pulsing.hit_speed_ms = 500;
+  const auto first = [](PulsingAreaEffect law) { return [law](Calib& c) { c.pulsing_area_effect = law; }; };
+  EXPECT_EQ(std::get<PulsingMotion>(objects(SpellShape(pulsing), Team::Blue, first(PulsingAreaEffect::Delayed))[0].motion)
+                .pulse.next_ms,
+            450);
+  EXPECT_EQ(std::get<PulsingMotion>(objects(SpellShape(pulsing), Team::Blue, first(PulsingAreaEffect::FromLanding))[0].motion)
+                .pulse.next_ms,
+            0);
 }
 
 TEST(SpellCast, PulsingAreaFirstApplicationByOffset) {
@@ -141,6 +210,88 @@ TEST(SpellCast, FirstEffectBlockOrder) {
   c.spell = area;
   EXPECT_EQ(first_effect_block(c), &*c.spell);
   EXPECT_EQ(first_effect_block(CardDef{}), nullptr);
+}
+
+// Each block takes precedence over every block after it in the casting order.
+TEST(SpellCast, FirstEffectBlockOfEveryKind) {
+  const auto area = [](std::int32_t id) {
+    shape::AreaEffect a;
+    a.hit.damage = id;
+    return SpellDef{SpellShape(a), PlacementAnywhere{}};
+  };
+  CardDef c;
+  c.evo = EvoDef{};
+  c.ability = AbilityDef{};
+  // In the casting order; each entry gives its block the id of its place and takes it off again.
+  const std::vector<std::pair<std::function<void(std::int32_t)>, std::function<void()>>> blocks = {
+      {[&](std::int32_t i) { c.spell = area(i); }, [&] { c.spell.reset(); }},
+      {[&](std::int32_t i) { c.death_area_effect = area(i); }, [&] { c.death_area_effect.reset(); }},
+      {[&](std::int32_t i) { c.deploy_projectile = area(i); }, [&] { c.deploy_projectile.reset(); }},
+      {[&](std::int32_t i) { c.death_projectile = area(i); }, [&] { c.death_projectile.reset(); }},
+      {[&](std::int32_t i) { c.deploy_area_effect = area(i); }, [&] { c.deploy_area_effect.reset(); }},
+      {[&](std::int32_t i) { c.spawn_area_effect = area(i); }, [&] { c.spawn_area_effect.reset(); }},
+      {[&](std::int32_t i) { c.projectile_area = area(i); }, [&] { c.projectile_area.reset(); }},
+      {[&](std::int32_t i) { c.evo->barrage = BarrageDef{{}, area(i), 0}; }, [&] { c.evo->barrage.reset(); }},
+      {[&](std::int32_t i) { c.evo->ghost = GhostDef{0, {}, 0, area(i)}; }, [&] { c.evo->ghost.reset(); }},
+      {[&](std::int32_t i) {
+         c.evo->fall = FallDef{};
+         c.evo->fall->landing = area(i);
+       },
+       [&] { c.evo->fall.reset(); }},
+      {[&](std::int32_t i) { c.evo->shield_blast = area(i); }, [&] { c.evo->shield_blast.reset(); }},
+      {[&](std::int32_t i) { c.idle_area = area(i); }, [&] { c.idle_area.reset(); }},
+      {[&](std::int32_t i) { c.deploy_spawn_area = area(i); }, [&] { c.deploy_spawn_area.reset(); }},
+      {[&](std::int32_t i) {
+         SlapDef slap;
+         slap.landing = area(i);
+         c.ability->effect = slap;
+       },
+       [&] { c.ability->effect = effect::SelfBuff{}; }},
+  };
+  for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i].first(static_cast<std::int32_t>(i));
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const SpellDef* first = first_effect_block(c);
+    ASSERT_TRUE(first) << i;
+    EXPECT_EQ(first->shape.get<shape::AreaEffect>()->hit.damage, static_cast<std::int32_t>(i));
+    blocks[i].second();
+  }
+  EXPECT_EQ(first_effect_block(c), nullptr);
+}
+
+// The numbered areas of an evolution (251 to 255) and of an ability (0 on).
+TEST(SpellCast, EffectBlockSelectors) {
+  const auto area = [](std::int32_t life) {
+    AttachedArea a;
+    a.life_ms = life;
+    return a;
+  };
+  Board b = combat_test::board([&](CardDb& db) {
+    EvoDef e;
+    e.attack_area = AttackAreaDef{area(255), std::nullopt};
+    e.impact_area = area(254);
+    e.fireworks = FireworksDef{area(253), area(252)};
+    e.freeze_volley = FreezeVolleyDef{};
+    e.freeze_volley->area = area(251);
+    CardDef& knight = combat_test::card(db, "Knight");
+    knight.evo = e;
+    knight.ability = AbilityDef{};
+    knight.ability->effect = effect::Areas{{area(0), area(1)}, {}};
+    CardDef& giant = combat_test::card(db, "Giant");
+    giant.ability = AbilityDef{};
+    effect::SpinChain spin;
+    spin.area = area(7);
+    giant.ability->effect = spin;
+  });
+  const auto life = [&](const char* card, std::uint8_t selector) -> std::int32_t {
+    const AttachedArea* a = effect_block(*b.db, b.row(card), selector);
+    return a ? a->life_ms : -1;
+  };
+  for (const std::uint8_t s : {255, 254, 253, 252, 251, 0, 1}) EXPECT_EQ(life("Knight", s), s);
+  EXPECT_EQ(life("Knight", 2), -1);
+  EXPECT_EQ(life("Giant", 0), 7);
+  EXPECT_EQ(life("Giant", 1), -1);
+  EXPECT_EQ(life("Giant", 255), -1) << "no evolution";
+  EXPECT_EQ(life("Arrows", 0), -1);
 }
 
 TEST(SpellCast, AttachedAreaOfAnAbsentBlock) {

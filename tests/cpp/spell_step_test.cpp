@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "card/card_db.hpp"
 #include "combat_support.hpp"
 #include "spell/cast.hpp"
+#include "combat/path_step.hpp"
+#include "spell/push.hpp"
 #include "spell/roll.hpp"
 #include "spell/step.hpp"
 #include "spell/strike.hpp"
@@ -69,6 +72,155 @@ TEST(SpellStep, AFlightAtItsAimLandsOnItsFirstMovingStep) {
   EXPECT_EQ(s.st().effects.knocks.size(), 1u) << "the fireball pushes";
 }
 
+// A flight moves its speed times the projectile speed a step, and the two sides move alike.
+TEST(SpellStep, FlightStepsMirrorAcrossTheSides) {
+  Stepper s = stepper();
+  const Arena& a = s.st().arena;
+  const auto& proj = *s.b.db->card(s.b.row("Fireball")).spell->shape.get<shape::Projectile>();
+  const std::int32_t reach = proj.speed * s.st().calib.projectile_speed_to_subtiles_per_tick / 18;
+  const Vec2 from{2778 * 18, 3334 * 18}, to{from.x + 3 * reach * 18, from.y + 7 * reach * 18 + 5};
+  const auto mirror = [&](Vec2 p) { return Vec2{a.width - p.x, a.height - p.y}; };
+  Spell blue = record(s.b, "Fireball", FlightMotion{from, to, {}, 0});
+  Spell red = record(s.b, "Fireball", FlightMotion{mirror(from), mirror(to), {}, 0});
+  red.team = Team::Red;
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  for (int step = 1; step <= 3; ++step) {
+    ASSERT_TRUE(spell::step_spell(pass, blue));
+    ASSERT_TRUE(spell::step_spell(pass, red));
+    const Vec2 b = std::get<FlightMotion>(blue.motion).pos, r = std::get<FlightMotion>(red.motion).pos;
+    EXPECT_EQ(r, mirror(b)) << step;
+  }
+  // Straight along an axis the step is exact: the reach in millitiles, back in subtiles.
+  Spell straight = record(s.b, "Fireball", FlightMotion{from, {from.x, from.y + 100 * reach * 18}, {}, 0});
+  ASSERT_TRUE(spell::step_spell(pass, straight));
+  EXPECT_EQ(std::get<FlightMotion>(straight.motion).pos, (Vec2{from.x, from.y + reach * 18}));
+}
+
+// An airborne log lands at its roll start and rolls its length from there, by the calibration's
+// first step; a capture roll's flight turns into the roll where it lands.
+TEST(SpellStep, LandingsTurnIntoTheirRolls) {
+  const Vec2 aim{90000, 250000}, start{90000, 252000};
+  struct Case {
+    RollFirstStep law;
+    std::int32_t len;
+    bool kept, hit, released;
+    std::int32_t y;  // the roll's y after the landing step
+  };
+  const Case cases[] = {
+      {RollFirstStep::TickAfterLanding, 5000, true, false, false, start.y},
+      {RollFirstStep::HitOnLandingTickStepAfter, 5000, true, true, false, start.y},
+      {RollFirstStep::OnLandingTick, 0, false, true, true, start.y},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper(
+        [](CardDb& db) {
+          auto* roll = combat_test::card(db, "Log").spell->shape.get<shape::Rolling>();
+          roll->spawn = SpawnDef{*db.find("Skeleton"), 1, 0, std::nullopt};
+        },
+        [&](Calib& cal) { cal.roll_first_step = c.law; });
+    s.b.put(Team::Red, "Knight", start);
+    Spell sp = record(s.b, "Log", AirborneMotion{aim, aim, {}, start, c.len});
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    EXPECT_EQ(spell::step_spell(pass, sp), c.kept) << static_cast<int>(c.law);
+    const auto& r = std::get<RollingMotion>(sp.motion);
+    EXPECT_EQ(r.pos, (Vec2{start.x, c.y})) << static_cast<int>(c.law);
+    EXPECT_EQ(r.len, c.len);
+    EXPECT_EQ(s.st().dmg.hits.size(), c.hit ? 1u : 0u) << static_cast<int>(c.law);
+    EXPECT_EQ(s.st().scratch.outcomes.landing_spawns.size(), c.released ? 1u : 0u) << static_cast<int>(c.law);
+  }
+  // A roll that ends on a later step releases its unit where it stops.
+  {
+    Stepper s = stepper([](CardDb& db) {
+      combat_test::card(db, "Log").spell->shape.get<shape::Rolling>()->spawn = SpawnDef{*db.find("Skeleton"), 1, 0, std::nullopt};
+    });
+    Spell sp = record(s.b, "Log", RollingMotion{start, 0, 100, {}});
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    EXPECT_FALSE(spell::step_spell(pass, sp));
+    ASSERT_EQ(s.st().scratch.outcomes.landing_spawns.size(), 1u);
+  }
+  Stepper s = stepper([](CardDb& db) {
+    CaptureRollDef roll;
+    roll.flight_speed = 100;
+    roll.roll_len = 1000;
+    roll.roll_speed = 100;
+    combat_test::card(db, "Fireball").spell->shape = shape::CaptureRoll{roll};
+  });
+  Spell sp = record(s.b, "Fireball", FlightMotion{aim, aim, {}, 0});
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  EXPECT_TRUE(spell::step_spell(pass, sp));
+  EXPECT_EQ(sp.motion, SpellMotion(CaptureRollMotion{aim, 0, 0, {}}));
+}
+
+// A bomb dropped by an ability pushes by its card's death pushback, as a container does.
+TEST(SpellStep, ADroppedBombPushesByItsDeathPushback) {
+  for (const bool dropped : {false, true}) {
+    Stepper s = stepper([&](CardDb& db) {
+      CardDef& bomb = combat_test::card(db, "BalloonBomb");
+      bomb.dropped_by_ability = dropped;
+      bomb.death_pushback = 1800;
+    });
+    s.b.put(Team::Red, "Knight", {90000, 300000});
+    s.list.push_back(record(s.b, "BalloonBomb", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 0}));
+    s.step();
+    ASSERT_EQ(s.st().effects.knocks.size(), dropped ? 1u : 0u) << dropped;
+    if (dropped) EXPECT_EQ(std::get<KnockPush>(s.st().effects.knocks[0]).strength, 100);
+  }
+  // The death pushback is a plain knock: a card that ignores pushback stays.
+  Stepper s = stepper([](CardDb& db) {
+    CardDef& bomb = combat_test::card(db, "BalloonBomb");
+    bomb.dropped_by_ability = true;
+    bomb.death_pushback = 1800;
+    combat_test::card(db, "Knight").ignore_pushback = true;
+  });
+  s.b.put(Team::Red, "Knight", {90000, 300000});
+  s.list.push_back(record(s.b, "BalloonBomb", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 0}));
+  s.step();
+  EXPECT_TRUE(s.st().effects.knocks.empty());
+}
+
+// A fixed push of no length goes the roll's way: down the board for a Red roll.
+TEST(SpellStep, ARollsPushWithNoDirectionGoesItsWay) {
+  Stepper s = stepper();
+  s.st().calib.knock_law = KnockLaw::FixedDistance;
+  const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+  const std::int32_t d = roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
+  const Vec2 start{90000, 250000};
+  // On the roll's line at the end of its step: no direction to push along.
+  s.b.put(Team::Blue, "Knight", {start.x, start.y - d});
+  Vec2 pos = start;
+  std::int32_t travelled = 0;
+  std::vector<EntityId> hit;
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  spell::step_rolling(pass, Team::Red, s.b.row("Log"), 50, pos, travelled, roll.range, hit, false);
+  ASSERT_EQ(s.st().effects.knocks.size(), 1u);
+  EXPECT_EQ(std::get<KnockDisplacement>(s.st().effects.knocks[0]).by, (Vec2{0, -roll.hit.knockback->distance}));
+}
+
+// A strike's delivery takes its building rule from the strike under area_row, from itself else.
+TEST(SpellStep, AStrikeDeliveryTakesItsBuildingRuleByOption) {
+  for (const auto law : {AreaProjectileIgnoreBuildings::ProjectileRow, AreaProjectileIgnoreBuildings::AreaRow}) {
+    Stepper s = stepper(
+        [](CardDb& db) {
+          StrikeDef& d = *combat_test::card(db, "Lightning").spell->shape.get<shape::Strikes>()->def;
+          d.pick = StrikePick::AreaCentre;
+          d.hit.ignore_buildings = true;
+          shape::Projectile delivery;
+          SpellHit hit;
+          hit.radius = 3000;
+          hit.hits_ground = true;
+          delivery.hit = hit;
+          d.delivery = SpellShape(delivery);
+        },
+        [&](Calib& c) { c.area_projectile_ignore_buildings = law; });
+    s.b.put(Team::Red, "Cannon", {90000, 300000});
+    Spell sp = record(s.b, "Lightning", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 0});
+    sp.depth = 1;
+    s.list.push_back(sp);
+    s.step();
+    EXPECT_EQ(s.st().dmg.hits.size(), law == AreaProjectileIgnoreBuildings::AreaRow ? 0u : 1u) << static_cast<int>(law);
+  }
+}
+
 // Steps on which the record applied a buff, and the step it ended on.
 std::pair<std::vector<int>, int> pulses(Stepper& s, int steps) {
   std::vector<int> applied;
@@ -95,6 +247,97 @@ TEST(SpellStep, PulsingAreaAppliesOnItsPeriodAndEndsWithItsLife) {
     const auto [applied, ended] = pulses(s, 30);
     EXPECT_EQ(applied, (std::vector<int>{1, 11}));
     EXPECT_EQ(ended, pulling ? 21 : 20);
+  }
+}
+
+// A pulsing area casts its child once, on its first step.
+TEST(SpellStep, APulsingAreaCastsItsChildOnItsFirstStep) {
+  Stepper s = stepper([](CardDb& db) {
+    auto& p = *combat_test::card(db, "Poison").spell->shape.get<shape::PulsingAreaEffect>();
+    p.life_ms = 1000;
+    p.hit_speed_ms = 500;
+    p.child = SpellShape(shape::AreaEffect{});
+  });
+  s.list.push_back(record(s.b, "Poison", PulsingMotion{Pulse{{90000, 300000}, 1000, 0}}, 0));
+  std::vector<std::size_t> made;
+  for (int step = 1; step <= 3; ++step) {
+    s.st().scratch.outcomes.clear();
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    spell::step_spells(pass, s.list);
+    made.push_back(s.st().scratch.outcomes.new_spells.size());
+  }
+  EXPECT_EQ(made, (std::vector<std::size_t>{1, 0, 0}));
+  EXPECT_EQ(s.st().scratch.outcomes.new_spells.size(), 0u);
+}
+
+// The buffs a unit's spawn area hangs first pulse one period less a tick after it lands.
+TEST(SpellStep, ASpawnAreasBuffsPulseAfterOnePeriodLessATick) {
+  BuffRow row = 0;
+  Stepper s = stepper([&](CardDb& db) {
+    BuffDef poison;
+    poison.damage_per_second = 10;
+    poison.hit_frequency_ms = 1000;
+    db.buffs.push_back(poison);
+    row = static_cast<BuffRow>(db.buffs.size() - 1);
+    shape::AreaEffect area;
+    area.hit.radius = 3000;
+    area.hit.hits_ground = true;
+    area.hit.buff = BuffApply{row, 2000};
+    combat_test::card(db, "Knight").spawn_area_effect = SpellDef{SpellShape(area), PlacementAnywhere{}};
+  });
+  s.b.put(Team::Red, "Giant", {90000, 300000});
+  s.list.push_back(record(s.b, "Knight", AreaMotion{{90000, 300000}}));
+  s.step();
+  ASSERT_EQ(s.st().effects.buffs.size(), 1u);
+  EXPECT_EQ(s.st().effects.buffs[0].first_pulse_ms, 950);
+}
+
+// A due strike by its pick: an area-centre strike is due at zero and drops its delivery on the
+// point; the others are due below zero, and a selector strike without a selector does nothing.
+TEST(SpellStep, DueStrikesByPick) {
+  struct Case {
+    StrikePick pick;
+    bool selector;
+    int due_step;  // 0: nothing on the first three steps
+  };
+  const Case cases[] = {
+      {StrikePick::AreaCentre, false, 1},      {StrikePick::HighestHp, false, 2},
+      {StrikePick::RankedCatches, true, 2},    {StrikePick::RankedCatches, false, 0},
+      {StrikePick::CountTiers, true, 2},       {StrikePick::CountTiers, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.pick) * 10 + c.selector);
+    Stepper s = stepper([&](CardDb& db) {
+      auto& d = *combat_test::card(db, "Lightning").spell->shape.get<shape::Strikes>()->def;
+      d.gaps_ms = {50, 400};
+      d.life_ms = 5000;
+      d.pick = c.pick;
+      if (c.selector) {
+        SelectorDef sel;
+        sel.buffs = {BuffApply{0, 300}};
+        sel.limits = {};
+        d.selector = Box<SelectorDef>(sel);
+      } else {
+        d.selector.reset();
+      }
+    });
+    s.b.put(Team::Red, "Knight", {90000, 300000});
+    const Vec2 at{90000, 300000};
+    s.list.push_back(record(s.b, "Lightning", StrikesMotion{at, 5000, 50, 0, {}}));
+    int due = 0;
+    for (int step = 1; step <= 3 && due == 0; ++step) {
+      s.st().projectiles.clear();
+      s.step();
+      const auto& made = s.st().scratch.outcomes.new_spells;
+      if (!s.st().projectiles.empty() || !s.st().effects.buffs.empty() || !made.empty()) due = step;
+      if (!made.empty()) {
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].motion, SpellMotion(FlightMotion{at, at, {}, 0}));
+        EXPECT_EQ(made[0].depth, 1);
+        EXPECT_EQ(made[0].damage, 100);
+      }
+    }
+    EXPECT_EQ(due, c.due_step);
   }
 }
 
@@ -163,6 +406,106 @@ TEST(SpellStep, CaptureRollCatchesCarriesAndReleases) {
   EXPECT_EQ(moves[1].pos, (Vec2{pos.x, pos.y - 2700}));
   EXPECT_EQ(moves[2].pos, pos);
   EXPECT_EQ(moves[0].unit, caught[0]) << "released in creation order";
+}
+
+// How many a capture roll catches, how long it lives and holds them, and its first pull.
+TEST(SpellStep, CaptureRollCountsClocksAndPull) {
+  struct Case {
+    const char* name;
+    std::int32_t roll_len, max_units, knights;
+    int steps;
+    std::size_t caught;
+  };
+  const Case cases[] = {
+      {"four knights, three at most", 4000, 3, 4, 5, 3},
+      {"a building beside one knight", 4000, 5, 1, 5, 1},
+      {"a length the speed does not divide", 4500, 3, 1, 6, 1},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper();
+    CaptureRollDef def;
+    def.roll_len = c.roll_len;
+    def.roll_speed = 1000;
+    def.hit.radius = 6000;
+    def.hit.hits_ground = true;
+    def.hit.only_enemies = true;
+    def.max_units = c.max_units;
+    def.hold = 1;
+    def.release = BuffApply{0, 900};
+    const Vec2 at{90000, 300000};
+    for (std::int32_t i = 0; i < c.knights; ++i) s.b.put(Team::Red, "Knight", {at.x + 1000 * i, at.y + 1500});
+    s.b.put(Team::Red, "Cannon", {at.x, at.y + 4000});
+    Vec2 pos = at;
+    std::int32_t travelled = 0;
+    std::uint32_t age = 0;
+    std::vector<Captive> captives;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    int steps = 0;
+    bool on = true;
+    while (on && steps < 10) {
+      s.st().scratch.outcomes.clear();
+      s.st().effects.buffs.clear();
+      on = spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+      ++steps;
+      if (steps == 2) {
+        // Held through every step left before the release, N = ceil(len / speed).
+        const std::int32_t n = (c.roll_len + 999) / 1000;
+        ASSERT_FALSE(s.st().effects.buffs.empty()) << c.name;
+        EXPECT_EQ(s.st().effects.buffs[0].time_ms, (n - 1) * 50) << c.name;
+      }
+      if (steps == 3) {
+        // The first carry pulls each captive 367 / 10000 of its distance at the catch.
+        const Captive& first = captives.at(0);
+        const Vec2 u = s.st().ents.pos[first.id.index];
+        const std::int64_t dx = pos.x / 18 - u.x / 18, dy = pos.y / 18 - u.y / 18;
+        const std::int64_t dist = isqrt_exact(dx * dx + dy * dy);
+        const std::int64_t pull = std::int64_t{first.d0} * 367 / 10000;
+        ASSERT_LT(pull, dist);
+        const Vec2 want{static_cast<std::int32_t>((u.x / 18 + pull * dx / dist) * 18),
+                        static_cast<std::int32_t>((u.y / 18 + pull * dy / dist) * 18)};
+        EXPECT_EQ(s.st().scratch.outcomes.relocations.at(0).pos, want) << c.name;
+      }
+    }
+    EXPECT_EQ(steps, c.steps) << c.name;
+    EXPECT_EQ(captives.size(), c.caught) << c.name;
+    if (c.caught == 1) {
+      // One captive lands on the roll's point, with the release buff for its time.
+      ASSERT_EQ(s.st().scratch.outcomes.relocations.size(), 1u) << c.name;
+      EXPECT_EQ(s.st().scratch.outcomes.relocations[0].pos, pos) << c.name;
+      ASSERT_EQ(s.st().effects.buffs.size(), 1u) << c.name;
+      EXPECT_EQ(s.st().effects.buffs[0].buff, def.release.buff) << c.name;
+      EXPECT_EQ(s.st().effects.buffs[0].time_ms, 900) << c.name;
+    }
+  }
+  // A captive joins the roll once the pull brings it within the hide distance, and after the
+  // fifth carry whatever its distance.
+  for (const std::int32_t hide : {0, 100000}) {
+    Stepper s = stepper();
+    CaptureRollDef def;
+    def.roll_len = 9000;
+    def.roll_speed = 1000;
+    def.hit.radius = 6000;
+    def.hit.hits_ground = true;
+    def.max_units = 1;
+    def.hide_distance = hide;
+    const Vec2 at{90000, 300000};
+    s.b.put(Team::Red, "Knight", {at.x + 4000, at.y + 1500});
+    Vec2 pos = at;
+    std::int32_t travelled = 0;
+    std::uint32_t age = 0;
+    std::vector<Captive> captives;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    for (std::uint32_t g = 0; g <= 7; ++g) {
+      s.st().scratch.outcomes.clear();
+      spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+      if (g < 2) continue;
+      ASSERT_EQ(s.st().scratch.outcomes.relocations.size(), 1u) << g;
+      // The unit is left where it was caught: only the carry's own clock brings it to the roll.
+      const bool joined = hide > 0 || g - 1 > 5;
+      EXPECT_EQ(s.st().scratch.outcomes.relocations[0].pos == pos, joined) << hide << " " << g;
+      EXPECT_EQ(captives[0].joined, joined) << hide << " " << g;
+    }
+  }
 }
 
 TEST(SpellStep, TiersByCount) {
@@ -375,6 +718,105 @@ TEST(SpellStep, RollsHitWhatTheirStripCovers) {
   EXPECT_EQ(hit, std::vector<EntityId>{knight});
 }
 
+// The strip's sides, its last step cut to its length, the centre rule and a tower's share.
+TEST(SpellStep, RollStripEdgesAndLength) {
+  const auto roll_once = [](Stepper& s, Vec2& pos, std::int32_t& travelled, std::int32_t len) {
+    std::vector<EntityId> hit;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    const bool on = spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, len, hit, false);
+    return std::pair{on, hit.size()};
+  };
+  {
+    Stepper s = stepper();
+    Vec2 pos{90000, 250000};
+    std::int32_t travelled = 1000;
+    EXPECT_EQ(roll_once(s, pos, travelled, 1100), (std::pair{false, std::size_t{0}}));
+    EXPECT_EQ(pos.y, 250100);
+    EXPECT_EQ(travelled, 1100);
+  }
+  const Vec2 start{90000, 250000};
+  for (const std::int32_t beside : {0, 1}) {
+    Stepper s = stepper();
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    const EntityId knight = s.b.put(Team::Red, "Knight", start);
+    const std::int32_t r = s.st().ents.radius[knight.index];
+    s.st().ents.pos[knight.index].x = start.x + roll.half_width + r + beside;
+    Vec2 pos = start;
+    std::int32_t travelled = 0;
+    EXPECT_EQ(roll_once(s, pos, travelled, roll.range).second, beside == 0 ? 1u : 0u) << beside;
+  }
+  {
+    Stepper s = stepper({}, [](Calib& c) { c.rolling_hit_shape = RollingHitShape::RectContainsCentre; });
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    const std::int32_t d = roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
+    s.b.put(Team::Red, "Knight", {start.x, start.y + d + roll.half_depth});
+    Vec2 pos = start;
+    std::int32_t travelled = 0;
+    EXPECT_EQ(roll_once(s, pos, travelled, roll.range).second, 1u) << "a centre on the closed front edge";
+  }
+  {
+    Stepper s{combat_test::board(), {}};
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    Vec2 pos = s.st().ents.pos[s.st().towers[1][1]->index];
+    std::int32_t travelled = 0;
+    roll_once(s, pos, travelled, roll.range);
+    ASSERT_EQ(s.st().dmg.hits.size(), 1u);
+    EXPECT_EQ(s.st().dmg.hits[0].amount, (50 * roll.hit.crown_pct + 99) / 100);
+  }
+}
+
+// Where a roll pushes from, by the calibration's direction, under both displacement laws.
+TEST(SpellStep, RollKnocksByDirection) {
+  using D = KnockDirectionRolling;
+  for (const D dir : {D::RadialFromTickEndCentre, D::RadialFromCentre, D::TravelDirection, D::RadialFromContactPoint}) {
+    for (const KnockLaw law : {KnockLaw::Client16402, KnockLaw::FixedDistance}) {
+      Stepper s = stepper({}, [&](Calib& c) { c.knock_direction_rolling = dir; });
+      s.st().calib.knock_law = law;  // the push's form alone: the rest of the fixed law is not run here
+      const Calib& calib = s.st().calib;
+      const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+      ASSERT_TRUE(roll.hit.knockback);
+      const std::int32_t strength = roll.hit.knockback->distance;
+      const std::int32_t d = roll.speed * calib.projectile_speed_to_subtiles_per_tick;
+      const Vec2 start{90000, 250000};
+      const EntityId knight = s.b.put(Team::Red, "Knight", {start.x + 900, start.y + d});
+      const std::int64_t x = start.x + 900, y = start.y + d, r = s.st().ents.radius[knight.index];
+      const std::int64_t y1 = start.y + d;
+      const std::int64_t contact = std::clamp<std::int64_t>(y - roll.half_depth - r, start.y, y1);
+      Vec2 pos = start;
+      std::int32_t travelled = 0;
+      std::vector<EntityId> hit;
+      spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+      spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, roll.range, hit, false);
+      ASSERT_EQ(s.st().effects.knocks.size(), 1u);
+      const Knock& k = s.st().effects.knocks[0];
+      if (law == KnockLaw::Client16402) {
+        Vec2 src;
+        switch (dir) {
+          case D::RadialFromTickEndCentre: src = Vec2{start.x / 18, static_cast<std::int32_t>(y1 / 18)}; break;
+          case D::RadialFromCentre: src = Vec2{start.x / 18, static_cast<std::int32_t>(contact / 18)}; break;
+          case D::TravelDirection: src = Vec2{static_cast<std::int32_t>(x / 18), static_cast<std::int32_t>(y / 18 - 1)}; break;
+          case D::RadialFromContactPoint:
+            src = Vec2{start.x / 18, static_cast<std::int32_t>(y / 18 - (r / 18 + calib.knock_rolling_contact_radius))};
+            break;
+        }
+        EXPECT_EQ(std::get<KnockPush>(k), (KnockPush{knight, src, strength / 18, Team::Blue, false}))
+            << static_cast<int>(dir);
+      } else {
+        Vec2 by;
+        switch (dir) {
+          case D::RadialFromTickEndCentre: by = spell::displacement_along(x - start.x, y - y1, strength); break;
+          case D::RadialFromCentre: by = spell::displacement_along(x - start.x, y - contact, strength); break;
+          case D::TravelDirection: by = Vec2{0, strength}; break;
+          case D::RadialFromContactPoint:
+            by = spell::displacement_along(x - start.x, std::int64_t{calib.knock_rolling_contact_radius} * 18 + r, strength);
+            break;
+        }
+        EXPECT_EQ(std::get<KnockDisplacement>(k).by, by) << static_cast<int>(dir);
+      }
+    }
+  }
+}
+
 TEST(SpellStep, LandingReachFiltersAndKnocks) {
   const Vec2 at{90000, 250000};
   struct Case {
@@ -462,15 +904,16 @@ TEST(SpellStep, FusesFireTheirChildByTheirLaw) {
 }
 
 TEST(SpellStep, ScheduledEntriesComeDueOnTheirTicks) {
+  for (const SubActionsDelay law : {SubActionsDelay::FromGroupStart, SubActionsDelay::Cumulative}) {
   Stepper s = stepper([](CardDb& db) {
     const CardRow knight = *db.find("Knight");
     shape::ScheduledArea area;
     area.life_ms = 300;
-    area.schedule = {ScheduledSpawn{0, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action},
+    area.schedule = {ScheduledSpawn{40, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action},
                      ScheduledSpawn{100, knight, {}, SpawnOffsetRelative{}, SpawnVia::OwnSpawn},
                      ScheduledSpawn{120, knight, {}, SpawnOffsetRelative{}, SpawnVia::Action}};
     combat_test::card(db, "Zap").spell->shape = area;
-  });
+  }, [&](Calib& c) { c.sub_actions_delay = law; });
   ASSERT_TRUE(spell::cast(*s.b.db, s.st().calib, s.st().arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000},
                           s.st().tick, s.list));
   std::vector<std::pair<std::uint32_t, std::uint8_t>> due;  // (tick offset, spawn mode)
@@ -480,8 +923,40 @@ TEST(SpellStep, ScheduledEntriesComeDueOnTheirTicks) {
     for (const PointSpawn& p : s.st().scratch.outcomes.point_spawns) due.emplace_back(t, p.mode);
     s.st().tick += 1;
   }
-  EXPECT_EQ(due, (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{0, 0}, {2, 0}, {3, 1}}));
+  // The own-spawn entry keeps its own delay; the plain ones add up under cumulative (40 + 120).
+  using Due = std::vector<std::pair<std::uint32_t, std::uint8_t>>;
+  const Due want = law == SubActionsDelay::Cumulative ? Due{{0, 0}, {3, 1}, {3, 0}} : Due{{0, 0}, {2, 0}, {3, 1}};
+  EXPECT_EQ(due, want);
   EXPECT_EQ(t, 6u) << "its sixth step, the last tick of its 300 ms, ends it";
+  }
+}
+
+// How a striking area ends: with its life once a strike is still to come (shipped), or with its
+// last strike.
+TEST(SpellStep, AStrikingAreaEndsByItsLaw) {
+  struct Case {
+    StrikeAreaEnd law;
+    std::vector<std::int32_t> gaps;
+    int ended;
+  };
+  const Case cases[] = {
+      {StrikeAreaEnd::AtLifeEnd, {50, 5000}, 20},
+      {StrikeAreaEnd::WithLastStrike, {50}, 2},  // a falling shot is due below zero: the second step
+      {StrikeAreaEnd::AtLifeEnd, {50}, 2},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper(
+        [&](CardDb& db) {
+          auto& d = *combat_test::card(db, "Lightning").spell->shape.get<shape::Strikes>()->def;
+          d.gaps_ms = c.gaps;
+          d.life_ms = 1000;
+        },
+        [&](Calib& cal) { cal.strike_area_end = c.law; });
+    s.list.push_back(record(s.b, "Lightning", StrikesMotion{{90000, 300000}, 1000, 50, 0, {}}));
+    int step = 0;
+    while (step < 200 && s.step()) ++step;
+    EXPECT_EQ(step + 1, c.ended) << static_cast<int>(c.law) << " " << c.gaps.size();
+  }
 }
 
 TEST(SpellStep, AttachedAreasFollowTheirUnitAndHandOverAtTheEnd) {
@@ -548,7 +1023,33 @@ TEST(SpellStep, ACloneAreaCopiesEachUnitOnceInCreationOrder) {
   std::vector<EntityId> marked;
   for (const CloneMark& m : st.scratch.outcomes.clone_marks) marked.push_back(m.unit);
   EXPECT_EQ(marked, (std::vector<EntityId>{first, last}));
-  EXPECT_EQ(st.effects.buffs.size(), 2u) << "each copy is held";
+  ASSERT_EQ(st.effects.buffs.size(), 2u) << "each copy is held";
+  EXPECT_EQ(st.effects.buffs[0].time_ms, 1000);
+  EXPECT_EQ(st.effects.buffs[0].target, first);
+}
+
+TEST(SpellStep, ACloneAreaReachesEdgesAndSkipsWhatMayNotBeCopied) {
+  shape::Clone clone;
+  clone.hit.radius = 6000;
+  clone.hit.hits_ground = true;
+  clone.hit.only_own_troops = true;
+  for (const bool ignored : {false, true}) {
+    Stepper s = zap_as(clone);
+    if (ignored) {
+      auto cards = std::make_shared<CardDb>(*s.b.db);
+      combat_test::card(*cards, "Knight").ignore_clone = true;
+      s.b.db = cards;
+    }
+    BattleState& st = s.st();
+    const EntityId edge = s.b.put(Team::Blue, "Knight", {90000, 250000});
+    // Its centre past the radius, its edge on it.
+    st.ents.pos[edge.index].x = 90000 + 6000 + st.ents.radius[edge.index];
+    st.rebuild_grid();
+    ASSERT_TRUE(spell::cast(*s.b.db, st.calib, st.arena, Team::Blue, s.b.row("Zap"), 11, {90000, 250000}, 0, s.list));
+    spell::SpellPass pass = spell::battle_pass(st, *s.b.db);
+    spell::step_spells(pass, s.list);
+    EXPECT_EQ(st.scratch.outcomes.clone_marks.size(), ignored ? 0u : 1u) << ignored;
+  }
 }
 
 TEST(SpellStep, AStrikeTakesNoUnitItsStepCarriesOutOfReach) {
@@ -600,6 +1101,31 @@ TEST(SpellStep, LiveAreasHoldTheirBuffs) {
   EXPECT_EQ(held[0].id, 4);
   EXPECT_EQ(held[1].source, (Vec2{80000, 250000}));
   EXPECT_EQ(held[1].id, 5);
+  // A second buff is held too; an area whose life is over holds nothing.
+  std::get<AttachedMotion>(st.spells.back().motion).life_ms = 0;
+  auto& pulse = std::get<PulsingMotion>(st.spells.at(1).motion).pulse;
+  st.collect_area_buffs();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].source, at);
+  pulse.life_ms = 0;
+  st.collect_area_buffs();
+  EXPECT_TRUE(held.empty());
+}
+
+TEST(SpellStep, AnAreaHoldsItsSecondBuff) {
+  Stepper s = stepper([](CardDb& db) {
+    SpellHit hit;
+    hit.radius = 2000;
+    hit.buff = BuffApply{3, 500};
+    hit.buff2 = BuffApply{6, 500};
+    combat_test::card(db, "Zap").spell->shape = shape::PulsingAreaEffect{hit, 1000, 500, {}};
+  });
+  BattleState& st = s.st();
+  const Vec2 at{90000, 250000};
+  ASSERT_TRUE(spell::cast(*s.b.db, st.calib, st.arena, Team::Blue, s.b.row("Zap"), 11, at, 0, st.spells));
+  st.collect_area_buffs();
+  ASSERT_EQ(st.scratch.area_buffs.size(), 2u);
+  EXPECT_EQ(st.scratch.area_buffs[1].id, 7);
 }
 
 }  // namespace spell_step_test

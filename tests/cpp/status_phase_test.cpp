@@ -50,7 +50,13 @@ TEST(StatusPhase, ScheduledActionsCountDownAndFireInListOrder) {
                    Scheduled{100, DamageAction{id, 0, 100}},
                    Scheduled{50, DamageAction{gone, 40, 100}},
                    Scheduled{50, TransformAction{gone, second, false}}};
+  // A change that resets its unit's target.
+  const std::uint32_t reset = put(*st, "Knight");
+  st->ents.target[reset] = id;
+  st->scheduled.push_back(Scheduled{50, TransformAction{st->ents.id_of(reset), second, true}});
   st->phase_status();
+  EXPECT_EQ(st->ents.card[reset], second);
+  EXPECT_FALSE(st->ents.target[reset]);
   // The actions on the unit that is gone are dropped without a trace.
   EXPECT_EQ(st->scheduled.size(), 3u);
   EXPECT_TRUE(st->dmg.hits.empty());
@@ -169,6 +175,31 @@ TEST(StatusPhase, AStunPausesEveryLifetimeOnlyUnderItsKey) {
   }
 }
 
+// A drilling unit's lifetime waits from the tick after it went under until 19 ticks past its
+// hide time.
+TEST(StatusPhase, ADrillUnderGroundKeepsItsLifetime) {
+  struct Case {
+    std::uint32_t since;  // ticks since it went under
+    bool paused;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{10 + 19, true}, Case{10 + 20, false}}) {
+    auto st = battle();
+    st->calib.troop_lifetime = TroopLifetime::ExpiryAtLifetime;
+    const std::uint32_t s = put(*st, "Knight");
+    auto cards = std::make_shared<CardDb>(st->db());
+    EvoDef evo;
+    evo.drill = DrillDef{};
+    evo.drill->hide_ms = 500;
+    cards->card_mut(st->ents.card[s]).evo = evo;
+    st->cards = core_cards_of(cards);
+    st->lifetime_ms[s] = 1000;
+    st->tick = 200;
+    st->evo.drills = {DrillRun{st->ents.id_of(s), 0, 200 - c.since, 0, 0}};
+    st->run_lifetimes();
+    EXPECT_EQ(st->lifetime_ms[s], c.paused ? 1000 : 950) << c.since;
+  }
+}
+
 TEST(StatusPhase, TheKamikazeDrainFollowsItsArm) {
   struct Case {
     KamikazeTime arm;
@@ -186,13 +217,18 @@ TEST(StatusPhase, TheKamikazeDrainFollowsItsArm) {
     st->ents.kamikaze_from[s] = st->tick - c.from_ago;
     const std::uint32_t later = put(*st, "TestKamikaze");
     st->ents.kamikaze_from[later] = st->tick + 1;  // not yet
-    std::vector<std::int32_t> got;
+    // From this very tick, so small that a tick's share is below 1: it drains 1.
+    const std::uint32_t small = put(*st, "TestKamikaze");
+    st->ents.kamikaze_from[small] = st->tick;
+    st->ents.max_hp[small] = 10;
+    std::vector<std::int32_t> got, got_small;
     st->phase_status();
     for (const Hit& h : st->dmg.hits) {
-      EXPECT_EQ(h.target, st->ents.id_of(s));
-      got.push_back(h.amount);
+      ASSERT_NE(h.target, st->ents.id_of(later));
+      (h.target == st->ents.id_of(s) ? got : got_small).push_back(h.amount);
     }
     EXPECT_EQ(got, c.hits) << static_cast<int>(c.arm) << " " << c.from_ago;
+    EXPECT_EQ(got_small, c.arm == KamikazeTime::NotTaken ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{1});
   }
 }
 

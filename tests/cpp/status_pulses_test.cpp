@@ -99,6 +99,16 @@ TEST(StatusPulses, CrownTowersAndBuildingsTakeTheirShares) {
     EXPECT_EQ(hits[1].amount, 5);  // buildings take 50 %
     EXPECT_EQ(hits[2].amount, 10);
   }
+  // A tower's own figure is paid for every pulse a lagging clock owes.
+  auto st = battle();
+  const std::uint32_t princess = st->towers[1][1]->index;
+  BuffHit h = buff_hit(*st, princess, TestBuff::Poison, 60000, 10);
+  h.crown_amount = 6;
+  st->apply_buff(princess, h);
+  st->ents.buff(princess, 0).pulse_ms = -2500;
+  const auto hits = passes(*st, 1)[0];
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].amount, 18);
 }
 
 TEST(StatusPulses, ANoCrownBuffsClockStandsStillOnATower) {

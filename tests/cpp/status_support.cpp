@@ -46,6 +46,7 @@ Fixture build() {
   // The second forms: a troop with its own damage and a lifetime, and a building.
   CardDef second = copy_named(db, "Knight", "TestSecond");
   second.damage = 100;
+  second.speed = 45;  // not the Knight's
   second.collision_radius = 12345;
   second.lifetime_ms = 20000;
   const CardRow second_row = push(db, second);

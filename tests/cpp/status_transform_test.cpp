@@ -52,6 +52,16 @@ TEST(StatusTransform, AChangeKeepsTheEntityAndTakesTheNewRowsStats) {
   st->ents.kamikaze_from[u] = 3;
   st->ents.route[u] = {Vec2{1, 2}};
   st->lifetime_acc[u] = 55;
+  st->ents.spawn_ms[u] = 700;
+  st->ents.spawn_wave_left[u] = 2;
+  st->ents.life_state[u] = 3;
+  st->ents.life_ms[u] = 400;
+  st->ents.life_target[u] = st->ents.id_of(foe);
+  st->ents.life_n[u] = 5;
+  st->ents.dash_state[u] = DashState::Dashing;
+  st->ents.dash_mark[u] = 9;
+  st->ents.jumping[u] = true;
+  st->ents.stagger_ms[u] = 300;
 
   st->health_triggers(std::nullopt);
   const CardRow second = fixture().row("TestSecond");
@@ -72,6 +82,20 @@ TEST(StatusTransform, AChangeKeepsTheEntityAndTakesTheNewRowsStats) {
   EXPECT_EQ(st->ents.last_plan_tick[u], st->tick);
   EXPECT_EQ(st->ents.charge_progress[u], 0);
   EXPECT_EQ(st->ents.kamikaze_from[u], 0);
+  EXPECT_EQ(st->ents.spawn_ms[u], 0);
+  EXPECT_EQ(st->ents.spawn_wave_left[u], 0);
+  EXPECT_EQ(st->ents.life_state[u], 0);
+  EXPECT_EQ(st->ents.life_ms[u], 0);
+  EXPECT_FALSE(st->ents.life_target[u]);
+  EXPECT_EQ(st->ents.life_n[u], 0);
+  EXPECT_EQ(st->ents.dash_state[u], DashState::None);
+  EXPECT_EQ(st->ents.dash_mark[u], 0);
+  EXPECT_FALSE(st->ents.jumping[u]);
+  EXPECT_EQ(st->ents.stagger_ms[u], 0);
+  // It moves as a unit of its new row does.
+  EXPECT_EQ(st->ents.speed[u], st->ents.speed[put(*st, "TestSecond")]);
+  EXPECT_NE(st->ents.speed[u], st->ents.speed[foe]);
+  EXPECT_EQ(st->ents.flying[u], false);
   EXPECT_EQ(st->ents.target[u], st->ents.id_of(foe));
   EXPECT_EQ(st->ents.attack_phase[u], AttackPhase::Windup);
   EXPECT_EQ(st->ents.attack_ms[u], 150);

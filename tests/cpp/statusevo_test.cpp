@@ -39,7 +39,8 @@ constexpr std::int32_t kFallPct = 40;
 
 // Knights drop a barrel at half health; the flyer falls at 40 % into a Knight of no evolution
 // form and lands the landing card's area. Both evolved rows are let through unit creation.
-Board evo_board(FallGrounding arm = FallGrounding::StatusRebind, std::int32_t reset_path_ms = 500) {
+Board evo_board(FallGrounding arm = FallGrounding::StatusRebind, std::int32_t reset_path_ms = 500,
+                const char* grounded = "Skeleton") {
   Board b = combat_test::board({}, [&](Calib& c) { c.fall_grounding = arm; });
   // Edited after the reset: the decks' Knight could not be dealt with an evolved form.
   auto copy = std::make_shared<CardDb>(*b.db);
@@ -59,7 +60,7 @@ Board evo_board(FallGrounding arm = FallGrounding::StatusRebind, std::int32_t re
         FallDef fall;
         fall.at_hp_pct = kFallPct;
         fall.transition_ms = 1000;
-        fall.grounded.unit = *db.find("Skeleton");
+        fall.grounded.unit = *db.find(grounded);
         fall.landing = *db.card(r.landing).spell;
         fall.reset_path_ms = reset_path_ms;
         flyer.fall = fall;
@@ -190,6 +191,22 @@ TEST(Fall, EvolvedUnitsAreBornWithTheirFallAndStartingRingRuns) {
   EXPECT_EQ(b.st->falls[0], (FallRun{d, r.flyer, std::nullopt}));
   ASSERT_EQ(b.st->evo.rings.size(), 1u);
   EXPECT_EQ(b.st->evo.rings[0], (RingRun{k, Team::Red, b.row("Knight"), 9, Vec2{120000, 300000}, 100, {}}));
+}
+
+// The landed unit walks even when the row it lands as flies.
+TEST(Fall, TheLandedUnitWalksWhateverItsRow) {
+  Board b = evo_board(FallGrounding::StatusRebind, 500, "Bat");
+  const Rows r = rows_of(*b.db);
+  BattleState& st = *b.st;
+  const std::uint32_t s = b.put(Team::Blue, b.db->card(r.flyer).name.c_str(), {100000, 300000}).index;
+  st.ents.max_hp[s] = 1000;
+  st.ents.hp[s] = 400;
+  st.tick = 200;
+  st.fall_pass();
+  st.tick = 221;
+  st.fall_pass();
+  EXPECT_EQ(st.ents.card[s], b.row("Bat"));
+  EXPECT_FALSE(st.ents.flying[s]);
 }
 
 // A fall whose unit reaches its threshold at tick 200 with a 1000 ms transition at 50 ms ticks:
