@@ -244,6 +244,15 @@ TEST(SnapshotLoad, ReaderRefusals) {
       {"array", "[20]", "snapshot: invalid length 1, expected struct Snapshot with 55 elements at line 1 column 4"},
       {"path code", replace(good, "\"path_model\":", "\"path_model\":9,\"x\":"),
        "snapshot: unknown PathModel code 9 at line 1 column "},
+      // The first code past each model's variants, in the copy and at the top level.
+      {"path code 4", replace(good, "\"path_model\":", "\"path_model\":4,\"x\":"),
+       "snapshot: unknown PathModel code 4 at line 1 column "},
+      {"push code 3", replace(good, "\"push_model\":", "\"push_model\":3,\"x\":"),
+       "snapshot: unknown PushModel code 3 at line 1 column "},
+      {"top path code 4", replace(good, "},\"path_model\":", "},\"path_model\":4,\"x\":"),
+       "snapshot: unknown PathModel code 4 at line 1 column "},
+      {"top push code 3", replace(good, "},\"path_model\":", "},\"push_model\":3,\"path_model\":"),
+       "snapshot: unknown PushModel code 3 at line 1 column "},
   };
   for (const Refused& c : cases) {
     auto st = load(c.text);
