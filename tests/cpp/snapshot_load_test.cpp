@@ -242,6 +242,8 @@ TEST(SnapshotLoad, ReaderRefusals) {
       {"old format", R"({"format":19})", "snapshot format 19 != engine format 20"},
       {"twice", R"({"format":20,"format":20})", "snapshot: duplicate field `format` at line 1 column 21"},
       {"array", "[20]", "snapshot: invalid length 1, expected struct Snapshot with 55 elements at line 1 column 4"},
+      {"two elements", "[20,1]", "snapshot: trailing characters at line 1 column 5"},
+      {"text after", good + " x", "snapshot: trailing characters at line 1 column "},
       {"path code", replace(good, "\"path_model\":", "\"path_model\":9,\"x\":"),
        "snapshot: unknown PathModel code 9 at line 1 column "},
       // The first code past each model's variants, in the copy and at the top level.
@@ -263,7 +265,8 @@ TEST(SnapshotLoad, ReaderRefusals) {
   ASSERT_FALSE(t.has_value());
   EXPECT_EQ(t.error().rfind("snapshot self-check failed: saved hash 0x", 0), 0u) << t.error();
   EXPECT_NE(t.error().find(", rebuilt 0x"), std::string::npos);
-  // A key the reader does not know is passed over.
+  // Only whitespace may follow the document; a key the reader does not know is passed over.
+  EXPECT_TRUE(load(good + " \n\t").has_value());
   EXPECT_TRUE(load(replace(good, "{\"format\":20,", "{\"format\":20,\"extra\":[1,{}],")).has_value());
 }
 
