@@ -2,6 +2,7 @@
 // load, each written from a real battle's record with one value spoiled.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -261,10 +262,18 @@ TEST(SnapshotLoad, ReaderRefusals) {
     ASSERT_FALSE(st.has_value()) << c.what;
     EXPECT_EQ(st.error().substr(0, c.message.size()), c.message) << c.what;
   }
+  // The saved hash, then the one the loaded state rebuilds to: lowercase hexadecimal.
+  BattleState later = fight();
+  later.tick += 1;
+  auto hex = [](std::uint64_t v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(v));
+    return std::string(text);
+  };
   auto t = load(ticked);
   ASSERT_FALSE(t.has_value());
-  EXPECT_EQ(t.error().rfind("snapshot self-check failed: saved hash 0x", 0), 0u) << t.error();
-  EXPECT_NE(t.error().find(", rebuilt 0x"), std::string::npos);
+  EXPECT_EQ(t.error(), "snapshot self-check failed: saved hash " + hex(fight().state_hash(false)) + ", rebuilt " +
+                           hex(later.state_hash(false)));
   // Only whitespace may follow the document; a key the reader does not know is passed over.
   EXPECT_TRUE(load(good + " \n\t").has_value());
   EXPECT_TRUE(load(replace(good, "{\"format\":20,", "{\"format\":20,\"extra\":[1,{}],")).has_value());
@@ -394,6 +403,21 @@ std::expected<BattleState, std::string> load_omitting(const Snapshot& snap, std:
   if (!hash) return st;
   *doc->find("state_hash") = json::Value(*hash);
   return load(json::write_compact(*doc));
+}
+
+// The copy's own card values are applied before the card-data fingerprint is taken: a battle
+// saved under them loads into an object without them.
+TEST(SnapshotLoad, TheCopysCardValuesComeBeforeTheFingerprint) {
+  Snapshot valued = record_of(fight());
+  valued.calib.card_values = CardValues::Client16402;
+  valued.calib.card_value_overrides = {CardValue{"Giant", CardValueColumn::Hitpoints, 999}};
+  valued.calib.card_values_table = object().db->version;
+  auto run_db = CardDb::with_values(valued.calib, object().db);
+  ASSERT_TRUE(run_db.has_value()) << run_db.error();
+  ASSERT_NE((*run_db)->cards_fingerprint(), object().db->cards_fingerprint());
+  valued.cards_fingerprint = (*run_db)->cards_fingerprint();
+  auto st = load_rehashed(valued);
+  EXPECT_TRUE(st.has_value()) << st.error();
 }
 
 // Plays on a loaded battle until units stand in reused and new slots.
