@@ -42,7 +42,8 @@ const std::vector<std::int64_t>& deck() {
   return d;
 }
 
-// The object's cards and a mirror spell after them, for the checks that refuse such a card.
+// The object's cards and a mirror and a variant spell after them, for the checks that refuse
+// such a card.
 std::shared_ptr<const CardDb> with_mirror() {
   static const std::shared_ptr<const CardDb> db = [] {
     auto d = std::make_shared<CardDb>(*object().db);
@@ -51,6 +52,10 @@ std::shared_ptr<const CardDb> with_mirror() {
     mirror.kind = CardKind::Spell;
     mirror.spell = SpellDef{shape::Mirror{}, PlacementAnywhere{}};
     d->cards.push_back(mirror);
+    CardDef variant = mirror;
+    variant.name = "VariantSpell";
+    variant.spell = SpellDef{shape::Variant{}, PlacementAnywhere{}};
+    d->cards.push_back(variant);
     return std::shared_ptr<const CardDb>(std::move(d));
   }();
   return db;
@@ -311,6 +316,7 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
   const CardDb& db = *with_mirror();
   const auto cards = static_cast<std::uint16_t>(db.cards.size());
   const std::uint16_t mirror = row_where([](const CardDef& c) { return c.spell && c.spell->shape.get<shape::Mirror>(); });
+  const std::uint16_t variant = row_where([](const CardDef& c) { return c.spell && c.spell->shape.get<shape::Variant>(); });
   const std::uint16_t plain = row_where([](const CardDef& c) { return !c.enchant && !c.ability && !c.transform_at_hp; });
   const Snapshot base = record_of(fight());
   const std::uint32_t n = static_cast<std::uint32_t>(base.ents.alive.size());
@@ -349,6 +355,8 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
       {"hero row", [plain](Snapshot& s) { s.players[0].heroes.push_back(plain); }},
       {"spawn row", [cards](Snapshot& s) { s.spawn_queue.push_back(PendingSpawn{Team::Blue, cards}); }},
       {"mirror cell", [mirror, unit](Snapshot& s) { s.ents.card[unit] = mirror; }},
+      {"variant cell", [variant, unit](Snapshot& s) { s.ents.card[unit] = variant; }},
+      {"mirror spell", [mirror](Snapshot& s) { s.spells.push_back(Spell{Team::Blue, mirror}); }},
       {"mirror spawn", [mirror](Snapshot& s) { s.spawn_queue.push_back(PendingSpawn{Team::Blue, mirror}); }},
       {"mirror played", [mirror](Snapshot& s) { s.players[1].last_played = mirror; }},
       {"evo counter", [plain](Snapshot& s) { s.players[0].evo.push_back(EvoCounter{plain, plain, 0}); }},
