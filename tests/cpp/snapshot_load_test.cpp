@@ -56,6 +56,15 @@ std::shared_ptr<const CardDb> with_mirror() {
     variant.name = "VariantSpell";
     variant.spell = SpellDef{shape::Variant{}, PlacementAnywhere{}};
     d->cards.push_back(variant);
+    // And an evolved form of the first card that turns back into it, for the evolution counters
+    // and the scheduled transforms.
+    CardDef evolved = d->cards[0];
+    evolved.name += "Evo";
+    evolved.form_of = CardRow{0};
+    evolved.evo = EvoDef{};
+    evolved.transform_at_hp = TransformDef{50, CardRow{0}};
+    d->evolved_rows.push_back(static_cast<CardRow>(d->cards.size()));
+    d->cards.push_back(evolved);
     return std::shared_ptr<const CardDb>(std::move(d));
   }();
   return db;
@@ -317,6 +326,7 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
   const auto cards = static_cast<std::uint16_t>(db.cards.size());
   const std::uint16_t mirror = row_where([](const CardDef& c) { return c.spell && c.spell->shape.get<shape::Mirror>(); });
   const std::uint16_t variant = row_where([](const CardDef& c) { return c.spell && c.spell->shape.get<shape::Variant>(); });
+  const std::uint16_t turning = row_where([](const CardDef& c) { return c.transform_at_hp.has_value(); });
   const std::uint16_t plain = row_where([](const CardDef& c) { return !c.enchant && !c.ability && !c.transform_at_hp; });
   const Snapshot base = record_of(fight());
   const std::uint32_t n = static_cast<std::uint32_t>(base.ents.alive.size());
@@ -360,13 +370,24 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
       {"mirror spawn", [mirror](Snapshot& s) { s.spawn_queue.push_back(PendingSpawn{Team::Blue, mirror}); }},
       {"mirror played", [mirror](Snapshot& s) { s.players[1].last_played = mirror; }},
       {"evo counter", [plain](Snapshot& s) { s.players[0].evo.push_back(EvoCounter{plain, plain, 0}); }},
+      {"evo counter form", [](Snapshot& s) { s.players[0].evo.push_back(EvoCounter{0, 0, 0}); }},
       {"enchant cell", [plain, unit](Snapshot& s) { s.ents.enchant[unit] = EnchantSlot{EntityId{}, plain, 1, 0, 0}; }},
+      {"enchant shot", [plain](Snapshot& s) {
+         Projectile shot;
+         shot.enchant = EnchantPayload{EntityId{}, plain, 1};
+         s.projectiles.push_back(shot);
+       }},
       {"enchant pending", [plain](Snapshot& s) {
          s.effects.enchants.push_back(EnchantOn{EntityId{}, EnchantPayload{EntityId{}, plain, 1}});
        }},
       {"enchant picks", [unit](Snapshot& s) { s.ents.enchant_picks[unit].push_back(EntityId{}); }},
       {"transform", [plain, unit_id](Snapshot& s) {
          s.scheduled.push_back(Scheduled{0, TransformAction{unit_id, plain}});
+       }},
+      {"transform into", [turning, unit_id](Snapshot& s) {
+         s.ents.card[unit_id.index] = turning;
+         const std::uint16_t into = with_mirror()->cards[turning].transform_at_hp->unit == 0 ? 1 : 0;
+         s.scheduled.push_back(Scheduled{0, TransformAction{unit_id, into}});
        }},
       {"scheduled buff", [&db, unit_id](Snapshot& s) {
          s.scheduled.push_back(Scheduled{0, BuffAction{unit_id, static_cast<std::uint16_t>(db.buffs.size())}});

@@ -106,8 +106,20 @@ TEST(SnapshotFormat3, MigrationRewritesTheDocument) {
   EXPECT_EQ(at(v, "ents", "creation_seq"), "[2,1,3,0]");
   EXPECT_EQ(at(v, "ents", "creation_counter"), "4");
   EXPECT_EQ(at(v, "ents", "facing"), R"([{"x":0,"y":256},{"x":0,"y":-256},{"x":0,"y":256},{"x":0,"y":-256}])");
-  EXPECT_EQ(at(v, "ents", "hide"), R"(["Up","Up","Up","Up"])");
-  EXPECT_EQ(at(v, "ents", "knock_rem"), R"([{"x":0,"y":0},{"x":0,"y":0},{"x":0,"y":0},{"x":0,"y":0}])");
+  // The columns format 3 lacked, each slot at its start value.
+  const std::pair<const char*, const char*> added[] = {
+      {"retarget_on_resume", "false"}, {"knock_rem", R"({"x":0,"y":0})"}, {"knock_ms", "0"},
+      {"seg_dir", R"({"x":0,"y":0})"},  {"move_ticks", "0"},               {"hide", "\"Up\""},
+      {"hide_ms", "0"},                {"spawn_ms", "0"},                  {"spawn_wave_left", "0"},
+      {"spawned_by", "null"},          {"charge_progress", "0"},           {"charged", "false"},
+      {"avoid_offset", "0"},           {"push_target", R"({"x":0,"y":0})"}, {"push_speed", "0"},
+      {"push_active", "false"},        {"jumping", "false"},               {"attack_load_ms", "0"},
+      {"stomp_clock", "0"},
+  };
+  for (const auto& [column, cell] : added) {
+    const std::string c(cell);
+    EXPECT_EQ(at(v, "ents", column), "[" + c + "," + c + "," + c + "," + c + "]") << column;
+  }
   EXPECT_EQ(at(v, "ents", "slow_ms"), "absent");
   const json::Value* buffs = v.find("ents")->find("buffs");
   ASSERT_EQ(buffs->as_array()->size(), 16u);
