@@ -283,8 +283,9 @@ TEST(SnapshotFormat3, AMigratedSnapshotLoadsUnderTheOlderHash) {
 
 // After the hash matched, the rows the battle plays by go through the row table; 65535 stays.
 // No card table today has a format-3 row whose text cuts, so the table is empty and any other
-// row in a hand, a queue or a pending spawn is an index past it: an internal failure.
-TEST(SnapshotFormat3, TheRowTableRemapsHandsQueuesAndPendingSpawns) {
+// row in a hand, a queue, a pending spawn or the entity table is an index past it: an internal
+// failure.
+TEST(SnapshotFormat3, TheRowTableRemapsTheRowsTheBattlePlaysBy) {
   auto load = [](const std::function<void(BattleState&)>& lay) {
     return BattleState::load(format3_text(40, lay, two_spells()), two_spells(), shipped_arena().clone());
   };
@@ -296,8 +297,23 @@ TEST(SnapshotFormat3, TheRowTableRemapsHandsQueuesAndPendingSpawns) {
       {"hand", [](BattleState& st) { st.players[1].hand = {kEmptyHandSlot, 1}; }},
       {"queue", [](BattleState& st) { st.players[0].queue = {1}; }},
       {"pending spawn", [](BattleState& st) { st.spawn_queue.push_back(PendingSpawn{Team::Red, 1, 1}); }},
+      {"unit", [](BattleState& st) {
+         NewEntity unit;
+         unit.level = 1;
+         unit.pos = Vec2{9000, 9000};
+         unit.hp = 100;
+         unit.card = 1;
+         st.ents.insert(unit);
+       }},
   };
-  for (const auto& [what, lay] : rows) EXPECT_THROW((void)load(lay), InternalError) << what;
+  for (const auto& [what, lay] : rows) {
+    try {
+      auto st = load(lay);
+      ADD_FAILURE() << what << ": " << (st ? "loaded" : st.error());
+    } catch (const InternalError& e) {
+      EXPECT_STREQ(e.what(), "format-3 card row 1 past the row table") << what;
+    }
+  }
 }
 
 }  // namespace snapshot_migrate_test
