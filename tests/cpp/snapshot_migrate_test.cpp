@@ -303,7 +303,7 @@ TEST(SnapshotFormat3, TheRowTableRemapsTheRowsTheBattlePlaysBy) {
          unit.pos = Vec2{9000, 9000};
          unit.hp = 100;
          unit.card = 1;
-         st.ents.insert(unit);
+         st.ents.source[st.ents.insert(unit).index] = kNoCard;  // only its card row to remap
        }},
   };
   for (const auto& [what, lay] : rows) {
