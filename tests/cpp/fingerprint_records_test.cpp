@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "card/card_def.hpp"
 #include "card/unit_use.hpp"
@@ -288,6 +289,34 @@ TEST(FingerprintRecords, DeployRefusals) {
                          "NoHero",         "AbilityNotReady", "AbilitySpent", "CardPending"};
   for (std::uint8_t k = 0; k < 19; ++k)
     EXPECT_TRUE(starts(debug_text(DeployError::of(static_cast<DeployErrorKind>(k))), units[k]));
+}
+
+// The variants of the enums the card text prints by name, in declaration order; the five
+// indexed unit uses print their number.
+TEST(FingerprintRecords, EnumVariantsByName) {
+  const char* uses[] = {"Spell",           "Spawner",         "DeathSpawn",       "DeathAreaEffect",
+                        "SecondSummon",    "DeathProjectile", "DeathProjectileRelease", "DeployAreaEffect",
+                        "SpawnAreaEffect", "IdleArea",        "SpellSummon",      "ProjectileArea",
+                        "LifeState",       "Morph",           "Attach",           "GuardUnit",
+                        "LaneSwitchBomb",  "SoulUnit",        "SummonMember(3)",  "VariantForm(3)",
+                        "BuffDeathSpawn(3)", "Transform",     "Scheduled(3)",     "DeploySpawnArea",
+                        "DeploySpawn(3)"};
+  for (std::uint8_t k = 0; k < 25; ++k)
+    EXPECT_EQ(text(UnitUse{static_cast<UnitUse::Kind>(k), 3}), uses[k]) << int(k);
+  EXPECT_EQ(text(UnitUse::indexed(UnitUse::BuffDeathSpawn, 65535)), "BuffDeathSpawn(65535)");
+  EXPECT_EQ(text(UnitUse::of(UnitUse::Morph)), "Morph");
+
+  const std::pair<std::string, std::string> names[] = {
+      {text(StrikePick::HighestHp) + " " + text(StrikePick::AreaCentre) + " " + text(StrikePick::RankedCatches) +
+           " " + text(StrikePick::CountTiers),
+       "HighestHp AreaCentre RankedCatches CountTiers"},
+      {text(SpawnVia::Action) + " " + text(SpawnVia::OwnSpawn) + " " + text(SpawnVia::DeployArea),
+       "Action OwnSpawn DeployArea"},
+      {text(SpawnSource::Columns) + " " + text(SpawnSource::ActionInterval), "Columns ActionInterval"},
+      {text(CardKind(CardKind::Troop)) + " " + text(CardKind(CardKind::Building)) + " " + text(CardKind(CardKind::Spell)),
+       "Troop Building Spell"},
+  };
+  for (const auto& [got, want] : names) EXPECT_EQ(got, want);
 }
 
 }  // namespace fingerprint_records_test

@@ -2,6 +2,7 @@
 // load, each written from a real battle's record with one value spoiled.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -41,7 +42,8 @@ const std::vector<std::int64_t>& deck() {
   return d;
 }
 
-// The object's cards and a mirror spell after them, for the checks that refuse such a card.
+// The object's cards and a mirror and a variant spell after them, for the checks that refuse
+// such a card.
 std::shared_ptr<const CardDb> with_mirror() {
   static const std::shared_ptr<const CardDb> db = [] {
     auto d = std::make_shared<CardDb>(*object().db);
@@ -50,6 +52,19 @@ std::shared_ptr<const CardDb> with_mirror() {
     mirror.kind = CardKind::Spell;
     mirror.spell = SpellDef{shape::Mirror{}, PlacementAnywhere{}};
     d->cards.push_back(mirror);
+    CardDef variant = mirror;
+    variant.name = "VariantSpell";
+    variant.spell = SpellDef{shape::Variant{}, PlacementAnywhere{}};
+    d->cards.push_back(variant);
+    // And an evolved form of the first card that turns back into it, for the evolution counters
+    // and the scheduled transforms.
+    CardDef evolved = d->cards[0];
+    evolved.name += "Evo";
+    evolved.form_of = CardRow{0};
+    evolved.evo = EvoDef{};
+    evolved.transform_at_hp = TransformDef{50, CardRow{0}};
+    d->evolved_rows.push_back(static_cast<CardRow>(d->cards.size()));
+    d->cards.push_back(evolved);
     return std::shared_ptr<const CardDb>(std::move(d));
   }();
   return db;
@@ -242,19 +257,39 @@ TEST(SnapshotLoad, ReaderRefusals) {
       {"old format", R"({"format":19})", "snapshot format 19 != engine format 20"},
       {"twice", R"({"format":20,"format":20})", "snapshot: duplicate field `format` at line 1 column 21"},
       {"array", "[20]", "snapshot: invalid length 1, expected struct Snapshot with 55 elements at line 1 column 4"},
+      {"two elements", "[20,1]", "snapshot: trailing characters at line 1 column 5"},
+      {"text after", good + " x", "snapshot: trailing characters at line 1 column "},
       {"path code", replace(good, "\"path_model\":", "\"path_model\":9,\"x\":"),
        "snapshot: unknown PathModel code 9 at line 1 column "},
+      // The first code past each model's variants, in the copy and at the top level.
+      {"path code 4", replace(good, "\"path_model\":", "\"path_model\":4,\"x\":"),
+       "snapshot: unknown PathModel code 4 at line 1 column "},
+      {"push code 3", replace(good, "\"push_model\":", "\"push_model\":3,\"x\":"),
+       "snapshot: unknown PushModel code 3 at line 1 column "},
+      {"top path code 4", replace(good, "},\"path_model\":", "},\"path_model\":4,\"x\":"),
+       "snapshot: unknown PathModel code 4 at line 1 column "},
+      {"top push code 3", replace(good, "},\"path_model\":", "},\"push_model\":3,\"path_model\":"),
+       "snapshot: unknown PushModel code 3 at line 1 column "},
   };
   for (const Refused& c : cases) {
     auto st = load(c.text);
     ASSERT_FALSE(st.has_value()) << c.what;
     EXPECT_EQ(st.error().substr(0, c.message.size()), c.message) << c.what;
   }
+  // The saved hash, then the one the loaded state rebuilds to: lowercase hexadecimal.
+  BattleState later = fight();
+  later.tick += 1;
+  auto hex = [](std::uint64_t v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(v));
+    return std::string(text);
+  };
   auto t = load(ticked);
   ASSERT_FALSE(t.has_value());
-  EXPECT_EQ(t.error().rfind("snapshot self-check failed: saved hash 0x", 0), 0u) << t.error();
-  EXPECT_NE(t.error().find(", rebuilt 0x"), std::string::npos);
-  // A key the reader does not know is passed over.
+  EXPECT_EQ(t.error(), "snapshot self-check failed: saved hash " + hex(fight().state_hash(false)) + ", rebuilt " +
+                           hex(later.state_hash(false)));
+  // Only whitespace may follow the document; a key the reader does not know is passed over.
+  EXPECT_TRUE(load(good + " \n\t").has_value());
   EXPECT_TRUE(load(replace(good, "{\"format\":20,", "{\"format\":20,\"extra\":[1,{}],")).has_value());
 }
 
@@ -290,6 +325,8 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
   const CardDb& db = *with_mirror();
   const auto cards = static_cast<std::uint16_t>(db.cards.size());
   const std::uint16_t mirror = row_where([](const CardDef& c) { return c.spell && c.spell->shape.get<shape::Mirror>(); });
+  const std::uint16_t variant = row_where([](const CardDef& c) { return c.spell && c.spell->shape.get<shape::Variant>(); });
+  const std::uint16_t turning = row_where([](const CardDef& c) { return c.transform_at_hp.has_value(); });
   const std::uint16_t plain = row_where([](const CardDef& c) { return !c.enchant && !c.ability && !c.transform_at_hp; });
   const Snapshot base = record_of(fight());
   const std::uint32_t n = static_cast<std::uint32_t>(base.ents.alive.size());
@@ -328,16 +365,29 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
       {"hero row", [plain](Snapshot& s) { s.players[0].heroes.push_back(plain); }},
       {"spawn row", [cards](Snapshot& s) { s.spawn_queue.push_back(PendingSpawn{Team::Blue, cards}); }},
       {"mirror cell", [mirror, unit](Snapshot& s) { s.ents.card[unit] = mirror; }},
+      {"variant cell", [variant, unit](Snapshot& s) { s.ents.card[unit] = variant; }},
+      {"mirror spell", [mirror](Snapshot& s) { s.spells.push_back(Spell{Team::Blue, mirror}); }},
       {"mirror spawn", [mirror](Snapshot& s) { s.spawn_queue.push_back(PendingSpawn{Team::Blue, mirror}); }},
       {"mirror played", [mirror](Snapshot& s) { s.players[1].last_played = mirror; }},
       {"evo counter", [plain](Snapshot& s) { s.players[0].evo.push_back(EvoCounter{plain, plain, 0}); }},
+      {"evo counter form", [](Snapshot& s) { s.players[0].evo.push_back(EvoCounter{0, 0, 0}); }},
       {"enchant cell", [plain, unit](Snapshot& s) { s.ents.enchant[unit] = EnchantSlot{EntityId{}, plain, 1, 0, 0}; }},
+      {"enchant shot", [plain](Snapshot& s) {
+         Projectile shot;
+         shot.enchant = EnchantPayload{EntityId{}, plain, 1};
+         s.projectiles.push_back(shot);
+       }},
       {"enchant pending", [plain](Snapshot& s) {
          s.effects.enchants.push_back(EnchantOn{EntityId{}, EnchantPayload{EntityId{}, plain, 1}});
        }},
       {"enchant picks", [unit](Snapshot& s) { s.ents.enchant_picks[unit].push_back(EntityId{}); }},
       {"transform", [plain, unit_id](Snapshot& s) {
          s.scheduled.push_back(Scheduled{0, TransformAction{unit_id, plain}});
+       }},
+      {"transform into", [turning, unit_id](Snapshot& s) {
+         s.ents.card[unit_id.index] = turning;
+         const std::uint16_t into = with_mirror()->cards[turning].transform_at_hp->unit == 0 ? 1 : 0;
+         s.scheduled.push_back(Scheduled{0, TransformAction{unit_id, into}});
        }},
       {"scheduled buff", [&db, unit_id](Snapshot& s) {
          s.scheduled.push_back(Scheduled{0, BuffAction{unit_id, static_cast<std::uint16_t>(db.buffs.size())}});
@@ -382,6 +432,21 @@ std::expected<BattleState, std::string> load_omitting(const Snapshot& snap, std:
   if (!hash) return st;
   *doc->find("state_hash") = json::Value(*hash);
   return load(json::write_compact(*doc));
+}
+
+// The copy's own card values are applied before the card-data fingerprint is taken: a battle
+// saved under them loads into an object without them.
+TEST(SnapshotLoad, TheCopysCardValuesComeBeforeTheFingerprint) {
+  Snapshot valued = record_of(fight());
+  valued.calib.card_values = CardValues::Client16402;
+  valued.calib.card_value_overrides = {CardValue{"Giant", CardValueColumn::Hitpoints, 999}};
+  valued.calib.card_values_table = object().db->version;
+  auto run_db = CardDb::with_values(valued.calib, object().db);
+  ASSERT_TRUE(run_db.has_value()) << run_db.error();
+  ASSERT_NE((*run_db)->cards_fingerprint(), object().db->cards_fingerprint());
+  valued.cards_fingerprint = (*run_db)->cards_fingerprint();
+  auto st = load_rehashed(valued);
+  EXPECT_TRUE(st.has_value()) << st.error();
 }
 
 // Plays on a loaded battle until units stand in reused and new slots.

@@ -106,8 +106,20 @@ TEST(SnapshotFormat3, MigrationRewritesTheDocument) {
   EXPECT_EQ(at(v, "ents", "creation_seq"), "[2,1,3,0]");
   EXPECT_EQ(at(v, "ents", "creation_counter"), "4");
   EXPECT_EQ(at(v, "ents", "facing"), R"([{"x":0,"y":256},{"x":0,"y":-256},{"x":0,"y":256},{"x":0,"y":-256}])");
-  EXPECT_EQ(at(v, "ents", "hide"), R"(["Up","Up","Up","Up"])");
-  EXPECT_EQ(at(v, "ents", "knock_rem"), R"([{"x":0,"y":0},{"x":0,"y":0},{"x":0,"y":0},{"x":0,"y":0}])");
+  // The columns format 3 lacked, each slot at its start value.
+  const std::pair<const char*, const char*> added[] = {
+      {"retarget_on_resume", "false"}, {"knock_rem", R"({"x":0,"y":0})"}, {"knock_ms", "0"},
+      {"seg_dir", R"({"x":0,"y":0})"},  {"move_ticks", "0"},               {"hide", "\"Up\""},
+      {"hide_ms", "0"},                {"spawn_ms", "0"},                  {"spawn_wave_left", "0"},
+      {"spawned_by", "null"},          {"charge_progress", "0"},           {"charged", "false"},
+      {"avoid_offset", "0"},           {"push_target", R"({"x":0,"y":0})"}, {"push_speed", "0"},
+      {"push_active", "false"},        {"jumping", "false"},               {"attack_load_ms", "0"},
+      {"stomp_clock", "0"},
+  };
+  for (const auto& [column, cell] : added) {
+    const std::string c(cell);
+    EXPECT_EQ(at(v, "ents", column), "[" + c + "," + c + "," + c + "," + c + "]") << column;
+  }
   EXPECT_EQ(at(v, "ents", "slow_ms"), "absent");
   const json::Value* buffs = v.find("ents")->find("buffs");
   ASSERT_EQ(buffs->as_array()->size(), 16u);
@@ -197,11 +209,28 @@ TEST(SnapshotFormat3, MigrationRefusals) {
             "format-3 snapshot: CardDef Debug layout changed; the v3 fingerprint cannot be rebuilt");
 }
 
-// A whole battle written the way format 3 wrote it: no units, so no card row to carry over.
-std::string format3_text(std::uint32_t tick) {
+// The mirror and a plain spell of one level after it: still no format-3 row.
+std::shared_ptr<const CardDb> two_spells() {
+  static const std::shared_ptr<const CardDb> db = [] {
+    auto d = std::make_shared<CardDb>(*spell_only());
+    d->rarities.push_back(RarityRow{"Common", {}, 1, 0});
+    CardDef plain = card(CardKind::Spell);
+    plain.name = "PlainSpell";
+    plain.rarity = "Common";
+    plain.spell = SpellDef{};
+    d->cards.push_back(plain);
+    return std::shared_ptr<const CardDb>(std::move(d));
+  }();
+  return db;
+}
+
+// A whole battle written the way format 3 wrote it: no units, so no card row to carry over
+// unless `lay` puts one in.
+std::string format3_text(std::uint32_t tick, const std::function<void(BattleState&)>& lay = {},
+                         std::shared_ptr<const CardDb> db = spell_only()) {
   BattleState st;
   auto cards = std::make_shared<CoreCards>();
-  cards->db = spell_only();
+  cards->db = std::move(db);
   st.cards = std::move(cards);
   st.arena = shipped_arena().clone();
   st.calib = shipped_calib_clone();
@@ -209,6 +238,7 @@ std::string format3_text(std::uint32_t tick) {
   const ElixirRates elixir = elixir_rates(st.calib);
   st.mana_unit = elixir.unit;
   st.mana_rate = elixir.rate;
+  if (lay) lay(st);
   auto v = json::parse(st.save());
   json::Object& top = *v->as_object();
   for (json::Member& m : top) {
@@ -249,6 +279,41 @@ TEST(SnapshotFormat3, AMigratedSnapshotLoadsUnderTheOlderHash) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().rfind("snapshot (migrated from format 3): invalid value: integer `-4`", 0), 0u)
       << refused.error();
+}
+
+// After the hash matched, the rows the battle plays by go through the row table; 65535 stays.
+// No card table today has a format-3 row whose text cuts, so the table is empty and any other
+// row in a hand, a queue, a pending spawn or the entity table is an index past it: an internal
+// failure.
+TEST(SnapshotFormat3, TheRowTableRemapsTheRowsTheBattlePlaysBy) {
+  auto load = [](const std::function<void(BattleState&)>& lay) {
+    return BattleState::load(format3_text(40, lay, two_spells()), two_spells(), shipped_arena().clone());
+  };
+  auto empty = load([](BattleState& st) { st.players[0].hand = {kEmptyHandSlot, kEmptyHandSlot}; });
+  ASSERT_TRUE(empty.has_value()) << empty.error();
+  EXPECT_EQ(empty->players[0].hand, (std::vector<std::uint16_t>{kEmptyHandSlot, kEmptyHandSlot}));
+
+  const std::pair<const char*, std::function<void(BattleState&)>> rows[] = {
+      {"hand", [](BattleState& st) { st.players[1].hand = {kEmptyHandSlot, 1}; }},
+      {"queue", [](BattleState& st) { st.players[0].queue = {1}; }},
+      {"pending spawn", [](BattleState& st) { st.spawn_queue.push_back(PendingSpawn{Team::Red, 1, 1}); }},
+      {"unit", [](BattleState& st) {
+         NewEntity unit;
+         unit.level = 1;
+         unit.pos = Vec2{9000, 9000};
+         unit.hp = 100;
+         unit.card = 1;
+         st.ents.source[st.ents.insert(unit).index] = kNoCard;  // only its card row to remap
+       }},
+  };
+  for (const auto& [what, lay] : rows) {
+    try {
+      auto st = load(lay);
+      ADD_FAILURE() << what << ": " << (st ? "loaded" : st.error());
+    } catch (const InternalError& e) {
+      EXPECT_STREQ(e.what(), "format-3 card row 1 past the row table") << what;
+    }
+  }
 }
 
 }  // namespace snapshot_migrate_test

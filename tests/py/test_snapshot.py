@@ -454,6 +454,16 @@ def test_the_catalogue_check_names_a_waiting_unit_outside_it():
         kobrant.Battle(NAMES, SLOTS).load(b.save())
 
 
+def test_the_catalogue_check_names_a_pending_spawn_before_the_board():
+    wider = kobrant.Battle(NAMES + ["Musketeer"], SLOTS)
+    wider.reset(7, [DECK, DECK], 1, 0, None, None, [(0, 8, 60000, 150000, -1)])
+    doc = json.loads(wider.save())
+    row = doc["ents"]["card"][6]  # the unit after the six towers
+    doc["spawn_queue"].append({"team": "Red", "card": row, "level": 11, "pos": {"x": 60000, "y": 450000}})
+    with pytest.raises(ValueError, match="^snapshot pending spawn Musketeer not in catalogue$"):
+        kobrant.Battle(NAMES, SLOTS).load(rehashed(wider, doc))
+
+
 def runs_on_alike_after_load(a, names, commands, save_at, ticks):
     """Steps a through the commands; from save_at on, a battle loaded from a's snapshot steps
     beside it and must hash alike after every tick."""
