@@ -704,24 +704,29 @@ TEST(CalibCopyNames, KeysInDeclarationOrderWithTheirForms) {
 
 TEST(CalibCopyNames, EveryVariantIsWrittenAndReadByItsName) {
   auto fields = calib_copy_fields();
-  // Record k holds index k in every option field, or the field's last index.
+  // Record k holds index k in every option field, or the field's last index; the odd records
+  // give every name in the object form.
   for (std::size_t k = 0; k < 5; ++k) {
     Calib calib = shipped_calib_clone();
+    std::map<std::string, std::string, std::less<>> written;
     std::map<std::string, std::optional<std::string>, std::less<>> doc;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (kRows[i].form != Option && kRows[i].form != Territory) continue;
       auto names = split(kRows[i].names);
       std::size_t at = std::min(k, names.size() - 1);
       if (kRows[i].form == Option) calib_copy::set_index(calib, fields[i], at);
-      doc[std::string(kRows[i].key)] = quoted(names[at]);
+      std::string name = quoted(names[at]);
+      written[std::string(kRows[i].key)] = name;
+      doc[std::string(kRows[i].key)] = k % 2 ? cat("{", name, ":null}") : name;
     }
-    auto members = written_members(copy_text(calib));
-    ASSERT_EQ(members.size(), 430u);
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (auto d = doc.find(kRows[i].key); d != doc.end()) {
-        EXPECT_EQ(members[i].second, *d->second) << members[i].first;
+    std::size_t checked = 0;
+    for (const auto& [key, value] : written_members(copy_text(calib))) {
+      if (auto w = written.find(key); w != written.end()) {
+        EXPECT_EQ(value, w->second) << key;
+        ++checked;
       }
     }
+    EXPECT_EQ(checked, written.size());
 
     Both both = read_both(object_text(doc));
     ASSERT_TRUE(both.text) << both.text.error();
