@@ -728,11 +728,8 @@ TEST(CalibCopyNames, EveryVariantIsWrittenAndReadByItsName) {
     }
     EXPECT_EQ(checked, written.size());
 
-    Both both = read_both(object_text(doc));
-    ASSERT_TRUE(both.text) << both.text.error();
-    ASSERT_TRUE(both.value) << both.value.error();
-    EXPECT_EQ(*both.text, calib) << k;
-    EXPECT_EQ(*both.value, calib) << k;
+    SCOPED_TRACE(k);
+    EXPECT_BOTH_READ_AS(object_text(doc), calib);
   }
 }
 

@@ -62,11 +62,8 @@ TEST(CalibCopyEnum, EveryIndexOfEveryEnumRoundTrips) {
     if (k == 1) {
       EXPECT_EQ(calib.path_search, PathSearch::TraceFittedAstar);
     }
-    Both both = read_both(copy_text(calib));
-    ASSERT_TRUE(both.text) << both.text.error();
-    ASSERT_TRUE(both.value) << both.value.error();
-    EXPECT_EQ(*both.text, calib) << k;
-    EXPECT_EQ(*both.value, calib) << k;
+    SCOPED_TRACE(k);
+    EXPECT_BOTH_READ_AS(copy_text(calib), calib);
   }
 }
 
