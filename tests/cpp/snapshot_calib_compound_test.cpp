@@ -99,6 +99,7 @@ TEST(CalibCopyCompound, ListsAndText) {
       {"death_ring_units", "[1]", "invalid type: integer `1`, expected a string", ""},
       {"death_ring_units", "{}", "invalid type: map, expected a sequence", ""},
       {"card_values_table", "\"\"", "", ""},
+      {"card_values_table", "\"a\\\"b\\\\c\\n\"", "", ""},
       {"card_values_table", "[]", "invalid type: sequence, expected a string", ""},
       {"pulsing_area_offsets", "[[\"Poison\",-250],[\"Tornado\",0]]", "", ""},
       {"pulsing_area_offsets", "[]", "", ""},

@@ -62,11 +62,8 @@ TEST(CalibCopyEnum, EveryIndexOfEveryEnumRoundTrips) {
     if (k == 1) {
       EXPECT_EQ(calib.path_search, PathSearch::TraceFittedAstar);
     }
-    Both both = read_both(copy_text(calib));
-    ASSERT_TRUE(both.text) << both.text.error();
-    ASSERT_TRUE(both.value) << both.value.error();
-    EXPECT_EQ(*both.text, calib) << k;
-    EXPECT_EQ(*both.value, calib) << k;
+    SCOPED_TRACE(k);
+    EXPECT_BOTH_READ_AS(copy_text(calib), calib);
   }
 }
 
@@ -128,6 +125,7 @@ TEST(CalibCopyEnum, TextFormLaw) {
       {"\fReset", "expected value at line 1 column 1"},
       {"\"Reset \"", "unknown variant `Reset `, expected `Pause` or `Reset` at line 1 column 8"},
       {"\"RESET\"", "unknown variant `RESET`, expected `Pause` or `Reset` at line 1 column 7"},
+      {"\"Paus\"", "unknown variant `Paus`, expected `Pause` or `Reset` at line 1 column 6"},
       {"{}", "expected value at line 1 column 2"},
       {"{ }", "expected value at line 1 column 3"},
       {"{", "EOF while parsing an object at line 1 column 1"},
@@ -162,6 +160,7 @@ TEST(CalibCopyEnum, ValueFormLaw) {
       {"\"Reset\"", "1"},
       {"{\"Reset\":null}", "1"},
       {"\"P\\u0061use\"", "0"},
+      {"\"Paus\"", "unknown variant `Paus`, expected `Pause` or `Reset`"},
       {"0", "invalid type: integer `0`, expected string or map"},
       {"null", "invalid type: null, expected string or map"},
       {"[\"Reset\"]", "invalid type: sequence, expected string or map"},

@@ -120,10 +120,12 @@ TEST(CalibCopyObject, ModelCodes) {
 
 TEST(CalibCopyObject, RepeatedAndUnknownKeys) {
   // A field's key twice is refused before its second value is looked at.
+  // The refusal stands at the repeated key's closing quote.
   for (std::string_view second : {"50", "[malformed"}) {
     std::string doc = object_text({}, cat("\"tick_ms\":", second));
     json::Cursor c(doc);
-    EXPECT_EQ(without_position(deserialize_calib_text(c).error()), "duplicate field `tick_ms`");
+    EXPECT_EQ(deserialize_calib_text(c).error(),
+              cat("duplicate field `tick_ms` at line 1 column ", std::to_string(doc.rfind("\"tick_ms\"") + 9)));
   }
   // Unknown keys, repeated, deep or of any case, are passed over.
   // As deep as a kept value may be here; the text reader passes over any depth.

@@ -91,6 +91,16 @@ inline Both read_both(std::string_view doc) {
   return {std::move(text), std::move(value)};
 }
 
+// Both readers take the document and give `want`.
+#define EXPECT_BOTH_READ_AS(doc, want)                   \
+  do {                                                   \
+    Both both_ = read_both(doc);                         \
+    ASSERT_TRUE(both_.text) << both_.text.error();       \
+    ASSERT_TRUE(both_.value) << both_.value.error();     \
+    EXPECT_EQ(*both_.text, want);                        \
+    EXPECT_EQ(*both_.value, want);                       \
+  } while (false)
+
 // Texts joined (GCC 12 warns falsely on a literal + std::string).
 template <class... T>
 std::string cat(const T&... parts) {

@@ -104,6 +104,7 @@ TEST(CalibCopyTable, OwnDefaultsAreNotTheShippedValues) {
   EXPECT_EQ(d.death_pushback, DeathPushback::NotRead);
   // Everything else is the zero of its form.
   EXPECT_EQ(d.mana_regen_ms_3x, 0);
+  EXPECT_FALSE(d.spawn_pathfind_reach_from_speed);
   EXPECT_FALSE(d.repath_interval_ticks);
   EXPECT_EQ(d.struck_contact_order, StruckContactOrder::WholePass);
   EXPECT_EQ(variant_name(d.card_values), "None");
