@@ -138,7 +138,10 @@ def sync(tree):
                 if a.read() == b.read():
                     continue
         os.makedirs(os.path.dirname(dst), exist_ok=True)
-        shutil.copy2(src, dst)
+        # A fresh time, not the source's: a file edited before the last build reads as older than
+        # its object, and ninja would not rebuild it.
+        shutil.copyfile(src, dst)
+        shutil.copymode(src, dst)
 
 
 class Suite:
