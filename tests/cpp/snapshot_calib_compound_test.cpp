@@ -103,6 +103,7 @@ TEST(CalibCopyCompound, ListsAndText) {
       {"card_values_table", "[]", "invalid type: sequence, expected a string", ""},
       {"pulsing_area_offsets", "[[\"Poison\",-250],[\"Tornado\",0]]", "", ""},
       {"pulsing_area_offsets", "[]", "", ""},
+      {"pulsing_area_offsets", "[[\"Poi\\\"son\\u0001\",1]]", "", ""},
       {"pulsing_area_offsets", "[[\"Poison\",1,2]]", "trailing characters", "invalid length 3, expected fewer elements in array"},
       {"pulsing_area_offsets", "[[\"Poison\"]]", "invalid length 1, expected a tuple of size 2", ""},
       {"pulsing_area_offsets", "[\"Poison\"]", "invalid type: string \"Poison\", expected a tuple of size 2", ""},

@@ -151,6 +151,28 @@ TEST(CalibCopyObject, RepeatedAndUnknownKeys) {
   EXPECT_EQ(escaped.text->tick_ms, 50);
 }
 
+// Faults between the members are the JSON reader's own, raised where they stand.
+TEST(CalibCopyObject, SyntaxBetweenMembers) {
+  std::string open = copy_text(shipped_calib());
+  open.pop_back();  // the closing brace
+  const std::pair<std::string, std::string_view> cases[] = {
+      {cat(open, ",}"), "trailing comma"},
+      {cat(open, " \"zz\":1}"), "expected `,` or `}`"},
+      {cat(open, ",5:1}"), "key must be a string"},
+      {cat(open, ",\"zz\" 1}"), "expected `:`"},
+      {cat(open, ",\"tick_ms\" 1}"), "duplicate field `tick_ms`"},
+      {cat("{\"tick_ms\" 1}"), "expected `:`"},
+      {open, "EOF while parsing an object"},
+      {cat(open, ",\"zz\":"), "EOF while parsing a value"},
+  };
+  for (const auto& [doc, error] : cases) {
+    json::Cursor c(doc);
+    auto read = deserialize_calib_text(c);
+    ASSERT_FALSE(read) << doc.substr(doc.size() - 12);
+    EXPECT_EQ(without_position(read.error()), error) << doc.substr(doc.size() - 12);
+  }
+}
+
 TEST(CalibCopyObject, ValueFormFailsAtTheFirstKeyInByteOrder) {
   // add_character_range_to_radius sorts before tick_ms although it is written after it.
   Both both = read_both(object_text({{"tick_ms", "true"}, {"add_character_range_to_radius", "1"}}));
