@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "card/area_convert.hpp"
 #include "card/block_builders.hpp"
@@ -600,6 +602,10 @@ TEST(CarddbArea, UnitAreaRows) {
   t.add(R"({"name":"Pop","radius_milli":500,"damage":40,)" + kHits + "}");
   EXPECT_EQ(idle_buff_area_of(Tables::area(R"({"name":"I","spawn_area_effect_object":"Pop",)" + pulse + "}"), t.buffs, t.tables).error(),
             "idle buff area I is neither a one-shot nor a pulsing area; not simulated");
+  EXPECT_EQ(idle_buff_area_of(Tables::area(R"({"name":"I",)" + pulse + R"(,"action_graph":{"class_types":["ActionX"],"mechanic":true}})"),
+                              t.buffs, t.tables)
+                .error(),
+            "idle buff area I runs an action graph this loader does not read (ActionX)");
   const std::string graph = R"({"name":"Dep","radius_milli":500,"damage":40,)" + kHits +
                             R"(,"action_graph":{"class_types":["ActionSpawn"],"spawns":["CharacterType:Golem"],"mechanic":true}})";
   EXPECT_TRUE(deploy_area_effect_of(Tables::area(graph), "Golem", t.buffs, t.tables));
@@ -607,6 +613,19 @@ TEST(CarddbArea, UnitAreaRows) {
             "deploy area effect Dep runs an action graph this loader does not read (ActionSpawn; spawns CharacterType:Golem)");
   EXPECT_EQ(spawn_area_effect_of(Tables::area(graph), t.buffs, t.tables).error(),
             "spawn area effect Dep runs an action graph this loader does not read (ActionSpawn; spawns CharacterType:Golem)");
+  // Only a graph that spawns the owner alone, with nothing else, is the owner's own deploy.
+  for (const auto& [graph_json, listed] : std::vector<std::pair<std::string, std::string>>{
+           {R"({"class_types":["ActionSpawn","ActionX"],"spawns":["CharacterType:Golem"],"mechanic":true})",
+            "ActionSpawn, ActionX; spawns CharacterType:Golem"},
+           {R"({"class_types":["ActionX"],"spawns":["CharacterType:Golem"],"mechanic":true})", "ActionX; spawns CharacterType:Golem"},
+           {R"({"class_types":["ActionSpawn"],"spawns":["CharacterType:Golem","CharacterType:Golem"],"mechanic":true})",
+            "ActionSpawn; spawns CharacterType:Golem, CharacterType:Golem"},
+           {R"({"class_types":["ActionSpawn"],"spawns":["Golem"],"mechanic":true})", "ActionSpawn; spawns Golem"}})
+    EXPECT_EQ(deploy_area_effect_of(Tables::area(R"({"name":"Dep","radius_milli":500,"damage":40,)" + kHits +
+                                                 R"(,"action_graph":)" + graph_json + "}"),
+                                    "Golem", t.buffs, t.tables)
+                  .error(),
+              "deploy area effect Dep runs an action graph this loader does not read (" + listed + ")");
 }
 
 TEST(CarddbArea, DeathProjectile) {

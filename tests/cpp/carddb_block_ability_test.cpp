@@ -9,6 +9,7 @@ namespace kobrant {
 namespace carddb_block_ability_test {
 
 using testing::refusal;
+using testing::with;
 
 // A button named B with the given head columns (after the name) and effect.
 std::optional<RawAbility> button(const std::string& head, const std::string& effect) {
@@ -120,14 +121,6 @@ TEST(CarddbBlockAbility, OtherEffects) {
   ASSERT_TRUE(timed_chain && *timed_chain) << refusal(timed_chain);
   EXPECT_EQ(std::get<effect::DashChain>((*timed_chain)->effect).immune_ms, 200);
   EXPECT_EQ(std::get<effect::DashChain>((*timed_chain)->effect).pending_speed_pct, 60);
-}
-
-// Replaces the first occurrence of a column's text in an effect.
-std::string with(std::string effect, const std::string& from, const std::string& to) {
-  const auto at = effect.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) effect.replace(at, from.size(), to);
-  return effect;
 }
 
 TEST(CarddbBlockAbility, Refusals) {
