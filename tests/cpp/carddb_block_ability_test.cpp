@@ -194,6 +194,8 @@ TEST(CarddbBlockAbility, Refusals) {
       {cooled, kChain,
        "ability B: Some(1) charges and cooldown Some(100); one charge, the cooldown from the ledger, is simulated"},
       {kTimed, kChain, "ability B: a cost below 0, or a CastTime or TriggerDelay, is not simulated on a chain"},
+      {R"("mana_cost":1,"max_charges":1,"cast_ms":500,"trigger_delay_ms":0)", kChain,
+       "ability B: a cost below 0, or a CastTime or TriggerDelay, is not simulated on a chain"},
       {kOne, R"("kind":"taunt")", "ability B: effect taunt is not simulated on a champion"},
       {kTimed, R"("kind":"taunt")", "ability B: a cost below 0, or a CastTime or TriggerDelay, is not simulated on a chain"},
       {kOne, with(kChain, R"("Closest")", R"("Farthest")"),

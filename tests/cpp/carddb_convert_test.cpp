@@ -6,6 +6,7 @@
 
 #include "card/convert_unit.hpp"
 #include "card/convert_unit_helpers.hpp"
+#include "card/units_row.hpp"
 #include "carddb_block_support.hpp"
 #include "json/value.hpp"
 
@@ -439,6 +440,18 @@ TEST(CarddbConvert, Helpers) {
   EXPECT_EQ(graph_refusal(g, "the unit"),
             "the unit runs an action graph this loader does not read (ActionGroup, ActionPlayEffect; spawns A, B)");
 
+  // An underground block with neither speed nor morph is no walk, even off the enemy side.
+  auto no_walk = spawn_pathfind_of(RawSpawnPathfind{}, false);
+  ASSERT_TRUE(no_walk) << no_walk.error();
+  EXPECT_EQ(*no_walk, (std::pair<std::optional<SpawnPathfindDef>, std::optional<std::string>>{}));
+  RawSpawnPathfind morphing;
+  morphing.speed = 30;
+  morphing.morph = "Hut";
+  auto walk = spawn_pathfind_of(morphing, true);
+  ASSERT_TRUE(walk) << walk.error();
+  EXPECT_EQ(walk->first, (SpawnPathfindDef{30, kUnresolved}));
+  EXPECT_EQ(walk->second, "Hut");
+
   auto bomb = bomb_shape_of(row(R"({"name":"B","kind":"building","deploy_time_ms":3000,"death_damage":94,"death_damage_radius_milli":3000})"));
   ASSERT_TRUE(std::holds_alternative<BombShape::Bomb>(bomb.v));
   EXPECT_EQ(std::get<BombShape::Bomb>(bomb.v).damage, 94);
@@ -488,7 +501,8 @@ TEST(CarddbConvert, BombShapeColumns) {
        {R"("hitpoints":1)", R"("damage":1)", R"("hit_speed_ms":1)", R"("range_milli":1)", R"("lifetime_ms":1)",
         R"("speed":1)", R"("shield_hitpoints":1)", R"("projectile":"P")", R"("death_spawn_projectile":"P")",
         R"("deploy_area_effect":"A")", R"("spawn_area_object":"A")", R"("hides_when_not_attacking":true)",
-        R"("kamikaze":true)"}) {
+        R"("kamikaze":true)", R"("spawner":{})", R"("action_graph":{})", R"("spawn_pathfind":{})", R"("charge":{})",
+        R"("jump":{})", R"("buff_on_damage":{})", R"("second_summon":{})"}) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(shape(bomb + "," + extra + "}"))) << extra;
     EXPECT_TRUE(std::holds_alternative<std::monostate>(shape(bottle + "," + extra + "}"))) << extra;
   }
@@ -553,6 +567,26 @@ TEST(CarddbConvert, DeployProjectileHit) {
             "deploy projectile D deals damage but has no radius");
   EXPECT_EQ(deploy_projectile_of(*json::parse(R"({"name":"D","damage":10,"radius_milli":1000,"action_graph":{"class_types":["ActionX"],"mechanic":true}})")).error(),
             "deploy projectile D runs an action graph this loader does not read (ActionX)");
+}
+
+
+// A units row takes its kind from the table it came from, whatever kind it names, and counts one
+// when it names no count.
+TEST(CarddbConvert, UnitsRowKindAndCount) {
+  Tables t;
+  t.units["Hut"] = *json::parse(R"({"name":"Hut","source_table":"buildings","kind":"troop","count":3})");
+  t.units["Imp"] = *json::parse(R"({"name":"Imp","source_table":"characters","kind":"building"})");
+  t.units["Bad"] = *json::parse(R"([1])");
+  auto hut = read_units_row(t.tables, "Hut");
+  ASSERT_TRUE(hut) << hut.error();
+  EXPECT_EQ(hut->kind, CardKind::Building);
+  EXPECT_EQ(hut->count, 3);
+  auto imp = read_units_row(t.tables, "Imp");
+  ASSERT_TRUE(imp) << imp.error();
+  EXPECT_EQ(imp->kind, CardKind::Troop);
+  EXPECT_EQ(imp->count, 1);
+  EXPECT_EQ(read_units_row(t.tables, "Bad").error(), "units.Bad is not an object");
+  EXPECT_EQ(read_units_row(t.tables, "None").error(), "spawned unit None has no units record");
 }
 
 }  // namespace

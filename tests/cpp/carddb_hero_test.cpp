@@ -56,6 +56,9 @@ TEST(CarddbHero, FormWornForTheBuffsLife) {
   const std::string two_buffs = "[" + kBuff + "," + kBuff +
                                 R"(,{"delay_ms":0,"do":"form","form":"F"},{"delay_ms":4000,"do":"form","form":"HeroKnight"}])";
   EXPECT_NE(h.group(two_buffs).error().find("are not one form worn for the one buff's life"), std::string::npos);
+  auto plain = h.group("[" + kBuff + R"(,{"delay_ms":0,"do":"form","form":"HeroFury"},{"delay_ms":4000,"do":"form","form":"HeroKnight"}])");
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(plain->steps[1], (AbilityStep{0, step::FormWhileBuff{std::get<step::OwnBuff>(plain->steps[0].action).buff.buff, false}}));
   // Each condition of the swap broken alone.
   const std::pair<std::string, std::string> swaps[] = {
       {R"({"delay_ms":1,"do":"form","form":"HeroFury"},{"delay_ms":4000,"do":"form","form":"HeroKnight"})",
@@ -133,6 +136,9 @@ TEST(CarddbHero, StepRefusals) {
             "H: step 0: a DamageMultiplier on a hero that does not strike with its own damage; not simulated");
 }
 
+// The refusal, or a note that the shot was accepted (so a wrong acceptance fails, not crashes).
+std::string refusal(const std::expected<PowerArrow, std::string>& r) { return r ? "<accepted>" : r.error(); }
+
 std::expected<PowerArrow, std::string> arrow(const std::string& json) {
   auto v = json::parse(json);
   EXPECT_TRUE(v) << json;
@@ -158,7 +164,7 @@ TEST(CarddbHero, PowerShot) {
                             R"(,"spawn_projectile":{"name":"Q"}})", R"(,"spawn_area_effect_object":"A"})",
                             R"(,"check_collisions":true})", R"(,"pingpong_visual_time_ms":100})", R"(,"random_delay_ms":1})",
                             R"(,"chained_hit_count":1})"})
-    EXPECT_EQ(arrow(base + extra).error(), "H: power shot Bolt carries a mechanic the power shot does not run") << extra;
+    EXPECT_EQ(refusal(arrow(base + extra)), "H: power shot Bolt carries a mechanic the power shot does not run") << extra;
   EXPECT_EQ(arrow(R"({"name":"Bolt","speed":1,"damage":1})").error(), "H: power shot Bolt is not a straight shot to a range");
   for (const char* head : {R"({"name":"Bolt","damage":1,)", R"({"name":"Bolt","speed":1,"damage":0,)"})
     EXPECT_EQ(arrow(std::string(head) + R"("projectile_range_milli":1,"projectile_radius_milli":1})").error(),
