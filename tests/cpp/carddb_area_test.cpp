@@ -85,6 +85,8 @@ TEST(CarddbArea, PlainAreaRefusals) {
     const char* text;
   } cases[] = {
       {R"({"name":"A","radius_milli":1,"damage":5})", "area effect A hits neither ground nor air"},
+      {R"({"name":"A","radius_milli":1,"hits_ground":true,"buff":{"name":"B","speed_multiplier_raw":-10}})",
+       "area effect A: buff B without BuffTime"},
       {R"({"name":"A","radius_milli":1,"hits_ground":true})",
        "area effect A carries no damage, buff or pushback: its mechanic is an action graph this loader does not read"},
       {R"({"name":"A","radius_milli":1,"damage":5,"hit_speed_ms":500,"life_duration_ms":1000,)" + buff + "," + kHits + "}",
@@ -413,6 +415,9 @@ TEST(CarddbArea, SpecialShapeRefusals) {
            R"("options":[{"name":"Grab","speed_multiplier_raw":-100}],"option_time_ms":[900])" +
            over + "}}";
   };
+  t.add(R"({"name":"Blind","radius_milli":1000,"damage":10})");
+  t.add(R"({"name":"Flat","damage":10,"hits_ground":true})");
+  t.add(R"({"name":"Graphed","radius_milli":1000,"damage":10,"hits_ground":true,"action_graph":{"class_types":["ActionX"],"mechanic":true}})");
   const std::string lone = R"(,"schedule":{"root":"Go","entries":[{"class":"ActionSpawn","spawn_type":"AreaEffectType","spawn":)";
   const struct {
     std::string json;
@@ -427,6 +432,14 @@ TEST(CarddbArea, SpecialShapeRefusals) {
        "area effect P spawns Nope, which has no area_effect_objects record"},
       {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Thrower","delay_ms":100}]}})",
        "area effect P spawns Thrower, which is not a one-shot area of its own; not simulated"},
+      // The spawned area's own refusal, under the parent's name.
+      {R"({"name":"P")" + lone + R"("Blind"}]}})", "area effect P spawns Blind: area effect Blind hits neither ground nor air"},
+      {R"({"name":"P")" + lone + R"("Graphed"}]}})",
+       "area effect P spawns Graphed: area effect Graphed runs an action graph this loader does not read (ActionX)"},
+      {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Flat","delay_ms":100}]}})",
+       "area effect P spawns Flat: area effect Flat without radius"},
+      {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Graphed","delay_ms":100}]}})",
+       "area effect Graphed runs an action graph this loader does not read (ActionX)"},
       // A unit put down whose row is a bottle: its area, after the bottle's fuse.
       {R"({"name":"Drop","schedule":{"root":"R","entries":[{"class":"ActionSpawn","spawn_type":"CharacterType","spawn":"Bottle"}]}})",
        "area effect Drop puts down Bottle, whose area NoArea has no area_effect_objects record"},
