@@ -255,6 +255,7 @@ TEST(CarddbArea, StrikingArea) {
   EXPECT_EQ(t.refusal(head + R"(,"hit_speed_ms":2000,"life_duration_ms":1500)" + shot),
             "striking area effect L: its HitSpeed outlasts its LifeDuration: it never strikes; not simulated");
   EXPECT_EQ(t.refusal(head + R"(,"life_duration_ms":1500)" + shot), "striking area effect L: no HitSpeed; not simulated");
+  EXPECT_EQ(t.refusal(head + R"(,"hit_speed_ms":460)" + shot), "striking area effect L: no LifeDuration; not simulated");
   EXPECT_EQ(t.refusal(head + R"(,"hit_speed_ms":460,"life_duration_ms":1500,"projectile":{"name":"Bolt","speed":1}})"),
             "striking area effect L: its projectile Bolt deals no Damage");
   EXPECT_EQ(t.refusal(head + R"(,"hit_speed_ms":460,"life_duration_ms":1500,"projectile":{"name":"Bolt","speed":1,"damage":1,"radius_milli":5}})"),
@@ -436,6 +437,8 @@ TEST(CarddbArea, SpecialShapeRefusals) {
       {R"({"name":"P")" + lone + R"("Blind"}]}})", "area effect P spawns Blind: area effect Blind hits neither ground nor air"},
       {R"({"name":"P")" + lone + R"("Graphed"}]}})",
        "area effect P spawns Graphed: area effect Graphed runs an action graph this loader does not read (ActionX)"},
+      {R"({"name":"P","damage":5,"hits_ground":true)" + lone + R"("Child","delay_ms":100}]}})",
+       "area effect P: area effect P without radius"},
       {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Flat","delay_ms":100}]}})",
        "area effect P spawns Flat: area effect Flat without radius"},
       {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Graphed","delay_ms":100}]}})",
