@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "card/area_convert.hpp"
 #include "card/block_builders.hpp"
@@ -83,6 +85,8 @@ TEST(CarddbArea, PlainAreaRefusals) {
     const char* text;
   } cases[] = {
       {R"({"name":"A","radius_milli":1,"damage":5})", "area effect A hits neither ground nor air"},
+      {R"({"name":"A","radius_milli":1,"hits_ground":true,"buff":{"name":"B","speed_multiplier_raw":-10}})",
+       "area effect A: buff B without BuffTime"},
       {R"({"name":"A","radius_milli":1,"hits_ground":true})",
        "area effect A carries no damage, buff or pushback: its mechanic is an action graph this loader does not read"},
       {R"({"name":"A","radius_milli":1,"damage":5,"hit_speed_ms":500,"life_duration_ms":1000,)" + buff + "," + kHits + "}",
@@ -251,6 +255,7 @@ TEST(CarddbArea, StrikingArea) {
   EXPECT_EQ(t.refusal(head + R"(,"hit_speed_ms":2000,"life_duration_ms":1500)" + shot),
             "striking area effect L: its HitSpeed outlasts its LifeDuration: it never strikes; not simulated");
   EXPECT_EQ(t.refusal(head + R"(,"life_duration_ms":1500)" + shot), "striking area effect L: no HitSpeed; not simulated");
+  EXPECT_EQ(t.refusal(head + R"(,"hit_speed_ms":460)" + shot), "striking area effect L: no LifeDuration; not simulated");
   EXPECT_EQ(t.refusal(head + R"(,"hit_speed_ms":460,"life_duration_ms":1500,"projectile":{"name":"Bolt","speed":1}})"),
             "striking area effect L: its projectile Bolt deals no Damage");
   EXPECT_EQ(t.refusal(head + R"(,"hit_speed_ms":460,"life_duration_ms":1500,"projectile":{"name":"Bolt","speed":1,"damage":1,"radius_milli":5}})"),
@@ -411,6 +416,9 @@ TEST(CarddbArea, SpecialShapeRefusals) {
            R"("options":[{"name":"Grab","speed_multiplier_raw":-100}],"option_time_ms":[900])" +
            over + "}}";
   };
+  t.add(R"({"name":"Blind","radius_milli":1000,"damage":10})");
+  t.add(R"({"name":"Flat","damage":10,"hits_ground":true})");
+  t.add(R"({"name":"Graphed","radius_milli":1000,"damage":10,"hits_ground":true,"action_graph":{"class_types":["ActionX"],"mechanic":true}})");
   const std::string lone = R"(,"schedule":{"root":"Go","entries":[{"class":"ActionSpawn","spawn_type":"AreaEffectType","spawn":)";
   const struct {
     std::string json;
@@ -425,6 +433,16 @@ TEST(CarddbArea, SpecialShapeRefusals) {
        "area effect P spawns Nope, which has no area_effect_objects record"},
       {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Thrower","delay_ms":100}]}})",
        "area effect P spawns Thrower, which is not a one-shot area of its own; not simulated"},
+      // The spawned area's own refusal, under the parent's name.
+      {R"({"name":"P")" + lone + R"("Blind"}]}})", "area effect P spawns Blind: area effect Blind hits neither ground nor air"},
+      {R"({"name":"P")" + lone + R"("Graphed"}]}})",
+       "area effect P spawns Graphed: area effect Graphed runs an action graph this loader does not read (ActionX)"},
+      {R"({"name":"P","damage":5,"hits_ground":true)" + lone + R"("Child","delay_ms":100}]}})",
+       "area effect P: area effect P without radius"},
+      {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Flat","delay_ms":100}]}})",
+       "area effect P spawns Flat: area effect Flat without radius"},
+      {R"({"name":"P","radius_milli":1,"damage":5,"hits_ground":true)" + lone + R"("Graphed","delay_ms":100}]}})",
+       "area effect Graphed runs an action graph this loader does not read (ActionX)"},
       // A unit put down whose row is a bottle: its area, after the bottle's fuse.
       {R"({"name":"Drop","schedule":{"root":"R","entries":[{"class":"ActionSpawn","spawn_type":"CharacterType","spawn":"Bottle"}]}})",
        "area effect Drop puts down Bottle, whose area NoArea has no area_effect_objects record"},
@@ -600,6 +618,10 @@ TEST(CarddbArea, UnitAreaRows) {
   t.add(R"({"name":"Pop","radius_milli":500,"damage":40,)" + kHits + "}");
   EXPECT_EQ(idle_buff_area_of(Tables::area(R"({"name":"I","spawn_area_effect_object":"Pop",)" + pulse + "}"), t.buffs, t.tables).error(),
             "idle buff area I is neither a one-shot nor a pulsing area; not simulated");
+  EXPECT_EQ(idle_buff_area_of(Tables::area(R"({"name":"I",)" + pulse + R"(,"action_graph":{"class_types":["ActionX"],"mechanic":true}})"),
+                              t.buffs, t.tables)
+                .error(),
+            "idle buff area I runs an action graph this loader does not read (ActionX)");
   const std::string graph = R"({"name":"Dep","radius_milli":500,"damage":40,)" + kHits +
                             R"(,"action_graph":{"class_types":["ActionSpawn"],"spawns":["CharacterType:Golem"],"mechanic":true}})";
   EXPECT_TRUE(deploy_area_effect_of(Tables::area(graph), "Golem", t.buffs, t.tables));
@@ -607,6 +629,19 @@ TEST(CarddbArea, UnitAreaRows) {
             "deploy area effect Dep runs an action graph this loader does not read (ActionSpawn; spawns CharacterType:Golem)");
   EXPECT_EQ(spawn_area_effect_of(Tables::area(graph), t.buffs, t.tables).error(),
             "spawn area effect Dep runs an action graph this loader does not read (ActionSpawn; spawns CharacterType:Golem)");
+  // Only a graph that spawns the owner alone, with nothing else, is the owner's own deploy.
+  for (const auto& [graph_json, listed] : std::vector<std::pair<std::string, std::string>>{
+           {R"({"class_types":["ActionSpawn","ActionX"],"spawns":["CharacterType:Golem"],"mechanic":true})",
+            "ActionSpawn, ActionX; spawns CharacterType:Golem"},
+           {R"({"class_types":["ActionX"],"spawns":["CharacterType:Golem"],"mechanic":true})", "ActionX; spawns CharacterType:Golem"},
+           {R"({"class_types":["ActionSpawn"],"spawns":["CharacterType:Golem","CharacterType:Golem"],"mechanic":true})",
+            "ActionSpawn; spawns CharacterType:Golem, CharacterType:Golem"},
+           {R"({"class_types":["ActionSpawn"],"spawns":["Golem"],"mechanic":true})", "ActionSpawn; spawns Golem"}})
+    EXPECT_EQ(deploy_area_effect_of(Tables::area(R"({"name":"Dep","radius_milli":500,"damage":40,)" + kHits +
+                                                 R"(,"action_graph":)" + graph_json + "}"),
+                                    "Golem", t.buffs, t.tables)
+                  .error(),
+              "deploy area effect Dep runs an action graph this loader does not read (" + listed + ")");
 }
 
 TEST(CarddbArea, DeathProjectile) {

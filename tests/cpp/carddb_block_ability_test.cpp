@@ -9,6 +9,7 @@ namespace kobrant {
 namespace carddb_block_ability_test {
 
 using testing::refusal;
+using testing::with;
 
 // A button named B with the given head columns (after the name) and effect.
 std::optional<RawAbility> button(const std::string& head, const std::string& effect) {
@@ -122,14 +123,6 @@ TEST(CarddbBlockAbility, OtherEffects) {
   EXPECT_EQ(std::get<effect::DashChain>((*timed_chain)->effect).pending_speed_pct, 60);
 }
 
-// Replaces the first occurrence of a column's text in an effect.
-std::string with(std::string effect, const std::string& from, const std::string& to) {
-  const auto at = effect.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) effect.replace(at, from.size(), to);
-  return effect;
-}
-
 TEST(CarddbBlockAbility, Refusals) {
   const std::string two = R"("mana_cost":1,"max_charges":2,"cast_ms":0,"trigger_delay_ms":0)";
   const std::string cooled = R"("mana_cost":1,"max_charges":1,"cooldown_ms":100,"cast_ms":0,"trigger_delay_ms":0)";
@@ -201,6 +194,8 @@ TEST(CarddbBlockAbility, Refusals) {
       {cooled, kChain,
        "ability B: Some(1) charges and cooldown Some(100); one charge, the cooldown from the ledger, is simulated"},
       {kTimed, kChain, "ability B: a cost below 0, or a CastTime or TriggerDelay, is not simulated on a chain"},
+      {R"("mana_cost":1,"max_charges":1,"cast_ms":500,"trigger_delay_ms":0)", kChain,
+       "ability B: a cost below 0, or a CastTime or TriggerDelay, is not simulated on a chain"},
       {kOne, R"("kind":"taunt")", "ability B: effect taunt is not simulated on a champion"},
       {kTimed, R"("kind":"taunt")", "ability B: a cost below 0, or a CastTime or TriggerDelay, is not simulated on a chain"},
       {kOne, with(kChain, R"("Closest")", R"("Farthest")"),

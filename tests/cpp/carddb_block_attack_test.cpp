@@ -166,5 +166,23 @@ TEST(CarddbBlockAttack, CustomFirstProjectile) {
   EXPECT_EQ(broken.rfind("CustomFirstProjectile Broken: ", 0), 0u) << broken;
 }
 
+
+TEST(CarddbBlockAttack, RangeShot) {
+  auto shot = [](const std::string& json) { return range_shot_of(*block<RawProjectileObj>(json)); };
+  RangeShotDef full{3000 * 18, 400 * 18, true, true, true, KnockbackDef{500 * 18, true}, 120, true, 200 * 18, 300};
+  EXPECT_EQ(shot(R"({"projectile_range_milli":3000,"projectile_radius_milli":400,"aoe_to_air":true,"aoe_to_ground":true,)"
+                 R"("only_enemies":true,"pushback_milli":500,"pushback_all":true,"pingpong_visual_time_ms":120,)"
+                 R"("check_collisions":true,"projectile_start_extra_radius_milli":200,"random_delay_ms":300})"),
+            full);
+  // Zero or less is none, and a blank column false.
+  EXPECT_EQ(shot(R"({"projectile_range_milli":1,"projectile_radius_milli":1,"pushback_milli":0,"pingpong_visual_time_ms":0,)"
+                 R"("projectile_start_extra_radius_milli":-3,"random_delay_ms":-5})"),
+            (RangeShotDef{18, 18, false, false, false, std::nullopt, std::nullopt, false, 0, 0}));
+  for (const char* json : {R"({"projectile_range_milli":1})", R"({"projectile_radius_milli":1})",
+                           R"({"projectile_range_milli":0,"projectile_radius_milli":1})",
+                           R"({"projectile_range_milli":1,"projectile_radius_milli":0})"})
+    EXPECT_EQ(shot(json), std::nullopt) << json;
+}
+
 }  // namespace
 }  // namespace kobrant

@@ -24,6 +24,14 @@ std::optional<R> block(std::string_view text) {
   return std::optional<R>(std::move(*read));
 }
 
+// The JSON text with the first occurrence of `from` replaced; a text without it fails the test.
+inline std::string with(std::string json, const std::string& from, const std::string& to) {
+  const auto at = json.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) json.replace(at, from.size(), to);
+  return json;
+}
+
 // The refusal of a converter result, or a note that it was accepted.
 template <class E>
 std::string refusal(const E& result) {

@@ -2,9 +2,11 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "card/convert_unit.hpp"
 #include "card/convert_unit_helpers.hpp"
+#include "card/units_row.hpp"
 #include "carddb_block_support.hpp"
 #include "json/value.hpp"
 
@@ -438,6 +440,18 @@ TEST(CarddbConvert, Helpers) {
   EXPECT_EQ(graph_refusal(g, "the unit"),
             "the unit runs an action graph this loader does not read (ActionGroup, ActionPlayEffect; spawns A, B)");
 
+  // An underground block with neither speed nor morph is no walk, even off the enemy side.
+  auto no_walk = spawn_pathfind_of(RawSpawnPathfind{}, false);
+  ASSERT_TRUE(no_walk) << no_walk.error();
+  EXPECT_EQ(*no_walk, (std::pair<std::optional<SpawnPathfindDef>, std::optional<std::string>>{}));
+  RawSpawnPathfind morphing;
+  morphing.speed = 30;
+  morphing.morph = "Hut";
+  auto walk = spawn_pathfind_of(morphing, true);
+  ASSERT_TRUE(walk) << walk.error();
+  EXPECT_EQ(walk->first, (SpawnPathfindDef{30, kUnresolved}));
+  EXPECT_EQ(walk->second, "Hut");
+
   auto bomb = bomb_shape_of(row(R"({"name":"B","kind":"building","deploy_time_ms":3000,"death_damage":94,"death_damage_radius_milli":3000})"));
   ASSERT_TRUE(std::holds_alternative<BombShape::Bomb>(bomb.v));
   EXPECT_EQ(std::get<BombShape::Bomb>(bomb.v).damage, 94);
@@ -475,6 +489,104 @@ TEST(CarddbConvert, Helpers) {
   const auto zero = *json::parse(R"({"MultipleTargets":0})");
   auto bad = count_refusal(&zero, "MultipleTargets");
   EXPECT_EQ(bad.error(), "MultipleTargets 0 is not a count of at least 1");
+}
+
+
+// Every column that makes a building more than a timed bomb or bottle, each added to a plain one.
+TEST(CarddbConvert, BombShapeColumns) {
+  const std::string bomb = R"({"name":"B","kind":"building","deploy_time_ms":3000,"death_damage":94,"death_damage_radius_milli":3000)";
+  const std::string bottle = R"({"name":"B","kind":"building","deploy_time_ms":3000,"death_area_effect":"A")";
+  auto shape = [](const std::string& json) { return bomb_shape_of(row(json)).v; };
+  for (const char* extra :
+       {R"("hitpoints":1)", R"("damage":1)", R"("hit_speed_ms":1)", R"("range_milli":1)", R"("lifetime_ms":1)",
+        R"("speed":1)", R"("shield_hitpoints":1)", R"("projectile":"P")", R"("death_spawn_projectile":"P")",
+        R"("deploy_area_effect":"A")", R"("spawn_area_object":"A")", R"("hides_when_not_attacking":true)",
+        R"("kamikaze":true)", R"("spawner":{})", R"("action_graph":{})", R"("spawn_pathfind":{})", R"("charge":{})",
+        R"("jump":{})", R"("buff_on_damage":{})", R"("second_summon":{})"}) {
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(shape(bomb + "," + extra + "}"))) << extra;
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(shape(bottle + "," + extra + "}"))) << extra;
+  }
+  // Zero, null and false columns leave it a bomb.
+  for (const char* extra : {R"("speed":0)", R"("shield_hitpoints":0)", R"("projectile":null)",
+                            R"("hides_when_not_attacking":false)", R"("kamikaze":false)"})
+    EXPECT_TRUE(std::holds_alternative<BombShape::Bomb>(shape(bomb + "," + extra + "}"))) << extra;
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(
+      shape(R"({"name":"B","kind":"troop","deploy_time_ms":3000,"death_damage":94,"death_damage_radius_milli":3000})")));
+
+  for (bool spawn : {false, true}) {
+    auto v = shape(bomb + (spawn ? R"(,"death_spawn":{"name":"S"}})" : "}"));
+    ASSERT_TRUE(std::holds_alternative<BombShape::Bomb>(v)) << spawn;
+    const auto& b = std::get<BombShape::Bomb>(v);
+    EXPECT_EQ(std::tuple(b.deploy_time_ms, b.damage, b.radius, b.with_death_spawn), std::tuple(3000, 94, 3000, spawn));
+  }
+  auto b = shape(bottle + "}");
+  ASSERT_TRUE(std::holds_alternative<BombShape::Bottle>(b));
+  EXPECT_EQ(std::get<BombShape::Bottle>(b).area, "A");
+  EXPECT_EQ(std::get<BombShape::Bottle>(b).deploy_time_ms, 3000);
+  // A bottle that also leaves a unit is neither.
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(shape(bottle + R"(,"death_spawn":{"name":"S"}})")));
+}
+
+TEST(CarddbConvert, SparkColumns) {
+  using testing::with;
+  const std::string base =
+      R"({"name":"S","scatter":"Line","spawn_count":5,"speed":500,"damage":20,"projectile_range_milli":3000,"projectile_radius_milli":400})";
+  auto spark = [](const std::string& json) { return spark_of(*json::parse(json)); };
+  EXPECT_EQ(spark(base), (SparkDef{5, 500, 20, 100, 54000, 7200, false, false, false}));
+  EXPECT_EQ(spark(with(base, "}", R"(,"crown_tower_damage_percent":30,"aoe_to_air":true,"aoe_to_ground":true,"only_enemies":true,"pushback_milli":0,"target_buff":null})")),
+            (SparkDef{5, 500, 20, 30, 54000, 7200, true, true, true}));
+  for (const char* extra : {R"(,"spawn_character":"C"})", R"(,"spawn_projectile":{"name":"Q"}})",
+                            R"(,"spawn_area_effect_object":"A"})", R"(,"maximum_targets":1})", R"(,"pushback_milli":1})",
+                            R"(,"target_buff":{"name":"B"}})"})
+    EXPECT_FALSE(spark(with(base, "}", extra))) << extra;
+  const std::pair<const char*, const char*> swaps[] = {
+      {R"("Line")", R"("Random")"}, {R"("spawn_count":5)", R"("spawn_count":0)"}, {R"("speed":500)", R"("speed":0)"},
+      {R"("damage":20,)", ""}, {R"("projectile_range_milli":3000)", R"("projectile_range_milli":0)"},
+      {R"("projectile_radius_milli":400)", R"("projectile_radius_milli":0)"}, {R"("speed":500)", R"("speed":"x")"}};
+  for (const auto& [from, to] : swaps) EXPECT_FALSE(spark(with(base, from, to))) << to;
+}
+
+TEST(CarddbConvert, DeployProjectileHit) {
+  auto p = deploy_projectile_of(*json::parse(
+      R"({"name":"D","speed":700,"damage":10,"radius_milli":1000,"crown_tower_damage_percent":40,"aoe_to_air":true,"aoe_to_ground":true,"only_enemies":true,"pushback_milli":500,"pushback_all":true})"));
+  ASSERT_TRUE(p) << p.error();
+  const auto& proj = *p->shape.get<shape::Projectile>();
+  EXPECT_EQ(proj.speed, 700);
+  SpellHit want;
+  want.damage = 10;
+  want.crown_pct = 40;
+  want.radius = 18000;
+  want.hits_air = want.hits_ground = want.only_enemies = true;
+  want.knockback = KnockbackDef{9000, true};
+  EXPECT_EQ(proj.hit, want);
+  auto plain = deploy_projectile_of(*json::parse(R"({"name":"D","damage":10,"radius_milli":1000,"pushback_milli":0,"target_buff":null})"));
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(plain->shape.get<shape::Projectile>()->hit->crown_pct, 100);
+  EXPECT_EQ(plain->shape.get<shape::Projectile>()->hit->knockback, std::nullopt);
+  EXPECT_EQ(deploy_projectile_of(*json::parse(R"({"name":"D","damage":10,"radius_milli":0})")).error(),
+            "deploy projectile D deals damage but has no radius");
+  EXPECT_EQ(deploy_projectile_of(*json::parse(R"({"name":"D","damage":10,"radius_milli":1000,"action_graph":{"class_types":["ActionX"],"mechanic":true}})")).error(),
+            "deploy projectile D runs an action graph this loader does not read (ActionX)");
+}
+
+
+// A units row takes its kind from the table it came from, whatever kind it names, and counts one
+// when it names no count.
+TEST(CarddbConvert, UnitsRowKindAndCount) {
+  Tables t;
+  t.units["Hut"] = *json::parse(R"({"name":"Hut","source_table":"buildings","kind":"troop","count":3})");
+  t.units["Imp"] = *json::parse(R"({"name":"Imp","source_table":"characters","kind":"building"})");
+  t.units["Bad"] = *json::parse(R"([1])");
+  auto hut = read_units_row(t.tables, "Hut");
+  ASSERT_TRUE(hut) << hut.error();
+  EXPECT_EQ(hut->kind, CardKind::Building);
+  EXPECT_EQ(hut->count, 3);
+  auto imp = read_units_row(t.tables, "Imp");
+  ASSERT_TRUE(imp) << imp.error();
+  EXPECT_EQ(imp->kind, CardKind::Troop);
+  EXPECT_EQ(imp->count, 1);
+  EXPECT_EQ(read_units_row(t.tables, "Bad").error(), "units.Bad is not an object");
+  EXPECT_EQ(read_units_row(t.tables, "None").error(), "spawned unit None has no units record");
 }
 
 }  // namespace

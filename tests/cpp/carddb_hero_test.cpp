@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "card/hero_blocks.hpp"
@@ -55,6 +56,29 @@ TEST(CarddbHero, FormWornForTheBuffsLife) {
   const std::string two_buffs = "[" + kBuff + "," + kBuff +
                                 R"(,{"delay_ms":0,"do":"form","form":"F"},{"delay_ms":4000,"do":"form","form":"HeroKnight"}])";
   EXPECT_NE(h.group(two_buffs).error().find("are not one form worn for the one buff's life"), std::string::npos);
+  auto plain = h.group("[" + kBuff + R"(,{"delay_ms":0,"do":"form","form":"HeroFury"},{"delay_ms":4000,"do":"form","form":"HeroKnight"}])");
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(plain->steps[1], (AbilityStep{0, step::FormWhileBuff{std::get<step::OwnBuff>(plain->steps[0].action).buff.buff, false}}));
+  // Each condition of the swap broken alone.
+  const std::pair<std::string, std::string> swaps[] = {
+      {R"({"delay_ms":1,"do":"form","form":"HeroFury"},{"delay_ms":4000,"do":"form","form":"HeroKnight"})",
+       R"([(1, "HeroFury", false), (4000, "HeroKnight", false)])"},
+      {R"({"delay_ms":0,"do":"form","form":"HeroFury"},{"delay_ms":4000,"do":"form","form":"HeroKnight","override_attack_finish":true})",
+       R"([(0, "HeroFury", false), (4000, "HeroKnight", true)])"},
+      {R"({"delay_ms":0,"do":"form","form":"HeroFury"},{"delay_ms":4000,"do":"form","form":"HeroOther"})",
+       R"([(0, "HeroFury", false), (4000, "HeroOther", false)])"},
+      {R"({"delay_ms":0,"do":"form","form":"HeroKnight"},{"delay_ms":4000,"do":"form","form":"HeroKnight"})",
+       R"([(0, "HeroKnight", false), (4000, "HeroKnight", false)])"},
+      {R"({"delay_ms":0,"do":"form","form":"HeroFury"})", R"([(0, "HeroFury", false)])"},
+      {R"({"delay_ms":0,"do":"form","form":"HeroFury"},{"delay_ms":4000,"do":"form","form":"HeroKnight"},{"delay_ms":4000,"do":"form","form":"HeroKnight"})",
+       R"([(0, "HeroFury", false), (4000, "HeroKnight", false), (4000, "HeroKnight", false)])"},
+  };
+  for (const auto& [forms, quoted] : swaps)
+    EXPECT_EQ(h.group("[" + kBuff + "," + forms + "]").error(),
+              "H: form swaps " + quoted + " are not one form worn for the one buff's life; not simulated")
+        << forms;
+  EXPECT_EQ(h.group("[" + kBuff + R"(,{"delay_ms":0,"do":"form","form":"F","override_attack_finish":false,"attack_finish_time_ms":0}])").error(),
+            "H: step 1: form F sets an AttackFinishTime without OverrideAttackFinishTime; not simulated");
   EXPECT_EQ(h.group(R"([{"delay_ms":0,"do":"form","form":"F"},{"delay_ms":0,"do":"form","form":"HeroKnight"}])").error(),
             "H: an action group that hangs no buff; not simulated");
   EXPECT_EQ(h.group(R"([{"delay_ms":0,"do":"form","form":"F","attack_finish_time_ms":0}])").error(),
@@ -72,6 +96,13 @@ TEST(CarddbHero, ShieldAndTaunt) {
   ASSERT_TRUE(nostop) << nostop.error();
   EXPECT_FALSE(std::get<step::Taunt>(nostop->steps[0].action).taunt.stop_unit);
   EXPECT_TRUE(h.group(R"([{"delay_ms":0,"do":"shield","pct":0}])"));
+  // The stop unit is found by the card's name too; absent reach flags are false.
+  auto by_name = h.group(R"([{"delay_ms":0,"do":"taunt","radius_milli":1,"life_ms":2,"troop_ms":3,"tower_ms":4,"stop_if_row":"Golem"}])");
+  ASSERT_TRUE(by_name) << by_name.error();
+  EXPECT_EQ(by_name->steps[0], (AbilityStep{0, step::Taunt{TauntDef{18, 2, false, false, 3, 4, CardRow{1}}}}));
+  h.hero.shield_hitpoints = 0;
+  EXPECT_EQ(h.group(R"([{"delay_ms":0,"do":"shield","pct":50}])").error(),
+            "H: step 0: a shield set after the trigger, or on a row with no shield; not simulated");
 }
 
 TEST(CarddbHero, StepRefusals) {
@@ -89,6 +120,9 @@ TEST(CarddbHero, StepRefusals) {
       {R"([{"delay_ms":0,"do":"shield","pct":-1}])", "H: step 0: a shield step with no share"},
       {R"([{"delay_ms":0,"do":"form","form":"F"},{"delay_ms":0,"do":"Buff"}])", "H: step 1: a step that does Buff; not simulated"},
       {R"([{"delay_ms":0,"do":"taunt","radius_milli":1,"life_ms":1,"troop_ms":1}])", "H: step 0: a taunt with no tower duration"},
+      {R"([{"delay_ms":0,"do":"taunt","radius_milli":0,"life_ms":1,"troop_ms":1,"tower_ms":1}])", "H: step 0: a taunt with no radius"},
+      {R"([{"delay_ms":0,"do":"taunt","radius_milli":1,"troop_ms":1,"tower_ms":1}])", "H: step 0: a taunt with no life"},
+      {R"([{"delay_ms":0,"do":"taunt","radius_milli":1,"life_ms":1,"troop_ms":0,"tower_ms":1}])", "H: step 0: a taunt with no duration"},
       {R"([{"delay_ms":1,"do":"taunt"}])", "H: step 0: a taunt after the trigger; not simulated"},
       {R"([])", "H: an action group that hangs no buff; not simulated"},
       {R"([{"delay_ms":0,"do":"form"}])", "H: step 0: a form step with no form"},
@@ -101,6 +135,9 @@ TEST(CarddbHero, StepRefusals) {
   EXPECT_EQ(h.group(fury).error(),
             "H: step 0: a DamageMultiplier on a hero that does not strike with its own damage; not simulated");
 }
+
+// The refusal, or a note that the shot was accepted (so a wrong acceptance fails, not crashes).
+std::string refusal(const std::expected<PowerArrow, std::string>& r) { return r ? "<accepted>" : r.error(); }
 
 std::expected<PowerArrow, std::string> arrow(const std::string& json) {
   auto v = json::parse(json);
@@ -120,11 +157,19 @@ TEST(CarddbHero, PowerShot) {
   for (const auto& [crown, want] : std::vector<std::pair<std::string, int>>{{"100", 100}, {"-20", -20}, {"12.5", 100}, {"\"x\"", 100}})
     EXPECT_EQ(arrow(base + R"(,"crown_tower_damage_percent":)" + crown + "}")->crown_pct, want) << crown;
   EXPECT_TRUE(arrow(base + R"(,"pushback_milli":0})"));
-  for (const char* extra : {R"(,"pushback_milli":500})", R"(,"homing":true})", R"(,"target_buff":{"name":"S","speed_multiplier_raw":-1}})"})
-    EXPECT_EQ(arrow(base + extra).error(), "H: power shot Bolt carries a mechanic the power shot does not run") << extra;
+  for (const char* extra : {R"(,"spawn_projectile":null})", R"(,"random_delay_ms":0})", R"(,"chained_hit_count":0})",
+                            R"(,"check_collisions":false})", R"(,"pingpong_visual_time_ms":0})"})
+    EXPECT_TRUE(arrow(base + extra)) << extra;
+  for (const char* extra : {R"(,"pushback_milli":500})", R"(,"homing":true})", R"(,"target_buff":{"name":"S","speed_multiplier_raw":-1}})",
+                            R"(,"spawn_projectile":{"name":"Q"}})", R"(,"spawn_area_effect_object":"A"})",
+                            R"(,"check_collisions":true})", R"(,"pingpong_visual_time_ms":100})", R"(,"random_delay_ms":1})",
+                            R"(,"chained_hit_count":1})"})
+    EXPECT_EQ(refusal(arrow(base + extra)), "H: power shot Bolt carries a mechanic the power shot does not run") << extra;
   EXPECT_EQ(arrow(R"({"name":"Bolt","speed":1,"damage":1})").error(), "H: power shot Bolt is not a straight shot to a range");
-  EXPECT_EQ(arrow(R"({"name":"Bolt","damage":1,"projectile_range_milli":1,"projectile_radius_milli":1})").error(),
-            "H: power shot Bolt has no speed or no damage");
+  for (const char* head : {R"({"name":"Bolt","damage":1,)", R"({"name":"Bolt","speed":1,"damage":0,)"})
+    EXPECT_EQ(arrow(std::string(head) + R"("projectile_range_milli":1,"projectile_radius_milli":1})").error(),
+              "H: power shot Bolt has no speed or no damage")
+        << head;
   EXPECT_EQ(arrow(R"("Bolt")").error().rfind("H: its power shot: ", 0), 0u);
 }
 
@@ -161,6 +206,35 @@ TEST(CarddbHero, HeroAreas) {
   EXPECT_EQ(areas[1].end, std::optional<std::uint8_t>(0));
   EXPECT_EQ(areas[1].hit.crown_pct, 5);
   EXPECT_TRUE(areas[1].level_scaled);
+  EXPECT_EQ(std::tuple(areas[1].life_ms, areas[1].hit_speed_ms, areas[1].hit.damage, areas[1].hit.hits_ground,
+                       areas[1].hit.hits_air, areas[1].hit.only_enemies, areas[1].follow, areas[1].stay),
+            std::tuple(3050, 1500, 27, true, false, true, false, false));
+  EXPECT_EQ(areas[0].end, std::nullopt);
+
+  // The columns the example leaves false, and an empty area that only ends in another.
+  RawHeroArea marked = hero_area(R"({"name":"M","life_ms":5,"damage":1,"radius_milli":1,"only_enemies":false,)"
+                                 R"("end_area":{"name":"E","life_ms":5,"damage":1,"radius_milli":1,"only_enemies":false}})");
+  marked.hits_air = true;
+  marked.follow_parent = true;
+  marked.stay_after_parent_dies = true;
+  marked.damage = std::nullopt;
+  std::vector<AttachedArea> own;
+  auto m = hero_area_of(marked, own, table);
+  ASSERT_TRUE(m) << m.error();
+  EXPECT_EQ(*m, std::optional<std::uint8_t>(1));
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(std::tuple(own[1].hit.hits_air, own[1].follow, own[1].stay, own[1].hit.damage, own[1].hit_speed_ms),
+            std::tuple(true, true, true, 0, 0));
+  // A buff alone, or a damage alone, makes an area.
+  std::vector<AttachedArea> one;
+  EXPECT_EQ(*hero_area_of(hero_area(R"({"name":"B","life_ms":5,"radius_milli":1,"only_enemies":false,"buff":{"name":"Slow","speed_multiplier_raw":-30},"buff_time_ms":100})"), one, table),
+            std::optional<std::uint8_t>(0));
+  EXPECT_EQ(*hero_area_of(hero_area(R"({"name":"D","life_ms":5,"radius_milli":1,"only_enemies":false,"damage":3})"), one, table),
+            std::optional<std::uint8_t>(1));
+  EXPECT_EQ(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":0,"radius_milli":1,"only_enemies":false})"), one, table).error(),
+            "hero area A without LifeDuration");
+  EXPECT_EQ(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"hit_speed_ms":-1,"radius_milli":1,"only_enemies":false})"), one, table).error(),
+            "hero area A: HitSpeed -1 or radius 1 is not simulated");
 
   auto empty = hero_area_of(hero_area(R"({"name":"Nothing","radius_milli":1,"only_enemies":false})"), areas, table);
   ASSERT_TRUE(empty);
@@ -175,6 +249,9 @@ TEST(CarddbHero, HeroAreas) {
   EXPECT_EQ(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"hit_speed_ms":5,"radius_milli":0,"only_enemies":false})"), areas, table).error(),
             "hero area A: HitSpeed 5 or radius 0 is not simulated");
 
+  std::vector<AttachedArea> last(255);
+  EXPECT_EQ(*hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"radius_milli":1,"only_enemies":false})"), last, table),
+            std::optional<std::uint8_t>(255));
   std::vector<AttachedArea> many(256);
   EXPECT_EQ(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"radius_milli":1,"only_enemies":false})"), many, table).error(),
             "hero area A: too many areas");

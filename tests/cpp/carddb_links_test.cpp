@@ -92,6 +92,12 @@ TEST(CarddbLinks, BuffsOnceInFirstSeenOrder) {
   guarded.parry->stun = BuffApply{6, 300};
   guarded.idle_buff = IdleBuffDef{BuffRow{1}, 500, 0};
   EXPECT_EQ(buffs_of(guarded), (std::vector<BuffRow>{4, 6, 7, 2, 1}));
+  // The shape an echo leads to is walked too.
+  SpellHit then;
+  then.buff = BuffApply{3, 1};
+  CardDef echoing;
+  echoing.spell = SpellDef{SpellShape(shape::Echo{SpellHit{}, Box<SpellShape>(SpellShape(shape::AreaEffect{then}))})};
+  EXPECT_EQ(buffs_of(echoing), (std::vector<BuffRow>{3}));
   // A buff without a death spawn adds no unit.
   Fixture f;
   const CardRow row = *CardDb::push_card(f.db, c, std::nullopt);
