@@ -91,6 +91,45 @@ TEST(DeployPlacement, TroopPushedOffItsOwnKingTower) {
             (Vec2{princess.box.max.x + 9000, 153000}));
 }
 
+// The axis push off an own building, and when it gives way to the ring search.
+TEST(DeployPlacement, TroopPushOffOwnBoxesByAxisAndFallback) {
+  auto st = battle({"Knight"});
+  const CardRow knight = fixture().row("Knight");
+  const CardRow box2 = fixture().row("TestBox2");
+  // A Red two-tile box on Blue's open ground, [144000, 180000] x [198000, 234000]: no block to Blue.
+  auto made = st->spawn_now(Team::Red, box2, 11, 162000, 216000, EntityKind::Building, false);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {155000, 210000}, true), (Vec2{153000, 207000}));
+  st->ents.team[made->index] = Team::Blue;
+  struct Case {
+    const char* name;
+    Vec2 tap;
+    Vec2 want;
+  };
+  for (const Case& k : {
+           Case{"along x toward -x", {155000, 210000}, {135000, 207000}},
+           // |dx| = |dy| up and to the right: along y toward +y, on the tap's column.
+           Case{"diagonal up-right", {171000, 225000}, {171000, 243000}},
+           // |dx| = |dy| up and to the left: along x toward -x, on the tap's row.
+           Case{"diagonal up-left", {153000, 225000}, {135000, 225000}},
+           // A tap on a tile edge keeps the row below it.
+           Case{"row edge", {174000, 216000}, {189000, 207000}},
+       })
+    EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, k.tap, true), k.want) << k.name;
+  // A troop-like spell is pushed off as a troop is.
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, fixture().row("TestTroopSpell"), {171000, 225000}, true),
+            (Vec2{171000, 243000}));
+
+  // The push above the king lands on another own box: the ring search finds a free tile instead.
+  auto second = st->spawn_now(Team::Blue, box2, 11, 162000, 126000, EntityKind::Building, false);
+  ASSERT_TRUE(second);
+  const BuildingPlacement king = st->building_box_of(st->towers[0][0]->index);
+  const Vec2 moved = st->resolve_point_with(Team::Blue, knight, {155000, 80000}, true);
+  const Rect tile{{moved.x - 9000, moved.y - 9000}, {moved.x + 9000, moved.y + 9000}};
+  EXPECT_FALSE(overlaps_open(tile, king.box)) << moved.x << "," << moved.y;
+  EXPECT_FALSE(overlaps_open(tile, st->building_box_of(second->index).box)) << moved.x << "," << moved.y;
+}
+
 TEST(DeployPlacement, TroopRelocatesOffItsOwnLiveBottle) {
   auto st = battle({"Knight"});
   const CardRow knight = fixture().row("Knight");
@@ -107,6 +146,14 @@ TEST(DeployPlacement, TroopRelocatesOffItsOwnLiveBottle) {
   const Vec2 moved = st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true);
   EXPECT_EQ(std::max(std::abs(moved.x - 117000), std::abs(moved.y - 207000)), 18000);
   EXPECT_EQ((moved.x - 117000) % 18000 + (moved.y - 207000) % 18000, 0);
+  // A second bottle on that tile: the search skips it too.
+  Spell second = st->spells[0];
+  second.motion = FuseMotion{moved, 500};
+  st->spells.push_back(second);
+  const Vec2 again = st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true);
+  EXPECT_NE(again, moved);
+  EXPECT_NE(again, (Vec2{117000, 207000}));
+  st->spells.pop_back();
   // Red's bottle does not move Blue's troop, nor a bottle past its fuse depth.
   st->spells[0].team = Team::Red;
   EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true), (Vec2{117000, 207000}));
