@@ -197,6 +197,16 @@ TEST(DeployPlay, ATunnellerWithoutSpeedComesUpOnItsPointAtOnce) {
   EXPECT_EQ(st->ents.pos[s], *r);
   EXPECT_FALSE(st->ents.tunnel_dest[s]);
   EXPECT_EQ(st->ents.deploy_ms[s], st->card_of(st->ents.card[s]).deploy_time_ms - st->calib.tick_ms);
+
+  // Under the ordinary ground point it is bound for its first formation member's seat instead.
+  auto other = battle({"TestDigger"});
+  other->calib.spawn_pathfind_destination = SpawnPathfindDestination::OrdinaryGroundDeployPoint;
+  const auto seat = other->formation_members(Team::Blue, fixture().row("TestDigger"), 11, *r);
+  ASSERT_FALSE(seat.empty());
+  ASSERT_NE(seat.front().pos, *r);
+  ASSERT_TRUE(other->deploy_slot(Team::Blue, 0, {120000, 200000}));
+  ASSERT_EQ(other->spawn_queue.size(), 1u);
+  EXPECT_EQ(other->spawn_queue[0].pos, seat.front().pos);
 }
 
 }  // namespace
