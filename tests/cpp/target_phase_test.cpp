@@ -206,6 +206,14 @@ TEST(TargetPhase, ATargetInsideTheMinimumRangeCancelsTheSwing) {
   EXPECT_FALSE(st.ents.target[a.index]);
   EXPECT_EQ(st.ents.attack_phase[a.index], AttackPhase::Idle);
   EXPECT_EQ(st.ents.attack_ms[a.index], 0);
+  // Well within the keep reach, the minimum range still drops it.
+  st.ents.pos[t.index].y = 300000 + 20000;
+  st.ents.target[a.index] = t;
+  st.ents.attack_phase[a.index] = AttackPhase::Windup;
+  st.ents.attack_ms[a.index] = 300;
+  st.phase_target();
+  EXPECT_FALSE(st.ents.target[a.index]);
+  EXPECT_EQ(st.ents.attack_phase[a.index], AttackPhase::Idle);
 }
 
 TEST(TargetPhase, WithoutATargetBeforeOrAfterOnlyAWindupIsLetGo) {
