@@ -117,7 +117,8 @@ TEST(TargetPhase, UnitsThatDecideNothing) {
     st.ents.deploy_ms[a.index] = c.deploy_ms;
     st.ents.hide[a.index] = c.hide;
     st.ents.target[a.index] = c.swing_let_go ? std::optional<EntityId>(foe) : std::nullopt;
-    st.ents.attack_phase[a.index] = c.swing_let_go ? AttackPhase::Windup : AttackPhase::Idle;
+    // A cooldown outlives a lost target; only the hiding lets it go.
+    st.ents.attack_phase[a.index] = c.swing_let_go ? AttackPhase::Cooldown : AttackPhase::Idle;
     st.ents.attack_ms[a.index] = c.swing_let_go ? 300 : 0;
     st.phase_target();
     if (c.swing_let_go) {
