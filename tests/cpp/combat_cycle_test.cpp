@@ -2,6 +2,8 @@
 // load times, extra bolts, kamikazes, facing and the target lock.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "combat_support.hpp"
 #include "combat/path_step.hpp"
 
@@ -191,6 +193,34 @@ TEST(CombatCycle, ExtraBoltsFillWithTheTarget) {
     b.st->phase_attack();
     ASSERT_EQ(b.st->dmg.hits.size(), c.hits) << c.targets << c.all_hit << c.others;
     EXPECT_EQ(b.st->dmg.hits[0].target, v);
+  }
+}
+
+// The extra bolt goes to the nearest other enemy in range; a shooter's volley is its own law.
+TEST(CombatCycle, ExtraBoltsGoToTheNearestAndOnlyForMelee) {
+  for (const char* unit : {"Knight", "Archer"}) {
+    auto b = board([&](CardDb& db) {
+      card(db, unit).multiple_targets = 2;
+      card(db, "Knight").hitpoints = 100000;
+    });
+    b.clear_towers();
+    const EntityId a = b.put(Team::Blue, unit, {150000, 300000});
+    const EntityId v = b.put(Team::Red, "Knight", {165000, 300000});
+    const EntityId far = b.put(Team::Red, "Knight", {150000, 321000});
+    const EntityId near = b.put(Team::Red, "Knight", {150000, 319000});
+    b.st->phase_target();
+    ASSERT_EQ(b.st->ents.target[a.index], v) << unit;
+    const std::size_t shots = b.st->projectiles.size();
+    b.st->ents.attack_ms[a.index] = b.st->def_of(b.st->ents.card[a.index]).hit_speed_ms - 10;
+    b.st->ents.attack_phase[a.index] = AttackPhase::Windup;
+    b.st->phase_attack();
+    if (std::string(unit) == "Knight") {
+      ASSERT_EQ(b.st->dmg.hits.size(), 2u);
+      EXPECT_EQ(b.st->dmg.hits[1].target, near);
+      EXPECT_NE(b.st->dmg.hits[1].target, far);
+    } else {
+      EXPECT_EQ(b.st->projectiles.size(), shots + 1) << "one arrow";
+    }
   }
 }
 

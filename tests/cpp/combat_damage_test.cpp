@@ -249,6 +249,20 @@ TEST_F(Landing, ImmunitiesReductionsAndHolds) {
   }
 }
 
+// A card that takes no damage: every hit but its own passes it by.
+TEST(LandingCard, ANoDamageCardTakesNoHit) {
+  auto b = board([](CardDb& db) { card(db, "Archer").no_damage = true; });
+  b.clear_towers();
+  const EntityId u = b.put(Team::Red, "Archer", {150000, 300000});
+  b.st->ents.hp[u.index] = 100;
+  b.st->dmg.hits = {{u, 30, false, false}};
+  b.st->phase_resolve();
+  EXPECT_EQ(b.st->ents.hp[u.index], 100);
+  b.st->dmg.hits = {{u, 30, false, true}};
+  b.st->phase_resolve();
+  EXPECT_EQ(b.st->ents.hp[u.index], 70);
+}
+
 TEST_F(Landing, AtOnceAHitOnAShieldStopsThere) {
   b.clear_towers();
   const EntityId u = unit(1000, 400);

@@ -63,6 +63,70 @@ TEST(DeployPlacement, BuildingRelocatesOffAnotherBox) {
   EXPECT_EQ(st->check_deploy(0, 0, tap.x, tap.y), 9);
 }
 
+// A building whose box does not fit: the nearest fitting box of the first ring that has one, ties
+// going by the calibration's order.
+TEST(DeployPlacement, BuildingRingNearestAndTies) {
+  const CardRow box2 = fixture().row("TestBox2");
+  // A standing two-tile box on Blue's open ground, [144000, 180000] x [198000, 234000], tapped on
+  // its centre: ring 1 still overlaps it; ring 2's four straight candidates touch it and tie.
+  const Vec2 tap{162000, 216000};
+  struct Case {
+    const char* name;
+    RelocationTieOrder order;
+    bool below_taken;  // a second box stands where (0, -2) would go
+    Vec2 want;
+  };
+  for (const Case& c : {
+           // The square order meets the bottom row first; clockwise from -y meets it first too.
+           Case{"first found", RelocationTieOrder::PlacerFrameFirstFound, false, {162000, 180000}},
+           Case{"clockwise", RelocationTieOrder::Client15535ArenaClockwise, false, {162000, 180000}},
+           // Without it: the top row's (0, +2) comes before the side columns, but clockwise -x does.
+           Case{"first found, below taken", RelocationTieOrder::PlacerFrameFirstFound, true, {162000, 252000}},
+           Case{"clockwise, below taken", RelocationTieOrder::Client15535ArenaClockwise, true, {126000, 216000}},
+       }) {
+    auto st = battle({"TestBox2"});
+    ASSERT_TRUE(st->spawn_now(Team::Blue, box2, 11, tap.x, tap.y, EntityKind::Building, false));
+    if (c.below_taken) ASSERT_TRUE(st->spawn_now(Team::Blue, box2, 11, 162000, 180000, EntityKind::Building, false));
+    st->calib.relocation_tie_order = c.order;
+    const auto placed = st->building_placement(Team::Blue, box2, tap);
+    ASSERT_TRUE(placed) << c.name;
+    EXPECT_EQ(placed->centre, c.want) << c.name;
+  }
+}
+
+// Red's building under placer_frame stands where Blue's would, mirrored through the centre.
+TEST(DeployPlacement, PlacerFrameSnapIsMirroredForRed) {
+  auto st = battle({"TestBox2"}, {"TestBox2"});
+  st->calib.placement_snap_even = PlacementSnapEven::PlacerFrame;
+  const CardRow box2 = fixture().row("TestBox2");
+  const std::int32_t w = st->arena.width, h = st->arena.height;
+  const auto blue = st->building_placement(Team::Blue, box2, {100000, 212000});
+  const auto red = st->building_placement(Team::Red, box2, {w - 100000, h - 212000});
+  ASSERT_TRUE(blue && red);
+  EXPECT_EQ(red->centre, (Vec2{w - blue->centre.x, h - blue->centre.y}));
+}
+
+// A building tap must lie on deployable ground, and its box ends up off water.
+TEST(DeployPlacement, BuildingTapOnNoDeployAndBoxOffWater) {
+  auto st = battle({"TestBox3"});
+  const CardRow box3 = fixture().row("TestBox3");
+  const Arena& a = st->arena;
+  std::optional<Vec2> no_deploy;
+  for (std::int32_t y = 9000; y < a.height / 2 && !no_deploy; y += 18000)
+    for (std::int32_t x = 9000; x < a.width && !no_deploy; x += 18000)
+      if ((a.bits_at({x, y}) & (a.bit_no_deploy | a.bit_water)) == a.bit_no_deploy) no_deploy = Vec2{x, y};
+  ASSERT_TRUE(no_deploy);
+  EXPECT_FALSE(st->building_placement(Team::Blue, box3, *no_deploy)) << no_deploy->x << "," << no_deploy->y;
+  // Taps up to the river: every box placed holds no water tile.
+  for (std::int32_t y = a.height / 2 - 54000; y < a.height / 2; y += 1000) {
+    const auto placed = st->building_placement(Team::Blue, box3, {99000, y});
+    if (!placed) continue;
+    for (std::int32_t ty = placed->box.min.y + 9000; ty < placed->box.max.y; ty += 18000)
+      for (std::int32_t tx = placed->box.min.x + 9000; tx < placed->box.max.x; tx += 18000)
+        EXPECT_EQ(a.bits_at({tx, ty}) & a.bit_water, 0) << "tap y " << y;
+  }
+}
+
 TEST(DeployPlacement, TapSnapIsNotMirrored) {
   auto st = battle({"TestSpell"});
   const CardRow spell = fixture().row("TestSpell");
@@ -91,6 +155,45 @@ TEST(DeployPlacement, TroopPushedOffItsOwnKingTower) {
             (Vec2{princess.box.max.x + 9000, 153000}));
 }
 
+// The axis push off an own building, and when it gives way to the ring search.
+TEST(DeployPlacement, TroopPushOffOwnBoxesByAxisAndFallback) {
+  auto st = battle({"Knight"});
+  const CardRow knight = fixture().row("Knight");
+  const CardRow box2 = fixture().row("TestBox2");
+  // A Red two-tile box on Blue's open ground, [144000, 180000] x [198000, 234000]: no block to Blue.
+  auto made = st->spawn_now(Team::Red, box2, 11, 162000, 216000, EntityKind::Building, false);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {155000, 210000}, true), (Vec2{153000, 207000}));
+  st->ents.team[made->index] = Team::Blue;
+  struct Case {
+    const char* name;
+    Vec2 tap;
+    Vec2 want;
+  };
+  for (const Case& k : {
+           Case{"along x toward -x", {155000, 210000}, {135000, 207000}},
+           // |dx| = |dy| up and to the right: along y toward +y, on the tap's column.
+           Case{"diagonal up-right", {171000, 225000}, {171000, 243000}},
+           // |dx| = |dy| up and to the left: along x toward -x, on the tap's row.
+           Case{"diagonal up-left", {153000, 225000}, {135000, 225000}},
+           // A tap on a tile edge keeps the row below it.
+           Case{"row edge", {174000, 216000}, {189000, 207000}},
+       })
+    EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, k.tap, true), k.want) << k.name;
+  // A troop-like spell is pushed off as a troop is.
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, fixture().row("TestTroopSpell"), {171000, 225000}, true),
+            (Vec2{171000, 243000}));
+
+  // The push above the king lands on another own box: the ring search finds a free tile instead.
+  auto second = st->spawn_now(Team::Blue, box2, 11, 162000, 126000, EntityKind::Building, false);
+  ASSERT_TRUE(second);
+  const BuildingPlacement king = st->building_box_of(st->towers[0][0]->index);
+  const Vec2 moved = st->resolve_point_with(Team::Blue, knight, {155000, 80000}, true);
+  const Rect tile{{moved.x - 9000, moved.y - 9000}, {moved.x + 9000, moved.y + 9000}};
+  EXPECT_FALSE(overlaps_open(tile, king.box)) << moved.x << "," << moved.y;
+  EXPECT_FALSE(overlaps_open(tile, st->building_box_of(second->index).box)) << moved.x << "," << moved.y;
+}
+
 TEST(DeployPlacement, TroopRelocatesOffItsOwnLiveBottle) {
   auto st = battle({"Knight"});
   const CardRow knight = fixture().row("Knight");
@@ -107,6 +210,14 @@ TEST(DeployPlacement, TroopRelocatesOffItsOwnLiveBottle) {
   const Vec2 moved = st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true);
   EXPECT_EQ(std::max(std::abs(moved.x - 117000), std::abs(moved.y - 207000)), 18000);
   EXPECT_EQ((moved.x - 117000) % 18000 + (moved.y - 207000) % 18000, 0);
+  // A second bottle on that tile: the search skips it too.
+  Spell second = st->spells[0];
+  second.motion = FuseMotion{moved, 500};
+  st->spells.push_back(second);
+  const Vec2 again = st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true);
+  EXPECT_NE(again, moved);
+  EXPECT_NE(again, (Vec2{117000, 207000}));
+  st->spells.pop_back();
   // Red's bottle does not move Blue's troop, nor a bottle past its fuse depth.
   st->spells[0].team = Team::Red;
   EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true), (Vec2{117000, 207000}));

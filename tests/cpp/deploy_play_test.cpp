@@ -148,6 +148,40 @@ TEST(DeployPlay, DeployCountdown) {
   st->ents.tunnel_dest[s] = Vec2{1, 1};
   st->deploy_countdown();
   EXPECT_EQ(st->ents.deploy_ms[s], 500);
+  st->ents.tunnel_dest[s].reset();
+  const std::int32_t t = st->calib.tick_ms;
+
+  // The stagger wait counts off with the deploy time.
+  st->ents.stagger_ms[s] = 100;
+  st->deploy_countdown();
+  EXPECT_EQ(st->ents.deploy_ms[s], 500 - t);
+  EXPECT_EQ(st->ents.stagger_ms[s], 100 - t);
+
+  // A rider on a live mount keeps its mount's timer, not its own.
+  auto mount = st->spawn_now(Team::Blue, fixture().row("Knight"), 11, 120000, 150000, EntityKind::Troop, false);
+  ASSERT_TRUE(mount);
+  st->ents.deploy_ms[mount->index] = 300;
+  st->ents.attached_to[s] = *mount;
+  st->calib.rider_deploy = RiderDeploy::MirrorMount;
+  const std::int32_t stagger = st->ents.stagger_ms[s];
+  st->deploy_countdown();
+  EXPECT_EQ(st->ents.deploy_ms[s], 300 - t);
+  EXPECT_EQ(st->ents.stagger_ms[s], stagger);
+  st->ents.attached_to[s].reset();
+
+  // A building that hides while idle goes down when its timer reaches 0 exactly.
+  std::optional<std::uint16_t> hider;
+  for (std::uint16_t row = 0; row < fixture().db->cards.size() && !hider; ++row)
+    if (st->card_of(row).hide_up_time_ms && fixture().db->card(row).kind == CardKind::Building) hider = row;
+  ASSERT_TRUE(hider);
+  auto b = st->spawn_now(Team::Blue, *hider, 11, 100000, 200000, EntityKind::Building, false);
+  ASSERT_TRUE(b);
+  st->calib.hide_starts_hidden = true;
+  st->ents.deploy_ms[b->index] = t;
+  st->ents.hide[b->index] = HideState::Rising;
+  st->deploy_countdown();
+  EXPECT_EQ(st->ents.deploy_ms[b->index], 0);
+  EXPECT_EQ(st->ents.hide[b->index], HideState::Hidden);
 }
 
 TEST(DeployPlay, ATunnellerWithoutSpeedComesUpOnItsPointAtOnce) {
@@ -163,6 +197,16 @@ TEST(DeployPlay, ATunnellerWithoutSpeedComesUpOnItsPointAtOnce) {
   EXPECT_EQ(st->ents.pos[s], *r);
   EXPECT_FALSE(st->ents.tunnel_dest[s]);
   EXPECT_EQ(st->ents.deploy_ms[s], st->card_of(st->ents.card[s]).deploy_time_ms - st->calib.tick_ms);
+
+  // Under the ordinary ground point it is bound for its first formation member's seat instead.
+  auto other = battle({"TestDigger"});
+  other->calib.spawn_pathfind_destination = SpawnPathfindDestination::OrdinaryGroundDeployPoint;
+  const auto seat = other->formation_members(Team::Blue, fixture().row("TestDigger"), 11, *r);
+  ASSERT_FALSE(seat.empty());
+  ASSERT_NE(seat.front().pos, *r);
+  ASSERT_TRUE(other->deploy_slot(Team::Blue, 0, {120000, 200000}));
+  ASSERT_EQ(other->spawn_queue.size(), 1u);
+  EXPECT_EQ(other->spawn_queue[0].pos, seat.front().pos);
 }
 
 }  // namespace

@@ -19,6 +19,13 @@ TEST(DeploySetupSpawn, NamesToRows) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, DeployErrorKind::UnsupportedCard);
   EXPECT_EQ(refused.error().reason, "its mechanic is not simulated");
+  // A card that travels underground is refused by name only where the battle does not run it.
+  const auto digger = playable_card_row(SpawnPathfind::NotModelled, cards, "TestDigger");
+  ASSERT_FALSE(digger);
+  EXPECT_EQ(digger.error().kind, DeployErrorKind::UnsupportedCard);
+  EXPECT_EQ(digger.error().text, "TestDigger");
+  EXPECT_EQ(digger.error().reason,
+            "movement.SPAWN_PATHFIND_STATES = not_modelled: a card that travels underground is not run");
 }
 
 TEST(DeploySetupSpawn, CanonicalOrderWhateverTheListOrder) {

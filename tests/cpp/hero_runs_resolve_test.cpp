@@ -29,6 +29,7 @@ TEST(HeroRunsResolve, ATetherBeamHitsTheFoesNearItsSegment) {
       {"beside the middle", Vec2{100000 + r + 500, 220000}, true},
       {"just past the reach", Vec2{100000 + r + 501, 220000}, false},
       {"past the monster, measured from it", Vec2{100000, 240000 + r + 500}, true},
+      {"level with the monster, measured from it", Vec2{100000 + r + 500, 240000}, true},
       {"past the monster, off its corner", Vec2{100000 + (r + 500) * 3 / 4 + 100, 240000 + (r + 500) * 3 / 4 + 100}, false},
       {"behind the doctor", Vec2{100000, 200000 - r - 500}, true},
       {"behind the doctor, out of reach", Vec2{100000, 200000 - r - 501}, false},
@@ -51,7 +52,16 @@ TEST(HeroRunsResolve, ATetherBeamHitsTheFoesNearItsSegment) {
       EXPECT_FALSE(it->own);
     }
   }
-  EXPECT_EQ(st->dmg.hits.size(), 3u);
+  EXPECT_EQ(st->dmg.hits.size(), 4u);
+  // A crown tower on the beam takes the tower damage.
+  const std::uint32_t tower = put(*st, "Knight", Team::Red, Vec2{100000, 220000});
+  st->ents.kind[tower] = EntityKind::PrincessTower;
+  st->dmg.hits.clear();
+  st->tether_pulses();
+  const auto at_tower = std::find_if(st->dmg.hits.begin(), st->dmg.hits.end(),
+                                     [&](const Hit& h) { return h.target == st->ents.id_of(tower); });
+  ASSERT_NE(at_tower, st->dmg.hits.end());
+  EXPECT_EQ(at_tower->amount, pct * 40 / 100);
 }
 
 TEST(HeroRunsResolve, ATetherPulsesOnItsIntervalUntilItsDuration) {

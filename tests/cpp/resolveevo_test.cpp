@@ -387,6 +387,28 @@ TEST(ResolveEvo, AnArmyPassesOneStageATimeAndSendsItsWaves) {
   }
 }
 
+TEST(ResolveEvo, AnArmyStageAtItsThresholdDivesAndItsWaveWaitsATick) {
+  auto st = battle();
+  st->calib.spawner_emission_timing = SpawnerEmissionTiming::SpawnPhaseNextTick;
+  // A tick longer than the wave's delay: the wave still waits one tick.
+  st->calib.tick_ms = 250;
+  const Vec2 at{160000, 200000};
+  const std::uint32_t u = put(*st, "TestDrill", Team::Blue, at);
+  st->spawn_queue.clear();
+  st->ents.max_hp[u] = 1000;
+  st->ents.hp[u] = 710;
+  st->tick = 100;
+  st->army_waves();
+  EXPECT_EQ(st->evo.drills[0].next, 0);
+  st->ents.hp[u] = 700;
+  st->army_waves();
+  EXPECT_EQ(st->evo.drills[0].next, 1);
+  EXPECT_TRUE(st->spawn_queue.empty());
+  st->tick = 101;
+  st->army_waves();
+  EXPECT_EQ(st->spawn_queue.size(), 2u);
+}
+
 TEST(ResolveEvo, ARedArmyWavesOutMirrored) {
   auto st = battle();
   st->calib.spawner_emission_timing = SpawnerEmissionTiming::SpawnPhaseNextTick;

@@ -93,6 +93,43 @@ TEST(TargetHide, AnEnemyWakesTheBuildingBySightOrByRangeAsTheTriggerSays) {
   }
 }
 
+// Units that decide nothing this phase: no hit speed, still deploying, or a building in hiding,
+// whose swing is let go as well.
+TEST(TargetPhase, UnitsThatDecideNothing) {
+  struct Case {
+    const char* name;
+    const char* unit;
+    std::int32_t hit_speed_ms;  // 0 leaves the card's own
+    std::int32_t deploy_ms;
+    HideState hide;
+    bool swing_let_go;
+  };
+  for (const Case& c : {Case{"no hit speed", "Knight", -1, 0, HideState::Up, false},
+                        Case{"deploying", "Knight", 0, 20, HideState::Up, false},
+                        Case{"hidden building", "Cannon", 0, 0, HideState::Hidden, true}}) {
+    auto b = board([&](CardDb& db) {
+      if (c.hit_speed_ms < 0) card(db, c.unit).hit_speed_ms = 0;
+    });
+    b.clear_towers();
+    auto& st = *b.st;
+    const EntityId a = b.put(Team::Blue, c.unit, {150000, 250000});
+    const EntityId foe = b.put(Team::Red, "Knight", {150000, 265000});
+    st.ents.deploy_ms[a.index] = c.deploy_ms;
+    st.ents.hide[a.index] = c.hide;
+    st.ents.target[a.index] = c.swing_let_go ? std::optional<EntityId>(foe) : std::nullopt;
+    // A cooldown outlives a lost target; only the hiding lets it go.
+    st.ents.attack_phase[a.index] = c.swing_let_go ? AttackPhase::Cooldown : AttackPhase::Idle;
+    st.ents.attack_ms[a.index] = c.swing_let_go ? 300 : 0;
+    st.phase_target();
+    if (c.swing_let_go) {
+      EXPECT_EQ(st.ents.attack_phase[a.index], AttackPhase::Idle) << c.name;
+      EXPECT_EQ(st.ents.attack_ms[a.index], 0) << c.name;
+    } else {
+      EXPECT_FALSE(st.ents.target[a.index]) << c.name;
+    }
+  }
+}
+
 TEST(TargetPhase, PostKillWaitOfSixTicks) {
   auto b = board([](CardDb& db) { card(db, "Knight").hitpoints = 100000; });
   b.clear_towers();
@@ -170,6 +207,14 @@ TEST(TargetPhase, ATargetInsideTheMinimumRangeCancelsTheSwing) {
   EXPECT_FALSE(st.ents.target[a.index]);
   EXPECT_EQ(st.ents.attack_phase[a.index], AttackPhase::Idle);
   EXPECT_EQ(st.ents.attack_ms[a.index], 0);
+  // Well within the keep reach, the minimum range still drops it.
+  st.ents.pos[t.index].y = 300000 + 20000;
+  st.ents.target[a.index] = t;
+  st.ents.attack_phase[a.index] = AttackPhase::Windup;
+  st.ents.attack_ms[a.index] = 300;
+  st.phase_target();
+  EXPECT_FALSE(st.ents.target[a.index]);
+  EXPECT_EQ(st.ents.attack_phase[a.index], AttackPhase::Idle);
 }
 
 TEST(TargetPhase, WithoutATargetBeforeOrAfterOnlyAWindupIsLetGo) {
