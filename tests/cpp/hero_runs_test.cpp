@@ -67,8 +67,8 @@ struct Chain {
   ChainRun& run() { return b.st->chains.at(0); }
 };
 
-Chain chain(const CalibEdit& calib = {}, std::int32_t gap = 3 * kTile) {
-  Chain c{with_ability([](const CardDb&) { return AbilityEffect{chain_def()}; }, calib), {}, {}};
+Chain chain(const CalibEdit& calib = {}, std::int32_t gap = 3 * kTile, const combat_test::CardEdit& cards = {}) {
+  Chain c{with_ability([](const CardDb&) { return AbilityEffect{chain_def()}; }, calib, cards), {}, {}};
   c.champ = c.b.put(Team::Blue, kHero, kAt);
   c.foe = c.b.put(Team::Red, "Knight", {kAt.x, kAt.y + gap});
   c.b.st->tick = 100;
@@ -154,12 +154,13 @@ TEST(HeroRunsChain, ATargetLostMidDashLandsATickBackAndPoisesTwoTicksAfter) {
 }
 
 TEST(HeroRunsChain, AChainWithNoDashLeftEndsOnItsLandingsSecondTick) {
-  Chain c = chain();
+  Chain c = chain({}, 3 * kTile, [](CardDb& db) { combat_test::card(db, kHero).load_time_ms = 700; });
   BattleState& st = *c.b.st;
   const std::uint32_t u = c.champ.index;
   c.run().phase = ChainPhase::Landed;
   c.run().mark = 100;
   c.run().left = 0;
+  st.ents.target[u] = c.foe;
   st.ents.attack_phase[u] = AttackPhase::Windup;
   st.ents.attack_ms[u] = 300;
   st.ents.target_locked[u] = true;
@@ -175,7 +176,7 @@ TEST(HeroRunsChain, AChainWithNoDashLeftEndsOnItsLandingsSecondTick) {
   EXPECT_EQ(st.ents.retarget_wait[u], 2);
   EXPECT_EQ(st.ents.attack_phase[u], AttackPhase::Idle);
   EXPECT_EQ(st.ents.attack_ms[u], 0);
-  EXPECT_EQ(st.ents.attack_load_ms[u], std::max(c.b.db->card(st.ents.card[u]).load_time_ms, 0));
+  EXPECT_EQ(st.ents.attack_load_ms[u], 700);
 }
 
 TEST(HeroRunsChain, TheEndArmsOfTheLegacyCalibrationLeaveTheChampionAlone) {
