@@ -877,12 +877,17 @@ namespace kobrant {
 namespace battle_tick_test {
 using namespace battle_test;
 
+// A Knight that collects souls up to its cap; its row.
+std::uint16_t soul_hero(CoreCards& db, std::int32_t cap) {
+  CoreCard hero = db.cards[2];
+  hero.name = "SoulHero";
+  hero.soul_cap = cap;
+  return db.push(hero);
+}
+
 TEST(BattleReap, SoulsForEveryCollector) {
   auto db = std::make_shared<CoreCards>(*cards());
-  CoreCard hero = db->cards[2];
-  hero.name = "SoulHero";
-  hero.soul_cap = 3;
-  const std::uint16_t hero_row = db->push(hero);
+  const std::uint16_t hero_row = soul_hero(*db, 3);
   CoreCard ghost = db->cards[2];
   ghost.name = "Ghost";
   ghost.ignore_resurrect = true;
@@ -922,10 +927,7 @@ TEST(BattleReap, SoulsForEveryCollector) {
 // A collector's first count is capped as a running one is.
 TEST(BattleReap, ANewCollectorsSoulsStopAtItsCap) {
   auto db = std::make_shared<CoreCards>(*cards());
-  CoreCard hero = db->cards[2];
-  hero.name = "SoulHero";
-  hero.soul_cap = 1;
-  const std::uint16_t hero_row = db->push(hero);
+  const std::uint16_t hero_row = soul_hero(*db, 1);
   auto st = reset_or_die(plain_args());
   st->cards = db;
   const EntityId collector = *st->spawn_now(Team::Blue, hero_row, 1, 90000, 100000, EntityKind::Troop, true);

@@ -2,6 +2,7 @@
 // that same tick: when it runs, whom it takes, what it does, and the grid it leaves.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,28 @@ std::int64_t filed_cell(const BucketGrid& g, std::uint32_t slot) {
   return -1;
 }
 
-// A Blue Knight one subtile short of a bucket row's end, a Red one in sight ahead.
+// A Blue Knight one subtile short of a bucket row's end, a Red one in sight ahead, or in reach.
 constexpr Vec2 kKnight{60000, 107999};
 constexpr Vec2 kFoe{60000, 190000};
+constexpr Vec2 kNear{60000, 127999};
+
+// A new Blue unit and a Red Knight on a board without towers.
+struct Duel {
+  Board b;
+  EntityId unit;
+  EntityId foe;
+  BattleState& st() { return *b.st; }
+  void update(std::span<const std::uint32_t> slots) { b.st->first_update(slots, false, {}, {}); }
+  void update() { update(std::span<const std::uint32_t>(&unit.index, 1)); }
+};
+
+Duel duel(Vec2 foe_at = kFoe, const combat_test::CalibEdit& calib = {}, const char* card = "Knight") {
+  Duel d{board({}, calib), {}, {}};
+  d.b.clear_towers();
+  d.unit = d.b.put(Team::Blue, card, kKnight);
+  d.foe = d.b.put(Team::Red, "Knight", foe_at);
+  return d;
+}
 
 TEST(FirstUpdate, RunsOnlyUnderItsArms) {
   struct Case {
@@ -41,69 +61,47 @@ TEST(FirstUpdate, RunsOnlyUnderItsArms) {
       {"the legacy order", [](Calib& c) { c.tick_order = TickOrder::LegacyMoveBeforeAttack; }, false},
   };
   for (const Case& c : cases) {
-    Board b = board({}, c.calib);
-    b.clear_towers();
-    BattleState& st = *b.st;
-    const EntityId knight = b.put(Team::Blue, "Knight", kKnight);
-    const EntityId foe = b.put(Team::Red, "Knight", kFoe);
-    const std::uint32_t one[] = {knight.index};
-    st.first_update(one, false, {}, {});
-    EXPECT_EQ(st.ents.target[knight.index] == foe, c.acts) << c.name;
-    EXPECT_EQ(st.ents.pos[knight.index] != kKnight, c.acts) << c.name;
+    Duel d = duel(kFoe, c.calib);
+    d.update();
+    EXPECT_EQ(d.st().ents.target[d.unit.index] == d.foe, c.acts) << c.name;
+    EXPECT_EQ(d.st().ents.pos[d.unit.index] != kKnight, c.acts) << c.name;
   }
 }
 
 TEST(FirstUpdate, TakesOnlyLiveTroops) {
-  Board b = board();
-  b.clear_towers();
-  BattleState& st = *b.st;
-  const EntityId cannon = b.put(Team::Blue, "Cannon", kKnight);
-  b.put(Team::Red, "Knight", {kKnight.x, kKnight.y + 20000});
-  const EntityId gone = b.put(Team::Blue, "Knight", {100000, 100000});
+  Duel d = duel(kNear, {}, "Cannon");
+  BattleState& st = d.st();
+  const EntityId gone = d.b.put(Team::Blue, "Knight", {100000, 100000});
   st.ents.remove(gone);
-  const std::uint32_t list[] = {cannon.index, gone.index};
-  st.first_update(list, false, {}, {});
-  EXPECT_FALSE(st.ents.target[cannon.index].has_value());
-  EXPECT_EQ(st.ents.attack_phase[cannon.index], AttackPhase::Idle);
+  const std::uint32_t list[] = {d.unit.index, gone.index};
+  d.update(list);
+  EXPECT_FALSE(st.ents.target[d.unit.index].has_value());
+  EXPECT_EQ(st.ents.attack_phase[d.unit.index], AttackPhase::Idle);
 }
 
 // The slot may have been freed this tick by a unit the move pass still counts as dying.
 TEST(FirstUpdate, ANewUnitIsNotTheDyingHolderOfItsSlot) {
-  Board b = board();
-  b.clear_towers();
-  BattleState& st = *b.st;
-  const EntityId knight = b.put(Team::Blue, "Knight", kKnight);
-  b.put(Team::Red, "Knight", kFoe);
-  st.scratch.move_doomed.assign(st.ents.slot_count(), 1);
-  const std::uint32_t one[] = {knight.index};
-  st.first_update(one, false, {}, {});
-  EXPECT_EQ(st.scratch.move_doomed[knight.index], 0);
-  EXPECT_NE(st.ents.pos[knight.index], kKnight);
+  Duel d = duel();
+  d.st().scratch.move_doomed.assign(d.st().ents.slot_count(), 1);
+  d.update();
+  EXPECT_EQ(d.st().scratch.move_doomed[d.unit.index], 0);
+  EXPECT_NE(d.st().ents.pos[d.unit.index], kKnight);
 }
 
 TEST(FirstUpdate, EntersItsAttackOnATargetInReach) {
-  Board b = board();
-  b.clear_towers();
-  BattleState& st = *b.st;
-  const EntityId knight = b.put(Team::Blue, "Knight", kKnight);
-  const EntityId foe = b.put(Team::Red, "Knight", {kKnight.x, kKnight.y + 20000});
-  const std::uint32_t one[] = {knight.index};
-  st.first_update(one, false, {}, {});
-  EXPECT_EQ(st.ents.target[knight.index], foe);
-  EXPECT_NE(st.ents.attack_phase[knight.index], AttackPhase::Idle);
+  Duel d = duel(kNear);
+  d.update();
+  EXPECT_EQ(d.st().ents.target[d.unit.index], d.foe);
+  EXPECT_NE(d.st().ents.attack_phase[d.unit.index], AttackPhase::Idle);
 }
 
 TEST(FirstUpdate, TheGridFilesTheMovedUnitWhereItEnds) {
-  Board b = board();
-  b.clear_towers();
-  BattleState& st = *b.st;
-  const EntityId knight = b.put(Team::Blue, "Knight", kKnight);
-  b.put(Team::Red, "Knight", kFoe);
-  const std::uint32_t one[] = {knight.index};
-  st.first_update(one, false, {}, {});
-  const Vec2 now = st.ents.pos[knight.index];
-  ASSERT_NE(st.grid.cell_of(now), st.grid.cell_of(kKnight)) << "the step crosses a bucket row";
-  EXPECT_EQ(filed_cell(st.grid, knight.index), st.grid.cell_of(now));
+  Duel d = duel();
+  d.update();
+  const BucketGrid& grid = d.st().grid;
+  const Vec2 now = d.st().ents.pos[d.unit.index];
+  ASSERT_NE(grid.cell_of(now), grid.cell_of(kKnight)) << "the step crosses a bucket row";
+  EXPECT_EQ(filed_cell(grid, d.unit.index), grid.cell_of(now));
 }
 
 // Two Knights made on top of each other: apart, each steps as it would alone; together they

@@ -729,20 +729,23 @@ TEST(HeroRunsGuard, TheChargeReachesByTheFoesRadiusAndPushesByDistance) {
 
 // --- dismount hops ----------------------------------------------------------------------------
 
+// Three hops of half a tile onto a Knight mount.
+effect::Dismount dismount_def(const CardDb& db, const char* walker, std::int32_t hop_ms) {
+  effect::Dismount d;
+  d.walker = *db.find(walker);
+  d.mount = *db.find("Knight");
+  d.hop_y = 500;
+  d.hop_ms = hop_ms;
+  d.hops = 3;
+  return d;
+}
+
 TEST(HeroRunsDismount, HopsFallOnThePressTickAndEveryPeriodUpToTheCount) {
   // The press makes the hero its walking row on the first hop; the later hops and the mount
   // follow the run's card, whether that row carries the dismount or not.
   for (const char* walker : {kHero, "Archer"}) {
     SCOPED_TRACE(walker);
-    Board b = with_ability([&](const CardDb& db) {
-      effect::Dismount d;
-      d.walker = *db.find(walker);
-      d.mount = *db.find("Knight");
-      d.hop_y = 500;
-      d.hop_ms = 150;
-      d.hops = 3;
-      return AbilityEffect{d};
-    });
+    Board b = with_ability([&](const CardDb& db) { return AbilityEffect{dismount_def(db, walker, 150)}; });
     BattleState& st = *b.st;
     const EntityId hero = b.put(Team::Blue, kHero, kAt);
     const std::uint32_t u = hero.index;
@@ -772,17 +775,8 @@ TEST(HeroRunsDismount, HopsFallOnThePressTickAndEveryPeriodUpToTheCount) {
 TEST(HeroRunsDismount, AQuickHopEveryTickAndAHopIntoTheRiverByArm) {
   for (const DismountHopWater arm : {DismountHopWater::KeepWater, DismountHopWater::Client15535LandRowCentre}) {
     SCOPED_TRACE(static_cast<int>(arm));
-    Board b = with_ability(
-        [&](const CardDb& db) {
-          effect::Dismount d;
-          d.walker = *db.find(kHero);
-          d.mount = *db.find("Knight");
-          d.hop_y = 500;
-          d.hop_ms = 0;
-          d.hops = 3;
-          return AbilityEffect{d};
-        },
-        [&](Calib& c) { c.dismount_hop_water = arm; });
+    Board b = with_ability([&](const CardDb& db) { return AbilityEffect{dismount_def(db, kHero, 0)}; },
+                           [&](Calib& c) { c.dismount_hop_water = arm; });
     BattleState& st = *b.st;
     const Vec2 at{9 * kTile, 16 * kTile - 500 * 18};  // one hop short of the river's middle
     const EntityId hero = b.put(Team::Blue, kHero, at);
