@@ -251,6 +251,12 @@ TEST(CalibRefusal, StructuredReaders) {
       {{{"pathfinding.REPLAN_TRIGGERS.value", "[\"goal_cell_changed\", 5]"}},
        "pathfinding.REPLAN_TRIGGERS [\"goal_cell_changed\", \"?\"] has no engine implementation "
        "(only [\"goal_cell_changed\", \"friendly_building_set_changed\"])"},
+      // The two and one more are not the two.
+      {{{"pathfinding.REPLAN_TRIGGERS.value", "[\"goal_cell_changed\", \"friendly_building_set_changed\", "
+                                              "\"goal_cell_changed\"]"}},
+       "pathfinding.REPLAN_TRIGGERS [\"goal_cell_changed\", \"friendly_building_set_changed\", "
+       "\"goal_cell_changed\"] has no engine implementation (only [\"goal_cell_changed\", "
+       "\"friendly_building_set_changed\"])"},
       {{{"pathfinding.REPLAN_TRIGGERS.value", "\"goal_cell_changed\""}},
        "calibration.json: pathfinding.REPLAN_TRIGGERS.value is not an array"},
       {{{"match.MANA_SPEED_UP_WHEN_REMAINING_SECONDS.value", "60.0"}},
