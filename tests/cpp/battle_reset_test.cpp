@@ -177,6 +177,19 @@ TEST(BattleReset, TowerHitpoints) {
   const std::uint32_t red_right = st->towers[1][2]->index;
   EXPECT_EQ(st->ents.hp[red_right], 5000);
   EXPECT_EQ(st->ents.max_hp[red_right], 1400);
+  // A king at one hitpoint still stands.
+  a.tower_hp = std::vector<std::vector<std::int32_t>>{{1, 1, 1}, {1, 1, 1}};
+  const auto low = reset_or_die(a);
+  EXPECT_EQ(low->ents.hp[low->towers[0][0]->index], 1);
+}
+
+TEST(BattleReset, ACardIdOnePastTheCatalogueIsUnknown) {
+  const auto n = static_cast<std::int64_t>(object().catalogue.size());
+  ResetArgs a = plain_args();
+  a.decks[1][2] = n;
+  const auto r = try_new(object(), a);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "unknown card id " + std::to_string(n));
 }
 
 TEST(BattleReset, TowerHitpointsOnAnEmptyOrFallenSlot) {

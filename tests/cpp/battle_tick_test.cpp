@@ -332,6 +332,22 @@ TEST(BattleTick, ElixirOnDeathCappedPerWave) {
   EXPECT_EQ(w->players[1].mana, 280000);
 }
 
+// The opponent's share may be negative: a sum below 0 takes nothing away.
+TEST(BattleTick, ANegativeElixirOnDeathTakesNothing) {
+  auto db = std::make_shared<CoreCards>(*cards());
+  db->cards[12].mana->on_death_for_opponent = -5000;
+  ResetArgs a = plain_args();
+  a.elixir_milli = std::vector<std::int64_t>{0, 4000};
+  a.spawns = {{0, 12, 90000, 100000, -1}};
+  auto st = reset_or_die(a);
+  st->cards = db;
+  const std::int64_t red = st->players[1].mana;
+  st->ents.hp[6] = 0;
+  st->tick_once();
+  EXPECT_FALSE(st->ents.alive[6]);
+  EXPECT_EQ(st->players[1].mana, red + 500);  // its own income only
+}
+
 TEST(BattleTick, DelayedCommandsRunInQueueOrder) {
   auto st = at_tick(100);
   st->commands.push_back(PendingCommand{Team::Blue, 90, 100, 3, DeployCommand{15, Vec2{}}});
@@ -861,12 +877,17 @@ namespace kobrant {
 namespace battle_tick_test {
 using namespace battle_test;
 
+// A Knight that collects souls up to its cap; its row.
+std::uint16_t soul_hero(CoreCards& db, std::int32_t cap) {
+  CoreCard hero = db.cards[2];
+  hero.name = "SoulHero";
+  hero.soul_cap = cap;
+  return db.push(hero);
+}
+
 TEST(BattleReap, SoulsForEveryCollector) {
   auto db = std::make_shared<CoreCards>(*cards());
-  CoreCard hero = db->cards[2];
-  hero.name = "SoulHero";
-  hero.soul_cap = 3;
-  const std::uint16_t hero_row = db->push(hero);
+  const std::uint16_t hero_row = soul_hero(*db, 3);
   CoreCard ghost = db->cards[2];
   ghost.name = "Ghost";
   ghost.ignore_resurrect = true;
@@ -901,6 +922,20 @@ TEST(BattleReap, SoulsForEveryCollector) {
   st->tick_once();
   ASSERT_EQ(st->warps.souls.size(), 1u);
   EXPECT_EQ(st->warps.souls[0].id, blue_hero);
+}
+
+// A collector's first count is capped as a running one is.
+TEST(BattleReap, ANewCollectorsSoulsStopAtItsCap) {
+  auto db = std::make_shared<CoreCards>(*cards());
+  const std::uint16_t hero_row = soul_hero(*db, 1);
+  auto st = reset_or_die(plain_args());
+  st->cards = db;
+  const EntityId collector = *st->spawn_now(Team::Blue, hero_row, 1, 90000, 100000, EntityKind::Troop, true);
+  for (const std::int32_t x : {60000, 120000})
+    st->ents.hp[st->spawn_now(Team::Red, 2, 1, x, 400000, EntityKind::Troop, true)->index] = 0;
+  st->tick_once();
+  ASSERT_EQ(st->warps.souls.size(), 1u);
+  EXPECT_EQ(st->warps.souls[0], (SoulKing{collector, 1}));
 }
 
 }  // namespace

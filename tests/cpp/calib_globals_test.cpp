@@ -182,5 +182,19 @@ TEST(GlobalsCsv, TableRowsFeedTheTowerPercents) {
   EXPECT_TRUE(built3) << built3.error();  // the registry's key is present, the row is not read
 }
 
+// The lane-id deploy sequence is the table's boolean, whichever way it reads.
+TEST(GlobalsCsv, TheLaneIdDeploySequenceIsTheTablesBoolean) {
+  const std::string row = "\"LOGIC_LANE_ID_BASED_DEPLOY_SEQUENCE\",,";
+  std::string csv(embedded::globals_csv);
+  const std::size_t at = csv.find(row + "TRUE");
+  ASSERT_NE(at, std::string::npos);
+  for (const bool on : {true, false}) {
+    if (!on) csv.replace(at + row.size(), 4, "FALSE");
+    auto built = calib_from_json(embedded::calibration_json, {csv, 9000});
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_EQ(built->lane_id_based_deploy_sequence, on);
+  }
+}
+
 }  // namespace
 }  // namespace kobrant

@@ -81,6 +81,29 @@ void expect_refusals(const std::vector<Case>& cases) {
   }
 }
 
+// The keys the build decodes itself keep the code of the text given.
+TEST(CalibRefusal, DecodedKeysStoreTheirTextsCode) {
+  struct Row {
+    Edit edit;
+    bool (*holds)(const Calib&);
+  };
+  const Row rows[] = {
+      {{"collision.PUSH_MODEL.value", "\"speed_weighted\""},
+       [](const Calib& c) { return c.push_model == PushModel::SpeedWeighted; }},
+      {{"collision.PUSH_MODEL.value", "\"equal_split\""},
+       [](const Calib& c) { return c.push_model == PushModel::EqualSplit; }},
+      {{"collision.BUILDING_FOOTPRINT_MODEL.value", "\"tile_size_override_box\""},
+       [](const Calib& c) { return c.footprint_model == FootprintModel::TileSizeOverrideBox; }},
+      {{"pathfinding.ALGORITHM.value", "\"weighted_grid_astar_community\""},
+       [](const Calib& c) { return c.path_model == PathModel::GridAStar; }},
+  };
+  for (const Row& r : rows) {
+    auto built = build({r.edit});
+    ASSERT_TRUE(built) << r.edit.json << ": " << built.error();
+    EXPECT_TRUE(r.holds(*built)) << r.edit.json;
+  }
+}
+
 TEST(CalibRefusal, Walkers) {
   expect_refusals({
       {{{"time.TICK_MS.value", "8.0"}}, "calibration.json: time.TICK_MS.value is not an i32"},
@@ -181,6 +204,10 @@ TEST(CalibRefusal, SingleLawAndEarlyStatus) {
       {{{"pathfinding.WATER_RULE_GROUND.value", "\"cost_7\""}},
        "pathfinding.WATER_RULE_GROUND.value = cost_7 has no engine implementation (only "
        "impassable)"},
+      // The one option is matched whole: a part of it is refused.
+      {{{"pathfinding.WATER_RULE_GROUND.value", "\"impass\""}},
+       "pathfinding.WATER_RULE_GROUND.value = impass has no engine implementation (only "
+       "impassable)"},
       {{{"spells.LAUNCH_POINT.value", "\"offscreen_behind_king\""}},
        "spells.LAUNCH_POINT.value = offscreen_behind_king has no engine implementation (only "
        "caster_king_tower_centre)"},
@@ -224,6 +251,12 @@ TEST(CalibRefusal, StructuredReaders) {
       {{{"pathfinding.REPLAN_TRIGGERS.value", "[\"goal_cell_changed\", 5]"}},
        "pathfinding.REPLAN_TRIGGERS [\"goal_cell_changed\", \"?\"] has no engine implementation "
        "(only [\"goal_cell_changed\", \"friendly_building_set_changed\"])"},
+      // The two and one more are not the two.
+      {{{"pathfinding.REPLAN_TRIGGERS.value", "[\"goal_cell_changed\", \"friendly_building_set_changed\", "
+                                              "\"goal_cell_changed\"]"}},
+       "pathfinding.REPLAN_TRIGGERS [\"goal_cell_changed\", \"friendly_building_set_changed\", "
+       "\"goal_cell_changed\"] has no engine implementation (only [\"goal_cell_changed\", "
+       "\"friendly_building_set_changed\"])"},
       {{{"pathfinding.REPLAN_TRIGGERS.value", "\"goal_cell_changed\""}},
        "calibration.json: pathfinding.REPLAN_TRIGGERS.value is not an array"},
       {{{"match.MANA_SPEED_UP_WHEN_REMAINING_SECONDS.value", "60.0"}},

@@ -333,10 +333,13 @@ TEST(CombatDamage, DeathBlowLandsByTheDeathDamageTick) {
     DeathDamageTick when;
     DeathBlowVictimReap reap;
     bool victim_gone_this_tick;
+    std::int32_t victim_hp = 5;
   };
   const Case cases[] = {{DeathDamageTick::NextTick, DeathBlowVictimReap::NextTick, false},
                         {DeathDamageTick::Client15535DeathTick, DeathBlowVictimReap::NextTick, false},
-                        {DeathDamageTick::Client15535DeathTick, DeathBlowVictimReap::Client15535SameReap, true}};
+                        {DeathDamageTick::Client15535DeathTick, DeathBlowVictimReap::Client15535SameReap, true},
+                        // a victim the blow leaves standing is no victim
+                        {DeathDamageTick::Client15535DeathTick, DeathBlowVictimReap::Client15535SameReap, false, 5000}};
   for (const Case& c : cases) {
     auto b = board({}, [&](Calib& cal) {
       cal.death_damage_tick = c.when;
@@ -345,7 +348,7 @@ TEST(CombatDamage, DeathBlowLandsByTheDeathDamageTick) {
     b.clear_towers();
     const EntityId bomb = b.put(Team::Blue, "BombTower", {150000, 300000});
     const EntityId victim = b.put(Team::Red, "Knight", {150000, 330000});
-    b.st->ents.hp[victim.index] = 5;
+    b.st->ents.hp[victim.index] = c.victim_hp;
     b.st->ents.hp[bomb.index] = 0;
     b.st->phase_resolve();
     b.st->phase_reap();

@@ -27,12 +27,14 @@ BuffRow haste(const CardDb& db) {
 }
 
 // The hero card carries the ability under test; foes and bystanders are Knights.
-Board with_ability(const std::function<AbilityEffect(const CardDb&)>& effect, const CalibEdit& calib = {}) {
+Board with_ability(const std::function<AbilityEffect(const CardDb&)>& effect, const CalibEdit& calib = {},
+                   const combat_test::CardEdit& cards = {}) {
   Board b = combat_test::board(
       [&](CardDb& db) {
         AbilityDef a;
         a.effect = effect(db);
         combat_test::card(db, kHero).ability = a;
+        if (cards) cards(db);
       },
       calib);
   // The battle refuses the ability's card until every pass it needs runs; these tests run them.
@@ -65,8 +67,8 @@ struct Chain {
   ChainRun& run() { return b.st->chains.at(0); }
 };
 
-Chain chain(const CalibEdit& calib = {}, std::int32_t gap = 3 * kTile) {
-  Chain c{with_ability([](const CardDb&) { return AbilityEffect{chain_def()}; }, calib), {}, {}};
+Chain chain(const CalibEdit& calib = {}, std::int32_t gap = 3 * kTile, const combat_test::CardEdit& cards = {}) {
+  Chain c{with_ability([](const CardDb&) { return AbilityEffect{chain_def()}; }, calib, cards), {}, {}};
   c.champ = c.b.put(Team::Blue, kHero, kAt);
   c.foe = c.b.put(Team::Red, "Knight", {kAt.x, kAt.y + gap});
   c.b.st->tick = 100;
@@ -152,12 +154,13 @@ TEST(HeroRunsChain, ATargetLostMidDashLandsATickBackAndPoisesTwoTicksAfter) {
 }
 
 TEST(HeroRunsChain, AChainWithNoDashLeftEndsOnItsLandingsSecondTick) {
-  Chain c = chain();
+  Chain c = chain({}, 3 * kTile, [](CardDb& db) { combat_test::card(db, kHero).load_time_ms = 700; });
   BattleState& st = *c.b.st;
   const std::uint32_t u = c.champ.index;
   c.run().phase = ChainPhase::Landed;
   c.run().mark = 100;
   c.run().left = 0;
+  st.ents.target[u] = c.foe;
   st.ents.attack_phase[u] = AttackPhase::Windup;
   st.ents.attack_ms[u] = 300;
   st.ents.target_locked[u] = true;
@@ -173,7 +176,7 @@ TEST(HeroRunsChain, AChainWithNoDashLeftEndsOnItsLandingsSecondTick) {
   EXPECT_EQ(st.ents.retarget_wait[u], 2);
   EXPECT_EQ(st.ents.attack_phase[u], AttackPhase::Idle);
   EXPECT_EQ(st.ents.attack_ms[u], 0);
-  EXPECT_EQ(st.ents.attack_load_ms[u], std::max(c.b.db->card(st.ents.card[u]).load_time_ms, 0));
+  EXPECT_EQ(st.ents.attack_load_ms[u], 700);
 }
 
 TEST(HeroRunsChain, TheEndArmsOfTheLegacyCalibrationLeaveTheChampionAlone) {
@@ -497,6 +500,7 @@ TEST(HeroRunsMagic, AHeroIsPutAheadOnlyOnTheExactTick) {
     const std::uint32_t u = hero.index;
     st.ents.target[u] = foe;
     st.ents.target_locked[u] = true;
+    st.ents.route[u].push_back(Vec2{kAt.x, kAt.y + kTile});
     st.warps.magic.push_back(MagicRun{hero, k.team, b.row(kHero), 100});
     for (std::uint32_t t = 100; t < 115; ++t) {
       st.tick = t;
@@ -507,6 +511,7 @@ TEST(HeroRunsMagic, AHeroIsPutAheadOnlyOnTheExactTick) {
     EXPECT_EQ(st.ents.pos[u], (Vec2{kAt.x, kAt.y + k.dy}));
     EXPECT_FALSE(st.ents.target[u].has_value());
     EXPECT_FALSE(st.ents.target_locked[u]);
+    EXPECT_TRUE(st.ents.route[u].empty());
     EXPECT_EQ(st.warps.magic.size(), 1u);
   }
 }
@@ -541,12 +546,13 @@ struct Guard {
   GuardRun& run() { return b.st->warps.guards.at(0); }
 };
 
-Guard guard(const CalibEdit& calib = {}) {
-  Guard g{with_ability([](const CardDb&) { return AbilityEffect{guard_def()}; }, calib), {}, {kAt.x, 60000}};
-  g.guard = g.b.put(Team::Blue, kHero, g.from);
+Guard guard(const CalibEdit& calib = {}, Team team = Team::Blue, const combat_test::CardEdit& cards = {}) {
+  const Vec2 from = team == Team::Blue ? Vec2{kAt.x, 60000} : Vec2{kAt.x, 500000};
+  Guard g{with_ability([](const CardDb&) { return AbilityEffect{guard_def()}; }, calib, cards), {}, from};
+  g.guard = g.b.put(team, kHero, g.from);
   g.b.st->tick = 100;
   GuardRun r;
-  r.team = Team::Blue;
+  r.team = team;
   r.card = g.b.row(kHero);
   r.level = 11;
   r.made = 100;
@@ -623,6 +629,9 @@ TEST(HeroRunsGuard, TheSubstepArmWalksTwoPiecesATickToTheAim) {
   ASSERT_TRUE(g.run().arrived.has_value());
   const Vec2 aim{(g.from.x + 4500) / 18, (g.from.y + 58500) / 18};
   EXPECT_LT(dist2(aim, Vec2{st.ents.pos[u].x / 18, st.ents.pos[u].y / 18}), 251 * 251);
+  // Seven ticks of 400 and one piece of 250 along the line: the aim is then in reach.
+  EXPECT_EQ(*g.run().arrived, 114u);
+  EXPECT_EQ(st.ents.pos[u], (Vec2{g.from.x + 4158, g.from.y + 54624}));
 }
 
 TEST(HeroRunsGuard, EachEnemyIsStruckOnceAndPushedFromInsideTheHitRadius) {
@@ -666,22 +675,77 @@ TEST(HeroRunsGuard, EachEnemyIsStruckOnceAndPushedFromInsideTheHitRadius) {
   }
 }
 
+TEST(HeroRunsGuard, ARedChargeRunsTheOtherWay) {
+  Guard g = guard({}, Team::Red);
+  BattleState& st = *g.b.st;
+  for (std::uint32_t t = 107; !g.run().arrived && t < 130; ++t) {
+    st.tick = t;
+    st.guard_moves();
+  }
+  ASSERT_TRUE(g.run().arrived.has_value());
+  EXPECT_EQ(st.ents.pos[g.guard.index], (Vec2{g.from.x - 4302, g.from.y - 55494}));
+}
+
+TEST(HeroRunsGuard, AReleasedGuardLoadsFromItsCardsLoadTime) {
+  Guard g = guard({}, Team::Blue, [](CardDb& db) { combat_test::card(db, kHero).load_time_ms = 700; });
+  BattleState& st = *g.b.st;
+  g.run().arrived = 120;
+  st.tick = 122;
+  st.guard_moves();
+  EXPECT_TRUE(st.warps.guards.empty());
+  EXPECT_EQ(st.ents.attack_load_ms[g.guard.index], 700);
+}
+
+// Foes about the guard's first step: one just past the hit radius but touching it with its own
+// radius is struck and not pushed; nearer ones are pushed the harder the nearer; a foe already on
+// a stronger ladder keeps it.
+TEST(HeroRunsGuard, TheChargeReachesByTheFoesRadiusAndPushesByDistance) {
+  Guard g = guard();
+  BattleState& st = *g.b.st;
+  const Vec2 first = {g.from.x + 553, g.from.y + 7142};  // 7164 along (4302, 55494)
+  const effect::Guard def = guard_def();
+  const EntityId edge = g.b.put(Team::Red, "Knight", first);
+  st.ents.pos[edge.index] = {first.x + def.push_radius + st.ents.radius[edge.index] - 1, first.y};
+  const EntityId near = g.b.put(Team::Red, "Knight", {first.x - kTile / 2, first.y});
+  const EntityId far = g.b.put(Team::Red, "Knight", {first.x, first.y + kTile * 3 / 2});
+  const EntityId held = g.b.put(Team::Red, "Knight", {first.x, first.y - kTile / 2});
+  const Vec2 held_target{1, 2};
+  st.ents.push_active[held.index] = true;
+  st.ents.push_speed[held.index] = std::numeric_limits<std::int32_t>::max();
+  st.ents.push_target[held.index] = held_target;
+  st.tick = 107;
+  st.guard_moves();
+  ASSERT_EQ(st.ents.pos[g.guard.index], first);
+  EXPECT_EQ(g.run().hit.size(), 4u);
+  EXPECT_FALSE(st.ents.push_active[edge.index]);
+  const auto pushed = [&](EntityId id) {
+    const Vec2 at{st.ents.pos[id.index].x / 18, st.ents.pos[id.index].y / 18};
+    EXPECT_TRUE(st.ents.push_active[id.index]);
+    return isqrt(dist2(at, st.ents.push_target[id.index]));
+  };
+  EXPECT_GT(pushed(near), pushed(far));
+  EXPECT_EQ(st.ents.push_target[held.index], held_target);
+}
+
 // --- dismount hops ----------------------------------------------------------------------------
+
+// Three hops of half a tile onto a Knight mount.
+effect::Dismount dismount_def(const CardDb& db, const char* walker, std::int32_t hop_ms) {
+  effect::Dismount d;
+  d.walker = *db.find(walker);
+  d.mount = *db.find("Knight");
+  d.hop_y = 500;
+  d.hop_ms = hop_ms;
+  d.hops = 3;
+  return d;
+}
 
 TEST(HeroRunsDismount, HopsFallOnThePressTickAndEveryPeriodUpToTheCount) {
   // The press makes the hero its walking row on the first hop; the later hops and the mount
   // follow the run's card, whether that row carries the dismount or not.
   for (const char* walker : {kHero, "Archer"}) {
     SCOPED_TRACE(walker);
-    Board b = with_ability([&](const CardDb& db) {
-      effect::Dismount d;
-      d.walker = *db.find(walker);
-      d.mount = *db.find("Knight");
-      d.hop_y = 500;
-      d.hop_ms = 150;
-      d.hops = 3;
-      return AbilityEffect{d};
-    });
+    Board b = with_ability([&](const CardDb& db) { return AbilityEffect{dismount_def(db, walker, 150)}; });
     BattleState& st = *b.st;
     const EntityId hero = b.put(Team::Blue, kHero, kAt);
     const std::uint32_t u = hero.index;
@@ -703,6 +767,30 @@ TEST(HeroRunsDismount, HopsFallOnThePressTickAndEveryPeriodUpToTheCount) {
     EXPECT_FALSE(st.warps.dismounts[0].mount_due.has_value());
     const std::size_t queued = st.released.size() + st.spawn_queue.size();
     EXPECT_EQ(queued, 1u);
+  }
+}
+
+// A hop time under a tick still hops one tick at a time; a hop into the river lands, by arm, on
+// the water or on the centre of the nearest land row.
+TEST(HeroRunsDismount, AQuickHopEveryTickAndAHopIntoTheRiverByArm) {
+  for (const DismountHopWater arm : {DismountHopWater::KeepWater, DismountHopWater::Client15535LandRowCentre}) {
+    SCOPED_TRACE(static_cast<int>(arm));
+    Board b = with_ability([&](const CardDb& db) { return AbilityEffect{dismount_def(db, kHero, 0)}; },
+                           [&](Calib& c) { c.dismount_hop_water = arm; });
+    BattleState& st = *b.st;
+    const Vec2 at{9 * kTile, 16 * kTile - 500 * 18};  // one hop short of the river's middle
+    const EntityId hero = b.put(Team::Blue, kHero, at);
+    const std::uint32_t u = hero.index;
+    st.warps.dismounts.push_back(DismountRun{hero, Team::Blue, b.row(kHero), 100, at, std::nullopt, false});
+    st.tick = 100;
+    st.dismount_hops();
+    const bool wet = (st.arena.bits_at(st.ents.pos[u]) & st.arena.bit_water) != 0;
+    EXPECT_EQ(wet, arm == DismountHopWater::KeepWater);
+    EXPECT_EQ(st.ents.pos[u].x, at.x);
+    st.tick = 101;
+    const Vec2 before = st.ents.pos[u];
+    st.dismount_hops();
+    EXPECT_NE(st.ents.pos[u], before);
   }
 }
 
