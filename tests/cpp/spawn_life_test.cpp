@@ -149,10 +149,13 @@ TEST(LifeState, EqualEdgesGoToTheSmallerTeamSeq) {
   const EntityId first = b.put(Team::Red, "Knight", {144000, 252000});
   const EntityId second = b.put(Team::Red, "Knight", {180000, 252000});
   ASSERT_EQ(st.life_waker_edge(k.index, first.index), st.life_waker_edge(k.index, second.index));
-  // The later slot holds the smaller creation number.
-  std::swap(st.ents.team_seq[first.index], st.ents.team_seq[second.index]);
+  // Freed slots are taken again: whichever comes later in slot order gets the smaller number.
+  const EntityId later = first.index > second.index ? first : second;
+  const EntityId earlier = later == first ? second : first;
+  if (st.ents.team_seq[later.index] > st.ents.team_seq[earlier.index])
+    std::swap(st.ents.team_seq[first.index], st.ents.team_seq[second.index]);
   st.life_state_pass();
-  EXPECT_EQ(st.ents.life_target[k.index], second);
+  EXPECT_EQ(st.ents.life_target[k.index], later);
 }
 
 TEST(LifeState, UnitsThatNeverWakeIt) {
