@@ -520,6 +520,17 @@ TEST(CreateEmissions, WritesTheRecordsColumns) {
     st.ents.remove(foe);
     st.ents.remove(st.ents.id_of(made[0]));
   }
+  // A building row stands as a building.
+  PendingSpawn cannon;
+  cannon.card = h.b.row("Cannon");
+  cannon.level = 11;
+  cannon.pos = {60000, 60000};
+  std::vector<Emission> built{Emission{0, 0, Team::Blue, cannon}};
+  const std::uint32_t before = next_seq(st);
+  st.create_emissions(built, false);
+  const auto stands = created_since(st, before);
+  ASSERT_EQ(stands.size(), 1u);
+  EXPECT_EQ(st.ents.kind[stands[0]], EntityKind::Building);
   // A spell row creates nothing.
   PendingSpawn spell;
   spell.card = h.b.row("Fireball");

@@ -143,6 +143,19 @@ TEST(StatusTransform, CrossingsChangeInCreationOrderWhateverTheirSlots) {
   st->health_triggers(std::nullopt);
   EXPECT_EQ(st->scratch.switched, (std::vector<EntityId>{st->ents.id_of(second), st->ents.id_of(third)}));
 
+  // Delayed changes are scheduled in the same order.
+  auto later = battle();
+  const std::uint32_t one = put(*later, "TestDelayed");
+  const std::uint32_t two = put(*later, "TestDelayed");
+  later->ents.remove(later->ents.id_of(one));
+  const std::uint32_t three = put(*later, "TestDelayed");
+  ASSERT_LT(three, two);
+  for (const std::uint32_t s : {two, three}) later->ents.hp[s] = 1;
+  later->health_triggers(std::nullopt);
+  ASSERT_EQ(later->scheduled.size(), 2u);
+  EXPECT_EQ(std::get<TransformAction>(later->scheduled[0].action).entity, later->ents.id_of(two));
+  EXPECT_EQ(std::get<TransformAction>(later->scheduled[1].action).entity, later->ents.id_of(three));
+
   // Listed slots only, when a list is given.
   auto again = battle();
   const std::uint32_t a = put(*again, "TestBroken");
