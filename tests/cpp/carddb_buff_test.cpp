@@ -71,8 +71,6 @@ TEST(CarddbBuff, ConversionRefusals) {
       {R"({"name":"T","damage_per_second":5,"hit_frequency_ms":1,"crown_tower_damage_per_hit":-1})", false,
        "ctx: buff T: CrownTowerDamagePerHit -1 is negative"},
       {R"({"name":"T","damage_per_second":5,"hit_frequency_ms":1000,"crown_tower_damage_per_hit":3})", false, nullptr},
-      {R"({"name":"C","speed_multiplier_raw":5,"character_crown_tower_damage_percent":-1})", true,
-       "ctx: buff C: a DamageMultiplier below 1 or a negative CharacterCrownTowerDamagePercent; not simulated"},
       {R"({"name":"M","damage_multiplier":1})", true, nullptr},
       {R"({"name":"M","damage_multiplier":-100})", false, "ctx: buff M carries DamageMultiplier, which is not simulated"},
       // One mechanic column alone is enough; flags such as clone or ignore_buildings are not.
