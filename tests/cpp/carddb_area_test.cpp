@@ -605,6 +605,10 @@ TEST(CarddbArea, StrikeAreaKinds) {
   EXPECT_EQ(rs.gaps_ms, (std::vector<std::int32_t>{900, 50, 100}));
   EXPECT_EQ(rs.pick, StrikePick::RankedCatches);
   EXPECT_EQ((*rs.selector)->ground, (GroundDef{200, 1000}));
+  // A strike due exactly at the end of its life still comes: 1500, 2700 and 3900 ms.
+  const auto last = t.convert(laser.substr(0, laser.find("4000")) + "3900" + laser.substr(laser.find("4000") + 4));
+  ASSERT_TRUE(last) << last.error();
+  EXPECT_EQ(last->shape.get<shape::Strikes>()->def->gaps_ms.size(), 3u);
   EXPECT_EQ(t.refusal(R"({"name":"S","damage":5,"hits_ground":true,"strike_area":{}})"),
             "striking area effect S: it carries its own Damage and its strikes; not simulated");
   EXPECT_EQ(t.refusal(R"({"name":"S","life_duration_ms":1,"strike_area":{"filter":{"match_team_enemy":true,"match_type_characters":true},"start_delay_ms":0,"kind":"orbit"}})"),

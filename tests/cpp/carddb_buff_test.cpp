@@ -63,6 +63,30 @@ TEST(CarddbBuff, ConversionRefusals) {
       {R"({"name":"D","death_spawn":{"character":"Bat","other_buff_death_spawn_allowed":false}})", false,
        "ctx: buff D: without OtherBuffDeathSpawnAllowed the carrier's own death spawn would be suppressed; not simulated"},
       {R"({"name":"D","death_spawn":{"character":"Bat","other_buff_death_spawn_allowed":true}})", false, nullptr},
+      {R"({"name":"D","death_spawn":{"character":"Bat"}})", false,
+       "ctx: buff D: without OtherBuffDeathSpawnAllowed the carrier's own death spawn would be suppressed; not simulated"},
+      {R"({"name":"H","allowed_over_heal_pct":100,"heal_per_second":37,"hit_frequency_ms":1000})", false, nullptr},
+      {R"({"name":"H","allowed_over_heal_pct":150,"heal_per_second":37})", false,
+       "ctx: buff H pulses damage or healing with no HitFrequency"},
+      {R"({"name":"T","damage_per_second":5,"hit_frequency_ms":1,"crown_tower_damage_per_hit":-1})", false,
+       "ctx: buff T: CrownTowerDamagePerHit -1 is negative"},
+      {R"({"name":"T","damage_per_second":5,"hit_frequency_ms":1000,"crown_tower_damage_per_hit":3})", false, nullptr},
+      {R"({"name":"M","damage_multiplier":1})", true, nullptr},
+      {R"({"name":"M","damage_multiplier":-100})", false, "ctx: buff M carries DamageMultiplier, which is not simulated"},
+      // One mechanic column alone is enough; flags such as clone or ignore_buildings are not.
+      {R"({"name":"E","attract_percentage":50})", false, nullptr},
+      {R"({"name":"E","spawn_speed_multiplier_raw":-30})", false, nullptr},
+      {R"({"name":"E","hit_speed_multiplier_raw":-30})", false, nullptr},
+      {R"({"name":"E","damage_reduction":30})", false, nullptr},
+      {R"({"name":"E","no_pushed_by_ally":true})", false, nullptr},
+      {R"({"name":"E","no_pushed_by_enemy":true})", false, nullptr},
+      {R"({"name":"E","no_damage":true})", false, nullptr},
+      {R"({"name":"E","unkillable":true})", true, nullptr},
+      {R"({"name":"E","death_spawn":{"character":"Bat","other_buff_death_spawn_allowed":true}})", false, nullptr},
+      {R"({"name":"E","clone":true,"ignore_buildings":true,"not_cloned":true})", false,
+       "ctx: buff E has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {"{}", false, "ctx: buff  has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {"[]", false, "ctx: buff  has no multiplier, damage or heal: its mechanic is not in the columns"},
   };
   for (const auto& c : cases) {
     auto r = convert_buff(buff(c.json), "ctx", false, c.hero);
@@ -136,6 +160,22 @@ TEST(CarddbBuff, ConvertedFields) {
   ASSERT_TRUE(zero);
   EXPECT_EQ(zero->crown_pct, 0);
   EXPECT_EQ(zero->building_pct, 0);
+  // Every field at once, each with its own value, so that no two fields can swap unseen.
+  auto all = convert_buff(
+      buff(R"({"name":"A","speed_multiplier_raw":-30,"hit_speed_multiplier_raw":-20,"spawn_speed_multiplier_raw":130,)"
+           R"("damage_per_second":40,"hit_frequency_ms":500,"heal_per_second":7,"damage_reduction":25,"damage_multiplier":150,)"
+           R"("crown_tower_damage_percent":35,"no_effect_to_crown_towers":true,"building_damage_percent":45,"enable_stacking":true,)"
+           R"("attract_percentage":60,"hit_tick_from_source":true,"controlled_by_parent":true,)"
+           R"("death_spawn":{"character":"Bat","deploy_delay":true,"other_buff_death_spawn_allowed":true},"ignore_buildings":true,)"
+           R"("crown_tower_damage_per_hit":9,"clone":true,"not_cloned":true,"invisible":true,"no_pushed_by_ally":true,)"
+           R"("no_damage":true,"no_pushed_by_enemy":true,"unkillable":true,"character_crown_tower_damage_percent":55,)"
+           R"("allowed_over_heal_pct":120,"immune_to_anti_magic":true})"),
+      "ctx", false, true);
+  ASSERT_TRUE(all) << all.error();
+  const BuffDef every{-30, -20, 130, 40, 7, 500, 35, 45, true, true, 60, true, true,
+                      BuffDeathSpawn{kUnresolved, 1, false, true, false},
+                      true, 9, true, true, true, true, true, true, 25, 150, true, 55, 120};
+  EXPECT_EQ(*all, every);
 }
 
 TEST(CarddbBuff, TableLimit) {

@@ -90,6 +90,7 @@ TEST(LifeState, WakersByKindAndReach) {
     bool wakes;
   };
   const Case cases[] = {
+      {"building on the reach, 228 rule", LifeStateWakeReach::BuildingsFurther, 228, true},
       {"building 200 beyond, 228 rule", LifeStateWakeReach::BuildingsFurther, 200, true},
       {"building 200 beyond, plain reach", LifeStateWakeReach::Same, 200, false},
       {"building 229 beyond, 228 rule", LifeStateWakeReach::BuildingsFurther, 229, false},
@@ -104,6 +105,17 @@ TEST(LifeState, WakersByKindAndReach) {
     const auto [wakes, got] = b.st->life_waker_edge(k.index, cannon.index);
     EXPECT_EQ(wakes, c.wakes) << c.name;
     EXPECT_EQ(got, edge) << c.name;
+  }
+  // A troop exactly on the reach wakes it; a building does not under enemy_troops_only.
+  {
+    Board b = life_board([](Calib& cal) { cal.life_state_wake_targets = LifeStateWakeTargets::TroopsOnly; });
+    const EntityId k = b.put(Team::Blue, "Tombstone", {162000, 180000});
+    const std::int32_t reach = (5000 * 18 + b.st->ents.radius[k.index]) / 18;
+    const EntityId knight = b.put(Team::Red, "Knight", {162000, 180000});
+    b.st->ents.pos[knight.index].y = 180000 + (reach + b.st->ents.radius[knight.index] / 18) * 18;
+    EXPECT_EQ(b.st->life_waker_edge(k.index, knight.index), (std::pair<bool, std::int64_t>{true, reach}));
+    const EntityId cannon = b.put(Team::Red, "Cannon", {162000, 200000});
+    EXPECT_FALSE(b.st->life_waker_edge(k.index, cannon.index).first);
   }
   // A crown tower never wakes it, however near.
   Board b = life_board({}, true);
@@ -137,10 +149,13 @@ TEST(LifeState, EqualEdgesGoToTheSmallerTeamSeq) {
   const EntityId first = b.put(Team::Red, "Knight", {144000, 252000});
   const EntityId second = b.put(Team::Red, "Knight", {180000, 252000});
   ASSERT_EQ(st.life_waker_edge(k.index, first.index), st.life_waker_edge(k.index, second.index));
-  // The later slot holds the smaller creation number.
-  std::swap(st.ents.team_seq[first.index], st.ents.team_seq[second.index]);
+  // Freed slots are taken again: whichever comes later in slot order gets the smaller number.
+  const EntityId later = first.index > second.index ? first : second;
+  const EntityId earlier = later == first ? second : first;
+  if (st.ents.team_seq[later.index] > st.ents.team_seq[earlier.index])
+    std::swap(st.ents.team_seq[first.index], st.ents.team_seq[second.index]);
   st.life_state_pass();
-  EXPECT_EQ(st.ents.life_target[k.index], second);
+  EXPECT_EQ(st.ents.life_target[k.index], later);
 }
 
 TEST(LifeState, UnitsThatNeverWakeIt) {
@@ -181,10 +196,17 @@ TEST(LifeState, ALostAimIsRepickedBeforeTheNextWave) {
   const EntityId far = b.put(Team::Red, "Knight", {162000, 288000});
   st.ents.life_state[k.index] = 3;
   st.ents.life_ms[k.index] = 100000;  // no wave is due
-  // An aim that still wakes the spawner stays, though a nearer enemy stands by.
+  // An aim that still wakes the spawner stays, though a nearer enemy stands by, and a due wave
+  // goes toward it.
   st.ents.life_target[k.index] = far;
   st.life_state_pass();
   EXPECT_EQ(st.ents.life_target[k.index], far);
+  st.ents.life_ms[k.index] = 0;
+  st.life_state_pass();
+  EXPECT_EQ(st.ents.life_target[k.index], far);
+  ASSERT_EQ(made_by(b, k).size(), 1u);
+  for (const std::uint32_t m : made_by(b, k)) st.ents.remove(st.ents.id_of(m));
+  st.ents.life_ms[k.index] = 100000;
   // Gone out of reach, it is replaced by the nearest waker at once.
   st.ents.pos[far.index] = {162000, 500000};
   st.life_state_pass();

@@ -63,10 +63,15 @@ TEST(SpawnSpeed, BuffsSpeedUpSlowAndStopTheClock) {
   struct Case {
     std::vector<std::int32_t> pcts;
     std::int32_t step;
+    std::int32_t tick_ms = 50;
   };
-  const Case cases[] = {{{}, 50}, {{130}, 65}, {{-30}, 35}, {{-100}, 0}, {{130, -30}, 45}, {{-30, 130}, 45}};
+  // The largest boost and the largest slow count, whatever their slots; a full slow stops even
+  // a double boost.
+  const Case cases[] = {{{}, 50},           {{130}, 65},          {{-30}, 35},         {{-100}, 0},
+                        {{130, -30}, 45},   {{-30, 130}, 45},     {{150, 130}, 75},    {{-30, -20}, 35},
+                        {{200, -100}, 0},   {{200, -150}, 0},     {{130}, 130, 100},   {{}, 100, 100}};
   for (const Case& c : cases) {
-    Hut h = hut([](SpawnerDef&) {});
+    Hut h = hut([](SpawnerDef&) {}, [&](Calib& cal) { cal.tick_ms = c.tick_ms; });
     auto db = std::make_shared<CardDb>(*h.b.db);
     const std::size_t first = db->buffs.size();
     for (const std::int32_t p : c.pcts) {
@@ -80,7 +85,25 @@ TEST(SpawnSpeed, BuffsSpeedUpSlowAndStopTheClock) {
     for (std::size_t k = 0; k < c.pcts.size(); ++k)
       h.st().ents.buff(h.s(), k).id = static_cast<std::uint16_t>(first + k + 1);
     EXPECT_EQ(h.st().spawn_speed_step(h.s(), true), c.step) << c.pcts.size();
-    EXPECT_EQ(h.st().spawn_speed_step(h.s(), false), 50);
+    EXPECT_EQ(h.st().spawn_speed_step(h.s(), false), c.tick_ms);
+  }
+}
+
+// Both kinds of spawner run their clock at the buffed step.
+TEST(SpawnSpeed, ThePassRunsTheClockAtTheBuffedStep) {
+  for (const SpawnSource source : {SpawnSource::Columns, SpawnSource::ActionInterval}) {
+    Hut h = hut([&](SpawnerDef& sp) { sp.source = source; });
+    auto db = std::make_shared<CardDb>(*h.b.db);
+    BuffDef d;
+    d.spawn_speed_pct = 130;
+    db->buffs.push_back(d);
+    auto core = std::make_shared<CoreCards>(*h.st().cards);
+    core->db = db;
+    h.st().cards = core;
+    h.st().ents.buff(h.s(), 0).id = static_cast<std::uint16_t>(db->buffs.size());
+    h.st().ents.spawn_ms[h.s()] = 1000;
+    h.st().spawner_pass();
+    EXPECT_EQ(h.st().ents.spawn_ms[h.s()], 935) << static_cast<int>(source);
   }
 }
 
@@ -497,6 +520,17 @@ TEST(CreateEmissions, WritesTheRecordsColumns) {
     st.ents.remove(foe);
     st.ents.remove(st.ents.id_of(made[0]));
   }
+  // A building row stands as a building.
+  PendingSpawn cannon;
+  cannon.card = h.b.row("Cannon");
+  cannon.level = 11;
+  cannon.pos = {60000, 60000};
+  std::vector<Emission> built{Emission{0, 0, Team::Blue, cannon}};
+  const std::uint32_t before = next_seq(st);
+  st.create_emissions(built, false);
+  const auto stands = created_since(st, before);
+  ASSERT_EQ(stands.size(), 1u);
+  EXPECT_EQ(st.ents.kind[stands[0]], EntityKind::Building);
   // A spell row creates nothing.
   PendingSpawn spell;
   spell.card = h.b.row("Fireball");

@@ -48,6 +48,8 @@ Fixture build() {
   second.damage = 100;
   second.speed = 45;  // not the Knight's
   second.collision_radius = 12345;
+  second.death_damage = 70;
+  second.mass = 23;
   second.lifetime_ms = 20000;
   const CardRow second_row = push(db, second);
   made.push_back(second_row);

@@ -62,6 +62,8 @@ TEST(StatusTransform, AChangeKeepsTheEntityAndTakesTheNewRowsStats) {
   st->ents.dash_mark[u] = 9;
   st->ents.jumping[u] = true;
   st->ents.stagger_ms[u] = 300;
+  st->ents.hide[u] = HideState::Hidden;
+  st->ents.hide_ms[u] = 250;
 
   st->health_triggers(std::nullopt);
   const CardRow second = fixture().row("TestSecond");
@@ -74,7 +76,9 @@ TEST(StatusTransform, AChangeKeepsTheEntityAndTakesTheNewRowsStats) {
   EXPECT_EQ(st->ents.stun_ms[u], 200);
   const std::int32_t pct = *st->cards->level_multiplier(second, 11);
   EXPECT_EQ(st->ents.damage[u], 100 * pct / 100);
+  EXPECT_EQ(st->ents.death_damage[u], 70 * pct / 100);
   EXPECT_EQ(st->ents.radius[u], 12345);
+  EXPECT_EQ(st->ents.mass[u], 23);
   EXPECT_EQ(st->lifetime_ms[u], 20000);
   EXPECT_EQ(st->lifetime_acc[u], 0);
   // Its walk and the old row's mechanics start over; the target and the attack stay.
@@ -92,6 +96,8 @@ TEST(StatusTransform, AChangeKeepsTheEntityAndTakesTheNewRowsStats) {
   EXPECT_EQ(st->ents.dash_mark[u], 0);
   EXPECT_FALSE(st->ents.jumping[u]);
   EXPECT_EQ(st->ents.stagger_ms[u], 0);
+  EXPECT_EQ(st->ents.hide[u], HideState::Up);
+  EXPECT_EQ(st->ents.hide_ms[u], 0);
   // It moves as a unit of its new row does.
   EXPECT_EQ(st->ents.speed[u], st->ents.speed[put(*st, "TestSecond")]);
   EXPECT_NE(st->ents.speed[u], st->ents.speed[foe]);
@@ -136,6 +142,19 @@ TEST(StatusTransform, CrossingsChangeInCreationOrderWhateverTheirSlots) {
   for (const std::uint32_t s : {second, third}) st->ents.hp[s] = 1;
   st->health_triggers(std::nullopt);
   EXPECT_EQ(st->scratch.switched, (std::vector<EntityId>{st->ents.id_of(second), st->ents.id_of(third)}));
+
+  // Delayed changes are scheduled in the same order.
+  auto later = battle();
+  const std::uint32_t one = put(*later, "TestDelayed");
+  const std::uint32_t two = put(*later, "TestDelayed");
+  later->ents.remove(later->ents.id_of(one));
+  const std::uint32_t three = put(*later, "TestDelayed");
+  ASSERT_LT(three, two);
+  for (const std::uint32_t s : {two, three}) later->ents.hp[s] = 1;
+  later->health_triggers(std::nullopt);
+  ASSERT_EQ(later->scheduled.size(), 2u);
+  EXPECT_EQ(std::get<TransformAction>(later->scheduled[0].action).entity, later->ents.id_of(two));
+  EXPECT_EQ(std::get<TransformAction>(later->scheduled[1].action).entity, later->ents.id_of(three));
 
   // Listed slots only, when a list is given.
   auto again = battle();
