@@ -221,6 +221,7 @@ TEST(LaneFlow, SteersAroundTheFirstBuildingWithinTwoTicksWalk) {
       {"no building", {}, request(pos, w), w, w},
       {"a building within the look-ahead", {circle({100000, 104000}, 1000)}, request(pos, w), w, {102500, 104000}},
       {"a building past the look-ahead", {circle({100000, 110000}, 1000)}, request(pos, w), w, w},
+      {"a building just past the look-ahead", {circle({100000, 105000}, 1000)}, request(pos, w), w, w},
       {"a short leg looks no further than its waypoint", {circle({100000, 104000}, 1000)}, request(pos, w),
        {100000, 101000}, {100000, 101000}},
       {"the attacked building", {circle({100000, 104000}, 1000, 4)}, attacking(request(pos, w), 4), w, w},
