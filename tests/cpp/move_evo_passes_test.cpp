@@ -664,5 +664,31 @@ TEST(MoveEvoPasses, AWindsStayIsCutToItsLifeAndItsPulsesToATick) {
   EXPECT_EQ(st->evo.winds[1].next_ms, 0);
 }
 
+TEST(MoveEvoPasses, TheMovePhaseStepsEveryEvolutionBoard) {
+  SnipeBoard b;
+  BattleState& st = *b.st;
+  const std::uint32_t v = b.enemy(0, 150000);
+  const std::uint32_t spear = put(st, "TestSpear", Team::Blue, Vec2{260000, 100000});
+  st.ents.target[spear] = st.ents.id_of(put(st, "Knight", Team::Red, Vec2{260000, 160000}));
+  st.evo.spears = {IdI32{st.ents.id_of(spear), 500}};
+  const std::uint32_t ram = put(st, "TestRam", Team::Blue, Vec2{60000, 100000});
+  st.ents.facing[ram] = Vec2{0, 1000};
+  st.ents.charged[ram] = true;
+  st.evo.rams = {RamState{st.ents.id_of(ram), std::nullopt, {}, false}};
+  const std::uint32_t u = put(st, "TestStages", Team::Blue, Vec2{60000, 200000});
+  st.ents.combo_ix[u] = 2;
+  st.tick = 140;  // the stage's decay tick
+  st.evo.stages = {IdU32{st.ents.id_of(u), 100}};
+  const std::uint32_t owner = put(st, "TestWind", Team::Blue, kWind);
+  st.evo.winds = {wind_of(st, owner, Team::Blue, 5000)};
+  st.phase_move();
+  EXPECT_EQ(b.aim(), b.id(v));
+  EXPECT_EQ(st.evo.spears[0].second, 450);
+  EXPECT_EQ(st.evo.rams[0].armed_at, st.tick + 2);
+  EXPECT_EQ(st.ents.combo_ix[u], 0);
+  ASSERT_EQ(st.evo.winds.size(), 1u);
+  EXPECT_EQ(st.evo.winds[0].life_ms, 4950);
+}
+
 }  // namespace move_evo_passes_test
 }  // namespace kobrant
