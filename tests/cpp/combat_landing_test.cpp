@@ -494,7 +494,9 @@ TEST(CombatSparks, ACarrierWithoutSparksReleasesNothingAndDealsNothing) {
     g.shots.push_back(q);
     const auto sparks = g.pass();
     ASSERT_EQ(sparks.size(), static_cast<std::size_t>(count));
-    if (count == 1) EXPECT_FALSE(sparks[0].straight->only_enemies);
+    if (count == 1) {
+      EXPECT_FALSE(sparks[0].straight->only_enemies);
+    }
   }
 }
 

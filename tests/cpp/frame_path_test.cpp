@@ -293,6 +293,13 @@ TEST(FramePath, WhoCountsAsANeighbour) {
       {"an enemy troop", [](BattleState& st, std::uint32_t o) { st.ents.team[o] = Team::Red; }, true},
       {"a flyer", [](BattleState& st, std::uint32_t o) { st.ents.flying[o] = true; }, false},
       {"a building", [](BattleState& st, std::uint32_t o) { st.ents.kind[o] = EntityKind::Building; }, false},
+      {"the walker's own target",
+       [](BattleState& st, std::uint32_t o) {
+         st.ents.team[o] = Team::Red;
+         for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s)
+           if (s != o && st.ents.alive[s] && st.ents.kind[s] == EntityKind::Troop) st.ents.target[s] = st.ents.id_of(o);
+       },
+       false},
       {"under ground while untouchable",
        [](BattleState& st, std::uint32_t o) { st.ents.tunnel_dest[o] = Vec2{1, 1}; }, false},
       {"under ground as an ordinary troop",

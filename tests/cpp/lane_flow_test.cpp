@@ -221,6 +221,7 @@ TEST(LaneFlow, SteersAroundTheFirstBuildingWithinTwoTicksWalk) {
       {"no building", {}, request(pos, w), w, w},
       {"a building within the look-ahead", {circle({100000, 104000}, 1000)}, request(pos, w), w, {102500, 104000}},
       {"a building past the look-ahead", {circle({100000, 110000}, 1000)}, request(pos, w), w, w},
+      {"a building just past the look-ahead", {circle({100000, 105000}, 1000)}, request(pos, w), w, w},
       {"a short leg looks no further than its waypoint", {circle({100000, 104000}, 1000)}, request(pos, w),
        {100000, 101000}, {100000, 101000}},
       {"the attacked building", {circle({100000, 104000}, 1000, 4)}, attacking(request(pos, w), 4), w, w},
@@ -249,6 +250,9 @@ TEST(Diagonal, TakesTheBridgeOfTheShortestWholeTrip) {
       {"on the bridge in the band", request({63000, 280000}, {200000, 400000}), {{63000, 315000}, {200000, 400000}},
        {{63000, 315000}, {200000, 400000}}},
       {"same side of the river", request({20000, 100000}, {300000, 250000}), {{300000, 250000}}, {{300000, 250000}}},
+      {"on the middle line, both bridges alike: the first", request({162000, 150000}, {162000, 400000}),
+       {{63000, 261000}, {63000, 315000}, {162000, 400000}},
+       {{63000, 150000}, {63000, 261000}, {63000, 315000}, {162000, 400000}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(path::diagonal_plan(context(none), c.req), c.diagonal) << c.name;
@@ -276,6 +280,10 @@ TEST(Diagonal, SeesBuildingsAcrossALegWithinSight) {
       {"a building just within reach", {in_the_way}, sighted(122927), {{108573, 130000}, target}},
       {"a building just out of reach", {in_the_way}, sighted(122926), {target}},
       {"a leg as long as the sight", {in_the_way}, sighted(100000), {target}},
+      {"a leg as long as the sight, a building at its start", {box({100000, 106500}, 5000, 1)}, sighted(100000),
+       {target}},
+      {"a leg just within sight, a building at its start", {box({100000, 106500}, 5000, 1)}, sighted(100001),
+       {{108573, 106500}, target}},
       {"the attacked building", {in_the_way}, ignoring, {target}},
       // The mover starts on the point beside the circle: the detour would not move it.
       {"a detour onto the start", {circle({100000, 130000}, 6000)}, request({107500, 130000}, {107500, 200000}),

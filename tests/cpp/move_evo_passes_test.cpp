@@ -80,6 +80,8 @@ Fixture build() {
   wind.wind = WindDef{3600, 1800, 3600, 5000, 500, 1000, BuffApply{buff(PaceBuff::Enemy), 900},
                       BuffApply{buff(PaceBuff::Ally), 700}};
   evolved("Knight", "TestWind", wind);
+  wind.wind->hit_speed_ms = 20;  // shorter than a tick
+  evolved("Knight", "TestWindFast", wind);
 
   CardDef heavy = copy_named(db, "Knight", "TestHeavy");
   heavy.ignore_pushback = true;
@@ -112,16 +114,22 @@ void carry(BattleState& st, std::uint32_t s, BuffRow row) { st.ents.buff(s, 0).i
 
 constexpr Vec2 kSniper{160000, 100000};
 
+// A Red sniper stands far up the arena and looks down it.
+constexpr Vec2 kRedSniper{160000, 400000};
+
 struct SnipeBoard {
   std::unique_ptr<BattleState> st = battle();
   std::uint32_t sniper = 0;
-  explicit SnipeBoard(const char* card = "TestSniper", std::uint8_t shots = 2) {
-    sniper = put(*st, card, Team::Blue, kSniper);
+  Team team;
+  explicit SnipeBoard(const char* card = "TestSniper", std::uint8_t shots = 2, Team side = Team::Blue) : team(side) {
+    sniper = put(*st, card, team, team == Team::Blue ? kSniper : kRedSniper);
     st->evo.snipers = {SniperAmmo{st->ents.id_of(sniper), shots, std::nullopt}};
   }
   // A troop of radius 400: its lane is 105 native units wide for a pick, 188 for a held aim.
   std::uint32_t enemy(std::int32_t dx, std::int32_t ahead) {
-    const std::uint32_t v = put(*st, "Knight", Team::Red, Vec2{kSniper.x + dx, kSniper.y + ahead});
+    const Vec2 o = st->ents.pos[sniper];
+    const std::int32_t y = team == Team::Blue ? o.y + ahead : o.y - ahead;
+    const std::uint32_t v = put(*st, "Knight", team == Team::Blue ? Team::Red : Team::Blue, Vec2{o.x + dx, y});
     st->ents.radius[v] = 400;
     return v;
   }
@@ -147,6 +155,8 @@ TEST(MoveEvoPasses, ASniperPicksTheNearestUnitAheadInItsLane) {
     std::int32_t dx;
     std::int32_t ahead;
     bool picked;
+    Team side = Team::Blue;
+    EntityKind kind = EntityKind::Troop;
   };
   const Case cases[] = {
       {"straight ahead in the window", 0, 150000, true},
@@ -157,12 +167,19 @@ TEST(MoveEvoPasses, ASniperPicksTheNearestUnitAheadInItsLane) {
       {"to the side within clip and radius", 105 * 18, 150000, true},
       {"2000 to the side", 2000, 150000, false},
       {"behind", 0, -150000, false},
+      {"ahead of a Red sniper", 0, 150000, true, Team::Red},
+      {"behind a Red sniper", 0, -150000, false, Team::Red},
+      {"a crown tower ahead", 0, 150000, false, Team::Blue, EntityKind::PrincessTower},
   };
   for (const Case& c : cases) {
-    SnipeBoard b;
+    SnipeBoard b("TestSniper", 2, c.side);
     b.st->ents.radius[b.sniper] = 1000;
     const std::uint32_t v = b.enemy(c.dx, c.ahead);
+    b.st->ents.kind[v] = c.kind;
+    // A new aim restarts the attack: the last shot's mark goes.
+    b.st->ents.fired_at[b.sniper] = b.id(b.sniper);
     b.st->snipe_pass();
+    EXPECT_EQ(b.st->ents.fired_at[b.sniper].has_value(), !c.picked) << c.what;
     EXPECT_EQ(b.aim().has_value(), c.picked) << c.what;
     EXPECT_EQ(b.st->ents.target[b.sniper] == b.id(v), c.picked) << c.what;
     EXPECT_EQ(b.st->ents.attack_seq[b.sniper], c.picked ? 1 : 0) << c.what;
@@ -177,6 +194,15 @@ TEST(MoveEvoPasses, ASniperPicksByDistanceThenByTeamOrder) {
   b.st->snipe_pass();
   EXPECT_EQ(b.aim(), b.id(first));
   (void)far;
+  // The tie goes by team order, not by slot.
+  {
+    SnipeBoard swapped;
+    const std::uint32_t one = swapped.enemy(900, 120000);
+    const std::uint32_t two = swapped.enemy(-900, 120000);
+    std::swap(swapped.st->ents.team_seq[one], swapped.st->ents.team_seq[two]);
+    swapped.st->snipe_pass();
+    EXPECT_EQ(swapped.aim(), swapped.id(two));
+  }
   (void)second;
   // Its held aim stays while it stands in the wider lane, though a nearer unit comes.
   b.st->ents.pos[first].x = kSniper.x + 2500;
@@ -247,6 +273,9 @@ TEST(MoveEvoPasses, ASnipeEndsAfterItsShotUnderEachRepickArm) {
     std::get<2>(b.st->evo.snipers[0]) = b.id(far);
     b.st->ents.target[b.sniper] = b.id(far);
     b.st->ents.attack_seq[b.sniper] = 1;
+    const bool remembers = arm == SnipeRepick::Client15535LastTargetFirst;
+    // An older memory is overwritten by the snipe that ends.
+    if (remembers) b.st->evo.snipe_last = {SnipeLast{b.st->ents.id_of(b.sniper), *b.id(near)}};
     const std::int32_t h = fixture().db->card(fixture().row("TestSniper")).hit_speed_ms;
     ASSERT_GE(h, 1);
     b.st->ents.attack_ms[b.sniper] = h;
@@ -258,7 +287,6 @@ TEST(MoveEvoPasses, ASnipeEndsAfterItsShotUnderEachRepickArm) {
     EXPECT_FALSE(b.aim().has_value());
     EXPECT_FALSE(b.st->ents.target[b.sniper].has_value());
     EXPECT_EQ(b.st->ents.attack_seq[b.sniper], 0);
-    const bool remembers = arm == SnipeRepick::Client15535LastTargetFirst;
     ASSERT_EQ(b.st->evo.snipe_last.size(), remembers ? 1u : 0u);
     b.st->snipe_pass();
     EXPECT_EQ(b.aim(), remembers ? b.id(far) : b.id(near));
@@ -440,6 +468,8 @@ TEST(MoveEvoPasses, ARamHitsEnemyGroundTroopsAndPushesThemOffItsLine) {
        {ux, (kRam.y + 1800) / 18}},
       {"ignores pushback", "TestHeavy", Team::Red, {kRam.x + 2016, kRam.y + 1800}, false, false, true, false, {}},
       {"out of the circle", "Knight", Team::Red, {kRam.x, kRam.y + 9000}, false, false, false, false, {}},
+      {"touching the circle's edge", "Knight", Team::Red, {kRam.x + 2800, kRam.y + 1800}, false, false, true, true,
+       {ux, (kRam.y + 1800) / 18}},
       {"a friend", "Knight", Team::Blue, {kRam.x, kRam.y + 1800}, false, false, false, false, {}},
       {"a flier", "Knight", Team::Red, {kRam.x, kRam.y + 1800}, true, false, false, false, {}},
       {"a rider on a live mount", "Knight", Team::Red, {kRam.x, kRam.y + 1800}, false, true, false, false, {}},
@@ -607,15 +637,57 @@ TEST(MoveEvoPasses, AWindPulsesOnItsPeriodAndOutlivesItsOwnerForItsStay) {
 TEST(MoveEvoPasses, AWindEndsWithItsLifeOrItsCardsBlock) {
   auto st = battle();
   const std::uint32_t owner = put(*st, "TestWind", Team::Blue, kWind);
-  // Life 120 ms: 120, 70, 20, then gone after the third tick.
-  st->evo.winds = {wind_of(*st, owner, Team::Blue, 120), wind_of(*st, owner, Team::Blue, 5000)};
+  // Life 120 ms: 120, 70, 20, then gone after the third tick; life 100 ends at 0, after the second.
+  st->evo.winds = {wind_of(*st, owner, Team::Blue, 120), wind_of(*st, owner, Team::Blue, 5000),
+                   wind_of(*st, owner, Team::Blue, 100)};
   st->evo.winds[1].card = fixture().row("Knight");  // a card with no wind block
   st->wind_pass();
-  ASSERT_EQ(st->evo.winds.size(), 1u);
+  ASSERT_EQ(st->evo.winds.size(), 2u);
   EXPECT_EQ(st->evo.winds[0].life_ms, 70);
   st->wind_pass();
+  EXPECT_EQ(st->evo.winds.size(), 1u);
   st->wind_pass();
   EXPECT_TRUE(st->evo.winds.empty());
+}
+
+TEST(MoveEvoPasses, AWindsStayIsCutToItsLifeAndItsPulsesToATick) {
+  auto st = battle();
+  const std::uint32_t owner = put(*st, "TestWind", Team::Blue, kWind);
+  st->evo.winds = {wind_of(*st, owner, Team::Blue, 700), wind_of(*st, owner, Team::Blue, 5000)};
+  st->evo.winds[1].card = fixture().row("TestWindFast");
+  st->ents.remove(st->ents.id_of(owner));
+  st->wind_pass();
+  ASSERT_EQ(st->evo.winds.size(), 2u);
+  // A stay of min(700, 1000), a tick of it spent.
+  EXPECT_EQ(st->evo.winds[0].stay_ms, 650);
+  // A 20 ms period pulses every tick: a tick added, a tick spent.
+  EXPECT_EQ(st->evo.winds[1].next_ms, 0);
+}
+
+TEST(MoveEvoPasses, TheMovePhaseStepsEveryEvolutionBoard) {
+  SnipeBoard b;
+  BattleState& st = *b.st;
+  const std::uint32_t v = b.enemy(0, 150000);
+  const std::uint32_t spear = put(st, "TestSpear", Team::Blue, Vec2{260000, 100000});
+  st.ents.target[spear] = st.ents.id_of(put(st, "Knight", Team::Red, Vec2{260000, 160000}));
+  st.evo.spears = {IdI32{st.ents.id_of(spear), 500}};
+  const std::uint32_t ram = put(st, "TestRam", Team::Blue, Vec2{60000, 100000});
+  st.ents.facing[ram] = Vec2{0, 1000};
+  st.ents.charged[ram] = true;
+  st.evo.rams = {RamState{st.ents.id_of(ram), std::nullopt, {}, false}};
+  const std::uint32_t u = put(st, "TestStages", Team::Blue, Vec2{60000, 200000});
+  st.ents.combo_ix[u] = 2;
+  st.tick = 140;  // the stage's decay tick
+  st.evo.stages = {IdU32{st.ents.id_of(u), 100}};
+  const std::uint32_t owner = put(st, "TestWind", Team::Blue, kWind);
+  st.evo.winds = {wind_of(st, owner, Team::Blue, 5000)};
+  st.phase_move();
+  EXPECT_EQ(b.aim(), b.id(v));
+  EXPECT_EQ(st.evo.spears[0].second, 450);
+  EXPECT_EQ(st.evo.rams[0].armed_at, st.tick + 2);
+  EXPECT_EQ(st.ents.combo_ix[u], 0);
+  ASSERT_EQ(st.evo.winds.size(), 1u);
+  EXPECT_EQ(st.evo.winds[0].life_ms, 4950);
 }
 
 }  // namespace move_evo_passes_test

@@ -81,7 +81,9 @@ TEST(Tunnel, SubstepsAimAtTheLastNodeAndDropItWithinReach) {
     EXPECT_EQ(st->tunnel_step(s), c.arrived);
     EXPECT_EQ(st->ents.pos[s], sub(c.end));
     EXPECT_EQ(st->ents.route[s].size(), c.left);
-    if (c.facing) EXPECT_EQ(st->ents.facing[s], *c.facing);
+    if (c.facing) {
+      EXPECT_EQ(st->ents.facing[s], *c.facing);
+    }
   }
 }
 
@@ -279,8 +281,11 @@ TEST(Tunnel, TravelsUntouchedAndComesUpOnThePointToDeploy) {
       in_tower_range |= std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y <= std::int64_t{135000} * 135000;
     }
     // Nobody, tower or troop, takes it as a target while it is under ground.
-    for (std::uint32_t o = 0; o < st->ents.slot_count(); ++o)
-      if (st->ents.alive[o] && st->ents.target[o]) EXPECT_NE(st->ents.target[o]->index, *s);
+    for (std::uint32_t o = 0; o < st->ents.slot_count(); ++o) {
+      if (st->ents.alive[o] && st->ents.target[o]) {
+        EXPECT_NE(st->ents.target[o]->index, *s);
+      }
+    }
     EXPECT_EQ(st->ents.hp[*s], hp);
     EXPECT_EQ(st->ents.deploy_ms[*s], deploy);
     st->tick_once();

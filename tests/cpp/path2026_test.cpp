@@ -145,6 +145,7 @@ TEST(Path2026Laws, GoalCellKeepsTheColumnUnderTheTargetAndWalksTheRow) {
       {{95000, 100000}, {100000, 400000}, 20000, 20000, {10, 42}},  // under the span: the mover's own
       {{50000, 100000}, {100000, 400000}, 1000, 0, {11, 44}},       // never in reach: the target's row
       {{100000, 420000}, {100000, 400000}, 1000, 20000, {11, 46}},  // from above, walking down
+      {{103500, 100000}, {103500, 400000}, 1000, 17500, {11, 42}},  // a centre exactly at reach
   };
   for (const auto& c : cases) {
     const Cell got = path2026::reach_cell(a, c.p, c.t, c.half, c.reach);
@@ -234,6 +235,7 @@ TEST(Path2026Plan, BuildingBoxesUnderBothTreatments) {
     Obstacle b;
     std::optional<EntityId> ignore;
     bool found;
+    bool straight_up = true;  // the route climbs the corridor's column from the bottom
   } const cases[] = {
       {"cost_50 crosses the box", OccludedCells::Cost50, 1, 0, in_middle, std::nullopt, true},
       {"block stops at it", OccludedCells::Block, 1, 0, in_middle, std::nullopt, false},
@@ -242,13 +244,16 @@ TEST(Path2026Plan, BuildingBoxesUnderBothTreatments) {
       {"a box over a no-deploy cell", OccludedCells::Cost50, 1, kNoDeploy, in_middle, std::nullopt, true},
       {"clipped at the edge", OccludedCells::Block, 0, 0, off_edge, std::nullopt, false},
       {"clipped, under cost_50", OccludedCells::Cost50, 0, 0, off_edge, std::nullopt, true},
+      // It spans [10000, 18000): the corridor's column from 18000 on stays open.
+      {"a box ending on a column's edge", OccludedCells::Block, 2, 0, building(9, 1, Vec2{14000, 22500}, 4000),
+       std::nullopt, true, false},
   };
   for (const auto& k : cases) {
     Calib c = shipped_calib_clone();
     c.occluded_cells = k.treatment;
     const auto p = plan(corridor(k.col, k.corridor_bits), c, centre({1, 0}), centre({k.col, 4}), 0, {k.b}, k.ignore);
     EXPECT_EQ(p.found, k.found) << k.what;
-    if (k.found) {
+    if (k.found && k.straight_up) {
       EXPECT_EQ(p.route, through(k.col)) << k.what;
     }
   }
@@ -279,6 +284,18 @@ TEST(Path2026Plan, TieBreakPicksBetweenEquallyCheapRoutes) {
     const auto p = plan(a, c, centre({1, 0}), Vec2{18000, 22500}, 4500);
     EXPECT_TRUE(p.found);
     EXPECT_EQ(p.route, k.route) << static_cast<int>(k.order);
+  }
+}
+
+TEST(Path2026Plan, NorthIsTriedBeforeSouthOnAnEvenDetour) {
+  // East is water: round it to the north or to the south, at the same price either way.
+  const Arena a = grid(3, 5, {{{1, 1}, kWater}, {{1, 2}, kWater}, {{1, 3}, kWater}});
+  for (const TieBreak order : {TieBreak::OrthoFirstPlaceholder, TieBreak::RowMajor, TieBreak::DiagFirst}) {
+    Calib c = shipped_calib_clone();
+    c.tie_break = order;
+    const auto p = plan(a, c, centre({0, 2}), centre({2, 2}), 0);
+    EXPECT_TRUE(p.found);
+    EXPECT_EQ(p.route, centres({{2, 2}, {2, 1}, {1, 0}, {0, 1}})) << static_cast<int>(order);
   }
 }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <queue>
+#include <tuple>
 #include <vector>
 
 #include "arena/shipped_arena.hpp"
@@ -176,6 +182,124 @@ TEST(PathGridAStar, StartAndGoalCellsAreNeverWalls) {
   const auto route = path::grid_astar_plan(PlanContext{arena, list}, req);
   ASSERT_FALSE(route.empty());
   EXPECT_EQ(route.back(), req.target_pos);
+}
+
+TEST(PathGridAStar, ACellTheMoverOnlyTouchesStaysOpen) {
+  // The building round the middle cell: its four side cells lie exactly one mover's radius off
+  // it, so they stay open and the walk goes round by them; walled too, the walker could only
+  // leave through the walls, over the middle.
+  const Arena a = little(3, 3, {});
+  const NavRequest plain = walker({4500, 4500}, {22500, 22500});
+  NavRequest wide = plain;
+  wide.radius = 5000;
+  struct Case {
+    const char* what;
+    Footprint f;
+    NavRequest req;
+  } const cases[] = {
+      {"a circle", Footprint::circle({13500, 13500}, 8500), plain},
+      {"a box", Footprint::box(Rect{{9500, 9500}, {17500, 17500}}), wide},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Obstacle> list{building(3, c.f)};
+    const auto route = path::grid_astar_plan(PlanContext{a, list}, c.req);
+    ASSERT_FALSE(route.empty()) << c.what;
+    EXPECT_EQ(route.back(), c.req.target_pos) << c.what;
+    for (const Vec2 p : route) EXPECT_NE(p, (Vec2{13500, 13500})) << c.what;
+    EXPECT_GE(route.size(), 2u) << c.what;
+  }
+}
+
+// The plan as the law states it, water the only walls: keys (f, h, cell) on a plain heap, a
+// strictly cheaper way replaces a parent, no corner cut; then the string pulling.
+std::vector<Vec2> planned_as_stated(const Arena& a, const NavRequest& req) {
+  const std::int32_t cols = a.cols, n = a.cols * a.rows;
+  std::vector<std::uint8_t> walls(static_cast<std::size_t>(n), 0);
+  for (std::int32_t i = 0; i < n; ++i) walls[static_cast<std::size_t>(i)] = (a.cells[static_cast<std::size_t>(i)] & a.bit_water) != 0;
+  const Vec2 sc = path::cell_of(a, req.pos), gc = path::cell_of(a, req.target_pos);
+  if (sc == gc || path::line_of_sight(a, walls, req.pos, req.target_pos)) return {req.target_pos};
+  const std::int32_t s = sc.y * cols + sc.x, g = gc.y * cols + gc.x;
+  const auto h = [&](std::int32_t c) {
+    const std::int32_t dc = std::abs(c % cols - g % cols), dr = std::abs(c / cols - g / cols);
+    return 14 * std::min(dc, dr) + 10 * (std::max(dc, dr) - std::min(dc, dr));
+  };
+  const auto wall = [&](std::int32_t c) { return c != s && c != g && walls[static_cast<std::size_t>(c)] != 0; };
+  std::vector<std::int32_t> cost(static_cast<std::size_t>(n), INT_MAX), parent(static_cast<std::size_t>(n), -1);
+  std::vector<bool> closed(static_cast<std::size_t>(n), false);
+  using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+  std::priority_queue<Key, std::vector<Key>, std::greater<>> open;
+  cost[static_cast<std::size_t>(s)] = 0;
+  open.emplace(h(s), h(s), s);
+  bool found = false;
+  while (!open.empty()) {
+    const std::int32_t c = std::get<2>(open.top());
+    open.pop();
+    if (closed[static_cast<std::size_t>(c)]) continue;
+    if (c == g) {
+      found = true;
+      break;
+    }
+    closed[static_cast<std::size_t>(c)] = true;
+    for (std::int32_t dr = -1; dr <= 1; ++dr) {
+      for (std::int32_t dc = -1; dc <= 1; ++dc) {
+        const std::int32_t col = c % cols + dc, row = c / cols + dr;
+        if ((dr == 0 && dc == 0) || col < 0 || row < 0 || col >= cols || row >= a.rows) continue;
+        const std::int32_t m = row * cols + col;
+        if (closed[static_cast<std::size_t>(m)] || wall(m)) continue;
+        if (dr != 0 && dc != 0 && (wall(c / cols * cols + col) || wall(row * cols + c % cols))) continue;
+        const std::int32_t t = cost[static_cast<std::size_t>(c)] + (dr != 0 && dc != 0 ? 14 : 10);
+        if (t < cost[static_cast<std::size_t>(m)]) {
+          cost[static_cast<std::size_t>(m)] = t;
+          parent[static_cast<std::size_t>(m)] = c;
+          open.emplace(t + h(m), h(m), m);
+        }
+      }
+    }
+  }
+  if (!found) return {req.target_pos};
+  std::vector<Vec2> points;
+  for (std::int32_t c = g; c != s; c = parent[static_cast<std::size_t>(c)])
+    points.push_back(Vec2{c % cols * a.cell + a.cell / 2, c / cols * a.cell + a.cell / 2});
+  std::reverse(points.begin(), points.end());
+  points.back() = req.target_pos;
+  std::vector<Vec2> route;
+  Vec2 anchor = req.pos;
+  for (std::size_t i = 0; i < points.size();) {
+    std::size_t m = i;
+    for (std::size_t k = points.size() - 1; k > i; --k) {
+      if (path::line_of_sight(a, walls, anchor, points[k])) {
+        m = k;
+        break;
+      }
+    }
+    route.push_back(points[m]);
+    anchor = points[m];
+    i = m + 1;
+  }
+  return route;
+}
+
+TEST(PathGridAStar, MatchesTheLawOnRandomWater) {
+  std::uint64_t seed = 77;
+  const auto next = [&](std::int32_t below) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return static_cast<std::int32_t>(seed % static_cast<std::uint64_t>(below));
+  };
+  const std::vector<Obstacle> none;
+  int bent = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const std::int32_t cols = 5 + next(5), rows = 5 + next(6);
+    std::vector<Vec2> water;
+    for (std::int32_t c = 0; c < cols; ++c)
+      for (std::int32_t r = 0; r < rows; ++r)
+        if (next(100) < 30) water.push_back({c, r});
+    const Arena a = little(cols, rows, water);
+    const NavRequest req = walker({next(cols * 9000), next(rows * 9000)}, {next(cols * 9000), next(rows * 9000)});
+    const auto route = path::grid_astar_plan(PlanContext{a, none}, req);
+    EXPECT_EQ(route, planned_as_stated(a, req)) << "trial " << trial;
+    bent += route.size() > 1;
+  }
+  EXPECT_GT(bent, 60);
 }
 
 TEST(PathGridAStar, AWalkerSqueezedInAGapTooNarrowForItLeavesThroughTheWalls) {
