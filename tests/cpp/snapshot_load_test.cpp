@@ -401,6 +401,7 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
   Snapshot stale = base;
   stale.death_queue.push_back(EntityId{0, 77});
   stale.hero_units.push_back(HeroUnit{EntityId{dead == n ? 0 : dead, 77}});
+  stale.scheduled.push_back(Scheduled{0, TransformAction{EntityId{unit, unit_id.generation + 1}, plain}});
   EXPECT_TRUE(check_snapshot_tables(stale, db).has_value());
   EXPECT_EQ(refusal([](Snapshot& s) { s.ents.source.push_back(1); s.ents.dash_mark.push_back(3); }), "loaded");
 }
