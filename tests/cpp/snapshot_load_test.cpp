@@ -401,7 +401,10 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
   Snapshot stale = base;
   stale.death_queue.push_back(EntityId{0, 77});
   stale.hero_units.push_back(HeroUnit{EntityId{dead == n ? 0 : dead, 77}});
-  stale.scheduled.push_back(Scheduled{0, TransformAction{EntityId{unit, unit_id.generation + 1}, plain}});
+  // A transform whose unit is gone passes though the slot's card turns into another row.
+  const auto& held = db.cards[base.ents.card[unit]].transform_at_hp;
+  const std::uint16_t other = held && held->unit == plain ? mirror : plain;
+  stale.scheduled.push_back(Scheduled{0, TransformAction{EntityId{unit, unit_id.generation + 1}, other}});
   EXPECT_TRUE(check_snapshot_tables(stale, db).has_value());
   EXPECT_EQ(refusal([](Snapshot& s) { s.ents.source.push_back(1); s.ents.dash_mark.push_back(3); }), "loaded");
 }
