@@ -151,6 +151,15 @@ TEST(SnapshotSave, DocumentFormAndOrder) {
   expected.push_back("state_hash");
   EXPECT_EQ(keys_of(text), expected);  // 54 members: no client value
 
+  // The model codes after the copy are the copy's models, each as its code.
+  for (unsigned k = 0; k < 3; ++k) {
+    BattleState m = st;
+    m.calib.push_model = static_cast<PushModel>(k);
+    m.calib.path_model = static_cast<PathModel>(k + 1);
+    const std::string codes = ",\"path_model\":" + std::to_string(k + 1) + ",\"push_model\":" + std::to_string(k) + ",";
+    EXPECT_NE(m.save().find(codes), std::string::npos) << codes;
+  }
+
   BattleState with = st;
   with.client_rng = 7;
   const auto keys = keys_of(with.save());
