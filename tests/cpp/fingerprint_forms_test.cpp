@@ -152,6 +152,7 @@ TEST(FingerprintForms, BytesThatAreNotUtf8ShowAsReplacementCharacters) {
   const std::string r = "\xEF\xBF\xBD";
   EXPECT_EQ(text(std::string("a\xFF" "b")), "\"a" + r + "b\"");
   EXPECT_EQ(text(std::string("\xC0\xAF")), "\"" + r + r + "\"");          // overlong
+  EXPECT_EQ(text(std::string("\xE0\x80\xAF")), "\"" + r + r + r + "\"");  // overlong past a good lead byte
   EXPECT_EQ(text(std::string("\xED\xA0\x80")), "\"" + r + r + r + "\"");  // a surrogate
   EXPECT_EQ(text(std::string("\xE6\x97")), "\"" + r + r + "\"");          // cut short
 }

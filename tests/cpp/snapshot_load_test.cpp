@@ -151,6 +151,15 @@ TEST(SnapshotSave, DocumentFormAndOrder) {
   expected.push_back("state_hash");
   EXPECT_EQ(keys_of(text), expected);  // 54 members: no client value
 
+  // The model codes after the copy are the copy's models, each as its code.
+  for (unsigned k = 0; k < 3; ++k) {
+    BattleState m = st;
+    m.calib.push_model = static_cast<PushModel>(k);
+    m.calib.path_model = static_cast<PathModel>(k + 1);
+    const std::string codes = ",\"path_model\":" + std::to_string(k + 1) + ",\"push_model\":" + std::to_string(k) + ",";
+    EXPECT_NE(m.save().find(codes), std::string::npos) << codes;
+  }
+
   BattleState with = st;
   with.client_rng = 7;
   const auto keys = keys_of(with.save());
@@ -401,6 +410,10 @@ TEST(SnapshotLoad, EveryInconsistentTableIsRefused) {
   Snapshot stale = base;
   stale.death_queue.push_back(EntityId{0, 77});
   stale.hero_units.push_back(HeroUnit{EntityId{dead == n ? 0 : dead, 77}});
+  // A transform whose unit is gone passes though the slot's card turns into another row.
+  const auto& held = db.cards[base.ents.card[unit]].transform_at_hp;
+  const std::uint16_t other = held && held->unit == plain ? mirror : plain;
+  stale.scheduled.push_back(Scheduled{0, TransformAction{EntityId{unit, unit_id.generation + 1}, other}});
   EXPECT_TRUE(check_snapshot_tables(stale, db).has_value());
   EXPECT_EQ(refusal([](Snapshot& s) { s.ents.source.push_back(1); s.ents.dash_mark.push_back(3); }), "loaded");
 }
