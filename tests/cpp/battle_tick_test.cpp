@@ -398,7 +398,7 @@ TEST(BattleTick, FirstLooksAreNotedForALifeStateSpawnersFirstWave) {
     st->ents.life_ms[s] = c.life_ms;
     st->note_first_looks();
     EXPECT_EQ(st->scratch.first_looks.size(), c.noted ? 7u : 0u) << c.name;
-    if (c.noted) EXPECT_EQ(st->scratch.first_looks.back().pos, (Vec2{90000, 100000})) << c.name;
+    if (c.noted) { EXPECT_EQ(st->scratch.first_looks.back().pos, (Vec2{90000, 100000})) << c.name; }
   }
 }
 

@@ -35,8 +35,9 @@ TEST(ArenaHold, EachCoordinateIsHeldToTheClosedBox) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(a.held_inside(c.x, c.y), c.held) << c.x << " " << c.y;
-    if (std::in_range<std::int32_t>(c.x) && std::in_range<std::int32_t>(c.y))
+    if (std::in_range<std::int32_t>(c.x) && std::in_range<std::int32_t>(c.y)) {
       EXPECT_EQ(a.held_inside(Vec2{static_cast<std::int32_t>(c.x), static_cast<std::int32_t>(c.y)}), c.held);
+    }
   }
   a.width = -1;
   EXPECT_THROW(a.held_inside(Vec2{0, 0}), InternalError);
@@ -64,7 +65,7 @@ TEST(CreatedInArena, AUnitComesDownOnTheBoardWithItsRiders) {
     const EntityId id = b.put(c.team, c.card, c.at);
     EXPECT_EQ(st.ents.pos[id.index], c.held) << c.card;
     for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s)
-      if (st.ents.alive[s]) EXPECT_TRUE(inside(st.arena, st.ents.pos[s])) << c.card << " slot " << s;
+      if (st.ents.alive[s]) { EXPECT_TRUE(inside(st.arena, st.ents.pos[s])) << c.card << " slot " << s; }
   }
 }
 

@@ -86,7 +86,7 @@ TEST(DeployPlacement, BuildingRingNearestAndTies) {
        }) {
     auto st = battle({"TestBox2"});
     ASSERT_TRUE(st->spawn_now(Team::Blue, box2, 11, tap.x, tap.y, EntityKind::Building, false));
-    if (c.below_taken) ASSERT_TRUE(st->spawn_now(Team::Blue, box2, 11, 162000, 180000, EntityKind::Building, false));
+    if (c.below_taken) { ASSERT_TRUE(st->spawn_now(Team::Blue, box2, 11, 162000, 180000, EntityKind::Building, false)); }
     st->calib.relocation_tie_order = c.order;
     const auto placed = st->building_placement(Team::Blue, box2, tap);
     ASSERT_TRUE(placed) << c.name;

@@ -108,7 +108,7 @@ TEST(FrameParting, AFoeThatFightsAStalledOrLeavingWalkerNeverWalksIntoIt) {
         }
         // A stalled friend it passes through does not keep it leaving; a friend it must part from
         // does, until it is out.
-        if (kind == LeavingAStalledFriend) EXPECT_FALSE(e.stall_leaving[walker]);
+        if (kind == LeavingAStalledFriend) { EXPECT_FALSE(e.stall_leaving[walker]); }
       }
     }
   }

@@ -213,7 +213,7 @@ TEST(HeroRunsResolve, ATombRunEndsOnItsPressTimeoutOrReset) {
     if (std::string(c.dies) == "monster") want.push_back(st->ents.id_of(monster));
     EXPECT_EQ(st->death_queue, want) << c.what;
     EXPECT_EQ(st->scratch.tomb_press_kills.size(), c.kill_noted ? 1u : 0u) << c.what;
-    if (c.kill_noted) EXPECT_EQ(st->scratch.tomb_press_kills[0].pos, st->ents.pos[tomb]);
+    if (c.kill_noted) { EXPECT_EQ(st->scratch.tomb_press_kills[0].pos, st->ents.pos[tomb]); }
   }
 }
 

@@ -256,7 +256,7 @@ TEST(MoveCarry, ACarriedHeroStepsItsRunsStepAndArrivesWhenTheStepCoversTheGap) {
     pass(st);
     EXPECT_EQ(native_step(st, d.u()), k.moved);
     EXPECT_EQ(st.scratch.walk_step[d.u()], 0);
-    if (k.step > 0) EXPECT_EQ(st.ents.facing[d.u()], (Vec2{0, 256}));
+    if (k.step > 0) { EXPECT_EQ(st.ents.facing[d.u()], (Vec2{0, 256})); }
     EXPECT_EQ(st.warps.runs[0].arrived, k.arrives);
     if (k.arrives) {
       EXPECT_EQ(st.ents.target[d.u()], d.foe);
@@ -271,7 +271,7 @@ TEST(MoveCarry, ACarriedHeroStepsItsRunsStepAndArrivesWhenTheStepCoversTheGap) {
       EXPECT_EQ(st.warps.strikes[0].until, 50u);
     }
     EXPECT_EQ(st.ents.attack_phase[d.u()] == AttackPhase::Windup, k.attacks);
-    if (k.attacks) EXPECT_EQ(st.ents.attack_ms[d.u()], 1500 - 50);
+    if (k.attacks) { EXPECT_EQ(st.ents.attack_ms[d.u()], 1500 - 50); }
   }
 }
 

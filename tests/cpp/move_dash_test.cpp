@@ -306,7 +306,7 @@ TEST(MoveDash, AJumpThatStopsAtItsBlowOverWaterHoldsOnLand) {
       tick(st);
       if (st.ents.dash_state[u] == DashState::Dashing) {
         EXPECT_EQ(wet(), c.wet_after_blow) << static_cast<int>(c.arm);
-        if (!c.wet_after_blow) EXPECT_EQ(st.ents.pos[u], struck);
+        if (!c.wet_after_blow) { EXPECT_EQ(st.ents.pos[u], struck); }
       }
     }
     EXPECT_FALSE(wet()) << "every jump ends on land";
@@ -459,9 +459,9 @@ TEST(MoveDash, ABlowOnALiveTargetCountsTowardAnEvolvedUppercut) {
     move16402::after_sweep(st, lists);
     const bool counted = c.live.front();
     ASSERT_EQ(st.evo.uppercut_counts.size(), counted ? 1u : 0u) << c.why;
-    if (counted) EXPECT_EQ(st.evo.uppercut_counts[0], (IdU8{d.dasher, c.count})) << c.why;
+    if (counted) { EXPECT_EQ(st.evo.uppercut_counts[0], (IdU8{d.dasher, c.count})) << c.why; }
     ASSERT_EQ(st.evo.uppercuts.size(), c.queued ? 1u : 0u) << c.why;
-    if (c.queued) EXPECT_EQ(st.evo.uppercuts[0], (UppercutRun{d.knight, 40, 1200, 42, 72, std::nullopt})) << c.why;
+    if (c.queued) { EXPECT_EQ(st.evo.uppercuts[0], (UppercutRun{d.knight, 40, 1200, 42, 72, std::nullopt})) << c.why; }
   }
 }
 

@@ -307,7 +307,7 @@ TEST(MoveEffects, PushForms) {
     knocks.clear();
     spell::push_from(st, z.caster, f.a.index, at, 500, 0, false, knocks);
     ASSERT_EQ(knocks.size(), z.by ? 1u : 0u);
-    if (z.by) EXPECT_EQ(std::get<KnockDisplacement>(knocks[0]).by, *z.by);
+    if (z.by) { EXPECT_EQ(std::get<KnockDisplacement>(knocks[0]).by, *z.by); }
   }
 }
 

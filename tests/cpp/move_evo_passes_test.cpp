@@ -349,7 +349,7 @@ TEST(MoveEvoPasses, ASpearCooldownRunsAtTheUnitsBuffedPace) {
     int ready = 0;
     for (int k = 1; k <= 20 && ready == 0; ++k) {
       st->spear_pass();
-      if (k == 1) EXPECT_EQ(st->evo.spears[0].second, 500 - c.per_tick) << c.what;
+      if (k == 1) { EXPECT_EQ(st->evo.spears[0].second, 500 - c.per_tick) << c.what; }
       if (st->ents.attack_seq[u] == 1) ready = k;
     }
     EXPECT_EQ(ready, c.ready_on) << c.what;
@@ -428,7 +428,7 @@ TEST(MoveEvoPasses, ARamStrikesFromItsArmingTickOncePerCharge) {
   for (std::uint32_t k = 0; k < 6; ++k) {
     b.st->dmg.hits.clear();
     b.st->ram_pass();
-    if (k == 0) EXPECT_EQ(b.st->evo.rams[0].armed_at, t0 + 2);
+    if (k == 0) { EXPECT_EQ(b.st->evo.rams[0].armed_at, t0 + 2); }
     if (!b.st->dmg.hits.empty()) struck_on.push_back(b.st->tick);
     ++b.st->tick;
   }
@@ -488,7 +488,7 @@ TEST(MoveEvoPasses, ARamHitsEnemyGroundTroopsAndPushesThemOffItsLine) {
     b.st->ram_pass();
     ASSERT_EQ(b.st->dmg.hits.size(), c.hit ? 1u : 0u) << c.what;
     ASSERT_EQ(b.st->effects.knocks.size(), c.pushed ? 1u : 0u) << c.what;
-    if (c.hit) EXPECT_EQ(b.st->dmg.hits[0].amount, b.damage()) << c.what;
+    if (c.hit) { EXPECT_EQ(b.st->dmg.hits[0].amount, b.damage()) << c.what; }
     if (!c.pushed) continue;
     const auto& push = std::get<KnockPush>(b.st->effects.knocks[0]);
     EXPECT_EQ(push.id, b.st->ents.id_of(v)) << c.what;

@@ -154,7 +154,7 @@ TEST(Riders, DeployWithTheirMountUnderEachArm) {
       st->deploy_countdown();
       if (mount_done < 0 && st->ents.deploy_ms[mount] == 0) mount_done = t;
       if (rider_done < 0 && st->ents.deploy_ms[r] == 0) rider_done = t;
-      if (c.follows_mount) EXPECT_EQ(st->ents.deploy_ms[r], st->ents.deploy_ms[mount]) << t;
+      if (c.follows_mount) { EXPECT_EQ(st->ents.deploy_ms[r], st->ents.deploy_ms[mount]) << t; }
     }
     ASSERT_GE(mount_done, 0);
     if (c.follows_mount) {
@@ -192,7 +192,7 @@ TEST(Riders, TargetedOnlyOnceTheirMountIsGone) {
     const std::uint32_t r = m.riders[0];
     const EntityId knight = *st->spawn_now(Team::Red, fixture().row("Knight"), 11, 100000, 175000, EntityKind::Troop, true);
     for (const std::uint32_t s : {m.mount, r, knight.index}) st->ents.deploy_ms[s] = 0;
-    if (gone) ASSERT_TRUE(st->ents.remove(st->ents.id_of(m.mount)));
+    if (gone) { ASSERT_TRUE(st->ents.remove(st->ents.id_of(m.mount))); }
     for (int t = 0; t < 10; ++t) st->tick_once();
     const auto& target = st->ents.target[knight.index];
     ASSERT_TRUE(target) << gone;

@@ -342,10 +342,12 @@ TEST(DeathSpawn, MemberPointsByPrecedence) {
         EXPECT_EQ(p.pos, mount_at) << c.name;
       }
     }
-    if (std::string_view(c.name).starts_with("fixed ring"))
+    if (std::string_view(c.name).starts_with("fixed ring")) {
       EXPECT_EQ(b.st->spawn_queue[0].pos, Vec2::checked_add(c.at, from_native(ring_point(0, 1, 1000))));
-    if (std::string_view(c.name).starts_with("a shift") || std::string_view(c.name).starts_with("no ring"))
+    }
+    if (std::string_view(c.name).starts_with("a shift") || std::string_view(c.name).starts_with("no ring")) {
       EXPECT_NE(b.st->spawn_queue[0].pos, Vec2::checked_add(c.at, from_native(ring_point(0, 2, 1000)))) << c.name;
+    }
   }
 }
 
@@ -695,7 +697,7 @@ TEST(DeathSpawn, BuffDeathSpawnByRowAndArm) {
     const CardDef& skeleton = b.db->card(b.row("Skeleton"));
     const std::int32_t radii = b.db->card(b.row("Knight")).collision_radius + skeleton.collision_radius;
     EXPECT_EQ(p.level, c.level) << c.name;
-    if (c.unit_deploy_time) EXPECT_GT(skeleton.deploy_time_ms, 0);
+    if (c.unit_deploy_time) { EXPECT_GT(skeleton.deploy_time_ms, 0); }
     EXPECT_EQ(p.deploy_ms, c.unit_deploy_time ? skeleton.deploy_time_ms : 0) << c.name;
     EXPECT_EQ(p.team, c.side) << c.name;
     EXPECT_EQ(p.pos, (Vec2{c.at.x, c.at.y + c.dy * radii})) << c.name;

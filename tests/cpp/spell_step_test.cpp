@@ -163,7 +163,7 @@ TEST(SpellStep, ADroppedBombPushesByItsDeathPushback) {
     s.list.push_back(record(s.b, "BalloonBomb", FlightMotion{{90000, 300000}, {90000, 300000}, {}, 0}));
     s.step();
     ASSERT_EQ(s.st().effects.knocks.size(), dropped ? 1u : 0u) << dropped;
-    if (dropped) EXPECT_EQ(std::get<KnockPush>(s.st().effects.knocks[0]).strength, 100);
+    if (dropped) { EXPECT_EQ(std::get<KnockPush>(s.st().effects.knocks[0]).strength, 100); }
   }
   // The death pushback is a plain knock: a card that ignores pushback stays.
   Stepper s = stepper([](CardDb& db) {
