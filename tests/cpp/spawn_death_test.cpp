@@ -900,11 +900,8 @@ TEST(EndOfReap, GuardIsReleasedOnItsDueTickAndClaimed) {
   EXPECT_EQ(b.st->ents.pos[run.guard->index], (Vec2{90000 + 324, 100000 - 34992}));
 }
 
-TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
-  Board b = field();
-  const EntityId soldier = b.put(Team::Blue, "Knight", {90000, 200000});
-  const EntityId lone = b.put(Team::Blue, "Knight", {150000, 200000});
-  const EntityId general = b.put(Team::Blue, "Giant", {120000, 150000});
+// Knights are soldiers whose fall leaves a Skeleton spectral while their general stands.
+void knights_leave_spectrals(Board& b) {
   edit_cards(b, [](CardDb& db) {
     EvoDef evo;
     ArmyDef army;
@@ -912,6 +909,14 @@ TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
     evo.army = army;
     card(db, "Knight").evo = evo;
   });
+}
+
+TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
+  Board b = field();
+  const EntityId soldier = b.put(Team::Blue, "Knight", {90000, 200000});
+  const EntityId lone = b.put(Team::Blue, "Knight", {150000, 200000});
+  const EntityId general = b.put(Team::Blue, "Giant", {120000, 150000});
+  knights_leave_spectrals(b);
   BattleState& st = *b.st;
   st.evo.armies = {{soldier, 1, ArmyRole::Soldier}, {lone, 2, ArmyRole::Soldier}, {general, 1, ArmyRole::General}};
   kill(b, {soldier, lone});
@@ -941,13 +946,7 @@ TEST(EndOfReap, SpectralsStepTogetherOrApart) {
     const EntityId a = b.put(Team::Blue, "Knight", at);
     const EntityId c = b.put(Team::Blue, "Knight", at);
     const EntityId general = b.put(Team::Blue, "Giant", {120000, 150000});
-    edit_cards(b, [](CardDb& db) {
-      EvoDef evo;
-      ArmyDef army;
-      army.spectral.unit = *db.find("Skeleton");
-      evo.army = army;
-      card(db, "Knight").evo = evo;
-    });
+    knights_leave_spectrals(b);
     BattleState& st = *b.st;
     st.evo.armies = {{a, 1, ArmyRole::Soldier}, {c, 1, ArmyRole::Soldier}, {general, 1, ArmyRole::General}};
     kill(b, {a, c});
