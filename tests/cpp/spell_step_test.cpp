@@ -80,15 +80,18 @@ TEST(SpellStep, FlightStepsMirrorAcrossTheSides) {
   const std::int32_t reach = proj.speed * s.st().calib.projectile_speed_to_subtiles_per_tick / 18;
   const Vec2 from{2778 * 18, 3334 * 18}, to{from.x + 3 * reach * 18, from.y + 7 * reach * 18 + 5};
   const auto mirror = [&](Vec2 p) { return Vec2{a.width - p.x, a.height - p.y}; };
-  Spell blue = record(s.b, "Fireball", FlightMotion{from, to, {}, 0});
-  Spell red = record(s.b, "Fireball", FlightMotion{mirror(from), mirror(to), {}, 0});
-  red.team = Team::Red;
   spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
-  for (int step = 1; step <= 3; ++step) {
-    ASSERT_TRUE(spell::step_spell(pass, blue));
-    ASSERT_TRUE(spell::step_spell(pass, red));
-    const Vec2 b = std::get<FlightMotion>(blue.motion).pos, r = std::get<FlightMotion>(red.motion).pos;
-    EXPECT_EQ(r, mirror(b)) << step;
+  // Off the millitile grid, each side rounds its own way, so the two stay mirrored.
+  for (const Vec2 off : {Vec2{0, 0}, Vec2{5, 7}}) {
+    Spell blue = record(s.b, "Fireball", FlightMotion{Vec2::checked_add(from, off), to, {}, 0});
+    Spell red = record(s.b, "Fireball", FlightMotion{mirror(Vec2::checked_add(from, off)), mirror(to), {}, 0});
+    red.team = Team::Red;
+    for (int step = 1; step <= 3; ++step) {
+      ASSERT_TRUE(spell::step_spell(pass, blue));
+      ASSERT_TRUE(spell::step_spell(pass, red));
+      const Vec2 b = std::get<FlightMotion>(blue.motion).pos, r = std::get<FlightMotion>(red.motion).pos;
+      EXPECT_EQ(r, mirror(b)) << step << " off " << off.x;
+    }
   }
   // Straight along an axis the step is exact: the reach in millitiles, back in subtiles.
   Spell straight = record(s.b, "Fireball", FlightMotion{from, {from.x, from.y + 100 * reach * 18}, {}, 0});
