@@ -247,6 +247,12 @@ TEST(BattleReset, SetupSpawnsInCanonicalOrder) {
   // An hp of 0 is taken as given; only a negative one asks for the unit's own.
   a.spawns = {{0, 2, 20000, 30000, 0}};
   EXPECT_EQ(reset_or_die(a)->ents.hp[6], 0);
+  // A spawn of a card in its side's deck takes that card's deck level, not the side's.
+  a.spawns = {{0, 2, 20000, 30000, -1}};
+  a.levels = std::vector<std::vector<std::int32_t>>{{3, 1, 1, 1, 1, 1, 1, 1}, {}};
+  const auto high = reset_or_die(a);
+  EXPECT_EQ(high->ents.level[6], 3);
+  EXPECT_GT(high->ents.hp[6], 600);
 }
 
 struct Refusal {
