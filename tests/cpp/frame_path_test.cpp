@@ -197,15 +197,16 @@ TEST(FramePath, AWaypointTheWalkPassesBesideIsNotConsumed) {
 TEST(FramePath, AUnitThatMayNotWalkKeepsItsRouteAndCarry) {
   struct Case {
     const char* what;
-    void (*hold)(Entities&, std::uint32_t);
+    void (*hold)(Entities&, std::uint32_t, std::uint32_t);
   };
   const Case cases[] = {
-      {"deploying", [](Entities& e, std::uint32_t s) { e.deploy_ms[s] = 100; }},
-      {"knocked", [](Entities& e, std::uint32_t s) { e.knock_ms[s] = 50; }},
-      {"pushed", [](Entities& e, std::uint32_t s) { e.push_active[s] = true; }},
-      {"retargeting", [](Entities& e, std::uint32_t s) { e.retarget_wait[s] = 1; }},
-      {"swinging", [](Entities& e, std::uint32_t s) { e.attack_phase[s] = AttackPhase::Windup; }},
-      {"under ground", [](Entities& e, std::uint32_t s) { e.tunnel_dest[s] = Vec2{200000, 200000}; }},
+      {"deploying", [](Entities& e, std::uint32_t s, std::uint32_t) { e.deploy_ms[s] = 100; }},
+      {"knocked", [](Entities& e, std::uint32_t s, std::uint32_t) { e.knock_ms[s] = 50; }},
+      {"pushed", [](Entities& e, std::uint32_t s, std::uint32_t) { e.push_active[s] = true; }},
+      {"retargeting", [](Entities& e, std::uint32_t s, std::uint32_t) { e.retarget_wait[s] = 1; }},
+      {"swinging", [](Entities& e, std::uint32_t s, std::uint32_t) { e.attack_phase[s] = AttackPhase::Windup; }},
+      {"under ground", [](Entities& e, std::uint32_t s, std::uint32_t) { e.tunnel_dest[s] = Vec2{200000, 200000}; }},
+      {"riding a live mount", [](Entities& e, std::uint32_t s, std::uint32_t foe) { e.attached_to[s] = e.id_of(foe); }},
   };
   for (const Case& c : cases) {
     Walk w = walk({100000, 100000}, {100000, 200000});
@@ -215,7 +216,7 @@ TEST(FramePath, AUnitThatMayNotWalkKeepsItsRouteAndCarry) {
     st.ents.route_goal[w.k] = Vec2{1, 1};
     st.ents.last_plan_tick[w.k] = 3;
     st.ents.move_frac[w.k] = Vec2{100, -100};
-    c.hold(st.ents, w.k);
+    c.hold(st.ents, w.k, w.foe);
     path(st);
     SCOPED_TRACE(c.what);
     EXPECT_EQ(st.scratch.path_steps[w.k], Vec2{});
@@ -223,6 +224,24 @@ TEST(FramePath, AUnitThatMayNotWalkKeepsItsRouteAndCarry) {
     EXPECT_EQ(st.ents.route_goal[w.k], (Vec2{1, 1}));
     EXPECT_EQ(st.ents.last_plan_tick[w.k], 3u);
     EXPECT_EQ(st.ents.move_frac[w.k], (Vec2{100, -100}));
+  }
+}
+
+// Under progress_credit any part of a swing holds the walk; under windup_load_time only its windup.
+TEST(FramePath, ASwingHoldsTheWalkByTheAttackCycle) {
+  for (const AttackCycle cycle : {AttackCycle::ProgressCredit, AttackCycle::WindupLoadTime}) {
+    Walk w = walk({100000, 100000}, {100000, 200000}, [&](Calib& c) {
+      c.attack_cycle = cycle;
+      if (cycle == AttackCycle::WindupLoadTime) {
+        c.variable_damage = VariableDamage::NotModelled;
+        c.load_first_hit = LoadFirstHit::None;
+        c.attack_pushback = AttackPushback::None;
+      }
+    });
+    BattleState& st = *w.b.st;
+    st.ents.attack_phase[w.k] = AttackPhase::Cooldown;
+    path(st);
+    EXPECT_EQ(st.scratch.path_steps[w.k] == Vec2{}, cycle == AttackCycle::ProgressCredit) << static_cast<int>(cycle);
   }
 }
 
