@@ -776,17 +776,30 @@ TEST(DeathSpawn, OneFlagPerSidePerWave) {
   EXPECT_TRUE(b.st->ents.is_live(alive));
 }
 
+// Knights whose fall leaves a Skeleton rage ghost; with `buffed` the ghost takes a buff row of
+// its own for 3000 ms, and that row is returned.
+std::size_t knights_leave_rage_ghosts(Board& b, bool buffed = false) {
+  std::size_t buff = 0;
+  edit_cards(b, [&](CardDb& db) {
+    EvoDef evo;
+    RageGhostDef ghost;
+    ghost.ghost.unit = *db.find("Skeleton");
+    if (buffed) {
+      db.buffs.emplace_back();
+      buff = db.buffs.size() - 1;
+      ghost.buff = BuffApply{static_cast<BuffRow>(buff), 3000};
+    }
+    evo.rage_ghost = ghost;
+    card(db, "Knight").evo = evo;
+  });
+  return buff;
+}
+
 TEST(EndOfReap, RageGhostTwelveTicksAfterItsDeath) {
   Board b = field();
   const EntityId a = b.put(Team::Red, "Knight", {90000, 400000});
   const EntityId c = b.put(Team::Red, "Knight", {100000, 400000});
-  edit_cards(b, [](CardDb& db) {
-    EvoDef evo;
-    RageGhostDef ghost;
-    ghost.ghost.unit = *db.find("Skeleton");
-    evo.rage_ghost = ghost;
-    card(db, "Knight").evo = evo;
-  });
+  knights_leave_rage_ghosts(b);
   b.st->tick = 40;
   kill(b, {a, c});
   b.st->phase_reap();
@@ -821,17 +834,7 @@ TEST(EndOfReap, GhostsDueTogetherClaimApartAndTakeTheirBuff) {
   Board b = field();
   const EntityId a = b.put(Team::Red, "Knight", {90000, 400000});
   const EntityId c = b.put(Team::Red, "Knight", {90000, 400000});
-  std::size_t buff = 0;
-  edit_cards(b, [&](CardDb& db) {
-    db.buffs.emplace_back();
-    buff = db.buffs.size() - 1;
-    EvoDef evo;
-    RageGhostDef ghost;
-    ghost.ghost.unit = *db.find("Skeleton");
-    ghost.buff = BuffApply{static_cast<BuffRow>(buff), 3000};
-    evo.rage_ghost = ghost;
-    card(db, "Knight").evo = evo;
-  });
+  const std::size_t buff = knights_leave_rage_ghosts(b, true);
   b.st->tick = 40;
   kill(b, {a, c});
   b.st->phase_reap();
@@ -900,15 +903,25 @@ TEST(EndOfReap, GuardIsReleasedOnItsDueTickAndClaimed) {
   EXPECT_EQ(b.st->ents.pos[run.guard->index], (Vec2{90000 + 324, 100000 - 34992}));
 }
 
-// Knights are soldiers whose fall leaves a Skeleton spectral while their general stands.
-void knights_leave_spectrals(Board& b) {
-  edit_cards(b, [](CardDb& db) {
+// Knights are soldiers whose fall leaves a Skeleton spectral while their general stands. With
+// `buffed` the spectral takes a buff row of its own for 3000 ms (the Skeleton carries the army
+// too), and that row is returned.
+std::size_t knights_leave_spectrals(Board& b, bool buffed = false) {
+  std::size_t buff = 0;
+  edit_cards(b, [&](CardDb& db) {
     EvoDef evo;
     ArmyDef army;
     army.spectral.unit = *db.find("Skeleton");
+    if (buffed) {
+      db.buffs.emplace_back();
+      buff = db.buffs.size() - 1;
+      army.spectral_buff = BuffApply{static_cast<BuffRow>(buff), 3000};
+    }
     evo.army = army;
     card(db, "Knight").evo = evo;
+    if (buffed) card(db, "Skeleton").evo = evo;
   });
+  return buff;
 }
 
 TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
@@ -971,18 +984,7 @@ TEST(EndOfReap, SpectralBuffAndWaterNudge) {
     ASSERT_NE(b.st->arena.bits_at(water) & b.st->arena.bit_water, 0);
     const EntityId soldier = b.put(Team::Blue, "Knight", water);
     const EntityId general = b.put(Team::Blue, "Giant", {120000, 150000});
-    std::size_t buff = 0;
-    edit_cards(b, [&](CardDb& db) {
-      db.buffs.emplace_back();
-      buff = db.buffs.size() - 1;
-      EvoDef evo;
-      ArmyDef army;
-      army.spectral.unit = *db.find("Skeleton");
-      army.spectral_buff = BuffApply{static_cast<BuffRow>(buff), 3000};
-      evo.army = army;
-      card(db, "Knight").evo = evo;
-      card(db, "Skeleton").evo = evo;
-    });
+    const std::size_t buff = knights_leave_spectrals(b, true);
     BattleState& st = *b.st;
     st.evo.armies = {{soldier, 1, ArmyRole::Soldier}, {general, 1, ArmyRole::General}};
     kill(b, {soldier});
