@@ -5,6 +5,9 @@ reports which of them the test suite lets through.
     python tests/mutants/run.py tests/mutants/deploy.txt --only mirror
     python tests/mutants/run.py --fuzz                also run the fixed-seed fuzz run per edit
     python tests/mutants/run.py --quick               the C++ tests alone (a first sort)
+    python tests/mutants/run.py L --quick --shard 2/3 --scratch build/mutants/t2 --out /tmp/s2.txt
+                                                      a third of a list in a second scratch tree,
+                                                      its survivors written as a list to run again
 
 A list holds blocks separated by blank lines; '#' starts a comment line:
 
@@ -21,7 +24,8 @@ expected to pass the suite and is reported apart.
 The scratch copy (build/mutants/tree by default) is the tracked and untracked files of this tree,
 refreshed on each run, and is built once with every engine unit compiled alone, so that an edit
 recompiles one file. Per edit: build (an edit that does not compile is reported as such), the C++
-tests, then pytest stopping at the first failure (spread over --jobs workers when pytest-xdist is
+tests (the test binary, to its first failure; a test that runs past a time limit counts as caught,
+as one that crashes does), then pytest stopping at the first failure (spread over --jobs workers when pytest-xdist is
 installed), then, with --fuzz, the fuzz run. The tree under test is never touched.
 
 Exit status: 0 when every edit without `unseen` is caught, 1 when one survives or does not build,
@@ -40,6 +44,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 KEYS = ("rule", "file", "from", "to", "nth", "unseen")
+TIMEOUT = 300   # seconds for the C++ tests of one edit; pytest gets four times as long
 
 
 class Edit:
@@ -106,8 +111,13 @@ def apply(text, edit):
     return text[:at] + edit.new + text[at + len(edit.old):], None
 
 
-def run(cmd, cwd, env=None, log=None):
-    out = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+def run(cmd, cwd, env=None, log=None, timeout=None):
+    try:
+        out = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             timeout=timeout)
+    except subprocess.TimeoutExpired as t:
+        # An edit that makes a test loop for good is caught by it.
+        out = subprocess.CompletedProcess(cmd, 124, (t.stdout or b"").decode(errors="replace") + "\ntimed out")
     if log is not None:
         with open(log, "a", encoding="utf-8") as f:
             f.write(f"$ {' '.join(cmd)}\n{out.stdout}\n")
@@ -162,24 +172,27 @@ class Suite:
         if code:
             raise SystemExit(f"cmake failed:\n{out[-3000:]}")
 
-    def compile(self):
-        code, out = run(["ninja", "-C", self.build, "-j", str(self.jobs), "kobrant_tests", "kobrant"], self.tree,
-                        log=self.log)
+    def compile(self, whole=False):
+        # The C++ tests alone need no module.
+        targets = ["kobrant_tests"] if self.quick and not whole else ["kobrant_tests", "kobrant"]
+        code, out = run(["ninja", "-C", self.build, "-j", str(self.jobs), *targets], self.tree, log=self.log)
         return code == 0, out
 
     def test(self):
         """None when the suite passes, else the first failure's name."""
-        code, out = run(["ctest", "--test-dir", self.build, "-j", str(self.jobs), "--stop-on-failure"], self.tree,
-                        log=self.log)
+        # The test binary itself, stopping at its first failure: the whole of it runs in seconds,
+        # where ctest starts a process per test.
+        code, out = run([os.path.join(self.build, "kobrant_tests"), "--gtest_fail_fast", "--gtest_brief=1"],
+                        self.tree, log=self.log, timeout=TIMEOUT)
         if code:
-            failed = re.findall(r"\d+ - (\S+) \(", out)
-            return "ctest " + (failed[0] if failed else "(see log)")
+            failed = re.findall(r"^\[  FAILED  \] (\S+)", out, re.M)
+            return "ctest " + (failed[0] if failed else "timed out" if code == 124 else f"exit {code} (see log)")
         if self.quick:
             return None
         cmd = [sys.executable, "-m", "pytest", "-x", "-q", "-p", "no:cacheprovider", "tests/py"]
         if self.xdist:
             cmd[3:3] = ["-n", str(self.jobs)]
-        code, out = run(cmd, self.tree, env=self.env, log=self.log)
+        code, out = run(cmd, self.tree, env=self.env, log=self.log, timeout=TIMEOUT * 4)
         if code:
             failed = re.findall(r"^(?:FAILED|ERROR) (\S+)", out, re.M)
             return "pytest " + (failed[0] if failed else "(see log)")
@@ -202,6 +215,9 @@ def main():
                     help="the C++ tests alone: a first sort; what passes them still needs the whole suite")
     ap.add_argument("--no-baseline", action="store_true", help="skip the run of the unedited suite")
     ap.add_argument("--check", action="store_true", help="only check that every edit applies")
+    ap.add_argument("--shard", help="K/N: only every N-th edit from the K-th (from 1), to spread a list over "
+                    "several scratch trees (each its own --scratch)")
+    ap.add_argument("--out", help="also write the survivors, as list blocks, to this file")
     args = ap.parse_args()
 
     lists = args.lists or sorted(glob.glob(os.path.join(HERE, "*.txt")))
@@ -209,6 +225,11 @@ def main():
     if args.only:
         pat = re.compile(args.only)
         edits = [e for e in edits if pat.search(e.rule) or pat.search(e.file)]
+    if args.shard:
+        k, _, n = args.shard.partition("/")
+        if not (k.isdigit() and n.isdigit() and 1 <= int(k) <= int(n)):
+            raise SystemExit(f"--shard {args.shard!r}: expected K/N with 1 <= K <= N")
+        edits = edits[int(k) - 1::int(n)]
     bad = []
     for e in edits:
         path = os.path.join(ROOT, e.file)
@@ -270,7 +291,12 @@ def main():
             if e.unseen:
                 unseen_caught.append(e)
         print(f"[{n}/{len(edits)}] {status} | {e.where} {e.rule} ({time.time() - t0:.0f} s)", flush=True)
-    suite.compile()  # leave the scratch build matching the tree
+    suite.compile(whole=True)  # leave the scratch build matching the tree
+    if args.out:
+        with open(args.out, "w", encoding="utf-8") as f:
+            for e in survived + broken:
+                f.write(f"# {e.where} {'NO BUILD' if e in broken else 'SURVIVED'}\nrule: {e.rule}\nfile: {e.file}\n"
+                        f"from: {e.old}\nto: {e.new}\n" + (f"nth: {e.nth}\n" if e.nth else "") + "\n")
 
     print(f"\n{len(edits)} edits: {len(survived)} survived, {len(broken)} do not build")
     for e in survived:
