@@ -177,10 +177,14 @@ bool collide::passing_through(const Entities& e, std::span<const Obstacle> obsta
 
 bool collide::deep_inside(const Entities& e, std::uint32_t slot) {
   const Vec2 p = e.pos[slot];
-  // Rare (a walker let go, or leaving), so a plain scan, as in passing_through. A stalled unit that
-  // passes through this one is never parted from it, so it is nothing this one has to leave.
-  for (std::uint32_t j = 0; j < e.slot_count(); ++j) {
-    if (j == slot || !is_mobile_unit(e, j) || e.flying[j] != e.flying[slot]) continue;
+  // Only what a stall let it into, the pairs the last separation kept (`stall_through`): a unit
+  // pushed into it since is parted whole. A stalled unit that passes through this one is never
+  // parted from it, so it is nothing this one has to leave.
+  for (const EntityId id : e.stall_through[slot]) {
+    const std::uint32_t j = id.index;
+    if (j == slot || j >= e.slot_count() || e.generation[j] != id.generation || !is_mobile_unit(e, j) ||
+        e.flying[j] != e.flying[slot])
+      continue;
     if (stalled(e, j) && passes(e, j, slot)) continue;
     const std::int64_t reach = std::int64_t{e.radius[slot]} + e.radius[j] - pace(e, slot, j);
     if (reach > 0 && dist2(p, e.pos[j]) < reach * reach) return true;
@@ -302,6 +306,14 @@ void BattleState::separate_units() {
   };
   const std::int64_t rounds = std::max(calib.separation_iterations, 1);
   const auto before = [&](std::uint32_t s) { return s < scratch.pre.size() ? scratch.pre[s] : ents.pos[s]; };
+  // Whether the last separation left i and j in a pair a stall let in: only that is parted slowly.
+  // A foe pushed deep into a stalled walker it fights, by a unit put down or a crowd, was never
+  // passed through: it is parted whole, as any pair.
+  const auto let_in = [&](std::uint32_t i, std::uint32_t j) {
+    return std::ranges::find(ents.stall_through[i], EntityId{j, ents.generation[j]}) != ents.stall_through[i].end();
+  };
+  auto& through = scratch.through;
+  through.clear();
   for (std::int32_t pass = 0; pass < calib.separation_iterations; ++pass) {
     rebuild_grid();
     push.assign(n, Vec2{});
@@ -315,14 +327,16 @@ void BattleState::separate_units() {
       std::int64_t sx = 0, sy = 0;
       for (const std::uint32_t j : near) {
         if (j == i || !collide::is_mobile_unit(ents, j) || ents.flying[j] != ents.flying[i]) continue;
-        // A stalled walker gets out through what it passes: it and those it meets are not parted.
-        if ((collide::stalled(ents, i) && collide::passes(ents, i, j)) ||
-            (collide::stalled(ents, j) && collide::passes(ents, j, i)))
-          continue;
         const std::int64_t dx = std::int64_t{pi.x} - ents.pos[j].x, dy = std::int64_t{pi.y} - ents.pos[j].y;
         const std::int64_t reach_ij = std::int64_t{ri} + ents.radius[j];
         const std::int64_t q = dx * dx + dy * dy;
         if (q >= checked_mul(reach_ij, reach_ij)) continue;
+        // A stalled walker gets out through what it passes: it and those it meets are not parted.
+        if ((collide::stalled(ents, i) && collide::passes(ents, i, j)) ||
+            (collide::stalled(ents, j) && collide::passes(ents, j, i))) {
+          through.emplace_back(i, j);
+          continue;
+        }
         const auto [w, whole] = push_share(ents, calib.push_model, i, j);
         // How deep the pair lay before this tick's walks, past a contact (their pace): what walking
         // makes is never deeper. Asked only of the pairs our two departures below touch.
@@ -337,9 +351,11 @@ void BattleState::separate_units() {
         // and a contact, is parted whole, as any pair is, so a foe that fights such a walker never
         // walks into it.
         std::int64_t keep = 0;
-        if (collide::parted_slowly(ents, i, j)) {
-          if (const std::int64_t deep = deep_before(); deep > 0)
+        if (collide::parted_slowly(ents, i, j) && let_in(i, j)) {
+          if (const std::int64_t deep = deep_before(); deep > 0) {
             keep = std::max<std::int64_t>(deep - checked_mul(step, std::int64_t{pass} + 1), 0);
+            through.emplace_back(i, j);
+          }
         }
         if (q > 0) {
           const std::int64_t d = isqrt(q);
@@ -378,6 +394,11 @@ void BattleState::separate_units() {
       ents.pos[i] = ents.flying[i] ? to : collide::water_slide(arena, ents.pos[i], to);
     }
   }
+  std::ranges::sort(through);
+  const auto [dup, end] = std::ranges::unique(through);
+  through.erase(dup, end);
+  for (std::uint32_t s = 0; s < n; ++s) ents.stall_through[s].clear();
+  for (const auto& [i, j] : through) ents.stall_through[i].push_back(EntityId{j, ents.generation[j]});
   // A guard on its charge is carried by its run to the run's end, through buildings as under the
   // 16.402 arm: held out of one on its way, it would never arrive and would stand held for good.
   const auto charging = [&](std::uint32_t i) {

@@ -67,13 +67,14 @@ inline std::int64_t pace(const Entities& e, std::uint32_t i, std::uint32_t j) {
 }
 
 // Whether a unit overlaps another of its layer deeper than their walking pace, one the separation
-// parts from it: what a walker let go from its stall, or one a foe it passed through turned on,
-// still has to leave.
+// parts from it and a stall let it into (the last separation's `stall_through`): what a walker let
+// go from its stall, or one a foe it passed through turned on, still has to leave.
 bool deep_inside(const Entities& e, std::uint32_t slot);
 
 // Whether the separation may part units i and j at walking pace: one of them stalled (and the other
 // solid to it: a foe that turned on it while they overlapped), or leaving what it passed through.
-// Only as deep as they lay before the tick's walks, past a contact: the rest is parted whole.
+// Only a pair the last separation left passing or held so (`stall_through`), and only as deep as
+// they lay before the tick's walks, past a contact: the rest is parted whole.
 inline bool parted_slowly(const Entities& e, std::uint32_t i, std::uint32_t j) {
   return stalled(e, i) || stalled(e, j) || e.stall_leaving[i] || e.stall_leaving[j];
 }

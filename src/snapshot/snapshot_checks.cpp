@@ -39,7 +39,7 @@ void require_length(std::string_view name, std::size_t cells, std::size_t slots,
 // The stall columns came after those the load cuts to the slot count: a save of a build before
 // them lacks them and is padded, but no build ever saved more cells than slots in them.
 bool padded_never_cut(std::string_view name) {
-  return name == "stall_from" || name == "stall_ticks" || name == "stall_leaving";
+  return name == "stall_from" || name == "stall_ticks" || name == "stall_leaving" || name == "stall_through";
 }
 
 // Every per-slot column exactly N cells (four per slot for the buffs); a longer column a

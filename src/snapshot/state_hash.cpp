@@ -275,6 +275,10 @@ void feed_live_slot(F& h, const Entities& e, std::uint32_t s) {
     h.u32(e.stall_ticks[s]);
     // Fed only while set: a battle in which no stall ends inside a unit hashes as before it.
     if (e.stall_leaving[s]) h.byte(true);
+    if (!e.stall_through[s].empty()) {
+      h.byte(std::uint8_t{2});
+      h.ids(e.stall_through[s]);
+    }
   }
   h.list(e.route[s], [&](Vec2 p) { h.point(p); });
   if (const auto& goal = e.route_goal[s]) {

@@ -174,6 +174,8 @@ struct Scratch {
   std::vector<std::uint32_t> frame_query;
   std::vector<FrameNeighbour> frame_neighbours;
   std::vector<Vec2> separation;
+  // The separation's pairs that a stall let in (passed through, or parted at walking pace), as slots.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> through;
   // The 2026 planner's arrays.
   path2026::SearchArrays plan2026;
   std::vector<EntityId> thrown;
@@ -292,6 +294,7 @@ struct Scratch {
     frame_query.clear();
     frame_neighbours.clear();
     separation.clear();
+    through.clear();
     thrown.clear();
     pass_struck.clear();
     death_spawn_skip.clear();

@@ -35,6 +35,13 @@ CardDef& card(CardDb& db, const char* name);
 // whose other mechanics the battle does not run.
 std::shared_ptr<const CoreCards> let_through(const BattleState& st, std::uint16_t row);
 
+// Marks units a and b as the last separation leaves a stalled walker and what it passes through:
+// a pair a stall let in, which the separation parts at walking pace.
+inline void let_in(Entities& e, std::uint32_t a, std::uint32_t b) {
+  e.stall_through[a].push_back(e.id_of(b));
+  e.stall_through[b].push_back(e.id_of(a));
+}
+
 // Pieces of the replayed battles' per-tick digests.
 inline void feed_point(Fnv64& f, Vec2 p) {
   f.i32(p.x);

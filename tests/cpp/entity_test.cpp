@@ -42,9 +42,10 @@ TEST(EntityColumns, DeclaredOnceInSavedOrder) {
       "cloned", "knock_rem", "push_applied", "push_neighbours", "knock_ms", "push_target", "push_speed",
       "push_active", "jumping", "hide", "hide_ms", "spawn_ms", "spawn_wave_left", "spawned_by", "source",
       "charge_progress", "charged", "move_frac", "route", "route_goal", "last_plan_tick", "seg_dir",
-      "move_ticks", "stomp_clock", "facing", "avoid_offset", "stall_from", "stall_ticks", "stall_leaving"};
-  ASSERT_EQ(kEntityColumnCount, 107u);
-  ASSERT_EQ(saved.size(), 107u);
+      "move_ticks", "stomp_clock", "facing", "avoid_offset", "stall_from", "stall_ticks", "stall_leaving",
+      "stall_through"};
+  ASSERT_EQ(kEntityColumnCount, 108u);
+  ASSERT_EQ(saved.size(), 108u);
   for (std::size_t i = 0; i < saved.size(); ++i) {
     EXPECT_EQ(kEntityColumns[i].index, i);
     EXPECT_EQ(kEntityColumns[i].name, saved[i]) << i;
@@ -55,6 +56,7 @@ TEST(EntityColumns, DeclaredOnceInSavedOrder) {
   EXPECT_EQ(kEntityColumns[29].shape, ColumnShape::Quad);
   EXPECT_EQ(kEntityColumns[46].shape, ColumnShape::List);
   EXPECT_EQ(kEntityColumns[96].shape, ColumnShape::List);
+  EXPECT_EQ(kEntityColumns[107].shape, ColumnShape::List);
 }
 
 // Every per-slot column grows with every new slot (four elements for the buffs).
@@ -78,7 +80,7 @@ TEST(EntityColumns, EveryColumnHasOneElementPerSlot) {
       }
     }
   });
-  EXPECT_EQ(visited, 107u);
+  EXPECT_EQ(visited, 108u);
 }
 
 TEST(Entities, FirstEntityAndInsertValues) {

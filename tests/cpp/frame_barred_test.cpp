@@ -252,6 +252,7 @@ TEST(FrameBarred, AStuckWalkerStaysStuckUntilItIsOut) {
       if (c.touching)
         st.ents.pos[other.index].y = at.y + st.ents.radius[giant.index] + st.ents.radius[other.index] - 100;
       if (c.fights) st.ents.target[other.index] = giant;
+      combat_test::let_in(st.ents, giant.index, other.index);
     }
     st.ents.stall_from[giant.index] = Vec2{at.x, at.y - c.come};
     st.ents.stall_ticks[giant.index] = collide::kStallTicks;
@@ -290,6 +291,7 @@ TEST(FrameBarred, AWalkerLeavingWhatItPassedThroughPartsAtWalkingPace) {
       if (kind == TurnedOn) st.ents.target[golem.index] = giant;
       const Vec2 golem_at = st.ents.pos[golem.index];
       if (kind != FreePair) {
+        combat_test::let_in(st.ents, giant.index, golem.index);
         st.ents.stall_ticks[giant.index] = collide::kStallTicks;
         st.ents.stall_from[giant.index] = Vec2{at.x, at.y - (kind == Passing ? 9000 : 40000)};
       }
@@ -332,6 +334,7 @@ TEST(FrameBarred, AWalkerLeavesWhatItPassedThroughUntilItIsClear) {
   const EntityId giant = b.put(Team::Blue, "Giant", {100000, 120000});
   const EntityId other = b.put(Team::Blue, "Giant", {100300, 120000});
   st.ents.stall_leaving[giant.index] = true;
+  combat_test::let_in(st.ents, giant.index, other.index);
   const std::int64_t pace = collide::pace(st.ents, giant.index, other.index);
   st.build_obstacles();
   int ticks = 0;

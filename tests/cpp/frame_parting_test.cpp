@@ -82,6 +82,7 @@ TEST(FrameParting, AFoeThatFightsAStalledOrLeavingWalkerNeverWalksIntoIt) {
         if (kind != Stalled) {
           friend_ = b.put(Team::Blue, kind == LeavingAStalledFriend ? "Giant" : "Golem", {at.x + 1500, at.y + 1000}).index;
           e.stall_leaving[walker] = true;
+          combat_test::let_in(e, walker, *friend_);
         }
         const auto stall = [&](std::uint32_t s) {
           // Ahead of where it stands: it makes no way, so it stays stalled.
@@ -127,6 +128,7 @@ TEST(FrameParting, AWalkerLetGoDeepInsideAFriendLeavesItAtWalkingPace) {
       const std::uint32_t walker = b.put(Team::Blue, "Giant", at).index;
       const std::uint32_t golem = b.put(Team::Blue, "Golem", {at.x + 1000, at.y + 2000}).index;
       e.stall_leaving[walker] = true;
+      combat_test::let_in(e, walker, golem);
       const std::int64_t pace = collide::pace(e, walker, golem);
       const std::int64_t deep = depth(e, walker, golem);
       int t = 0;
@@ -176,6 +178,48 @@ TEST(FrameParting, AStalledWalkerHeldByAFoeThatFightsItStepsRoundIt) {
           if (stalled) e.stall_ticks[walker] = collide::kStallTicks;  // still stalled, whatever it made
         }
         EXPECT_EQ(past, stalled);
+      }
+    }
+  }
+}
+
+// A foe that fights a stalled walker from a contact, pushed deep into it by a crowd or a unit put
+// down beside it: no stall let it in, so the separation parts the pair whole in the next tick, as any
+// pair. The same depth that a stall let in (a foe that turned on the walker while it passed through)
+// is parted at walking pace. And what the walker passes through is what the next tick's separation
+// knows as let in, both ways.
+TEST(FrameParting, OnlyWhatAStallLetInIsPartedSlowly) {
+  const Vec2 at{100000, 120000}, goal{100000, 500000};
+  for (const Arm& arm : kArms) {
+    for (const PushModel push : kPushes) {
+      for (const bool let_in : {false, true}) {
+        SCOPED_TRACE(testing::Message() << arm.name << ", push model " << static_cast<int>(push)
+                                        << (let_in ? ", let in" : ", pushed in"));
+        combat_test::Board b = field(arm, push);
+        Entities& e = b.st->ents;
+        const std::uint32_t walker = b.put(Team::Blue, "Giant", at).index;
+        // A friend it passes through, behind it, clear of the foe.
+        const std::uint32_t friend_ = b.put(Team::Blue, "Knight", {at.x, at.y - 3000}).index;
+        const std::uint32_t foe = b.put(Team::Red, "Knight", at).index;
+        e.pos[foe].y = at.y + e.radius[walker] + e.radius[foe] - 8000;
+        e.target[foe] = e.id_of(walker);
+        e.stall_ticks[walker] = collide::kStallTicks;
+        e.stall_from[walker] = Vec2{at.x, at.y + 40000};
+        if (let_in) combat_test::let_in(e, walker, foe);
+        const std::int64_t pace = collide::pace(e, walker, foe);
+        const std::int64_t deep = depth(e, walker, foe);
+        move(*b.st, {{walker, walk_to(e, walker, goal)}}, goal);
+        if (let_in) {
+          // About a pace a tick; the step round the foe takes a little more.
+          EXPECT_GE(depth(e, walker, foe), deep - 2 * pace);
+        } else {
+          EXPECT_LE(depth(e, walker, foe), 2);
+        }
+        std::vector<EntityId> kept{e.id_of(friend_)};
+        if (let_in) kept.push_back(e.id_of(foe));
+        std::ranges::sort(kept, {}, &EntityId::index);
+        EXPECT_EQ(e.stall_through[walker], kept);
+        EXPECT_EQ(e.stall_through[friend_], std::vector<EntityId>{e.id_of(walker)});
       }
     }
   }

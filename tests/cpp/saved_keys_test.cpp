@@ -329,7 +329,7 @@ TEST(SavedKeys, TopLevel) {
        "king_active overtime outcome? lifetime_ms lifetime_acc= mana_unit mana_rate grid16402?. scheduled= forms= "
        "evo= hero_units= chains= throws= spins= lifts= quests= falls= taunts= client_rng?. warps= slaps= deflects= "
        "ladder_asks= command_delay_ticks= commands= state_hash"},
-      // The three stall columns at the end are this build's own; a table without them loads.
+      // The four stall columns at the end are this build's own; a table without them loads.
       {layout<Entities>(),
        "struct Entities: generation alive free team_counter creation_counter team kind card level team_seq "
        "spawn_tick creation_seq pos hp max_hp shield damage death_damage radius mass speed flying target "
@@ -343,7 +343,7 @@ TEST(SavedKeys, TopLevel) {
        "grounded_ms= cloned= knock_rem push_applied= push_neighbours= knock_ms push_target push_speed push_active "
        "jumping hide hide_ms spawn_ms spawn_wave_left spawned_by source= charge_progress charged move_frac route "
        "route_goal last_plan_tick seg_dir move_ticks stomp_clock facing avoid_offset stall_from= stall_ticks= "
-       "stall_leaving="},
+       "stall_leaving= stall_through="},
   });
 }
 
@@ -468,7 +468,7 @@ TEST(SavedKeys, FieldTypes) {
        "[DashState] [u32] [Vec2] [EntityId?] [bool] [u32] [i32] [EntityId?] [EntityId?] [bool] [Vec2?] [i32] "
        "[bool] [Vec2] [Vec2] [i32] [i32] [Vec2] [i32] [bool] [bool] [HideState] [i32] [i32] [i32] "
        "[EntityId?] [u16] [i32] [bool] [Vec2] [[Vec2]] [Vec2?] [u32] [Vec2] [u32] [i32] [Vec2] [i32] [Vec2] "
-       "[u32] [bool]"},
+       "[u32] [bool] [[EntityId]]"},
       {types<OutcomeWinner>(), "Outcome::Winner: Team"},
   });
 }

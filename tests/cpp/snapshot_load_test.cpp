@@ -551,7 +551,7 @@ TEST(SnapshotLoad, EveryColumnCutShortIsPaddedOrRefusedByName) {
       EXPECT_TRUE(all_lengths_hold(*st));
     }
   }
-  EXPECT_EQ(per_slot, 104u);  // every column but the free stack and the two counters
+  EXPECT_EQ(per_slot, 105u);  // every column but the free stack and the two counters
 }
 
 // Numbers a battle cannot reach from reset, each refused by name before the battle runs on it.
@@ -766,7 +766,7 @@ TEST(SnapshotLoad, MissingOptionalColumnsArePadded) {
         ++padded;
       }
   });
-  EXPECT_EQ(padded, 54u);
+  EXPECT_EQ(padded, 55u);
   for (std::size_t s = 0; s < n; ++s) {
     EXPECT_EQ(snap.ents.chase_last_pos[s], snap.ents.pos[s]);
     EXPECT_EQ(snap.ents.source[s], 0xFFFF);

@@ -97,7 +97,7 @@ TEST(SnapshotEntityTable, WrittenTableReadsBackInBothForms) {
             R"({"crown_amount":5,"id":3,"ms":900,"pulse_amount":-20,"pulse_ms":100,"reach_hidden":true,"source":{"x":1,"y":2},"src_level":11})");
   EXPECT_EQ(m["enchant"], R"([{"card":12,"count":2,"finish_ms":-1,"level":9,"source":{"generation":0,"index":1}},null])");
 
-  for (const std::string& form : {text, array_form(e, 107)}) {
+  for (const std::string& form : {text, array_form(e, 108)}) {
     auto from_text = json::from_text<Entities>(form);
     ASSERT_TRUE(from_text) << from_text.error();
     EXPECT_TRUE(*from_text == e);
@@ -108,7 +108,7 @@ TEST(SnapshotEntityTable, WrittenTableReadsBackInBothForms) {
   // A table without slots: every list empty, the counters zero.
   const Entities none;
   EXPECT_EQ(json::from_text<Entities>(json::to_text(none)).value(), none);
-  EXPECT_EQ(json::from_text<Entities>(array_form(none, 107)).value(), none);
+  EXPECT_EQ(json::from_text<Entities>(array_form(none, 108)).value(), none);
   EXPECT_NE(json::to_text(none).find(R"("free":[],"team_counter":[0,0],"creation_counter":0,)"), std::string::npos);
 }
 
@@ -118,7 +118,7 @@ TEST(SnapshotEntityTable, ColumnsASnapshotMayLeaveOut) {
   for (const ColumnInfo& c : kEntityColumns) {
     if (c.may_miss) optional_columns.insert(std::string(c.name));
   }
-  ASSERT_EQ(optional_columns.size(), 54u);
+  ASSERT_EQ(optional_columns.size(), 55u);
   auto read = json::from_text<Entities>(object_form(e, optional_columns));
   ASSERT_TRUE(read) << read.error();
   EXPECT_TRUE(read->source.empty());
@@ -155,12 +155,12 @@ TEST(SnapshotEntityTable, ArrayFormEndsOnlyWhereTheRestMayBeMissing) {
                                                                      {92, 93}, {103, 103}};
   for (auto [count, at] : reported) {
     const std::string message =
-        "invalid length " + std::to_string(at) + ", expected struct Entities with 107 elements";
+        "invalid length " + std::to_string(at) + ", expected struct Entities with 108 elements";
     EXPECT_EQ(value_error(array_form(e, count)), message) << count;
     EXPECT_EQ(without_position("ERR " + text_error(array_form(e, count))), "ERR " + message) << count;
   }
-  EXPECT_EQ(value_error(array_form(e, 107, 1)), "invalid length 108, expected fewer elements in array");
-  EXPECT_EQ(without_position("ERR " + text_error(array_form(e, 107, 1))), "ERR trailing characters");
+  EXPECT_EQ(value_error(array_form(e, 108, 1)), "invalid length 109, expected fewer elements in array");
+  EXPECT_EQ(without_position("ERR " + text_error(array_form(e, 108, 1))), "ERR trailing characters");
   EXPECT_EQ(value_error("null"), "invalid type: null, expected struct Entities");
 }
 

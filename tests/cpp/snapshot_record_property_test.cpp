@@ -44,7 +44,7 @@ constexpr std::string_view kRecordTexts[] = {
     "struct Projectile with 30 elements",   "struct SpearTrail with 4 elements",   "struct EnchantPayload with 3 elements",
     "struct Carrier with 5 elements",       "struct BounceHop with 4 elements",    "struct ChainHop with 5 elements",
     "struct EvoHop with 2 elements",        "struct Straight with 12 elements",    "struct EnchantSlot with 5 elements",
-    "struct Entities with 107 elements",    "struct BuffSlot with 8 elements",     "struct BuffApply with 2 elements",
+    "struct Entities with 108 elements",    "struct BuffSlot with 8 elements",     "struct BuffApply with 2 elements",
     "struct BuffHit with 10 elements",      "struct Pulse with 3 elements",        "struct Occluder with 3 elements",
 };
 
@@ -81,11 +81,11 @@ TEST(SnapshotRecordCounts, EveryRecordDeclaredWithItsFields) {
   EXPECT_EQ(json::RecordInfo<KnockDisplacement>::count_text(), "tuple variant Knock::Displacement with 2 elements");
   EXPECT_EQ(json::RecordInfo<PulsingMotion>::kind, json::DeclKind::Newtype);
 
-  // The entity table: 107 columns, 54 of which a snapshot may leave out.
+  // The entity table: 108 columns, 55 of which a snapshot may leave out.
   std::size_t may_miss = 0;
   for (const ColumnInfo& c : kEntityColumns) may_miss += c.may_miss ? 1 : 0;
-  EXPECT_EQ(kEntityColumns.size(), 107u);
-  EXPECT_EQ(may_miss, 54u);
+  EXPECT_EQ(kEntityColumns.size(), 108u);
+  EXPECT_EQ(may_miss, 55u);
   std::size_t required = 0;
   for (bool r : json::RecordInfo<Entities>::required) required += r ? 1 : 0;
   EXPECT_EQ(required, 53u);

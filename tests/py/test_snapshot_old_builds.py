@@ -23,7 +23,7 @@ FIXTURES = os.path.join(HERE, "..", "fixtures", "snapshots_before_stall")
 SEED = 1
 SAVED_AT = 200
 END = 600
-STALL = ("stall_from", "stall_ticks", "stall_leaving")
+STALL = ("stall_from", "stall_ticks", "stall_leaving", "stall_through")
 FRAME_PLANNED = [arm for arm in troop_judge.ARMS if arm != "shipped"]
 
 _CAT = []

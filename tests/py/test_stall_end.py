@@ -171,13 +171,13 @@ def test_battles_saved_while_walkers_leave_what_they_passed_through_run_on_alike
                                                      "weighted_grid_astar_community", None))]
 
     def leaving(arm, scene, push=None):
-        # The ticks at whose start a walker leaves what it passed through, or else those at whose
-        # start one is stalled.
+        # The ticks at whose start a walker leaves what it passed through (a save then holds the pairs
+        # a stall let in), or else those at whose start one is stalled.
         b, commands, left, stalled = head_on.battle(cards(), arm, scene, push), head_on.plays_by_tick(scene), [], []
         for tick in range(head_on.START, head_on.START + 700):
             ents = json.loads(b.save())["ents"]
             live = [s for s, alive in enumerate(ents["alive"]) if alive]
-            if any(ents["stall_leaving"][s] for s in live):
+            if any(ents["stall_leaving"][s] and ents["stall_through"][s] for s in live):
                 left.append(tick)
             if any(ents["stall_ticks"][s] >= head_on.STALL_TICKS for s in live):
                 stalled.append(tick)

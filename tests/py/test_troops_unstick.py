@@ -69,7 +69,7 @@ def inside_own_building(cat, battle):
 
 
 # One battle per arm, saved at looks where a troop walks out through its own building.
-RELOADED = [c for c in CASES if c[1:] in {("judge", 347, 346), ("judge3", 383, 382), ("judge", 391, 390),
+RELOADED = [c for c in CASES if c[1:] in {("judge", 347, 346), ("judge2", 154, 153), ("judge", 391, 390),
                                           ("judge3", 333, 332)}]
 
 
