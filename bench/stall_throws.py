@@ -19,13 +19,16 @@ A move of a troop of more than CELL between two consecutive ticks is
   knockback or a pushback running, a jump, a dash, a charge, a tunnel, a hook pull, a rider carried
   by its mount, a death spawn's slide, a spawn (not stalled) leaving the building that spawned it
   (each read from the unit's columns on both ticks); a unit or building put down over it this tick
-  or the tick before; a hit this tick within the reach of a spell, projectile or dash landing that
+  or the tick before (a tunneller coming up is put down where it comes up); a hit this tick within
+  the reach of a spell, projectile or dash landing that
   pushes back (an arm that gives a pushback whole in a tick names it in no column). Each is counted
   apart by what excused it, and how many of them had a stall as near as a throw's;
 - else a throw when, in one of the WINDOW ticks before it, the unit itself had a stall count of at
   least SPAN, or a walker that had one lay within --near of it then (the gap between their bodies)
   and is stalled no more: a stall going on beside a unit moves it no further than a walk, and one
-  that ends moves only what it overlaps;
+  that ends moves only what it overlaps. Where the save keeps the pairs a stall let in
+  (`stall_through`), only a unit in one of them the tick before, or the stalled or leaving walker
+  itself, is thrown: a pair a push-out or a unit laid down made is parted whole by rule;
 - else another large move, counted apart, so that a reader sees whether large moves are a stall
   matter; of these, those that left a building or crown tower of the mover's own side and those of a
   walker that had been stalled before are counted too.
@@ -35,7 +38,9 @@ Two more judges look at the same ticks:
 - a foe that walks into a walker it fights: a foe that targets a stalled or leaving walker (one let
   go still deep inside what it passed through), both on one layer, that lay no deeper in it than a
   contact (their pace, the quicker of their walks a tick) and, --deep ticks later, lies more than
-  three paces deep and deeper than it did then, neither moved by rule meanwhile. The separation
+  three paces deep and deeper than it did then, neither moved by rule meanwhile, and neither laid
+  over this tick by a unit or building put down (which pushes it aside by rule, into the walker
+  too; held there the tick after, it is found). The separation
   parts what walking adds whole, so a fighting foe never gets deeper than a contact;
 - a move the separation does not give: a large move not excused by rule (a throw or another large
   move) longer than the most that the walks and the separation's straight push could give it from
@@ -307,10 +312,13 @@ def units_of(tab, snap):
         why = excuse(e, s, tick) or ("leaving its spawner" if count < SPAN and in_spawner(tab, e, s) else None)
         aim = e["target"][s]
         aim = uid_of.get(aim["index"]) if aim is not None and e["generation"][aim["index"]] == aim["generation"] else None
-        # 9 on: speed, mass, flying, stalled or leaving, the uid it targets.
+        # 9 on: speed, mass, flying, stalled or leaving, the uid it targets, whether it lies in a pair
+        # a stall let in (None from a build that does not save them), whether it travels under ground.
+        through = e.get("stall_through")
         units[uid] = (s, e["team"][s], (e["card"][s], e["source"][s]), p["x"], p["y"], e["radius"][s], count, why,
                       e["hp"][s] + e["shield"][s], e["speed"][s], e["mass"][s], e["flying"][s],
-                      count >= SPAN or bool(e["stall_leaving"][s]), aim)
+                      count >= SPAN or bool(e["stall_leaving"][s]), aim,
+                      None if through is None else bool(through[s]), e["tunnel_dest"][s] is not None)
         if count >= SPAN:
             stalled.append((uid, p["x"], p["y"], e["radius"][s], count))
         if e["dash_state"][s] == "Dashing" and e["card"][s] in tab.dash_push:
@@ -408,12 +416,13 @@ def most_given(push, uid, units, now, blocks):
     return most
 
 
-def walk_ins(pairs, units, moved, tick, deep):
+def walk_ins(pairs, units, moved, tick, deep, laid=()):
     """Follows the foes that target a stalled or leaving walker (`pairs`: (walker, foe) -> the depths of
     the ticks they have been so, the latest last) into this tick's `units`; returns the pairs found
     walking in: (walker uid, foe uid, depth then, depth now, pace) of each that lay no deeper than a
     contact `deep` ticks ago and now lies more than three paces deep, and deeper. `moved` are the
-    units moved by rule this tick: their pairs start again."""
+    units moved by rule this tick: their pairs start again; `laid`, those a unit put down laid over
+    this tick: no pair of theirs is found this tick."""
     found, now = [], {}
     for fuid, f in units.items():
         w = units.get(f[13])
@@ -425,7 +434,8 @@ def walk_ins(pairs, units, moved, tick, deep):
         depth = w[5] + f[5] - math.dist((w[3], w[4]), (f[3], f[4]))
         depths = (depths + [depth])[-(deep + 1):]
         now[key] = depths
-        if len(depths) > deep and depths[0] <= pace and depth > 3 * pace and depth > depths[0]:
+        if (len(depths) > deep and depths[0] <= pace and depth > 3 * pace and depth > depths[0]
+                and f[13] not in laid and fuid not in laid):
             found.append((f[13], fuid, round(depths[0]), round(depth), pace))
             now[key] = []   # counted once, then followed afresh
     pairs.clear()
@@ -476,6 +486,9 @@ def play(arm, push, seed, last_tick, near, stop=None, deep=10):
         # A building put down this tick is fresh even when it fell in the same tick, gone from the save.
         fresh = fresh + [(x, y, tab.half[name], 0) for card, reason, _, x, y in done
                          if reason == tab.ok and (name := tab.cat.names[card]) in tab.lists["building"]]
+        # A tunneller that came up this tick is put down where it comes up.
+        fresh = fresh + [(u[3], u[4], None, u[5]) for uid, u in units.items()
+                         if uid in before and before[uid][15] and not u[15]]
         for uid, now in units.items():
             was = before.get(uid)
             if was is None:
@@ -488,6 +501,11 @@ def play(arm, push, seed, last_tick, near, stop=None, deep=10):
                    or ("put down over" if put_down_over(was, before_fresh + fresh) else None)
                    or ("pushback landed" if knocked(was, now, before_pushers + pushers) else None))
             found = stall_near(window, uid, near, {w for w, *_ in stalled})
+            # Thrown at a stall's end is what the stall let in: a unit a stall let in, or the walker
+            # itself. A pair made otherwise (a push-out, a unit laid on another) is parted whole by
+            # rule, stall or not.
+            if found is not None and was[14] is False and not was[12]:
+                found = None
             if found is not None:
                 w = before.get(found[1])
                 found = (found[0], found[1], names.setdefault(w[2], tab.unit_name(*w[2])) if w else "?", *found[2:])
@@ -502,8 +520,11 @@ def play(arm, push, seed, last_tick, near, stop=None, deep=10):
                     out.append(("unruled", tick, uid, now[1], card, round(d), was[3:5], now[3:5], round(most),
                                 in_own_block(was, before_blocks), since))
         moved |= {uid for uid, u in units.items() if u[7] is not None}
+        # A unit laid over it pushes it aside by rule, however far, into the walker too: not a walk in
+        # that tick; held there after it, it is.
+        laid = {uid for uid in units if uid in before and put_down_over(before[uid], before_fresh + fresh)}
         moved |= {uid for uid, u in before.items() if u[7] is not None}
-        for wuid, fuid, then, depth, pace in walk_ins(pairs, units, moved, tick, deep):
+        for wuid, fuid, then, depth, pace in walk_ins(pairs, units, moved, tick, deep, laid):
             f, w = units[fuid], units[wuid]
             out.append(("walk in", tick, fuid, f[1], names.setdefault(f[2], tab.unit_name(*f[2])), depth,
                         (f[3], f[4]), (w[3], w[4]), (wuid, names.setdefault(w[2], tab.unit_name(*w[2])), then, pace),
