@@ -1,4 +1,6 @@
 import importlib
+import shutil
+import subprocess
 import sys
 import textwrap
 
@@ -80,6 +82,15 @@ BATTLE_SIGNATURE = (
 def test_module_is_the_abi3_extension():
     assert kobrant.__name__ == "kobrant"
     assert kobrant.__file__.endswith(".abi3.so")
+
+
+@pytest.mark.skipif(shutil.which("nm") is None, reason="needs nm")
+def test_the_module_exports_its_entry_point_alone():
+    # Two builds loaded in one process (a parity tool comparing them) must not bind to each other's
+    # engine code.
+    out = subprocess.run(["nm", "-D", "--defined-only", kobrant.__file__], capture_output=True, text=True,
+                         check=True).stdout
+    assert [line.split()[-1] for line in out.splitlines() if line.strip()] == ["PyInit_kobrant"]
 
 
 def test_all_lists_the_attributes_in_the_order_they_were_added():
