@@ -239,6 +239,7 @@ TEST(CombatVolley, ShapeByArm) {
         first.hits_ground = true;
         first.crown_pct = 40;
         card(db, "Musketeer").custom_first_projectile = first;
+        card(db, "Musketeer").attacks_ground = false;
         SparkDef s;
         s.damage = 100;
         card(db, "Musketeer").spark = s;
@@ -318,6 +319,7 @@ TEST(CombatVolley, EveryFieldOfAStraightShot) {
       line_card(fan, [](RangeShotDef& s) {
         s.only_enemies = false;
         s.hits_air = false;
+        s.hits_ground = false;
         s.pingpong_ms = 400;
       })(db);
       CardDef& c = card(db, "Musketeer");
@@ -350,7 +352,7 @@ TEST(CombatVolley, EveryFieldOfAStraightShot) {
     EXPECT_EQ(p.crown_pct, 40);
     EXPECT_EQ(p.splash, 0);
     EXPECT_FALSE(p.hits_air);
-    EXPECT_TRUE(p.hits_ground);
+    EXPECT_FALSE(p.hits_ground);
     ASSERT_TRUE(p.buff);
     EXPECT_EQ(p.buff->buff, v.b.db->buffs.size() - 1);
     EXPECT_EQ(p.pulse, scaled_by_level(*v.b.db, row, 11, 100));
@@ -581,6 +583,7 @@ TEST(CombatStraightHits, WhoIsHitAndWhatItTakes) {
   CombatCtx ctx = v.ctx(v.fresh);
   p.src_level = 4;
   p.buff_first = true;
+  p.straight->origin = kFrom;
   EXPECT_TRUE(straight_hits(ctx, p, kAt));
   ASSERT_EQ(v.b.st->dmg.hits.size(), 1u);  // the friend is spared: only enemies
   EXPECT_EQ(v.b.st->dmg.hits[0], (Hit{v.t, 107, false, false}));

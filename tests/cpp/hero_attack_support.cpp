@@ -69,6 +69,7 @@ Fixture build() {
   effect::DecoyWarp sticky_decoy = decoy;
   sticky_decoy.power.middle.shot.check_collisions = true;
   sticky_decoy.power.side.shot.only_enemies = false;
+  sticky_decoy.power.side.shot.knockback = KnockbackDef{700, true};
   sticky.ability = ability(sticky_decoy);
   add(sticky);
   CardDef custom = power;

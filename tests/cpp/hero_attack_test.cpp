@@ -376,6 +376,8 @@ TEST(HeroAttack, SideArrowsTakeTheSideShotsFlagsAndStartClean) {
     for (std::size_t k = 1; k < st.projectiles.size(); ++k) {
       EXPECT_FALSE(st.projectiles[k].straight->stop_on_hit) << k;
       EXPECT_FALSE(st.projectiles[k].straight->only_enemies) << k;
+      EXPECT_EQ(st.projectiles[k].straight->push, 700) << k;
+      EXPECT_TRUE(st.projectiles[k].straight->push_all) << k;
     }
   }
   // The middle arrow's birth test hits a unit; the side arrows have hit nothing.
