@@ -3,6 +3,8 @@
 // arms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <tuple>
 #include <random>
@@ -551,6 +553,59 @@ TEST(MovePassExtras, OnlyAFreeUnitMakesALadderRequest) {
   const std::optional<EntityId> goal = std::get<2>(st.ladder_asks[0]);
   ASSERT_TRUE(goal);
   EXPECT_TRUE(st.ents.kind[goal->index] == EntityKind::KingTower || st.ents.kind[goal->index] == EntityKind::PrincessTower);
+}
+
+TEST(MovePassExtras, ALadderRequestsGoalCellIsInRangePlusItsOwnRadius) {
+  // The Knight at (3500, 8334) millitiles, a foe on the centre of cell (7, 24) at (3750, 12250):
+  // range 1200 and own radius 500 reach cells (6, 21) and (7, 21), equally near the Knight, and
+  // the scan from the left takes (6, 21). Range alone would end a row later.
+  auto b = combat_test::board({}, [](Calib& k) { k.ladder_path_request = LadderPathRequest::Client15535OnLadder; });
+  BattleState& st = *b.st;
+  const EntityId k = b.put(Team::Blue, "Knight", {63000, 150012});
+  const EntityId foe = b.put(Team::Red, "Knight", {3750 * 18, 12250 * 18});
+  st.ents.target[k.index] = foe;
+  ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
+  st.phase_path16402_for(std::nullopt, {}, {}, {});
+  EXPECT_EQ(st.ents.route_goal[k.index], (Vec2{6, 21}));
+}
+
+TEST(MovePassExtras, ALadderRequestCrossesTheRiverOnlyForAJumper) {
+  // A Knight knocked in the middle of its half, its foe straight across the river: a walker's
+  // route bends to a bridge, a jumper's runs straight over.
+  const struct {
+    const char* why;
+    bool jump, hovering;
+    HoveringWaterRule rule;
+    bool straight;
+  } cases[] = {
+      {"walker", false, false, HoveringWaterRule::PricedWaterNoHop, false},
+      {"jumper", true, false, HoveringWaterRule::PricedWaterNoHop, true},
+      {"hovering, priced water", false, true, HoveringWaterRule::PricedWaterNoHop, true},
+      {"hovering, walker rule", false, true, HoveringWaterRule::Walker, false},
+  };
+  for (const auto& c : cases) {
+    auto b = combat_test::board(
+        [&](CardDb& db) {
+          CardDef& knight = combat_test::card(db, "Knight");
+          if (c.jump) knight.jump = JumpDef{};
+          knight.hovering = c.hovering;
+        },
+        [&](Calib& k) {
+          k.ladder_path_request = LadderPathRequest::Client15535OnLadder;
+          k.hovering_water_rule = c.rule;
+        });
+    b.clear_towers();
+    BattleState& st = *b.st;
+    const Vec2 from{157500, 216000};
+    const EntityId k = b.put(Team::Blue, "Knight", from);
+    st.ents.target[k.index] = b.put(Team::Red, "Knight", {157500, 360000});
+    ASSERT_TRUE(st.arm_ladder(k.index, {8750, 11000}, 200, Team::Red, false));
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    ASSERT_FALSE(st.ents.route[k.index].empty()) << c.why;
+    std::int32_t widest = 0;
+    for (const Vec2 p : st.ents.route[k.index]) widest = std::max(widest, std::abs(p.x - from.x));
+    EXPECT_EQ(widest < 36000, c.straight) << c.why << " " << widest;
+  }
 }
 
 TEST(MovePassExtras, LadderRequestsKeepAGoodRouteAndTheirRecord) {
