@@ -567,6 +567,20 @@ TEST(MovePassExtras, ALadderRequestsGoalCellIsInRangePlusItsOwnRadius) {
   ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
   st.phase_path16402_for(std::nullopt, {}, {}, {});
   EXPECT_EQ(st.ents.route_goal[k.index], (Vec2{6, 21}));
+  // A building boxing that cell demotes it for a ground foe, not for a flying one.
+  for (const bool flying : {false, true}) {
+    auto f = combat_test::board({}, [](Calib& k) { k.ladder_path_request = LadderPathRequest::Client15535OnLadder; });
+    BattleState& fs = *f.st;
+    const EntityId u = f.put(Team::Blue, "Knight", {63000, 150012});
+    const EntityId g = f.put(Team::Red, "Knight", {3750 * 18, 12250 * 18});
+    fs.ents.flying[g.index] = flying;
+    f.put(Team::Red, "Cannon", {3500 * 18, 10750 * 18});
+    fs.ents.target[u.index] = g;
+    ASSERT_TRUE(fs.arm_ladder(u.index, {3500, 8000}, 200, Team::Red, false));
+    fs.phase_path16402_for(std::nullopt, {}, {}, {});
+    ASSERT_TRUE(fs.ents.route_goal[u.index]) << flying;
+    EXPECT_EQ(*fs.ents.route_goal[u.index] == (Vec2{6, 21}), flying) << flying;
+  }
 }
 
 TEST(MovePassExtras, ALadderRequestCrossesTheRiverOnlyForAJumper) {
