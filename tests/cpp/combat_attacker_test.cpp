@@ -424,6 +424,56 @@ TEST(Recoil, AnEvolvedRamsRecoilDropsAndReplansItsRouteUnderTheReplannedArm) {
   }
 }
 
+TEST(Recoil, TheRecoilRouteIsForAGroundUnitWithoutARouteAwayFromItsGoal) {
+  const Vec2 goal{10, 52};
+  const Vec2 elsewhere{4000, 4000};
+  using Edit = std::function<void(BattleState&, std::uint32_t)>;
+  const struct {
+    const char* why;
+    RecoilRoute arm;
+    Edit edit;
+    std::optional<Vec2> planned;  // the route's first point, or none planned
+  } cases[] = {
+      {"replanned", RecoilRoute::Client15535Replanned, [](BattleState&, std::uint32_t) {}, Vec2{}},
+      {"kept", RecoilRoute::Kept, [](BattleState&, std::uint32_t) {}, std::nullopt},
+      {"a flier", RecoilRoute::Client15535Replanned, [](BattleState& st, std::uint32_t k) { st.ents.flying[k] = true; },
+       std::nullopt},
+      {"holding a route", RecoilRoute::Client15535Replanned,
+       [&](BattleState& st, std::uint32_t k) { st.ents.route[k] = {elsewhere}; }, elsewhere},
+      {"a ladder its recoil did not arm", RecoilRoute::Client15535Replanned,
+       [](BattleState& st, std::uint32_t) { st.evo.rams[0].recoil = false; }, std::nullopt},
+      {"standing in its goal cell", RecoilRoute::Client15535Replanned,
+       [](BattleState& st, std::uint32_t k) {
+         st.ents.route_goal[k] = Vec2{st.ents.pos[k].x / st.arena.cell, st.ents.pos[k].y / st.arena.cell};
+       },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Recoil r = recoil_board(1800, [&](Calib& k) {
+      k.recoil_route = c.arm;
+      k.ladder_end_route = LadderEndRoute::Client15535Kept;
+    });
+    BattleState& st = *r.b.st;
+    const std::uint32_t k = r.knight.index;
+    st.evo.rams.push_back(RamState{r.knight, std::nullopt, {}, false});
+    until_recoil(st, r.knight, [&] { st.ents.route_goal[k] = goal; });
+    ASSERT_TRUE(st.ents.push_active[k]) << c.why;
+    st.ents.route[k].clear();
+    c.edit(st, k);
+    const Vec2 cell{st.ents.pos[k].x / st.arena.cell, st.ents.pos[k].y / st.arena.cell};
+    st.tick_once();
+    ASSERT_TRUE(st.ents.push_active[k]) << c.why;
+    ASSERT_EQ((Vec2{st.ents.pos[k].x / st.arena.cell, st.ents.pos[k].y / st.arena.cell}), cell) << c.why;
+    if (!c.planned) {
+      EXPECT_TRUE(st.ents.route[k].empty()) << c.why;
+    } else if (*c.planned == Vec2{}) {
+      ASSERT_FALSE(st.ents.route[k].empty()) << c.why;
+      EXPECT_EQ(st.ents.route[k].front(), Arena::cell_centre(st.arena.cell, goal.x, goal.y)) << c.why;
+    } else {
+      EXPECT_EQ(st.ents.route[k], std::vector<Vec2>{*c.planned}) << c.why;
+    }
+  }
+}
 
 // --- whole battles -------------------------------------------------------------------------
 

@@ -86,6 +86,8 @@ TEST(CombatDamage, SplashTakesWhatItsRadiusAndLayersReach) {
   const EntityId past = b.put(Team::Red, "Knight", {at.x, at.y + radius + 9000 + 1});
   const EntityId flier = b.put(Team::Red, "Minions", at);
   const EntityId friend_ = b.put(Team::Blue, "Knight", at);
+  const EntityId spent = b.put(Team::Red, "Knight", at);  // alive with no hitpoints left
+  e.hp[spent.index] = 0;
   const std::uint32_t tower = b.st->towers[1][1]->index;
   e.pos[tower] = at;
   (void)past;
@@ -206,13 +208,17 @@ TEST_F(Landing, HitsOfATickAreSummedOnHitpointsOrTheShield) {
   b.clear_towers();
   const EntityId shielded = unit(1000, 400);
   const EntityId plain = unit(100);
+  const EntityId thin = unit(100, 1);  // a shield of 1 still takes the whole sum
   auto& hits = b.st->dmg.hits;
   hits = {{shielded, 300, false, false}, {plain, 60, false, false}, {shielded, 200, false, false},
-          {plain, 60, false, false},     {plain, 0, false, false},   {plain, -5, false, false}};
+          {plain, 60, false, false},     {plain, 0, false, false},   {plain, -5, false, false},
+          {thin, 50, false, false}};
   b.st->phase_resolve();
   EXPECT_TRUE(hits.empty());
   EXPECT_EQ(b.st->ents.shield[shielded.index], 0);
   EXPECT_EQ(b.st->ents.hp[shielded.index], 1000);
+  EXPECT_EQ(b.st->ents.shield[thin.index], 0);
+  EXPECT_EQ(b.st->ents.hp[thin.index], 100);
   EXPECT_EQ(b.st->ents.hp[plain.index], -20);
   EXPECT_EQ(b.st->death_queue, std::vector<EntityId>{plain});
 }

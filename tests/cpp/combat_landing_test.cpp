@@ -315,6 +315,18 @@ TEST(CombatChain, AnEvolvedChoiceRemembersItsLatestAndTowersOnlyEarly) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].target, older);
   }
+  {
+    // The hop count holds at 65535.
+    EvoChain f(1);
+    const EntityId a = f.b.put(Team::Red, "Knight", kAt);
+    f.b.put(Team::Red, "Knight", {93000, 90000});
+    Projectile p = f.hop_from(a);
+    p.chain->evo->n = 0xFFFF;
+    f.shots.push_back(p);
+    const auto made = f.pass();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].chain->evo->n, 0xFFFF);
+  }
   for (const std::uint16_t n : {0, 1}) {
     EvoChain f(1, [](Calib& c) { c.evo_chain_hop_wait = EvoChainHopWait::Client15535TwoTicks; });
     const EntityId a = f.b.put(Team::Red, "Knight", kAt);
@@ -373,21 +385,31 @@ TEST(CombatDeflect, ThePhaseDeflectsOnlyWhileTheBoardEntryRuns) {
   }
 }
 
+// A Musketeer whose evolved spear drops its trail as `spear` says.
+CardEdit with_spear(std::int32_t first_ms, std::int32_t every_ms) {
+  return [first_ms, every_ms](CardDb& db) {
+    EvoDef evo;
+    SpearDef spear;
+    spear.trail_first_ms = first_ms;
+    spear.trail_every_ms = every_ms;
+    evo.spear = spear;
+    card(db, "Musketeer").evo = evo;
+  };
+}
+
+// Its trail shot at a Knight, at level 9, `steps` ticks flown.
+void fire_trail(Field& f, std::uint16_t steps = 0) {
+  const EntityId t = f.b.put(Team::Red, "Knight", {90000, 120000});
+  Projectile p = f.shot_at(t);
+  p.trail = SpearTrail{f.b.row("Musketeer"), 9, steps, 0};
+  f.shots.push_back(p);
+}
+
 TEST(CombatTrail, DropsFallBehindTheShotAsTheirTimesComeDue) {
   // Ticks of 50 ms; drops due at 100, 130, 160, 190, 220, 250 and 280 ms, in whole ticks:
   // two fall in each of the second, third and fifth ticks.
-  Field f([](CardDb& db) {
-    EvoDef evo;
-    SpearDef spear;
-    spear.trail_first_ms = 100;
-    spear.trail_every_ms = 30;
-    evo.spear = spear;
-    card(db, "Musketeer").evo = evo;
-  });
-  const EntityId t = f.b.put(Team::Red, "Knight", {90000, 120000});
-  Projectile p = f.shot_at(t);
-  p.trail = SpearTrail{f.b.row("Musketeer"), 9, 0, 0};
-  f.shots.push_back(p);
+  Field f(with_spear(100, 30));
+  fire_trail(f);
   const auto& areas = f.b.st->scratch.outcomes.released_areas;
   const std::size_t per_tick[] = {0, 2, 4, 5, 7};  // drops so far after each tick
   for (const std::size_t want : per_tick) {
@@ -405,19 +427,21 @@ TEST(CombatTrail, DropsFallBehindTheShotAsTheirTimesComeDue) {
 }
 
 TEST(CombatTrail, AnIntervalOfNothingStopsAtTheHeldCount) {
-  Field f([](CardDb& db) {
-    EvoDef evo;
-    evo.spear = SpearDef{};
-    card(db, "Musketeer").evo = evo;
-  });
-  const EntityId t = f.b.put(Team::Red, "Knight", {90000, 120000});
-  Projectile p = f.shot_at(t);
-  p.trail = SpearTrail{f.b.row("Musketeer"), 9, 0, 0};
-  f.shots.push_back(p);
+  Field f(with_spear(0, 0));
+  fire_trail(f);
   f.pass();
   f.pass();
   EXPECT_EQ(f.b.st->scratch.outcomes.released_areas.size(), 0xFFFFu);
   EXPECT_EQ(f.shots.at(0).trail->next, 0xFFFF);
+}
+
+TEST(CombatTrail, ItsStepCountHoldsAt65535) {
+  Field f(with_spear(2000000000, 30));  // nothing falls
+  fire_trail(f, 0xFFFF);
+  f.pass();
+  ASSERT_EQ(f.shots.size(), 1u);
+  EXPECT_EQ(f.shots.at(0).trail->steps, 0xFFFF);
+  EXPECT_EQ(f.shots.at(0).trail->next, 0);
 }
 
 TEST(CombatSparks, FiveSparksFanAroundTheLineOfFlight) {

@@ -189,6 +189,16 @@ TEST(CombatVolley, HoldsByArm) {
     EXPECT_EQ(v.b.st->rng.state, r.state) << c.what;
     EXPECT_FALSE(v.b.st->client_rng) << c.what;
   }
+  // The engine's own stream draws again on an output below (2^32 - bound) mod bound: a state
+  // of 0 gives 0, and the next output, 2027067613 from this stream, gives 613 ms.
+  Volley v(line_card(1, [](RangeShotDef& s) { s.random_delay_ms = 1000; }),
+           [](Calib& c) { c.random_delay_stream = RandomDelayStream::EngineOwn; });
+  const std::uint64_t inc = 0x9E3779B97F4A7C15ULL;
+  v.b.st->rng = Rng{0, inc};
+  v.fire_now();
+  ASSERT_EQ(v.shots().size(), 1u);
+  EXPECT_EQ(v.shots()[0].straight->hold, 13);
+  EXPECT_EQ(v.b.st->rng.state, inc * 6364136223846793005ULL + inc);
 }
 
 TEST(CombatVolley, ShapeByArm) {
@@ -226,12 +236,24 @@ TEST(CombatVolley, ShapeByArm) {
         CustomShotDef first;
         first.speed = 500;
         first.damage = 10;
+        first.hits_ground = true;
+        first.crown_pct = 40;
         card(db, "Musketeer").custom_first_projectile = first;
+        card(db, "Musketeer").attacks_ground = false;
+        SparkDef s;
+        s.damage = 100;
+        card(db, "Musketeer").spark = s;
       });
   custom.fire_now();
   ASSERT_EQ(custom.shots().size(), 1u);
-  EXPECT_FALSE(custom.shots()[0].straight);
-  EXPECT_EQ(custom.shots()[0].speed, 500 * 18);
+  const Projectile& first = custom.shots()[0];
+  EXPECT_FALSE(first.straight);
+  EXPECT_EQ(first.speed, 500 * 18);
+  // Its own layers and crown percent, never a carrier though the card has sparks.
+  EXPECT_FALSE(first.hits_air);
+  EXPECT_TRUE(first.hits_ground);
+  EXPECT_EQ(first.crown_pct, 40);
+  EXPECT_FALSE(first.carrier);
 }
 
 TEST(CombatVolley, BirthAndTheCreationTickTest) {
@@ -282,6 +304,71 @@ TEST(CombatVolley, BirthAndTheCreationTickTest) {
       EXPECT_EQ(p.straight->period, 8) << c.what;
       EXPECT_EQ(p.straight->thrower, v.a) << c.what;
     }
+  }
+}
+
+TEST(CombatVolley, EveryFieldOfAStraightShot) {
+  // The row's layers and targets, the attack's damage, buff, pulse and enchant bonus, the
+  // attacker's card and level; a one-way shot, so no thrower and no period.
+  const auto cards = [](std::int32_t fan) {
+    return [fan](CardDb& db) {
+      BuffDef poison;
+      poison.damage_per_second = 100;
+      poison.hit_frequency_ms = 1000;
+      db.buffs.push_back(poison);
+      line_card(fan, [](RangeShotDef& s) {
+        s.only_enemies = false;
+        s.hits_air = false;
+        s.hits_ground = false;
+        s.pingpong_ms = 400;
+      })(db);
+      CardDef& c = card(db, "Musketeer");
+      c.projectile_start_radius = 1500;
+      c.crown_tower_damage_percent = 40;
+      c.attack_buff = BuffApply{static_cast<std::uint16_t>(db.buffs.size() - 1), 2000};
+      c.attack_buff_first = true;
+      EnchantDef e;
+      e.period = 1;
+      e.added = 40;
+      e.added_crown = 20;
+      card(db, "Archer").enchant = e;
+    };
+  };
+  const auto flat = [](Calib& c) { c.enchant_bonus_level = EnchantBonusLevel::Flat; };
+  for (const std::int32_t fan : {3, 1}) {
+    Volley v(cards(fan), flat);
+    const std::uint16_t row = v.b.row("Musketeer");
+    v.b.st->ents.damage[v.a.index] = 100;
+    v.b.st->ents.enchant[v.a.index] = EnchantSlot{v.t, v.b.row("Archer"), 11, 1, 0};
+    v.fire_now();
+    ASSERT_EQ(v.shots().size(), static_cast<std::size_t>(fan)) << fan;
+    const Projectile& p = v.shots()[0];
+    EXPECT_EQ(p.team, Team::Blue);
+    EXPECT_EQ(p.target, v.t);
+    EXPECT_EQ(p.firer, v.a);
+    EXPECT_EQ(p.firer_card, row);
+    EXPECT_EQ(p.src_level, 11);
+    EXPECT_EQ(p.damage, 100);
+    EXPECT_EQ(p.crown_pct, 40);
+    EXPECT_EQ(p.splash, 0);
+    EXPECT_FALSE(p.hits_air);
+    EXPECT_FALSE(p.hits_ground);
+    ASSERT_TRUE(p.buff);
+    EXPECT_EQ(p.buff->buff, v.b.db->buffs.size() - 1);
+    EXPECT_EQ(p.pulse, scaled_by_level(*v.b.db, row, 11, 100));
+    EXPECT_TRUE(p.buff_first);
+    EXPECT_EQ(p.bonus, 40);
+    EXPECT_EQ(p.bonus_crown, 20);
+    EXPECT_FALSE(p.fixed || p.carrier || p.release || p.chain || p.bounce || p.trail || p.hook || p.enchant);
+    ASSERT_TRUE(p.straight);
+    const Straight& s = *p.straight;
+    EXPECT_EQ(s.origin, kFrom) << "the attacker's position, not the birth point";
+    EXPECT_NE(p.pos, kFrom);
+    EXPECT_FALSE(s.only_enemies);
+    EXPECT_EQ(s.start, 1500);
+    // Only a volley of one is thrown out and back.
+    EXPECT_EQ(s.thrower, fan == 1 ? std::optional(v.a) : std::nullopt) << fan;
+    EXPECT_EQ(s.period, fan == 1 ? 400 / v.b.st->calib.tick_ms : 0) << fan;
   }
 }
 
@@ -343,6 +430,13 @@ TEST(CombatLaunch, PlainShotParts) {
        false},
       {"an area released where it lands", [](CardDb& db) { card(db, "Musketeer").projectile_area = SpellDef{}; }, {},
        {}, false, false, true},
+      {"a non-homing single-target shot is not fixed",
+       [](CardDb& db) {
+         CardDef& c = card(db, "Musketeer");
+         c.projectile_homing = false;
+         c.projectile->radius = 0;
+       },
+       {}, {}, false, false, false},
   };
   for (const Case& c : cases) {
     Volley v(c.cards, c.calib);
@@ -367,6 +461,37 @@ TEST(CombatLaunch, PlainShotParts) {
     if (c.release) {
       EXPECT_EQ(*p.release, (std::pair<std::uint16_t, std::int32_t>{v.b.row("Musketeer"), 11})) << c.what;
     }
+  }
+}
+
+TEST(CombatLaunch, APlainShotsLaunchPoint) {
+  // Born fresh off the attacker, or on its centre and not fresh under the same-tick launch.
+  for (const bool same_tick : {false, true}) {
+    Volley v([](CardDb& db) { card(db, "Musketeer").projectile_start_radius = 1500; },
+             [same_tick](Calib& c) {
+               if (same_tick) c.projectile_launch = ProjectileLaunch::AttackerCentreSameTick;
+             });
+    v.fire_now();
+    ASSERT_EQ(v.shots().size(), 1u);
+    EXPECT_EQ(v.shots()[0].fresh, !same_tick);
+    EXPECT_EQ(v.shots()[0].pos == kFrom, same_tick);
+  }
+  // A card row from the first hero form's on forces its y offset where the calibration does not.
+  std::optional<Vec2> plain;
+  for (const bool form : {false, true}) {
+    Volley v(
+        [form](CardDb& db) {
+          card(db, "Musketeer").projectile_y_offset = 2000;
+          if (form) db.hero_form_index.emplace_back(*db.find("Archer"), *db.find("Musketeer"));
+        },
+        [](Calib& c) { c.projectile_y_offset = ProjectileYOffset::NotRead; });
+    v.fire_now();
+    ASSERT_EQ(v.shots().size(), 1u);
+    if (!form) {
+      plain = v.shots()[0].pos;
+      continue;
+    }
+    EXPECT_EQ(v.shots()[0].pos, (Vec2{plain->x, plain->y + 2000}));
   }
 }
 
@@ -456,11 +581,15 @@ TEST(CombatStraightHits, WhoIsHitAndWhatItTakes) {
   p.pulse = 3;
   p.straight->push = 900;
   CombatCtx ctx = v.ctx(v.fresh);
+  p.src_level = 4;
+  p.buff_first = true;
+  p.straight->origin = kFrom;
   EXPECT_TRUE(straight_hits(ctx, p, kAt));
   ASSERT_EQ(v.b.st->dmg.hits.size(), 1u);  // the friend is spared: only enemies
   EXPECT_EQ(v.b.st->dmg.hits[0], (Hit{v.t, 107, false, false}));
-  EXPECT_EQ(v.b.st->effects.buffs.size(), 1u);
-  EXPECT_EQ(v.b.st->effects.knocks.size(), 1u);
+  EXPECT_EQ(v.b.st->effects.buffs, (std::vector<BuffHit>{{v.t, 0, 1000, 3, std::nullopt, std::nullopt, 4, true, 0, false}}));
+  // Pushed away from the test point, in millitiles, its first step on the next tick.
+  EXPECT_EQ(v.b.st->effects.knocks, (std::vector<Knock>{KnockPush{v.t, {kAt.x / 18, kAt.y / 18}, 900 / 18, Team::Blue, false}}));
   // Once hit, never again by this shot.
   EXPECT_FALSE(straight_hits(ctx, p, kAt));
   // A shot that hits both sides takes the friend too; its hit list stays sorted.
@@ -490,6 +619,7 @@ TEST(CombatStraightHits, WhomALineShotPassesOverAndWhatItGives) {
        true},
       {"under ground", [](BattleState& st, EntityId k, EntityId) { st.ents.tunnel_dest[k.index] = Vec2{1, 1}; }, false},
       {"hidden", [](BattleState& st, EntityId k, EntityId) { st.ents.hide[k.index] = HideState::Hidden; }, false},
+      {"no hitpoints left", [](BattleState& st, EntityId k, EntityId) { st.ents.hp[k.index] = 0; }, false},
   };
   for (const Case& c : cases) {
     Volley v({});
@@ -511,6 +641,75 @@ TEST(CombatStraightHits, WhomALineShotPassesOverAndWhatItGives) {
     EXPECT_TRUE(straight_hits(ctx, p, kAt));
     EXPECT_EQ(v.b.st->dmg.hits, (std::vector<Hit>{Hit{v.t, tower ? 35 + 3 : 100 + 7, false, false}}));
     EXPECT_EQ(v.b.st->effects.knocks.size(), tower ? 0u : 1u);
+  }
+}
+
+TEST(CombatStraightHits, AirAndGroundByTheShotsFlags) {
+  // A flier on the ground is a ground unit.
+  struct Case {
+    bool flying;
+    std::int32_t grounded_ms;
+    bool air, ground, hit;
+  };
+  const Case cases[] = {{true, 0, true, false, true},   {true, 0, false, true, false}, {true, 50, false, true, true},
+                        {true, 50, true, false, false}, {false, 0, true, false, false}, {false, 0, false, true, true}};
+  for (const Case& c : cases) {
+    Volley v({});
+    v.b.st->ents.flying[v.t.index] = c.flying;
+    v.b.st->ents.grounded_ms[v.t.index] = c.grounded_ms;
+    Projectile p = line_shot(kAt, {kAt.x, kAt.y + 18000}, false);
+    p.hits_air = c.air;
+    p.hits_ground = c.ground;
+    CombatCtx ctx = v.ctx(v.fresh);
+    EXPECT_EQ(straight_hits(ctx, p, kAt), c.hit) << c.flying << c.grounded_ms << c.air << c.ground;
+  }
+}
+
+TEST(CombatStraightHits, APushAllShotPushesAUnitThatIgnoresPushes) {
+  for (const bool all : {true, false}) {
+    Volley v([](CardDb& db) { card(db, "Knight").ignore_pushback = true; });
+    Projectile p = line_shot(kAt, {kAt.x, kAt.y + 18000}, false);
+    p.straight->push = 900;
+    p.straight->push_all = all;
+    CombatCtx ctx = v.ctx(v.fresh);
+    EXPECT_TRUE(straight_hits(ctx, p, kAt));
+    EXPECT_EQ(v.b.st->effects.knocks.size(), all ? 1u : 0u) << all;
+  }
+}
+
+TEST(CombatStraightHits, TheLookAheadCountsWhatWillLand) {
+  // A stopping pellet passes a unit the buffered hits already kill (100 hp, half reduction).
+  struct Case {
+    const char* what;
+    std::vector<Hit> due;  // the front unit's slot, its generation added
+    std::uint32_t dash_immune_until;  // from now
+    bool hit;
+  };
+  const Case cases[] = {
+      {"killed by a whole own hit", {{{}, 100, false, true}}, 0, false},
+      {"a reduced hit leaves it standing", {{{}, 100, false, false}}, 0, true},
+      {"reduced hits that add up", {{{}, 100, false, false}, {{}, 100, false, false}}, 0, false},
+      {"a hit below 1 takes nothing off", {{{}, 100, false, true}, {{}, -50, false, true}}, 0, false},
+      {"a hit for another unit of the slot is not counted", {{{0, 1}, 100, false, true}}, 0, true},
+      {"a dasher still immune", {{{}, 100, false, true}}, 1, true},
+      {"a dasher on its immunity's last tick", {{{}, 100, false, true}}, 0, false},
+  };
+  for (const Case& c : cases) {
+    Volley v([](CardDb& db) {
+      BuffDef halve;
+      halve.damage_reduction = 50;
+      db.buffs.push_back(halve);
+    });
+    auto& e = v.b.st->ents;
+    e.hp[v.t.index] = 100;
+    e.buff(v.t.index, 0).id = static_cast<std::uint16_t>(v.b.db->buffs.size());
+    e.dash_immune_until[v.t.index] = v.b.st->tick + c.dash_immune_until;
+    v.b.st->dmg.hits = c.due;
+    for (Hit& h : v.b.st->dmg.hits)
+      h.target = EntityId{v.t.index, v.t.generation + h.target.generation};
+    Projectile p = line_shot(kAt, {kAt.x, kAt.y + 18000}, true);
+    CombatCtx ctx = v.ctx(v.fresh);
+    EXPECT_EQ(straight_hits(ctx, p, kAt), c.hit) << c.what;
   }
 }
 
@@ -687,6 +886,26 @@ TEST(CombatStraightHits, TheNearZoneOfAnEvolvedThrow) {
     const std::int32_t strong = scaled_by_level(*v.b.db, v.b.row("Musketeer"), 11, 300);
     EXPECT_EQ(v.b.st->dmg.hits.at(0).amount, c.strong ? strong : 100) << c.what;
     EXPECT_EQ(v.b.st->effects.knocks.size(), c.pushed ? 1u : 0u) << c.what;
+  }
+  // The near reach is the thrower's radius plus the strong range; its edge is inclusive.
+  for (const std::int32_t gap : {0, 1}) {
+    Volley v([](CardDb& db) {
+      EvoDef evo;
+      evo.axe = AxeDef{300, 2000, 1800};
+      card(db, "Musketeer").evo = evo;
+    });
+    auto& e = v.b.st->ents;
+    const Vec2 at{kFrom.x, kFrom.y + e.radius[v.a.index] + e.radius[v.t.index] + 2000 + gap};
+    e.pos[v.t.index] = at;
+    v.b.st->rebuild_grid();
+    Projectile p = line_shot(at, at, false);
+    p.firer_card = v.b.row("Musketeer");
+    p.src_level = 11;
+    p.straight->thrower = v.a;
+    CombatCtx ctx = v.ctx(v.fresh);
+    ASSERT_TRUE(straight_hits(ctx, p, at)) << gap;
+    const std::int32_t strong = scaled_by_level(*v.b.db, v.b.row("Musketeer"), 11, 300);
+    EXPECT_EQ(v.b.st->dmg.hits.at(0).amount, gap == 0 ? strong : 100) << gap;
   }
 }
 

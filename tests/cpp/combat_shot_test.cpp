@@ -390,7 +390,7 @@ TEST(CombatFire, AreaStrikesAndBuffedDamage) {
     std::vector<std::int32_t> pcts;
     std::int32_t damage;
   };
-  for (const Case& c : {Case{{135, 150}, 150}, Case{{135, 150, -1}, 0}, Case{{}, 100}}) {
+  for (const Case& c : {Case{{135, 150}, 150}, Case{{135, 150, -1}, 0}, Case{{}, 100}, Case{{50}, 50}, Case{{0}, 100}}) {
     Strike s("Knight", {90000, 90000}, {90000, 100000}, [&](CardDb& db) {
       for (const std::int32_t p : c.pcts) {
         BuffDef d;

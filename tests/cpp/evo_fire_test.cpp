@@ -117,6 +117,7 @@ TEST(EvoFire, TheSpearShotCarriesItsOwnLoad) {
     evolve(db, kUnit, spear());
     // What the spear does not take: the card's hit buff, and the enchant of a hit.
     card(db, kUnit).attack_buff = BuffApply{0, 1000};
+    card(db, kUnit).attack_buff_first = true;
     EnchantDef en;
     en.period = 1;
     en.added = 40;

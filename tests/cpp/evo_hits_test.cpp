@@ -84,6 +84,13 @@ TEST(EvoHits, FirstHitBuffOnceToAUnitLeftStanding) {
   st.phase_resolve();
   EXPECT_EQ(st.evo.first_hits, std::vector<EntityId>{next});
   EXPECT_GT(first_hit_ms(b, next), 0);
+  // A unit still in its slot at 0 hitpoints takes nothing.
+  const EntityId spent = b.put(Team::Blue, "MiniPekka", {60000, 200000});
+  st.ents.hp[spent.index] = 0;
+  std::vector<EntityId> listed{spent};
+  st.first_hit(listed);
+  EXPECT_EQ(first_hit_ms(b, spent), -1);
+  EXPECT_EQ(st.evo.first_hits, std::vector<EntityId>{next});
 }
 
 TEST(EvoHits, FirstHitBuffCountdownArms) {

@@ -14,6 +14,10 @@ BuffDef attack_buff(AttackBuff b) {
   if (b == AttackBuff::Ramp1) d.hit_speed_pct = 120;
   if (b == AttackBuff::Ramp2) d.hit_speed_pct = 140;
   if (b == AttackBuff::Strike) d.speed_pct = 20;
+  if (b == AttackBuff::Might) {
+    d.damage_pct = 150;
+    d.char_crown_pct = 20;
+  }
   return d;
 }
 
@@ -59,6 +63,15 @@ Fixture build() {
   fan.name = "TestPowerFan";
   fan.multiple_projectiles = 3;
   add(fan);
+  // A middle arrow that stops on what it hits, side arrows that hit both sides.
+  CardDef sticky = power;
+  sticky.name = "TestPowerSticky";
+  effect::DecoyWarp sticky_decoy = decoy;
+  sticky_decoy.power.middle.shot.check_collisions = true;
+  sticky_decoy.power.side.shot.only_enemies = false;
+  sticky_decoy.power.side.shot.knockback = KnockbackDef{700, true};
+  sticky.ability = ability(sticky_decoy);
+  add(sticky);
   CardDef custom = power;
   custom.name = "TestPowerCustom";
   custom.custom_first_projectile = CustomShotDef{500, 90, 0, true, true, 100};

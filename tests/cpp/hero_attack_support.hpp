@@ -10,7 +10,7 @@
 
 namespace kobrant::hero_attack_test {
 
-enum class AttackBuff : std::uint16_t { Ramp1, Ramp2, Strike, Count };
+enum class AttackBuff : std::uint16_t { Ramp1, Ramp2, Strike, Might, Count };
 
 struct Fixture : card_table_support::Table {
   std::uint16_t first_buff = 0;

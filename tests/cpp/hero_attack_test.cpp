@@ -348,6 +348,67 @@ TEST(HeroAttack, PowerShotLaysItsSideArrowsBesideTheMiddleVolley) {
   EXPECT_EQ(seen, std::vector<std::int32_t>(std::begin(across), std::end(across)));
 }
 
+TEST(HeroAttack, PowerShotArrowsTakeTheHerosDamageBuffs) {
+  Duel d("TestPowerHero", 60000, 880);
+  BattleState& st = *d.st;
+  st.ents.attack_seq[d.s] = 1;
+  st.apply_buff(d.s, BuffHit{d.id(), fixture().buff(AttackBuff::Might), 1000});
+  const auto scaled = [&](std::int32_t v) {
+    return scaled_by_level(*fixture().db, st.ents.card[d.s], st.ents.level[d.s], v);
+  };
+  attack(st);
+  ASSERT_EQ(st.projectiles.size(), 1u + kSideCount);
+  for (std::size_t k = 0; k < st.projectiles.size(); ++k) {
+    EXPECT_EQ(st.projectiles[k].damage, scaled(k == 0 ? 100 : 60) * 150 / 100) << k;
+    EXPECT_EQ(st.projectiles[k].crown_pct, 20) << k;
+  }
+}
+
+TEST(HeroAttack, SideArrowsTakeTheSideShotsFlagsAndStartClean) {
+  {
+    Duel d("TestPowerSticky", 60000, 880);
+    BattleState& st = *d.st;
+    st.ents.attack_seq[d.s] = 1;
+    attack(st);
+    ASSERT_EQ(st.projectiles.size(), 1u + kSideCount);
+    EXPECT_TRUE(st.projectiles[0].straight->stop_on_hit);
+    EXPECT_TRUE(st.projectiles[0].straight->only_enemies);
+    for (std::size_t k = 1; k < st.projectiles.size(); ++k) {
+      EXPECT_FALSE(st.projectiles[k].straight->stop_on_hit) << k;
+      EXPECT_FALSE(st.projectiles[k].straight->only_enemies) << k;
+      EXPECT_EQ(st.projectiles[k].straight->push, 700) << k;
+      EXPECT_TRUE(st.projectiles[k].straight->push_all) << k;
+    }
+  }
+  // The middle arrow's birth test hits a unit; the side arrows have hit nothing.
+  Duel d("TestPowerHero", 60000, 880);
+  BattleState& st = *d.st;
+  st.ents.attack_seq[d.s] = 1;
+  put(st, "Knight", Team::Red, {kAt.x, kAt.y + 990});
+  st.rebuild_grid();
+  attack(st);
+  ASSERT_EQ(st.projectiles.size(), 1u + kSideCount);
+  EXPECT_FALSE(st.projectiles[0].straight->hit.empty());
+  for (std::size_t k = 1; k < st.projectiles.size(); ++k) EXPECT_TRUE(st.projectiles[k].straight->hit.empty()) << k;
+}
+
+TEST(HeroAttack, NoSideArrowsBesideAnotherUnitsShot) {
+  // The middle arrow stops on the unit at its birth point and is gone; the last shot in the list
+  // is another unit's.
+  Duel d("TestPowerSticky", 60000, 880);
+  BattleState& st = *d.st;
+  st.ents.attack_seq[d.s] = 1;
+  put(st, "Knight", Team::Red, {kAt.x, kAt.y + 990});
+  const std::uint32_t other = put(st, "Archer", Team::Blue, {kAt.x + 20000, kAt.y});
+  st.rebuild_grid();
+  Projectile theirs;
+  theirs.straight.emplace();
+  theirs.firer = st.ents.id_of(other);
+  st.projectiles.push_back(theirs);
+  attack(st);
+  EXPECT_EQ(st.projectiles.size(), 1u);
+}
+
 TEST(HeroAttack, PowerShotUnderEachLaunchArm) {
   struct Case {
     const char* what;

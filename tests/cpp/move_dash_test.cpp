@@ -97,6 +97,20 @@ TEST(MoveDash, AStandingDasherFacesItsGoalCell) {
   EXPECT_GT(st.ents.facing[u].x, 0);
 }
 
+TEST(MoveDash, ADasherThatDoesNotMoveKeepsItsFacing) {
+  // Its goal where it stands and its target out of range: the dash ends with no step.
+  Duel d = duel("Bandit", 9000);
+  BattleState& st = *d.b.st;
+  const std::uint32_t u = d.dasher.index;
+  st.ents.dash_state[u] = DashState::Dashing;
+  st.ents.dash_target[u] = d.knight;
+  st.ents.dash_goal[u] = st.ents.pos[u];
+  st.ents.facing[u] = Vec2{256, 0};
+  tick(st);
+  EXPECT_EQ(st.scratch.path_steps[u], Vec2{});
+  EXPECT_EQ(st.ents.facing[u], (Vec2{256, 0}));
+}
+
 TEST(MoveDash, ATargetFirstSeenTooNearIsWalkedToAndNeverDashedAt) {
   // 600 + 500 + 3500 edge to edge is the minimum; 4000 is inside it.
   Duel d = duel("Bandit", 4000);

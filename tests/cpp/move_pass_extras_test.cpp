@@ -3,6 +3,10 @@
 // arms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <tuple>
 #include <random>
 #include <vector>
 
@@ -144,6 +148,100 @@ TEST(MovePassExtras, TheDyingAreBodiesUnderTheSeenArmOnly) {
     const move16402::Body dying[] = {row};
     first_step(w, {}, dying);
     EXPECT_EQ(w.b.st->ents.push_neighbours[w.u.index], c.neighbours) << c.why;
+  }
+}
+
+TEST(MovePassExtras, AUnitDoomedThisTickInAFirstUpdate) {
+  // A doomed Knight still in its slot, overlapping the walker: pushed apart under seen, met by
+  // avoidance alone under avoidance_only, no body at all under hidden.
+  const struct {
+    const char* why;
+    FirstStepDying arm;
+    FirstStepDyingContact contact;
+    std::int32_t neighbours;
+  } cases[] = {{"seen", FirstStepDying::Seen, FirstStepDyingContact::Pushed, 1},
+               {"seen, avoidance only", FirstStepDying::Seen, FirstStepDyingContact::Client15535AvoidanceOnly, 0},
+               {"hidden", FirstStepDying::Hidden, FirstStepDyingContact::Pushed, 0}};
+  for (const auto& c : cases) {
+    Walker w = walker([&](Calib& k) {
+      k.first_step_dying = c.arm;
+      k.first_step_dying_contact = c.contact;
+    });
+    const EntityId d = w.b.put(Team::Red, "Knight", {63000 + 300 * 18, 150012 + 200 * 18});
+    auto& doomed = w.b.st->scratch.move_doomed;
+    doomed.resize(w.b.st->ents.slot_count(), 0);
+    doomed[d.index] = 1;
+    first_step(w, {}, {});
+    EXPECT_EQ(w.b.st->ents.push_neighbours[w.u.index], c.neighbours) << c.why;
+  }
+}
+
+TEST(MovePassExtras, TheExtraBodiesAfterTheSlots) {
+  // In a first update: the dying rows as given (met by avoidance alone under avoidance_only),
+  // the mount bodies, one static body per blocker; then, under the blocker arm, each death bomb
+  // on its fuse. Spells that are no bomb, a bomb with no radius and a burnt fuse give none.
+  using move16402::Body;
+  const auto fields = [](const Body& b) {
+    return std::tuple(b.facing.x, b.facing.y, b.pos.x, b.pos.y, b.index_pos.x, b.index_pos.y, b.radius, b.mass,
+                      b.offset, b.seq, b.team, b.layer, b.mobile, b.alive, b.collidable, b.heading_counts,
+                      b.avoid_static, b.group_walker);
+  };
+  const auto stand = [](Vec2 at, std::int32_t radius, std::uint8_t team, std::uint8_t layer, bool group) {
+    Body b;
+    b.pos = b.index_pos = at;
+    b.radius = radius;
+    b.team = team;
+    b.layer = layer;
+    b.seq = UINT32_MAX;
+    b.collidable = true;
+    b.group_walker = group;
+    return b;
+  };
+  for (const bool avoidance_only : {false, true}) {
+    auto b = combat_test::board(
+        [](CardDb& db) {
+          CardDef& fire = combat_test::card(db, "Fireball");  // a spell with a radius, but no bomb
+          fire.collision_radius = 900;
+          if (!fire.spell) fire.spell = combat_test::card(db, "Zap").spell;
+          CardDef& zap = combat_test::card(db, "Zap");  // summon-only with no radius
+          zap.summon_only = true;
+          zap.collision_radius = 0;
+        },
+        [&](Calib& k) {
+          k.first_step_dying = FirstStepDying::Seen;
+          if (avoidance_only) k.first_step_dying_contact = FirstStepDyingContact::Client15535AvoidanceOnly;
+          k.death_bomb_avoidance = DeathBombAvoidance::Client15535StaticBlocker;
+        });
+    BattleState& st = *b.st;
+    Body row;
+    row.pos = row.index_pos = Vec2{100, 200};
+    row.radius = 300;
+    row.seq = 7;
+    row.mobile = row.alive = row.collidable = true;
+    Body mount = row;
+    mount.seq = 8;
+    st.scratch.mount_bodies = {mount};
+    const move16402::Blocker blockers[] = {{1000, 2000, 400, 1, 1, 1}};
+    const Body dying[] = {row};
+    const Vec2 at{36000, 72000};
+    const auto lay = [&](const char* name, std::int32_t fuse_ms) {
+      st.spells.push_back(Spell{Team::Red, b.row(name), 11, 100, 0, FlightMotion{at, at, {}, fuse_ms}});
+    };
+    lay("Fireball", 1500);
+    lay("Zap", 1500);
+    lay("BalloonBomb", 0);
+    lay("BalloonBomb", 1500);
+    std::vector<Body> bodies;
+    move16402::add_extra_bodies(st, bodies, move16402::ExtraBodies{true, blockers, dying});
+    ASSERT_EQ(bodies.size(), 4u) << avoidance_only;
+    Body seen = row;
+    seen.alive = !avoidance_only;
+    EXPECT_EQ(fields(bodies[0]), fields(seen)) << avoidance_only;
+    EXPECT_EQ(fields(bodies[1]), fields(mount)) << avoidance_only;
+    EXPECT_EQ(fields(bodies[2]), fields(stand({1000, 2000}, 400, 1, 1, true))) << avoidance_only;
+    const std::int32_t r = b.db->card(b.row("BalloonBomb")).collision_radius;
+    ASSERT_GE(r, 18);
+    EXPECT_EQ(fields(bodies[3]), fields(stand({at.x / 18, at.y / 18}, r / 18, 1, 0, false))) << avoidance_only;
   }
 }
 
@@ -380,6 +478,188 @@ TEST(MovePassExtras, LadderPathRequestsFollowTheirArm) {
       EXPECT_TRUE(std::get<2>(st.ladder_asks[0]).has_value());
     }
   }
+}
+
+// A knocked Knight that may ask: not attacking, not waiting to retarget, not deploying, not
+// held, not flying, and under on_ladder not already in reach of its goal.
+TEST(MovePassExtras, OnlyAFreeUnitMakesALadderRequest) {
+  using Edit = std::function<void(BattleState&, EntityId)>;
+  const struct {
+    const char* why;
+    Edit edit;
+    bool routed;
+  } cases[] = {
+      {"free", [](BattleState&, EntityId) {}, true},
+      {"attacking", [](BattleState& st, EntityId k) { st.ents.attack_phase[k.index] = AttackPhase::Windup; }, false},
+      {"waiting to retarget", [](BattleState& st, EntityId k) { st.ents.retarget_wait[k.index] = 1; }, false},
+      {"deploying", [](BattleState& st, EntityId k) { st.ents.deploy_ms[k.index] = 500; }, false},
+      {"held", [](BattleState& st, EntityId k) { st.ents.stun_ms[k.index] = 500; }, false},
+      {"flying", [](BattleState& st, EntityId k) { st.ents.flying[k.index] = true; }, false},
+  };
+  for (const LadderPathRequest arm : {LadderPathRequest::Client15535OnLadder, LadderPathRequest::Client15535OnRelease}) {
+    for (const auto& c : cases) {
+      auto b = combat_test::board({}, [&](Calib& k) { k.ladder_path_request = arm; });
+      BattleState& st = *b.st;
+      const EntityId k = b.put(Team::Blue, "Knight", {63000, 150012});
+      ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
+      st.ladder_asks.emplace_back(k, true, std::nullopt);
+      c.edit(st, k);
+      st.phase_path16402_for(std::nullopt, {}, {}, {});
+      EXPECT_EQ(!st.ents.route[k.index].empty(), c.routed) << c.why << " " << static_cast<int>(arm);
+      EXPECT_EQ(st.ents.route_goal[k.index].has_value(), c.routed) << c.why << " " << static_cast<int>(arm);
+    }
+  }
+  // A goal already in reach is asked for under on_release only.
+  for (const LadderPathRequest arm : {LadderPathRequest::Client15535OnLadder, LadderPathRequest::Client15535OnRelease}) {
+    auto b = combat_test::board({}, [&](Calib& k) { k.ladder_path_request = arm; });
+    BattleState& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Knight", {63000, 150012});
+    const EntityId foe = b.put(Team::Red, "Knight", {63000 + 9000, 150012 + 18000});
+    st.ents.target[k.index] = foe;
+    ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
+    st.ladder_asks.emplace_back(k, true, std::nullopt);
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    EXPECT_EQ(st.ents.route_goal[k.index].has_value(), arm == LadderPathRequest::Client15535OnRelease)
+        << static_cast<int>(arm);
+  }
+  // A unit cooling down is attacking under progress_credit only.
+  for (const AttackCycle cycle : {AttackCycle::ProgressCredit, AttackCycle::WindupLoadTime}) {
+    auto b = combat_test::board({}, [&](Calib& k) {
+      k.ladder_path_request = LadderPathRequest::Client15535OnLadder;
+      if (cycle == AttackCycle::ProgressCredit) return;
+      k.attack_cycle = cycle;
+      k.variable_damage = VariableDamage::NotModelled;
+      k.load_first_hit = LoadFirstHit::None;
+      k.attack_pushback = AttackPushback::None;
+    });
+    BattleState& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Knight", {63000, 150012});
+    ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
+    st.ents.attack_phase[k.index] = AttackPhase::Cooldown;
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    EXPECT_EQ(st.ents.route_goal[k.index].has_value(), cycle == AttackCycle::WindupLoadTime) << static_cast<int>(cycle);
+  }
+  // A dead target gives way to the default tower.
+  auto b = combat_test::board({}, [](Calib& k) { k.ladder_path_request = LadderPathRequest::Client15535OnRelease; });
+  BattleState& st = *b.st;
+  const EntityId k = b.put(Team::Blue, "Knight", {63000, 150012});
+  const EntityId gone = b.put(Team::Red, "Knight", {63000, 150012 + 90000});
+  st.ents.target[k.index] = gone;
+  st.ents.remove(gone);
+  ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
+  st.ladder_asks.emplace_back(k, true, std::nullopt);
+  st.phase_path16402_for(std::nullopt, {}, {}, {});
+  ASSERT_EQ(st.ladder_asks.size(), 1u);
+  const std::optional<EntityId> goal = std::get<2>(st.ladder_asks[0]);
+  ASSERT_TRUE(goal);
+  EXPECT_TRUE(st.ents.kind[goal->index] == EntityKind::KingTower || st.ents.kind[goal->index] == EntityKind::PrincessTower);
+}
+
+TEST(MovePassExtras, ALadderRequestsGoalCellIsInRangePlusItsOwnRadius) {
+  // The Knight at (3500, 8334) millitiles, a foe on the centre of cell (7, 24) at (3750, 12250):
+  // range 1200 and own radius 500 reach cells (6, 21) and (7, 21), equally near the Knight, and
+  // the scan from the left takes (6, 21). Range alone would end a row later.
+  auto b = combat_test::board({}, [](Calib& k) { k.ladder_path_request = LadderPathRequest::Client15535OnLadder; });
+  BattleState& st = *b.st;
+  const EntityId k = b.put(Team::Blue, "Knight", {63000, 150012});
+  const EntityId foe = b.put(Team::Red, "Knight", {3750 * 18, 12250 * 18});
+  st.ents.target[k.index] = foe;
+  ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
+  st.phase_path16402_for(std::nullopt, {}, {}, {});
+  EXPECT_EQ(st.ents.route_goal[k.index], (Vec2{6, 21}));
+  // A building boxing that cell demotes it for a ground foe, not for a flying one.
+  for (const bool flying : {false, true}) {
+    auto f = combat_test::board({}, [](Calib& k) { k.ladder_path_request = LadderPathRequest::Client15535OnLadder; });
+    BattleState& fs = *f.st;
+    const EntityId u = f.put(Team::Blue, "Knight", {63000, 150012});
+    const EntityId g = f.put(Team::Red, "Knight", {3750 * 18, 12250 * 18});
+    fs.ents.flying[g.index] = flying;
+    f.put(Team::Red, "Cannon", {3500 * 18, 10750 * 18});
+    fs.ents.target[u.index] = g;
+    ASSERT_TRUE(fs.arm_ladder(u.index, {3500, 8000}, 200, Team::Red, false));
+    fs.phase_path16402_for(std::nullopt, {}, {}, {});
+    ASSERT_TRUE(fs.ents.route_goal[u.index]) << flying;
+    EXPECT_EQ(*fs.ents.route_goal[u.index] == (Vec2{6, 21}), flying) << flying;
+  }
+}
+
+TEST(MovePassExtras, ALadderRequestCrossesTheRiverOnlyForAJumper) {
+  // A Knight knocked in the middle of its half, its foe straight across the river: a walker's
+  // route bends to a bridge, a jumper's runs straight over.
+  const struct {
+    const char* why;
+    bool jump, hovering;
+    HoveringWaterRule rule;
+    bool straight;
+  } cases[] = {
+      {"walker", false, false, HoveringWaterRule::PricedWaterNoHop, false},
+      {"jumper", true, false, HoveringWaterRule::PricedWaterNoHop, true},
+      {"hovering, priced water", false, true, HoveringWaterRule::PricedWaterNoHop, true},
+      {"hovering, walker rule", false, true, HoveringWaterRule::Walker, false},
+  };
+  for (const auto& c : cases) {
+    auto b = combat_test::board(
+        [&](CardDb& db) {
+          CardDef& knight = combat_test::card(db, "Knight");
+          if (c.jump) knight.jump = JumpDef{};
+          knight.hovering = c.hovering;
+        },
+        [&](Calib& k) {
+          k.ladder_path_request = LadderPathRequest::Client15535OnLadder;
+          k.hovering_water_rule = c.rule;
+        });
+    b.clear_towers();
+    BattleState& st = *b.st;
+    const Vec2 from{157500, 216000};
+    const EntityId k = b.put(Team::Blue, "Knight", from);
+    st.ents.target[k.index] = b.put(Team::Red, "Knight", {157500, 360000});
+    ASSERT_TRUE(st.arm_ladder(k.index, {8750, 11000}, 200, Team::Red, false));
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    ASSERT_FALSE(st.ents.route[k.index].empty()) << c.why;
+    std::int32_t widest = 0;
+    for (const Vec2 p : st.ents.route[k.index]) widest = std::max(widest, std::abs(p.x - from.x));
+    EXPECT_EQ(widest < 36000, c.straight) << c.why << " " << widest;
+  }
+}
+
+TEST(MovePassExtras, LadderRequestsKeepAGoodRouteAndTheirRecord) {
+  const Vec2 fake{1, 1};
+  {
+    // on_ladder: a route whose goal cell holds rides out the ladder; with no route the unit plans.
+    auto b = combat_test::board({}, [](Calib& k) { k.ladder_path_request = LadderPathRequest::Client15535OnLadder; });
+    BattleState& st = *b.st;
+    const EntityId k = b.put(Team::Blue, "Knight", {63000, 150012});
+    ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    ASSERT_FALSE(st.ents.route[k.index].empty());
+    st.ents.route[k.index] = {fake};
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    EXPECT_EQ(st.ents.route[k.index], std::vector<Vec2>{fake});
+    st.ents.route[k.index].clear();
+    st.phase_path16402_for(std::nullopt, {}, {}, {});
+    EXPECT_FALSE(st.ents.route[k.index].empty());
+    ASSERT_TRUE(st.ents.push_active[k.index]);
+  }
+  // on_release: a request clears the owed flag and records its goal; the same goal is not asked
+  // again unless owed.
+  auto b = combat_test::board({}, [](Calib& k) { k.ladder_path_request = LadderPathRequest::Client15535OnRelease; });
+  BattleState& st = *b.st;
+  const EntityId k = b.put(Team::Blue, "Knight", {63000, 150012});
+  ASSERT_TRUE(st.arm_ladder(k.index, {3500, 8000}, 200, Team::Red, false));
+  st.ladder_asks.emplace_back(k, false, std::nullopt);  // not owed, but no goal recorded yet
+  st.phase_path16402_for(std::nullopt, {}, {}, {});
+  ASSERT_FALSE(st.ents.route[k.index].empty());
+  ASSERT_EQ(st.ladder_asks.size(), 1u);
+  const std::optional<EntityId> goal = std::get<2>(st.ladder_asks[0]);
+  ASSERT_TRUE(goal);
+  st.ents.route[k.index].clear();
+  st.phase_path16402_for(std::nullopt, {}, {}, {});
+  EXPECT_TRUE(st.ents.route[k.index].empty());
+  st.ladder_asks[0] = LadderAsk{k, true, goal};
+  st.phase_path16402_for(std::nullopt, {}, {}, {});
+  EXPECT_FALSE(st.ents.route[k.index].empty());
+  EXPECT_FALSE(std::get<1>(st.ladder_asks.at(0)));
+  ASSERT_TRUE(st.ents.push_active[k.index]);
 }
 
 }  // namespace move_pass_extras_test

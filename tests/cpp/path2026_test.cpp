@@ -247,6 +247,11 @@ TEST(Path2026Plan, BuildingBoxesUnderBothTreatments) {
       // It spans [10000, 18000): the corridor's column from 18000 on stays open.
       {"a box ending on a column's edge", OccludedCells::Block, 2, 0, building(9, 1, Vec2{14000, 22500}, 4000),
        std::nullopt, true, false},
+      // It spans rows [10000, 18000): the river row from 18000 on stays open.
+      {"a box ending on a row's edge", OccludedCells::Block, 1, 0, building(9, 1, Vec2{13500, 14000}, 4000),
+       std::nullopt, true, false},
+      {"a building of radius 0 leaves no box", OccludedCells::Block, 1, 0, building(7, 1, centre({1, 2}), 0),
+       std::nullopt, true},
   };
   for (const auto& k : cases) {
     Calib c = shipped_calib_clone();
@@ -257,11 +262,29 @@ TEST(Path2026Plan, BuildingBoxesUnderBothTreatments) {
       EXPECT_EQ(p.route, through(k.col)) << k.what;
     }
   }
+  // A box over water leaves it water: the route goes the long way round to the one open column.
+  {
+    std::vector<std::pair<Cell, std::uint8_t>> river;
+    for (std::int32_t k = 0; k < 6; ++k) river.push_back({{k, 2}, kWater});
+    const auto p = plan(grid(7, 5, river), shipped_calib(), centre({0, 0}), centre({0, 4}), 0,
+                        {building(9, 1, centre({0, 2}), 4000)});
+    ASSERT_TRUE(p.found);
+    EXPECT_NE(std::find(p.route.begin(), p.route.end(), centre({6, 2})), p.route.end());
+  }
   // Under cost_50 a box in open ground is walked round when that is cheaper.
   const auto p = plan(grid(3, 5), shipped_calib(), centre({1, 0}), centre({1, 4}), 0, {in_middle});
   ASSERT_TRUE(p.found);
   EXPECT_EQ(p.route.size(), 4u);
   EXPECT_EQ(std::find(p.route.begin(), p.route.end(), centre({1, 2})), p.route.end());
+}
+
+TEST(Path2026Plan, EitherLaneIsRoad) {
+  // Two road cells beside the straight column: 7 + 5 + 11 beats 8 + 8 + 8.
+  for (const std::uint8_t lane : {path_test::kLaneLeft, path_test::kLaneRight}) {
+    const auto p = plan(grid(3, 4, {{{1, 1}, lane}, {{1, 2}, lane}}), shipped_calib(), centre({0, 0}), centre({0, 3}), 0);
+    ASSERT_TRUE(p.found);
+    EXPECT_EQ(p.route, centres({{0, 3}, {1, 2}, {1, 1}})) << int{lane};
+  }
 }
 
 TEST(Path2026Plan, TieBreakPicksBetweenEquallyCheapRoutes) {
