@@ -569,7 +569,10 @@ TEST(CarddbArea, SelectorFilter) {
       {base + R"(,"filter_cloning":true})", "target filter F: FilterCloning is not simulated"},
       {base + R"(,"tags":["untargetable"]})", "target filter F: the tag untargetable is not simulated"},
   };
-  for (const auto& c : cases) EXPECT_EQ(filter(c.json).error(), c.text) << c.json;
+  for (const auto& c : cases) {
+    auto r = filter(c.json);
+    EXPECT_EQ(r ? std::string() : r.error(), c.text) << c.json;
+  }
 }
 
 TEST(CarddbArea, StrikeAreaKinds) {
