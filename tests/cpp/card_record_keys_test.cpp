@@ -1,9 +1,19 @@
 // Every card-table record's keys in declaration order (the map form's names and the array form's
 // positions), and what an absent key, a null and a short array give each field: R required,
 // O optional with its element needed, o optional that a short array may leave out, D defaulted.
+// Then the kind of value each field takes: i 32-bit integer, b boolean, s string, k card kind,
+// a pair of integers, v a JSON value kept unread, r a record, n, N, t, V and l lists of 32-bit
+// integers, 64-bit integers, strings, JSON values and records, p [string, integer] pairs, m and M
+// maps from a name to a JSON value and to a record.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,7 +57,40 @@ struct Row {
   std::string record;
   std::vector<std::string> keys, want;
   std::string presence, want_presence;
+  std::string kinds, want_kinds;
 };
+
+template <char C>
+using K = std::integral_constant<char, C>;
+
+// A class the table does not name is a nested record; any other scalar (a 64-bit or unsigned
+// integer) is a kind no field of the card table takes.
+template <class T> struct Kind : K<std::is_class_v<T> ? 'r' : '?'> {};
+template <> struct Kind<std::int32_t> : K<'i'> {};
+template <> struct Kind<bool> : K<'b'> {};
+template <> struct Kind<std::string> : K<'s'> {};
+template <> struct Kind<CardKind> : K<'k'> {};
+template <> struct Kind<DashSpeed> : K<'i'> {};  // its null stands apart from its absence
+template <> struct Kind<json::Value> : K<'v'> {};
+template <> struct Kind<std::array<std::int32_t, 2>> : K<'a'> {};
+template <class T> struct Kind<std::optional<T>> : Kind<T> {};
+template <class T> struct Kind<std::unique_ptr<T>> : Kind<T> {};
+template <class T> struct Kind<std::vector<T>> : K<Kind<T>::value == 'r' ? 'l' : '?'> {};
+template <> struct Kind<std::vector<std::int32_t>> : K<'n'> {};
+template <> struct Kind<std::vector<std::int64_t>> : K<'N'> {};
+template <> struct Kind<std::vector<std::string>> : K<'t'> {};
+template <> struct Kind<std::vector<json::Value>> : K<'V'> {};
+template <> struct Kind<std::vector<NameIntPair>> : K<'p'> {};
+template <class T> struct Kind<std::map<std::string, T>> : K<Kind<T>::value == 'r' ? 'M' : '?'> {};
+template <> struct Kind<std::map<std::string, json::Value>> : K<'m'> {};
+
+template <class R, std::size_t I>
+using MemberOf = typename std::remove_cvref_t<decltype(json::RecordInfo<R>::template field<I>())>::Member;
+
+template <class R, std::size_t... I>
+std::string kinds_of(std::index_sequence<I...>) {
+  return std::string{Kind<MemberOf<R, I>>::value...};
+}
 
 char presence(const auto& field) {
   switch (field.presence) {
@@ -63,10 +106,12 @@ std::string presence_of(std::index_sequence<I...>) {
 }
 
 template <class R>
-Row row(std::vector<std::string> want, std::string want_presence) {
+Row row(std::vector<std::string> want, std::string want_presence, std::string want_kinds = {}) {
   using Info = json::RecordInfo<R>;
-  Row r{Info::name_text(), {Info::keys.begin(), Info::keys.end()}, std::move(want), {}, std::move(want_presence)};
+  Row r{Info::name_text(), {Info::keys.begin(), Info::keys.end()}, std::move(want), {}, std::move(want_presence), {},
+        std::move(want_kinds)};
   if (!r.want_presence.empty()) r.presence = presence_of<R>(std::make_index_sequence<Info::N>{});
+  if (!r.want_kinds.empty()) r.kinds = kinds_of<R>(std::make_index_sequence<Info::N>{});
   return r;
 }
 
@@ -74,85 +119,120 @@ TEST(CardRecordKeys, DeclarationOrderAndPresence) {
   const Row rows[] = {
       row<RawCardsFile>({"version", "cards", "towers", "units", "rarities", "area_effect_objects", "projectiles",
                          "globals", "evolutions", "hero_forms"},
-          "DRDDDDDDDD"),
+          "DRDDDDDDDD",
+          "sllmMMmmVV"),
       row<RawRarity>({"level_count", "relative_level", "multiplier_percent_by_level"},
-          "ooo"),
+          "ooo",
+          "iin"),
       row<RawSpawner>({"character", "number", "interval_ms", "start_time_ms", "pause_time_ms", "limit",
                        "radius_milli", "attach", "character2"},
-          "ooooooooo"),
+          "ooooooooo",
+          "siiiiiibs"),
       row<RawIntervalSpawner>({"start_counter_at_ms", "interval_ms", "affected_by_spawn_speed", "pause_tags",
                                "character", "deploy_time_ms", "mirrored_x", "mirrored_y", "health_pct"},
-          "oooDooooo"),
+          "oooDooooo",
+          "iibtsiiii"),
       row<RawDeathSpawn>({"character", "count", "radius_milli", "deploy_time_ms"},
-          "oooo"),
+          "oooo",
+          "siii"),
       row<RawSecondSummon>({"character", "count"},
-          "oo"),
+          "oo",
+          "si"),
       row<RawSummon>({"character", "count"},
-          "oo"),
+          "oo",
+          "si"),
       row<RawSummonMember>({"character", "offset_x_milli", "offset_y_milli"},
-          "ooo"),
+          "ooo",
+          "sii"),
       row<RawSpawnPathfind>({"speed", "morph"},
-          "oo"),
+          "oo",
+          "is"),
       row<RawAttackSelect>({"melee_range_milli", "melee_ground_only", "melee_damage", "melee_index", "ranged_index"},
-          "ooooo"),
+          "ooooo",
+          "ibiii"),
       row<RawVariableDamage>({"damage2", "damage3", "time1_ms", "time2_ms"},
-          "oooo"),
+          "oooo",
+          "iiii"),
       row<RawReflectedAttack>({"damage", "crown_tower_damage", "radius_milli", "buff", "buff_duration_ms"},
-          "ooooo"),
+          "ooooo",
+          "iiiri"),
       row<RawBuffOnDamage>({"buff", "time_ms"},
-          "oo"),
+          "oo",
+          "ri"),
       row<RawParry>({"counter_cooldown_ms", "deploy_active", "damage_scalar_pct", "defense_scalar_pct",
                      "root_delays_ms", "counter_at", "self_delays_ms", "self_forced_ms", "self_tag_ms",
                      "instigator_delays_ms", "stun_at", "reflect_at", "stun", "stun_time_ms", "reflect_level_scaling"},
-          "ooooooooooooooo"),
+          "ooooooooooooooo",
+          "ibiininiiniirib"),
       row<RawCombo>({"sequence", "stages"},
-          "RR"),
+          "RR",
+          "Nl"),
       row<RawComboStage>({"damage", "pushback_milli", "pushback_all"},
-          "ODD"),
+          "ODD",
+          "iib"),
       row<RawDash>({"damage", "min_range_milli", "max_range_milli", "radius_milli", "cooldown_ms",
                     "immune_to_damage_time_ms", "pushback_milli", "speed", "constant_time_ms", "landing_time_ms"},
-          "oooooooDoo"),
+          "oooooooDoo",
+          "iiiiiiiiii"),
       row<RawJump>({"height_raw", "speed"},
-          "oo"),
+          "oo",
+          "ii"),
       row<RawCharge>({"damage_special", "charge_range_raw", "charge_speed_multiplier_percent"},
-          "ooo"),
+          "ooo",
+          "iii"),
       row<RawMana>({"collect_amount", "generate_time_ms", "on_death", "on_death_for_opponent"},
-          "oooo"),
+          "oooo",
+          "iiii"),
       row<RawRamp>({"grace_ms", "levels"},
-          "RR"),
+          "RR",
+          "il"),
       row<RawRampLevel>({"at", "until", "buff"},
-          "ROO"),
+          "ROO",
+          "iir"),
       row<RawVariant>({"options", "use_projected_time_summon", "mirror_uses_root_spell"},
-          "Doo"),
+          "Doo",
+          "lbb"),
       row<RawVariantOption>({"trigger_milli", "precast_pending_ms", "card"},
-          "ooo"),
+          "ooo",
+          "iis"),
       row<RawSpecial>({"range_milli", "min_range_milli", "load_time_ms", "projectile", "drag_margin_milli"},
-          "ooooo"),
+          "ooooo",
+          "iiiri"),
       row<RawLifeState>({"action_delay_ms", "spawn_interval_ms", "character", "number", "offset_milli",
                          "offset_angle_deg", "object_filter"},
-          "ooooooo"),
+          "ooooooo",
+          "iisiiis"),
       row<RawIdleBuff>({"buff_name", "buff", "time_ms", "area", "action_graph"},
-          "ooooo"),
+          "ooooo",
+          "srirr"),
       row<RawIdleArea>({"interval_ms", "area"},
-          "oo"),
+          "oo",
+          "is"),
       row<RawIdleInvisibility>({"time_ms", "area_damage_when_invisible", "starts_hidden"},
-          "ooo"),
+          "ooo",
+          "ibb"),
       row<RawTransform>({"pct", "into", "reset_target", "group_delays_ms", "at", "noop_spawns"},
-          "oooooo"),
+          "oooooo",
+          "isbnit"),
       row<RawEnchantFriends>({"collect", "projectile", "enchant", "excluded_units", "classes"},
-          "DDDDD"),
+          "DDDDD",
+          "rrrtt"),
       row<RawEnchantCollect>({"action_delay_ms", "cooldown_ms", "max_targets", "pick_radius_milli",
                               "buff_radius_milli", "buff_delay_ms"},
-          "oooooo"),
+          "oooooo",
+          "iiiiii"),
       row<RawEnchantBolt>({"speed"},
-          "o"),
+          "o",
+          "i"),
       row<RawEnchantBuff>({"attack_amount", "added_damage", "added_crown_tower_damage",
                            "finish_if_instigator_dies_ms", "multipliers"},
-          "ooooD"),
+          "ooooD",
+          "iiiip"),
       row<RawSpell>({"first_projectile", "area_effect_object", "spell_as_deploy", "can_place_on_buildings",
                      "can_deploy_on_enemy_side", "projectile_waves", "projectile_wave_interval_ms",
                      "duration_seconds", "radius_milli", "multiple_projectiles", "summon", "mirror", "variant"},
-          "ooooooooooooo"),
+          "ooooooooooooo",
+          "rrbbbiiiiirbr"),
       row<RawCard>({"name", "display_name", "kind", "elixir", "rarity", "hitpoints", "damage", "hit_speed_ms",
                     "load_time_ms", "speed", "stop_movement_after_ms", "wait_ms", "range_milli", "sight_range_milli",
                     "collision_radius_milli", "mass", "deploy_time_ms", "attacks_air", "attacks_ground",
@@ -175,7 +255,8 @@ TEST(CardRecordKeys, DeclarationOrderAndPresence) {
                     "special", "ramp", "ability", "death_spawn_projectile", "deploy_area_effect", "deploy_spawn_area",
                     "spawn_area_object", "summon_members", "summon_offsets_x_mirrored", "attack_select",
                     "ignore_buffs"},
-          "ROROOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOooOOOOOOOO"),
+          "ROROOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOooOOOOOOOO",
+          "sskisiiiiiiiiiiiibbbiiviiiiiibivabrbiirrrrrrrrrbbbrrrrbkbrbrsbbisiiiirviiiiibbbirbrrvbririrrrsssslbrt"),
       row<RawAbilityEffect>({"kind", "relative_x", "relative_y", "unit", "use_deploy", "validate_as_building",
                              "areas", "radius_milli", "selection", "once_per_target", "wait_for_target", "filter",
                              "count", "speed", "damage", "secondary_range_milli", "immune_ms",
@@ -197,7 +278,8 @@ TEST(CardRecordKeys, DeclarationOrderAndPresence) {
                              "hit_speed_multiplier", "far", "near", "normal_start_radius_milli", "active", "hold",
                              "mount", "no_collide_ms", "hop_y_milli", "hop_ms", "hops", "mount_hold_ms", "blow_ms",
                              "max_count", "min_radius_milli", "max_radius_milli"},
-          "ROOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO"),
+          "ROOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO",
+          "siisbblisbbmiiiiiilriiiiiiiiniiriiisiiriiirirririrniriiiiiibiiiiiiiiiiibiiiriiviiiiiiiitliiiiiirrisrsiiiiiiiii"),
       row<RawAreaEffect>({"name", "life_duration_ms", "radius_milli", "hit_speed_ms", "damage",
                           "crown_tower_damage_percent", "no_effect_to_crown_towers", "buff", "buff_time_ms",
                           "only_enemies", "only_own_troops", "hits_ground", "hits_air", "ignore_buildings",
@@ -206,7 +288,8 @@ TEST(CardRecordKeys, DeclarationOrderAndPresence) {
                           "cap_buff_time_to_area_effect_time", "controls_buff", "spawn_area_effect_object",
                           "buff_number", "hit_biggest_targets", "schedule", "on_hit", "spawn_time_ms", "strike_area",
                           "clone", "clone_action"},
-          "ooooooooooooooooooooooooooooooooo"),
+          "ooooooooooooooooooooooooooooooooo",
+          "siiiiibribbbbbiivsiiirbbsibrrirbr"),
       row<RawStrikeArea>({"kind", "start_delay_ms", "filter", "catch_offsets_ms", "once_per_target", "selection_mode",
                           "radius_milli", "air_to_ground", "options", "option_time_ms", "first_hit_delay_ms",
                           "hit_frequency_ms", "detection_radius_milli", "max_units_per_list", "tiers"},
@@ -274,12 +357,14 @@ TEST(CardRecordKeys, DeclarationOrderAndPresence) {
                          "evo_fireworks", "evo_soul_drain", "evo_cage", "evo_axe", "evo_spawn_below",
                          "evo_freeze_volley", "evo_net", "evo_dart_poison", "evo_furnace", "evo_chain", "evo_drill",
                          "evo_mirror", "evo_rage_ghost", "evo_cycles", "cloned_version"},
-          "ROOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO"),
+          "ROOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO",
+          "srrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrris"),
 
   };
   for (const Row& r : rows) {
     EXPECT_EQ(r.keys, r.want) << r.record;
     EXPECT_EQ(r.presence, r.want_presence) << r.record;
+    EXPECT_EQ(r.kinds, r.want_kinds) << r.record;
   }
 }
 

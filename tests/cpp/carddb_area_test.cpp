@@ -557,17 +557,22 @@ TEST(CarddbArea, SelectorFilter) {
   EXPECT_EQ(*plain, (SelectorFilter{false, false, false, false, true, true, true}));
   EXPECT_FALSE(filter(base + R"(,"filter_summoner":true})")->king_tower);
   EXPECT_TRUE(filter(base + R"(,"tags":["NO_CHECKAVOIDANCE","UNTARGETABLE"]})")->skip_untargetable);
+  EXPECT_TRUE(filter(base + R"(,"tags":["NO_CHECKCOLLISIONS"]})"));
   const struct {
     std::string json;
     const char* text;
   } cases[] = {
       {R"({"name":"F","match_type_characters":true,"filter_invisible":true})", "target filter F does not take enemies alone"},
+      {base + R"(,"match_team_own":true})", "target filter F does not take enemies alone"},
       {R"({"name":"F","match_team_enemy":true})", "target filter F does not take characters"},
       {base + R"(,"filter_invisible":true,"filter_flying":true})", "target filter F: FilterInvisible is not simulated"},
       {base + R"(,"filter_cloning":true})", "target filter F: FilterCloning is not simulated"},
       {base + R"(,"tags":["untargetable"]})", "target filter F: the tag untargetable is not simulated"},
   };
-  for (const auto& c : cases) EXPECT_EQ(filter(c.json).error(), c.text) << c.json;
+  for (const auto& c : cases) {
+    auto r = filter(c.json);
+    EXPECT_EQ(r ? std::string() : r.error(), c.text) << c.json;
+  }
 }
 
 TEST(CarddbArea, StrikeAreaKinds) {
@@ -688,6 +693,11 @@ TEST(CarddbArea, DeathProjectile) {
   for (const auto& c : cases) EXPECT_EQ(death_projectile_of(proj(c.json), t.buffs, t.tables).error(), c.text) << c.json;
   EXPECT_EQ(t.buffs.size(), 1u);  // the refused projectile's buff was interned first
   EXPECT_TRUE(death_projectile_of(proj(R"({"name":"D","spawn_character":"P","spawn_character_deploy_time_ms":0})"), t.buffs, t.tables));
+  auto timed = death_projectile_of(
+      proj(R"({"name":"D","spawn_character":"P","spawn_character_count":2,"spawn_character_deploy_time_ms":300})"), t.buffs,
+      t.tables);
+  ASSERT_TRUE(timed) << timed.error();
+  EXPECT_EQ(*timed->spell.shape.get<shape::Projectile>()->spawn, (SpawnDef{kUnresolved, 2, 300, std::nullopt}));
 }
 
 }  // namespace

@@ -110,6 +110,10 @@ TEST(CarddbBlockAbility, OtherEffects) {
   ASSERT_TRUE(soul && *soul) << refusal(soul);
   EXPECT_EQ(std::get<effect::SoulSummon>((*soul)->effect),
             (effect::SoulSummon{kUnresolved, 2, 2, 0, 1000, 0, 18000, 18000, 90000, 8000}));
+  // A run keeps each soul's place as one byte: 256 souls is the most it can lay.
+  auto most = ability_of(button(kOne, with(kSoul, R"("max_count":2)", R"("max_count":256)")), CardKind::Troop, table);
+  ASSERT_TRUE(most && *most) << refusal(most);
+  EXPECT_EQ(std::get<effect::SoulSummon>((*most)->effect).limit, 256);
 
   auto chain = ability_of(button(kOne, kChain), CardKind::Troop, table);
   ASSERT_TRUE(chain && *chain) << refusal(chain);

@@ -38,6 +38,8 @@ TEST(CarddbBlockAttack, Reflect) {
        "reflected_attack: ReflectedAttackBuffDuration 500 without a ReflectedAttackBuff"},
       {R"({"damage":1,"radius_milli":1,"buff":{"name":"Burn","damage_per_second":10,"hit_frequency_ms":500},"buff_duration_ms":500})",
        "reflected_attack: ReflectedAttackBuff pulses damage or healing; not simulated"},
+      {R"({"damage":1,"radius_milli":1,"buff":{"name":"Mend","heal_per_second":10,"hit_frequency_ms":500},"buff_duration_ms":500})",
+       "reflected_attack: ReflectedAttackBuff pulses damage or healing; not simulated"},
       {R"({"damage":1,"radius_milli":1,"buff":{"name":"Slow","speed_multiplier_raw":-30}})",
        "the unit's ReflectedAttackBuff: buff Slow without BuffTime"},
       {R"({"damage":1,"radius_milli":1,"buff":{"name":"U","speed_multiplier_raw":5,"unkillable":true},"buff_duration_ms":5})",
@@ -80,6 +82,7 @@ TEST(CarddbBlockAttack, Combo) {
 
   const std::pair<const char*, const char*> cases[] = {
       {R"({"sequence":[0],"stages":[{"damage":1},{"damage":1}]})", "combo: 2 stages, not 3"},
+      {R"({"sequence":[0],"stages":[{"damage":1},{"damage":1},{"damage":1},{"damage":1}]})", "combo: 4 stages, not 3"},
       {R"({"sequence":[],"stages":[{},{},{}]})", "combo: a sequence of 0 entries"},
       {R"({"sequence":[0,1,2,0,1,2,0,1,2],"stages":[{"damage":1},{"damage":1},{"damage":1}]})",
        "combo: a sequence of 9 entries"},

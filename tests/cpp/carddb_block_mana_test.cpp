@@ -47,6 +47,8 @@ TEST(CarddbBlockMana, Refusals) {
        "elixir production ManaCollectAmount Some(0) / ManaGenerateTimeMs Some(1000) on a Building is not simulated"},
       {R"({"collect_amount":1,"generate_time_ms":-1})", CardKind::Building,
        "elixir production ManaCollectAmount Some(1) / ManaGenerateTimeMs Some(-1) on a Building is not simulated"},
+      {R"({"collect_amount":1,"generate_time_ms":0})", CardKind::Building,
+       "elixir production ManaCollectAmount Some(1) / ManaGenerateTimeMs Some(0) on a Building is not simulated"},
       {R"({"on_death":-1})", CardKind::Troop, "ManaOnDeath -1 < 0"},
       {R"({"on_death_for_opponent":-5})", CardKind::Troop, "ManaOnDeathForOpponent -5 < 0"},
   };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "card/card_db.hpp"
 #include "card/evo_blocks.hpp"
@@ -27,14 +29,17 @@ TEST(CarddbEvo, Barrage) {
   EXPECT_EQ(b->crown_damage, 40);
   const auto* p = b->shot.shape.get<shape::Projectile>();
   ASSERT_TRUE(p && p->hit);
-  EXPECT_EQ(p->speed, 1);
-  EXPECT_EQ(p->hit->damage, 120);
-  EXPECT_EQ(p->hit->radius, 45000);
-  EXPECT_EQ(p->hit->knockback, (KnockbackDef{18000, false}));
-  EXPECT_TRUE(p->hit->only_enemies && p->hit->hits_ground && !p->hit->hits_air);
   ASSERT_TRUE(p->hit->buff);
-  EXPECT_EQ(p->hit->buff->time_ms, 100);
-  EXPECT_EQ(table.defs[p->hit->buff->buff].crown_pct, 0);
+  // One bomb is one hit of the buff's damage per second, with the buff's row for its time.
+  const SpellHit hit{.damage = 120, .crown_pct = 100, .radius = 45000, .hits_ground = true, .only_enemies = true,
+                     .knockback = KnockbackDef{18000, false}, .buff = BuffApply{p->hit->buff->buff, 100}};
+  EXPECT_EQ(*p, (shape::Projectile{1, hit, 1, 0, std::nullopt}));
+  EXPECT_TRUE(std::holds_alternative<PlacementAnywhere>(b->shot.placement));
+  // The row only marks the time: every number 0, crown and building percents included.
+  BuffDef empty;
+  empty.crown_pct = 0;
+  empty.building_pct = 0;
+  EXPECT_EQ(table.defs[p->hit->buff->buff], empty);
   EXPECT_EQ(table.names[p->hit->buff->buff], std::vector<std::string>{"Bomb"});
   // A second barrage of the same buff gets a row of its own.
   auto again = barrage_of(barrage(""), table);
@@ -42,6 +47,12 @@ TEST(CarddbEvo, Barrage) {
   EXPECT_EQ(table.size(), 2u);
   EXPECT_EQ(again->crown_damage, 0);
   EXPECT_FALSE(again->shot.shape.get<shape::Projectile>()->hit->knockback);
+  RawBarrage r = barrage(R"(,"buff_crown_tower_damage_per_hit":-5)");
+  r.hits_ground.reset();
+  auto bare = barrage_of(r, table);
+  ASSERT_TRUE(bare) << bare.error();
+  EXPECT_EQ(bare->crown_damage, 0);
+  EXPECT_FALSE(bare->shot.shape.get<shape::Projectile>()->hit->hits_ground);
 }
 
 TEST(CarddbEvo, BarrageRefusals) {
@@ -62,6 +73,8 @@ TEST(CarddbEvo, BarrageRefusals) {
   r = barrage("");
   r.radius_milli = 2500;
   EXPECT_EQ(refusal(r), "a barrage projectile of Radius 2500; the reach was measured beside 2000");
+  r.radius_milli = 1500;
+  EXPECT_EQ(refusal(r), "a barrage projectile of Radius 1500; the reach was measured beside 2000");
   r = barrage("");
   r.buff_damage_per_second = 0;
   EXPECT_EQ(refusal(r), "a barrage buff with no DamagePerSecond");
@@ -97,17 +110,18 @@ TEST(CarddbEvo, CaptureRoll) {
   EXPECT_EQ(c->flight_speed, 700);
   EXPECT_EQ(c->roll_speed, 3600);
   EXPECT_EQ(c->roll_len, 90000);
-  EXPECT_EQ(c->hit.radius, 27000);
-  EXPECT_EQ(c->hit.crown_pct, 100);
-  EXPECT_TRUE(c->hit.only_enemies && c->hit.hits_ground);
   ASSERT_TRUE(c->hit.buff);
-  EXPECT_EQ(c->hit.buff->time_ms, 2000);
+  EXPECT_EQ(c->hit, (SpellHit{.damage = 100, .crown_pct = 100, .radius = 27000, .hits_ground = true,
+                              .only_enemies = true, .buff = BuffApply{c->hit.buff->buff, 2000}}));
   EXPECT_EQ(table.names[c->hold], std::vector<std::string>{"Hold"});
   EXPECT_EQ(c->release.time_ms, 500);
   EXPECT_EQ(c->hide_distance, 1800);
   EXPECT_EQ(c->max_units, 3);
   EXPECT_EQ(capture_roll_of(capture(R"(,"hide_distance_milli":-40,"crown_tower_damage_percent":25)"), 1, table)->hide_distance, 0);
   EXPECT_EQ(capture_roll_of(capture(R"(,"crown_tower_damage_percent":25)"), 1, table)->hit.crown_pct, 25);
+  RawCapture ground_less = capture("");
+  ground_less.hits_ground.reset();
+  EXPECT_FALSE(capture_roll_of(ground_less, 1, table)->hit.hits_ground);
 }
 
 TEST(CarddbEvo, CaptureRollRefusals) {
@@ -120,10 +134,15 @@ TEST(CarddbEvo, CaptureRollRefusals) {
   RawCapture r = capture("");
   r.drag_ms = 250;
   EXPECT_EQ(refusal(r), "the capture roll: a drag of Some(250) ms, where it was measured at 300");
-  r = capture("");
-  r.hold_buff->speed_multiplier_raw = -99;
-  r.hold_buff->hit_speed_multiplier_raw = -99;
-  EXPECT_EQ(refusal(r), "the capture roll: a hold that is not a full stop");
+  r.drag_ms.reset();
+  EXPECT_EQ(refusal(r), "the capture roll: a drag of None ms, where it was measured at 300");
+  // A hold stops both movement and attacks.
+  for (auto [speed, hit_speed] : {std::pair{-99, -99}, std::pair{-99, -100}, std::pair{-100, -99}}) {
+    r = capture("");
+    r.hold_buff->speed_multiplier_raw = speed;
+    r.hold_buff->hit_speed_multiplier_raw = hit_speed;
+    EXPECT_EQ(refusal(r), "the capture roll: a hold that is not a full stop") << speed << " " << hit_speed;
+  }
   const struct {
     void (*clear)(RawCapture&);
     const char* text;
@@ -135,6 +154,7 @@ TEST(CarddbEvo, CaptureRollRefusals) {
       {[](RawCapture& c) { c.radius_milli = 0; }, "the capture roll: no radius"},
       {[](RawCapture& c) { c.roll_speed.reset(); }, "the capture roll: no roll speed"},
       {[](RawCapture& c) { c.roll_len_milli = -1; }, "the capture roll: no roll length"},
+      {[](RawCapture& c) { c.roll_len_milli = 0; }, "the capture roll: no roll length"},
       {[](RawCapture& c) { c.max_units = 0; }, "the capture roll: no unit count"},
       // A refused buff names the part of the roll that carries it.
       {[](RawCapture& c) { c.hold_buff = RawBuff{}; },
@@ -142,15 +162,15 @@ TEST(CarddbEvo, CaptureRollRefusals) {
       {[](RawCapture& c) { c.release_buff = RawBuff{}; },
        "the release's buff: buff  has no multiplier, damage or heal: its mechanic is not in the columns"},
       {[](RawCapture& c) { c.release_ms.reset(); }, "the release's buff: buff Dazed without BuffTime"},
+      {[](RawCapture& c) { c.hit_buff = RawBuff{}; },
+       "the roll's hit buff: buff  has no multiplier, damage or heal: its mechanic is not in the columns"},
+      {[](RawCapture& c) { c.hit_buff_ms.reset(); }, "the roll's hit buff: buff Chill without BuffTime"},
   };
   for (const auto& c : cases) {
     RawCapture raw = capture("");
     c.clear(raw);
     EXPECT_EQ(refusal(raw), c.text);
   }
-  r = capture("");
-  r.hit_buff_ms.reset();
-  EXPECT_NE(refusal(r).find("the roll's hit buff"), std::string::npos);
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ TEST(CarddbSpell, CardFieldsAndOneProjectile) {
   EXPECT_EQ(d.hitpoints, 0);
   const auto& p = projectile(*c);
   EXPECT_EQ(p.speed, 600);
+  // The spell block's first projectile goes before the row's own.
+  auto first = spell(kFireball + R"(,"spell":{"first_projectile":{"name":"F1","speed":900,"damage":10,"radius_milli":1000,"aoe_to_ground":true}})", t);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(projectile(*first).speed, 900);
   EXPECT_EQ(p.waves, 1);
   EXPECT_EQ(p.wave_interval_ms, 0);
   EXPECT_FALSE(p.spawn);
@@ -86,6 +90,8 @@ TEST(CarddbSpell, VolleyRadiusAndWaves) {
             "projectile V: a volley of 2 with no spell Radius to spread over");
   EXPECT_EQ(refusal(p + R"(,"spell":{"projectile_waves":0,"projectile_wave_interval_ms":-1})", t),
             "ProjectileWaves 0 / interval -1 out of range");
+  EXPECT_EQ(refusal(p + R"(,"spell":{"projectile_waves":0,"projectile_wave_interval_ms":0})", t),
+            "ProjectileWaves 0 / interval 0 out of range");
 }
 
 TEST(CarddbSpell, ProjectileReleasingUnits) {
@@ -247,8 +253,14 @@ TEST(CarddbSpell, SummonMirrorAndVariant) {
       {R"("spell":{"variant":{"use_projected_time_summon":true}})",
        "a variant card a Mirror replays as the root card (MirrorUsesRootSpell not FALSE) is not simulated"},
       {head + "[]}}", "a variant card with 0 options is not simulated"},
+      {head + R"([{"card":"A","trigger_milli":5,"precast_pending_ms":0},{"card":"B","trigger_milli":4,"precast_pending_ms":0},)"
+              R"({"card":"C","trigger_milli":3,"precast_pending_ms":0},{"card":"D","trigger_milli":2,"precast_pending_ms":0},)"
+              R"({"card":"E","trigger_milli":1,"precast_pending_ms":0}]}})",
+       "a variant card with 5 options is not simulated"},
       {head + R"([{"card":"A","trigger_milli":3000,"precast_pending_ms":0},{"card":"B","trigger_milli":6000,"precast_pending_ms":0}]}})",
        "variant option 1: triggers not strictly descending (3000, 6000)"},
+      {head + R"([{"card":"A","trigger_milli":3000,"precast_pending_ms":0},{"card":"B","trigger_milli":3000,"precast_pending_ms":0}]}})",
+       "variant option 1: triggers not strictly descending (3000, 3000)"},
       {head + R"([{"card":"A","precast_pending_ms":0}]}})", "variant option 0 without AvailableManaTrigger"},
       {head + R"([{"card":"A","trigger_milli":1}]}})", "variant option 0 without PrecastPendingTime"},
       {head + R"([{"card":"","trigger_milli":1,"precast_pending_ms":0}]}})", "variant option 0 without SpellData"},
