@@ -437,6 +437,18 @@ TEST(SnapshotHashStream, ProjectileParts) {
     EXPECT_TRUE(is_insertion(before3, state_hash_stream(st, true), put));
   }
   {
+    // A thrown part names its thrower behind its tag, in both layouts.
+    BattleState st = base;
+    Straight s;
+    s.thrower = EntityId{5, 1};
+    st.projectiles[0].straight = s;
+    const std::string put = Bytes()
+                                .raw("TRTS").point({0, 0}).i32(0).i32(0).b(0).b(0).i32(0).i32(0).i32(0).i32(0)
+                                .u32(0).raw("WRHT").id({5, 1});
+    EXPECT_TRUE(is_insertion(before20, state_hash_stream(st, false), put));
+    EXPECT_TRUE(is_insertion(before3, state_hash_stream(st, true), put));
+  }
+  {
     // `deflected` changes the format-20 hash only.
     BattleState st = base;
     st.projectiles[0].deflected = true;
