@@ -163,6 +163,7 @@ TEST(SnapshotHashStream, SlotRows) {
       {"drag idle", [](Entities& e) { e.drag_idle[0] = true; }, "ELDI"},
       {"tunnel", [](Entities& e) { e.tunnel_dest[0] = Vec2{1, 2}; }, Bytes().raw("LNUT").point({1, 2})},
       {"grounded", [](Entities& e) { e.grounded_ms[0] = 3; }, Bytes().raw("DNRG").i32(3)},
+      {"grounded for one more millisecond", [](Entities& e) { e.grounded_ms[0] = 1; }, Bytes().raw("DNRG").i32(1)},
       {"cloned", [](Entities& e) { e.cloned[0] = true; }, Bytes().u32(0xC1)},
       {"combo", [](Entities& e) { e.combo_ix[0] = 2; }, Bytes().raw("BMOC").u32(2)},
       {"enchanted", [](Entities& e) { e.enchant[0] = EnchantSlot{EntityId{1, 1}, 2, 3, 4, -5}; },
@@ -189,6 +190,12 @@ TEST(SnapshotHashStream, SlotRows) {
     // Every one of these rows is format 20's alone.
     EXPECT_EQ(state_hash_stream(st, true), state_hash_stream(base, true)) << c.what;
   }
+  // A buff without a death spawn feeds no source level, whatever the slot holds.
+  BattleState plain_buff = base;
+  plain_buff.ents.buff(0, 0).id = 1;
+  BattleState leveled = plain_buff;
+  leveled.ents.buff(0, 0).src_level = 5;
+  EXPECT_EQ(state_hash_stream(leveled, false), state_hash_stream(plain_buff, false));
   // A column that does not reach the slot feeds nothing for it.
   BattleState short_cols = base;
   short_cols.ents.tunnel_dest.clear();
@@ -426,6 +433,18 @@ TEST(SnapshotHashStream, ProjectileParts) {
     const std::string put = Bytes()
                                 .raw("TRTS").point({1, 2}).i32(3).i32(0).b(0).b(0).i32(0).i32(0).i32(0).i32(0)
                                 .u32(1).id({4, 0}).raw("POTS");
+    EXPECT_TRUE(is_insertion(before20, state_hash_stream(st, false), put));
+    EXPECT_TRUE(is_insertion(before3, state_hash_stream(st, true), put));
+  }
+  {
+    // A thrown part names its thrower behind its tag, in both layouts.
+    BattleState st = base;
+    Straight s;
+    s.thrower = EntityId{5, 1};
+    st.projectiles[0].straight = s;
+    const std::string put = Bytes()
+                                .raw("TRTS").point({0, 0}).i32(0).i32(0).b(0).b(0).i32(0).i32(0).i32(0).i32(0)
+                                .u32(0).raw("WRHT").id({5, 1});
     EXPECT_TRUE(is_insertion(before20, state_hash_stream(st, false), put));
     EXPECT_TRUE(is_insertion(before3, state_hash_stream(st, true), put));
   }

@@ -182,6 +182,8 @@ TEST(SnapshotFormat3, MigrationRefusals) {
        "format-3 snapshot: ents.spawn_tick entry"},
       {"short ticks", [&](json::Value& v) { put(v, "ents", "spawn_tick", "[5]"); },
        "format-3 snapshot: ents.spawn_tick length"},
+      {"long ticks", [&](json::Value& v) { put(v, "ents", "spawn_tick", "[5,0,0,0,0]"); },
+       "format-3 snapshot: ents.spawn_tick length"},
       {"creation seq", [&](json::Value& v) { put(v, "ents", "creation_seq", "[]"); },
        "format-3 snapshot: already has ents.creation_seq"},
       {"creation counter", [&](json::Value& v) { put(v, "ents", "creation_counter", "0"); },
