@@ -411,6 +411,58 @@ TEST(SpellStep, CaptureRollCatchesCarriesAndReleases) {
   EXPECT_EQ(moves[0].unit, caught[0]) << "released in creation order";
 }
 
+// Where a capture roll drops what it holds, by its side and by how many live captives it has.
+TEST(SpellStep, CaptureRollReleasesBySideAndCount) {
+  struct Case {
+    const char* name;
+    Team team;
+    int knights;
+    bool one_dies;  // the last knight dies while carried
+    std::vector<std::int32_t> drop;  // each release's y off the roll's point, in creation order
+  };
+  const std::vector<Case> cases = {
+      {"two, Blue", Team::Blue, 2, false, {2700, -2700}},
+      {"three, Red", Team::Red, 3, false, {-2700, 2700, 0}},
+      {"one, Red", Team::Red, 1, false, {0}},
+      {"three, one dead on the way", Team::Blue, 3, true, {2700, -2700}},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper();
+    CaptureRollDef def;
+    def.roll_len = 4000;
+    def.roll_speed = 1000;
+    def.hit.radius = 6000;
+    def.hit.hits_ground = true;
+    def.hit.only_enemies = true;
+    def.max_units = 3;
+    const std::int32_t f = c.team == Team::Blue ? 1 : -1;
+    const Vec2 at{90000, 280000};
+    std::vector<EntityId> knights;
+    for (int i = 0; i < c.knights; ++i)
+      knights.push_back(s.b.put(other_side(c.team), "Knight", {at.x - 3000 + 3000 * i, at.y + f * 1500}));
+    Vec2 pos = at;
+    std::int32_t travelled = 0;
+    std::uint32_t age = 0;
+    std::vector<Captive> captives;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    bool on = true;
+    for (int step = 1; on && step <= 10; ++step) {
+      s.st().scratch.outcomes.clear();
+      if (step == 3 && c.one_dies) s.st().ents.remove(knights.back());
+      on = spell::step_capture_roll(pass, c.team, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+      const std::size_t live = c.one_dies && step >= 3 ? knights.size() - 1 : knights.size();
+      if (step == 3) EXPECT_EQ(s.st().scratch.outcomes.relocations.size(), live) << c.name << ": a carry";
+    }
+    EXPECT_EQ(pos, (Vec2{at.x, at.y + f * 4000})) << c.name;
+    const auto& moves = s.st().scratch.outcomes.relocations;
+    ASSERT_EQ(moves.size(), c.drop.size()) << c.name;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      EXPECT_EQ(moves[i].unit, knights[i]) << c.name;
+      EXPECT_EQ(moves[i].pos, (Vec2{pos.x, pos.y + c.drop[i]})) << c.name << " " << i;
+    }
+  }
+}
+
 // How many a capture roll catches, how long it lives and holds them, and its first pull.
 TEST(SpellStep, CaptureRollCountsClocksAndPull) {
   struct Case {
@@ -507,8 +559,51 @@ TEST(SpellStep, CaptureRollCountsClocksAndPull) {
       const bool joined = hide > 0 || g - 1 > 5;
       EXPECT_EQ(s.st().scratch.outcomes.relocations[0].pos == pos, joined) << hide << " " << g;
       EXPECT_EQ(captives[0].joined, joined) << hide << " " << g;
+      if (joined) continue;
+      // Each carry k pulls the captive its share P[k] / 10000 of its distance at the catch.
+      static constexpr std::int64_t kShare[] = {367, 735, 1070, 1300, 1460};
+      const Vec2 u = s.st().ents.pos[captives[0].id.index];
+      const std::int64_t dx = pos.x / 18 - u.x / 18, dy = pos.y / 18 - u.y / 18;
+      const std::int64_t dist = isqrt_exact(dx * dx + dy * dy);
+      const std::int64_t pull = std::int64_t{captives[0].d0} * kShare[g - 2] / 10000;
+      ASSERT_LT(pull, dist) << g;
+      const Vec2 want{static_cast<std::int32_t>((u.x / 18 + pull * dx / dist) * 18),
+                      static_cast<std::int32_t>((u.y / 18 + pull * dy / dist) * 18)};
+      EXPECT_EQ(s.st().scratch.outcomes.relocations[0].pos, want) << g;
     }
   }
+  // The hide distance is reached inclusively, and a captive that has joined stays on the roll's
+  // point though the roll moves on.
+  const auto first_carry = [](std::int32_t hide, bool joined_before) {
+    Stepper s = stepper();
+    CaptureRollDef def;
+    def.roll_len = 9000;
+    def.roll_speed = 1000;
+    def.hit.radius = 6000;
+    def.hit.hits_ground = true;
+    def.max_units = 1;
+    def.hide_distance = hide;
+    const Vec2 at{90000, 300000};
+    s.b.put(Team::Red, "Knight", {at.x + 4000, at.y + 1500});
+    Vec2 pos = at;
+    std::int32_t travelled = 0;
+    std::uint32_t age = 0;
+    std::vector<Captive> captives;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    for (int g = 0; g < 3; ++g) {
+      if (g == 2 && joined_before) captives.at(0).joined = true;
+      s.st().scratch.outcomes.clear();
+      spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+    }
+    const Vec2 to = s.st().scratch.outcomes.relocations.at(0).pos;
+    const std::int64_t ox = std::int64_t{to.x} - pos.x, oy = std::int64_t{to.y} - pos.y;
+    return std::pair{to == pos, static_cast<std::int32_t>(isqrt_exact(ox * ox + oy * oy))};
+  };
+  const auto [on_point, left] = first_carry(0, false);
+  ASSERT_FALSE(on_point);
+  EXPECT_TRUE(first_carry(left, false).first) << "exactly the hide distance away";
+  EXPECT_FALSE(first_carry(left - 1, false).first);
+  EXPECT_TRUE(first_carry(0, true).first) << "joined before";
 }
 
 TEST(SpellStep, TiersByCount) {
@@ -674,6 +769,7 @@ TEST(SpellStep, RollsHitWhatTheirStripCovers) {
     bool first;       // the landing step: hits without moving
     std::int32_t gap;  // from the knight's edge to the strip's front edge, subtiles
     bool hit;
+    RollingHitShape shape = RollingHitShape::ClientMaxYEdgeOpen;
   };
   const Case cases[] = {
       {"a Blue front edge only touching", Team::Blue, false, 0, false},
@@ -681,9 +777,11 @@ TEST(SpellStep, RollsHitWhatTheirStripCovers) {
       {"a Blue front edge overlapping", Team::Blue, false, -1, true},
       {"the landing step does not move", Team::Blue, true, -1, true},
       {"beyond the front edge", Team::Red, false, 1, false},
+      {"a touching edge under the closed circle test", Team::Blue, false, 0, true, RollingHitShape::RectVsCircleEdge},
+      {"beyond it under the closed circle test", Team::Blue, false, 1, false, RollingHitShape::RectVsCircleEdge},
   };
   for (const Case& c : cases) {
-    Stepper s = stepper();
+    Stepper s = stepper({}, [&](Calib& k) { k.rolling_hit_shape = c.shape; });
     const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
     const std::int32_t f = c.team == Team::Blue ? 1 : -1;
     const std::int32_t d = c.first ? 0 : roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
@@ -758,6 +856,17 @@ TEST(SpellStep, RollStripEdgesAndLength) {
     EXPECT_EQ(roll_once(s, pos, travelled, roll.range).second, 1u) << "a centre on the closed front edge";
   }
   {
+    // A building is hit but never pushed.
+    Stepper s = stepper();
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    ASSERT_TRUE(roll.hit.knockback);
+    s.b.put(Team::Red, "Cannon", {start.x, start.y + 1000});
+    Vec2 pos = start;
+    std::int32_t travelled = 0;
+    EXPECT_EQ(roll_once(s, pos, travelled, roll.range).second, 1u);
+    EXPECT_TRUE(s.st().effects.knocks.empty());
+  }
+  {
     Stepper s{combat_test::board(), {}};
     const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
     Vec2 pos = s.st().ents.pos[s.st().towers[1][1]->index];
@@ -818,6 +927,24 @@ TEST(SpellStep, RollKnocksByDirection) {
       }
     }
   }
+  // Under the centre test the contact point leaves the unit's radius out.
+  Stepper s = stepper({}, [](Calib& c) {
+    c.knock_direction_rolling = D::RadialFromCentre;
+    c.rolling_hit_shape = RollingHitShape::RectContainsCentre;
+  });
+  const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+  const std::int32_t d = roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
+  const Vec2 start{90000, 250000};
+  const std::int32_t y = start.y + roll.half_depth + d / 2;
+  const EntityId knight = s.b.put(Team::Red, "Knight", {start.x + 900, y});
+  Vec2 pos = start;
+  std::int32_t travelled = 0;
+  std::vector<EntityId> hit;
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, roll.range, hit, false);
+  ASSERT_EQ(s.st().effects.knocks.size(), 1u);
+  EXPECT_EQ(std::get<KnockPush>(s.st().effects.knocks[0]).src, (Vec2{start.x / 18, (y - roll.half_depth) / 18}));
+  EXPECT_EQ(hit, std::vector<EntityId>{knight});
 }
 
 TEST(SpellStep, LandingReachFiltersAndKnocks) {
