@@ -77,6 +77,52 @@ TEST(PickNearest, SkipsWhatASlapCannotTake) {
   EXPECT_FALSE(b.st->pick_nearest(hero.index, 9000 - r - 18, {}));
 }
 
+// A buff row that makes its holder invisible.
+std::uint16_t invisible_buff(const CardDb& db) {
+  for (std::size_t k = 0; k < db.buffs.size(); ++k)
+    if (db.buffs[k].invisible) return static_cast<std::uint16_t>(k);
+  internal_failure("the card table has no invisibility buff");
+}
+
+TEST(WarpTarget, SkipsWhatAWarpCannotTake) {
+  struct Case {
+    const char* what;
+    void (*edit)(Board&, std::uint32_t);
+    bool taken;
+  } cases[] = {
+      {"a plain enemy troop", [](Board&, std::uint32_t) {}, true},
+      {"a jumping troop", [](Board& b, std::uint32_t s) { b.st->ents.jumping[s] = true; }, false},
+      {"a troop under ground", [](Board& b, std::uint32_t s) { b.st->ents.tunnel_dest[s] = Vec2{1, 1}; }, false},
+      {"a troop with no hitpoints", [](Board& b, std::uint32_t s) { b.st->ents.hp[s] = 0; }, false},
+      {"a rider on a live carrier",
+       [](Board& b, std::uint32_t s) {
+         b.st->ents.attached_to[s] = b.put(Team::Red, "Cannon", {kAt.x, kAt.y + 60000});
+       },
+       false},
+      {"a rider whose carrier is gone",
+       [](Board& b, std::uint32_t s) {
+         const EntityId carrier = b.put(Team::Red, "Cannon", {kAt.x, kAt.y + 60000});
+         b.st->ents.attached_to[s] = carrier;
+         b.st->ents.remove(carrier);
+       },
+       true},
+      {"an invisible troop",
+       [](Board& b, std::uint32_t s) {
+         BuffSlot& slot = b.st->ents.buff(s, 0);
+         slot.id = static_cast<std::uint16_t>(invisible_buff(*b.db) + 1);
+         slot.ms = 5000;
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    Board b = open_board();
+    const EntityId hero = b.put(Team::Blue, "Knight", kAt);
+    const EntityId v = b.put(Team::Red, "Knight", {kAt.x + 9000, kAt.y});
+    c.edit(b, v.index);
+    EXPECT_EQ(b.st->warp_target(hero.index), c.taken ? std::optional<EntityId>{v} : std::nullopt) << c.what;
+  }
+}
+
 TEST(WarpTarget, LeastMaxHpThenFarthestThenOlder) {
   struct Case {
     const char* what;
@@ -201,6 +247,14 @@ TEST(BuildingPoint, KeepsAFreePointAndClampsToTheMargin) {
   EXPECT_EQ(p.x, 150000);
   EXPECT_LT(p.y, 200000 - 2 * b.db->card(b.row("Cannon")).collision_radius);
   EXPECT_EQ(p.y % 18, 0);
+  // Its two searches: one cell from the point, then the unit's footprint of (R + 499) / 500 + 1
+  // cells with reach R from there, R its collision radius in millitiles.
+  const std::int32_t r = b.db->card(b.row("Cannon")).collision_radius / 18;
+  const Vec2 p0{150000 / 18, 200000 / 18};
+  const Vec2 p1 = free_cell_near(b.st->arena, b.st->ents, Team::Blue, p0, 0, 1, std::nullopt);
+  const Vec2 p2 = free_cell_near(b.st->arena, b.st->ents, Team::Blue, p1, r, (r + 499) / 500 + 1, p1);
+  ASSERT_GT((r + 499) / 500 + 1, 1);
+  EXPECT_EQ(p, (Vec2{150000, p2.y * 18}));
 }
 
 }  // namespace ability_points_test
