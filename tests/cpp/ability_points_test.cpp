@@ -183,8 +183,10 @@ TEST(FreeCellNear, SearchesTowardTheSidesOwnEnd) {
   // Water on the next row up moves Red's answer one further.
   g.mark(col, row + 1, g.arena().bit_water);
   EXPECT_EQ(free_cell_near(g.arena(), e, Team::Red, p, 0, 1, std::nullopt), (Vec2{p.x, (row + 3) * 500}));
-  // Nine blocked rows: the point comes back as passed, unclamped.
-  for (std::int32_t k = 2; k <= 9; ++k) g.mark(col, row + k, g.arena().bit_no_deploy);
+  // The ninth row is the last tried; nine blocked rows give the point back as passed, unclamped.
+  for (std::int32_t k = 2; k <= 8; ++k) g.mark(col, row + k, g.arena().bit_no_deploy);
+  EXPECT_EQ(free_cell_near(g.arena(), e, Team::Red, p, 0, 1, std::nullopt), (Vec2{p.x, (row + 10) * 500}));
+  g.mark(col, row + 9, g.arena().bit_no_deploy);
   const Vec2 off{p.x, p.y};
   EXPECT_EQ(free_cell_near(g.arena(), e, Team::Red, off, 0, 1, std::nullopt), off);
   // A footprint of three cells tests the rows either side of C.
@@ -215,6 +217,10 @@ TEST(FreeCellNear, KeepsAwayFromBuildingsAndTheExtraPoint) {
   const Vec2 moved = free_cell_near(g.arena(), e, Team::Blue, q, 0, 1, std::nullopt);
   EXPECT_EQ(moved.x, q.x);
   EXPECT_LT(moved.y, q.y - r);
+  // The rows the building still reaches are passed over: the first row C out of its reach gives C - 1.
+  std::int32_t c = q.y / 500 - 1;
+  while (std::int64_t{q.y} - std::int64_t{c} * 500 < r) --c;
+  EXPECT_EQ(moved.y, (c - 1) * 500);
 }
 
 TEST(BuildingPoint, KeepsAFreePointAndClampsToTheMargin) {
