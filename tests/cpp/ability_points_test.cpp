@@ -189,6 +189,10 @@ TEST(FreeCellNear, SearchesTowardTheSidesOwnEnd) {
   g.mark(col, row + 9, g.arena().bit_no_deploy);
   const Vec2 off{p.x, p.y};
   EXPECT_EQ(free_cell_near(g.arena(), e, Team::Red, off, 0, 1, std::nullopt), off);
+  // Past the grid's far end a Red search has no row to try: the point comes back unclamped.
+  g.mark(col, g.arena().rows - 1, g.arena().bit_no_deploy);
+  const Vec2 beyond{p.x, g.arena().rows * 500 + 700};
+  EXPECT_EQ(free_cell_near(g.arena(), e, Team::Red, beyond, 0, 1, std::nullopt), beyond);
   // A footprint of three cells tests the rows either side of C.
   Grid w;
   w.mark(col, row, w.arena().bit_no_deploy);

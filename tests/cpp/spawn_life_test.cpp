@@ -301,9 +301,14 @@ TEST(EvoSpawners, WitchWavesEvery140Ticks) {
     }
   }
   EXPECT_EQ(waves, (std::vector<std::uint32_t>{30, 170, 310}));
+  // The row goes with its unit, even when another Witch has taken the slot since.
   st.ents.remove(e.witch);
+  const EntityId heir = e.b.put(Team::Blue, "Witch", {90000, 100000});
+  ASSERT_EQ(heir.index, e.witch.index);
+  st.tick = 450;
   st.evo_spawner_pass();
-  EXPECT_TRUE(st.evo.witch_waves.empty());
+  for (const IdU32& row : st.evo.witch_waves) EXPECT_NE(row.first, e.witch);
+  EXPECT_TRUE(made_by(e.b, heir).empty());
 }
 
 TEST(EvoSpawners, FurnaceLaunchesAtItsRhythm) {
