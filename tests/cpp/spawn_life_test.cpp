@@ -301,11 +301,25 @@ TEST(EvoSpawners, WitchWavesEvery140Ticks) {
     }
   }
   EXPECT_EQ(waves, (std::vector<std::uint32_t>{30, 170, 310}));
+  // A wave's units stand deployed, carry the Witch's source (its card when it has none) and take
+  // their first update at once: they have a foe in sight before the tick ends.
+  const EntityId foe = e.b.put(Team::Red, "Knight", {90000, 106000});
+  st.ents.source[e.witch.index] = e.b.row("Knight");
+  const std::size_t before = made_by(e.b, e.witch).size();
+  st.tick = 450;
+  st.evo_spawner_pass();
+  const auto made = made_by(e.b, e.witch);
+  ASSERT_EQ(made.size(), before + 2);
+  for (const std::uint32_t m : made) EXPECT_EQ(st.ents.deploy_ms[m], 0);
+  EXPECT_EQ(st.ents.source[made.front()], e.b.row("Witch"));
+  EXPECT_EQ(st.ents.source[made.back()], e.b.row("Knight"));
+  EXPECT_EQ(st.ents.target[made.back()], foe);
+  st.ents.remove(foe);
   // The row goes with its unit, even when another Witch has taken the slot since.
   st.ents.remove(e.witch);
   const EntityId heir = e.b.put(Team::Blue, "Witch", {90000, 100000});
   ASSERT_EQ(heir.index, e.witch.index);
-  st.tick = 450;
+  st.tick = 600;
   st.evo_spawner_pass();
   for (const IdU32& row : st.evo.witch_waves) EXPECT_NE(row.first, e.witch);
   EXPECT_TRUE(made_by(e.b, heir).empty());
@@ -343,6 +357,58 @@ TEST(EvoSpawners, FurnaceLaunchesAtItsRhythm) {
   st.ents.spawn_ms[k] = 500;
   st.spawner_pass();
   EXPECT_EQ(st.ents.spawn_ms[k], 500);
+}
+
+// Walking idle for its move time ends a furnace's quick rhythm and holds its ordinary spawner for
+// its delay and a tick; walking while it attacks, or standing, counts nothing. The rhythm starts
+// when an attack starts, not on each tick of one.
+TEST(EvoSpawners, AFurnaceWalkingIdleEndsItsRhythm) {
+  struct Step {
+    AttackPhase phase;
+    bool walks;
+    std::uint32_t moving;
+    bool quick;
+    std::uint32_t hold_until;
+    std::uint32_t next = 112;  // the first launch: 600 ms after the attack's start at tick 100
+  };
+  const auto run_steps = [](std::int32_t move_ms, const std::vector<Step>& steps) {
+    EvoBoard2 e = evo_board();
+    edit_cards(e.b, [&](CardDb& db) { card(db, "Knight").evo->furnace->move_ms = move_ms; });
+    BattleState& st = *e.b.st;
+    const std::uint32_t k = e.furnace.index;
+    FurnaceRun run;
+    run.id = e.furnace;
+    run.team = Team::Blue;
+    run.card = st.ents.card[k];
+    run.level = st.ents.level[k];
+    run.at = st.ents.pos[k];
+    run.right = true;
+    st.evo.furnaces.push_back(run);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      st.tick = 100 + static_cast<std::uint32_t>(i);
+      st.ents.attack_phase[k] = steps[i].phase;
+      if (steps[i].walks) st.ents.pos[k].x += 18;
+      st.furnace_pass();
+      const FurnaceRun& r = st.evo.furnaces.at(0);
+      EXPECT_EQ(r.moving, steps[i].moving) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.quick, steps[i].quick) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.hold_until, steps[i].hold_until) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.next, steps[i].next) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.attacking, steps[i].phase != AttackPhase::Idle) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.at, st.ents.pos[k]);
+    }
+  };
+  const AttackPhase idle = AttackPhase::Idle, windup = AttackPhase::Windup;
+  // 150 ms: three passes; the hold lasts 1000 ms (20 ticks) and one more.
+  run_steps(150, {{windup, true, 0, true, 0},
+                  {idle, true, 1, true, 0},
+                  {idle, false, 0, true, 0},
+                  {idle, true, 1, true, 0},
+                  {idle, true, 2, true, 0},
+                  {idle, true, 3, false, 105 + 20 + 1}});
+  // With no move time the rhythm ends on every pass that does not walk; the attack going on does
+  // not start it again.
+  run_steps(0, {{windup, false, 0, false, 100 + 21}, {windup, false, 0, false, 101 + 21}, {windup, false, 0, false, 102 + 21}});
 }
 
 TEST(EvoSpawners, DeadFurnaceStillLandsItsSpirits) {
