@@ -411,6 +411,70 @@ TEST(EvoSpawners, AFurnaceWalkingIdleEndsItsRhythm) {
   run_steps(0, {{windup, false, 0, false, 100 + 21}, {windup, false, 0, false, 101 + 21}, {windup, false, 0, false, 102 + 21}});
 }
 
+// Launches whose tick has come leave, whatever the deploy timer, and land ten ticks later beside
+// and behind the furnace, right or left in its own frame; a ground spirit over water lands on
+// the nearest land, a flying one where it falls.
+TEST(EvoSpawners, AFurnacesSpiritsLeaveAndLand) {
+  for (const Team team : {Team::Blue, Team::Red}) {
+    EvoBoard2 e = evo_board();
+    BattleState& st = *e.b.st;
+    const std::uint32_t k = e.furnace.index;
+    if (team == Team::Red) st.ents.team[k] = Team::Red;
+    const std::int32_t s = team == Team::Blue ? 1 : -1;
+    FurnaceRun run;
+    run.id = e.furnace;
+    run.team = team;
+    run.card = st.ents.card[k];
+    run.level = st.ents.level[k];
+    run.at = st.ents.pos[k];
+    run.quick = true;
+    run.next = 100;  // due, but the furnace still deploys: no launch
+    run.launches = {{100, true}, {99, false}, {101, true}};
+    st.evo.furnaces.push_back(run);
+    st.ents.deploy_ms[k] = 500;
+    st.tick = 100;
+    st.furnace_pass();
+    const FurnaceRun& r = st.evo.furnaces.at(0);
+    const Vec2 p = st.ents.pos[k];
+    EXPECT_EQ(r.launches, (std::vector<TickFlag>{{101, true}}));
+    EXPECT_EQ(r.landings, (std::vector<TickPoint>{{110, Vec2{p.x + s * 1800, p.y - s * 1800}},
+                                                  {110, Vec2{p.x - s * 1800, p.y - s * 1800}}}));
+    st.tick = 109;
+    st.ents.remove(e.furnace);
+    st.furnace_pass();
+    ASSERT_EQ(st.evo.furnaces.size(), 1u) << "its spirits are still to land";
+    EXPECT_TRUE(st.evo.furnaces[0].launches.empty()) << "a dead furnace launches no more";
+    st.tick = 110;
+    st.furnace_pass();
+    EXPECT_TRUE(st.evo.furnaces.empty());
+    EXPECT_EQ(made_by(e.b, e.furnace).size(), 2u);
+  }
+  // Over water: the ground Skeleton is put on land, a flying Bat where it fell.
+  for (const char* spirit : {"Skeleton", "Bat"}) {
+    EvoBoard2 e = evo_board();
+    edit_cards(e.b, [&](CardDb& db) { card(db, "Knight").evo->furnace->spirit = *db.find(spirit); });
+    BattleState& st = *e.b.st;
+    Vec2 wet{-1, -1};
+    for (std::int32_t y = 0; y < st.arena.height && wet.x < 0; y += 1800)
+      for (std::int32_t x = 0; x < st.arena.width && wet.x < 0; x += 1800)
+        if (st.arena.bits_at({x, y}) & st.arena.bit_water) wet = {x, y};
+    ASSERT_GE(wet.x, 0);
+    FurnaceRun run;
+    run.id = e.furnace;
+    run.card = st.ents.card[e.furnace.index];
+    run.level = 11;
+    run.landings = {{10, wet}};
+    st.evo.furnaces.push_back(run);
+    st.tick = 10;
+    st.furnace_pass();
+    const auto made = made_by(e.b, e.furnace);
+    ASSERT_EQ(made.size(), 1u) << spirit;
+    const Vec2 at = st.ents.pos[made[0]];
+    EXPECT_EQ(at == wet, std::string(spirit) == "Bat") << spirit;
+    EXPECT_EQ(st.arena.bits_at(at) & st.arena.bit_water, std::string(spirit) == "Bat" ? st.arena.bit_water : 0) << spirit;
+  }
+}
+
 TEST(EvoSpawners, DeadFurnaceStillLandsItsSpirits) {
   EvoBoard2 e = evo_board();
   BattleState& st = *e.b.st;
