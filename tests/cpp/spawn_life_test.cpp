@@ -325,19 +325,25 @@ TEST(EvoSpawners, WitchWavesEvery140Ticks) {
   EXPECT_TRUE(made_by(e.b, heir).empty());
 }
 
-TEST(EvoSpawners, FurnaceLaunchesAtItsRhythm) {
-  EvoBoard2 e = evo_board();
-  BattleState& st = *e.b.st;
-  const std::uint32_t k = e.furnace.index;
+// The run the furnace's creation makes.
+FurnaceRun furnace_run(const BattleState& st, EntityId id) {
+  const std::uint32_t k = id.index;
   FurnaceRun run;
-  run.id = e.furnace;
-  run.team = Team::Blue;
+  run.id = id;
+  run.team = st.ents.team[k];
   run.card = st.ents.card[k];
   run.level = st.ents.level[k];
   run.seq = st.ents.team_seq[k];
   run.at = st.ents.pos[k];
   run.right = true;
-  st.evo.furnaces.push_back(run);
+  return run;
+}
+
+TEST(EvoSpawners, FurnaceLaunchesAtItsRhythm) {
+  EvoBoard2 e = evo_board();
+  BattleState& st = *e.b.st;
+  const std::uint32_t k = e.furnace.index;
+  st.evo.furnaces.push_back(furnace_run(st, e.furnace));
   const std::uint32_t start = 100;
   std::vector<std::uint32_t> launched;
   std::vector<bool> sides;
@@ -376,14 +382,7 @@ TEST(EvoSpawners, AFurnaceWalkingIdleEndsItsRhythm) {
     edit_cards(e.b, [&](CardDb& db) { card(db, "Knight").evo->furnace->move_ms = move_ms; });
     BattleState& st = *e.b.st;
     const std::uint32_t k = e.furnace.index;
-    FurnaceRun run;
-    run.id = e.furnace;
-    run.team = Team::Blue;
-    run.card = st.ents.card[k];
-    run.level = st.ents.level[k];
-    run.at = st.ents.pos[k];
-    run.right = true;
-    st.evo.furnaces.push_back(run);
+    st.evo.furnaces.push_back(furnace_run(st, e.furnace));
     for (std::size_t i = 0; i < steps.size(); ++i) {
       st.tick = 100 + static_cast<std::uint32_t>(i);
       st.ents.attack_phase[k] = steps[i].phase;
@@ -421,12 +420,7 @@ TEST(EvoSpawners, AFurnacesSpiritsLeaveAndLand) {
     const std::uint32_t k = e.furnace.index;
     if (team == Team::Red) st.ents.team[k] = Team::Red;
     const std::int32_t s = team == Team::Blue ? 1 : -1;
-    FurnaceRun run;
-    run.id = e.furnace;
-    run.team = team;
-    run.card = st.ents.card[k];
-    run.level = st.ents.level[k];
-    run.at = st.ents.pos[k];
+    FurnaceRun run = furnace_run(st, e.furnace);
     run.quick = true;
     run.next = 100;  // due, but the furnace still deploys: no launch
     run.launches = {{100, true}, {99, false}, {101, true}};

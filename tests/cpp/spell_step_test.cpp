@@ -463,6 +463,33 @@ TEST(SpellStep, CaptureRollReleasesBySideAndCount) {
   }
 }
 
+// A 9000-long capture roll over one Red knight, stepped by hand.
+struct OneCaptive {
+  Stepper s = stepper();
+  CaptureRollDef def;
+  Vec2 pos{90000, 300000};
+  std::int32_t travelled = 0;
+  std::uint32_t age = 0;
+  std::vector<Captive> captives;
+
+  explicit OneCaptive(std::int32_t hide) {
+    def.roll_len = 9000;
+    def.roll_speed = 1000;
+    def.hit.radius = 6000;
+    def.hit.hits_ground = true;
+    def.max_units = 1;
+    def.hide_distance = hide;
+    s.b.put(Team::Red, "Knight", {pos.x + 4000, pos.y + 1500});
+  }
+  // One step; the captives it placed.
+  const std::vector<Relocation>& step() {
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    s.st().scratch.outcomes.clear();
+    spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+    return s.st().scratch.outcomes.relocations;
+  }
+};
+
 // How many a capture roll catches, how long it lives and holds them, and its first pull.
 TEST(SpellStep, CaptureRollCountsClocksAndPull) {
   struct Case {
@@ -535,69 +562,38 @@ TEST(SpellStep, CaptureRollCountsClocksAndPull) {
   // A captive joins the roll once the pull brings it within the hide distance, and after the
   // fifth carry whatever its distance.
   for (const std::int32_t hide : {0, 100000}) {
-    Stepper s = stepper();
-    CaptureRollDef def;
-    def.roll_len = 9000;
-    def.roll_speed = 1000;
-    def.hit.radius = 6000;
-    def.hit.hits_ground = true;
-    def.max_units = 1;
-    def.hide_distance = hide;
-    const Vec2 at{90000, 300000};
-    s.b.put(Team::Red, "Knight", {at.x + 4000, at.y + 1500});
-    Vec2 pos = at;
-    std::int32_t travelled = 0;
-    std::uint32_t age = 0;
-    std::vector<Captive> captives;
-    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    OneCaptive c(hide);
     for (std::uint32_t g = 0; g <= 7; ++g) {
-      s.st().scratch.outcomes.clear();
-      spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+      const auto& moves = c.step();
       if (g < 2) continue;
-      ASSERT_EQ(s.st().scratch.outcomes.relocations.size(), 1u) << g;
+      ASSERT_EQ(moves.size(), 1u) << g;
       // The unit is left where it was caught: only the carry's own clock brings it to the roll.
       const bool joined = hide > 0 || g - 1 > 5;
-      EXPECT_EQ(s.st().scratch.outcomes.relocations[0].pos == pos, joined) << hide << " " << g;
-      EXPECT_EQ(captives[0].joined, joined) << hide << " " << g;
+      EXPECT_EQ(moves[0].pos == c.pos, joined) << hide << " " << g;
+      EXPECT_EQ(c.captives[0].joined, joined) << hide << " " << g;
       if (joined) continue;
       // Each carry k pulls the captive its share P[k] / 10000 of its distance at the catch.
       static constexpr std::int64_t kShare[] = {367, 735, 1070, 1300, 1460};
-      const Vec2 u = s.st().ents.pos[captives[0].id.index];
-      const std::int64_t dx = pos.x / 18 - u.x / 18, dy = pos.y / 18 - u.y / 18;
+      const Vec2 u = c.s.st().ents.pos[c.captives[0].id.index];
+      const std::int64_t dx = c.pos.x / 18 - u.x / 18, dy = c.pos.y / 18 - u.y / 18;
       const std::int64_t dist = isqrt_exact(dx * dx + dy * dy);
-      const std::int64_t pull = std::int64_t{captives[0].d0} * kShare[g - 2] / 10000;
+      const std::int64_t pull = std::int64_t{c.captives[0].d0} * kShare[g - 2] / 10000;
       ASSERT_LT(pull, dist) << g;
       const Vec2 want{static_cast<std::int32_t>((u.x / 18 + pull * dx / dist) * 18),
                       static_cast<std::int32_t>((u.y / 18 + pull * dy / dist) * 18)};
-      EXPECT_EQ(s.st().scratch.outcomes.relocations[0].pos, want) << g;
+      EXPECT_EQ(moves[0].pos, want) << g;
     }
   }
   // The hide distance is reached inclusively, and a captive that has joined stays on the roll's
   // point though the roll moves on.
   const auto first_carry = [](std::int32_t hide, bool joined_before) {
-    Stepper s = stepper();
-    CaptureRollDef def;
-    def.roll_len = 9000;
-    def.roll_speed = 1000;
-    def.hit.radius = 6000;
-    def.hit.hits_ground = true;
-    def.max_units = 1;
-    def.hide_distance = hide;
-    const Vec2 at{90000, 300000};
-    s.b.put(Team::Red, "Knight", {at.x + 4000, at.y + 1500});
-    Vec2 pos = at;
-    std::int32_t travelled = 0;
-    std::uint32_t age = 0;
-    std::vector<Captive> captives;
-    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
-    for (int g = 0; g < 3; ++g) {
-      if (g == 2 && joined_before) captives.at(0).joined = true;
-      s.st().scratch.outcomes.clear();
-      spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
-    }
-    const Vec2 to = s.st().scratch.outcomes.relocations.at(0).pos;
-    const std::int64_t ox = std::int64_t{to.x} - pos.x, oy = std::int64_t{to.y} - pos.y;
-    return std::pair{to == pos, static_cast<std::int32_t>(isqrt_exact(ox * ox + oy * oy))};
+    OneCaptive c(hide);
+    c.step();
+    c.step();
+    if (joined_before) c.captives.at(0).joined = true;
+    const Vec2 to = c.step().at(0).pos;
+    const std::int64_t ox = std::int64_t{to.x} - c.pos.x, oy = std::int64_t{to.y} - c.pos.y;
+    return std::pair{to == c.pos, static_cast<std::int32_t>(isqrt_exact(ox * ox + oy * oy))};
   };
   const auto [on_point, left] = first_carry(0, false);
   ASSERT_FALSE(on_point);
