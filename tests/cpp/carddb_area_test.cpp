@@ -557,12 +557,20 @@ TEST(CarddbArea, SelectorFilter) {
   EXPECT_EQ(*plain, (SelectorFilter{false, false, false, false, true, true, true}));
   EXPECT_FALSE(filter(base + R"(,"filter_summoner":true})")->king_tower);
   EXPECT_TRUE(filter(base + R"(,"tags":["NO_CHECKAVOIDANCE","UNTARGETABLE"]})")->skip_untargetable);
+  EXPECT_FALSE(filter(base + R"(,"tags":["NO_CHECKAVOIDANCE","NO_CHECKCOLLISIONS"]})")->skip_untargetable);
+  // Each flag sets its own column.
+  EXPECT_EQ(*filter(base + R"(,"filter_hidden":true})"), (SelectorFilter{true, false, false, false, true, true, true}));
+  EXPECT_EQ(*filter(base + R"(,"filter_underground":true})"), (SelectorFilter{false, true, false, false, true, true, true}));
+  EXPECT_EQ(*filter(base + R"(,"filter_dash_immune":true})"), (SelectorFilter{false, false, true, false, true, true, true}));
+  EXPECT_EQ(*filter(base + R"(,"filter_buildings":true})"), (SelectorFilter{false, false, false, false, false, true, true}));
+  EXPECT_EQ(*filter(base + R"(,"filter_princess_towers":true})"), (SelectorFilter{false, false, false, false, true, false, true}));
   const struct {
     std::string json;
     const char* text;
   } cases[] = {
       {R"({"name":"F","match_type_characters":true,"filter_invisible":true})", "target filter F does not take enemies alone"},
       {R"({"name":"F","match_team_enemy":true})", "target filter F does not take characters"},
+      {base + R"(,"match_team_own":true})", "target filter F does not take enemies alone"},
       {base + R"(,"filter_invisible":true,"filter_flying":true})", "target filter F: FilterInvisible is not simulated"},
       {base + R"(,"filter_cloning":true})", "target filter F: FilterCloning is not simulated"},
       {base + R"(,"tags":["untargetable"]})", "target filter F: the tag untargetable is not simulated"},
