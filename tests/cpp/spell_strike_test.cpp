@@ -59,6 +59,19 @@ TEST(SpellStrike, SelectorFilter) {
        [](BattleState& st, std::uint32_t s) { st.ents.hide[s] = HideState::Rising; }, true},
       {"under ground, skipped", Troop, [](SelectorFilter& f) { f.skip_underground = true; },
        [](BattleState& st, std::uint32_t s) { st.ents.tunnel_dest[s] = Vec2{1, 1}; }, false},
+      // Where a unit under ground is an ordinary troop to spells, only the filter passes it over.
+      {"under ground, an ordinary troop, skipped", Troop, [](SelectorFilter& f) { f.skip_underground = true; },
+       [](BattleState& st, std::uint32_t s) {
+         st.calib.spawn_pathfind_body = SpawnPathfindBody::OrdinaryTroop;
+         st.ents.tunnel_dest[s] = Vec2{1, 1};
+       },
+       false},
+      {"under ground, an ordinary troop, not skipped", Troop, none,
+       [](BattleState& st, std::uint32_t s) {
+         st.calib.spawn_pathfind_body = SpawnPathfindBody::OrdinaryTroop;
+         st.ents.tunnel_dest[s] = Vec2{1, 1};
+       },
+       true},
       {"dash immune, skipped", Troop, [](SelectorFilter& f) { f.skip_dash_immune = true; },
        [](BattleState& st, std::uint32_t s) { st.ents.dash_immune_until[s] = st.tick + 1; }, false},
       {"dash immunity over this tick", Troop, [](SelectorFilter& f) { f.skip_dash_immune = true; },
