@@ -182,6 +182,8 @@ TEST(SpellStrike, HighestHpPick) {
     EXPECT_EQ(shot.src_level, 11);
     EXPECT_EQ(shot.firer_card, b.row("Lightning"));
     EXPECT_EQ(shot.buff, (BuffApply{0, 600}));
+    EXPECT_TRUE(shot.hits_air);
+    EXPECT_TRUE(shot.hits_ground);
   }
   // The shipped reach: 170 millitiles past the radius, now and after this tick's step.
   {
@@ -234,11 +236,13 @@ TEST(SpellStrike, CatchAndLaser) {
   SelectorDef sel;
   sel.buffs = {BuffApply{0, 700}, BuffApply{1, 800}};
   sel.limits = {1};
+  sel.ground = GroundDef{300, 1000};
   const Spell sp{Team::Blue, b.row("Lightning"), 11, 0, 0, StrikesMotion{kAt, 1000, 0, 0, {}}, 0, 0};
   StrikesMotion m = std::get<StrikesMotion>(sp.motion);
   spell::SpellPass pass = spell::battle_pass(st, *b.db);
   spell::catch_strike(pass, sp, m, d, sel);
   EXPECT_EQ(m.struck, (std::vector<EntityId>{shielded}));
+  EXPECT_TRUE(st.effects.grounds.empty()) << "only a flier is pulled down";
   ASSERT_EQ(st.effects.buffs.size(), 1u);
   EXPECT_EQ(st.effects.buffs[0].buff, 0);
   EXPECT_TRUE(st.effects.buffs[0].reach_hidden) << "the selector does not skip hidden units";
