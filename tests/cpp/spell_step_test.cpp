@@ -631,6 +631,29 @@ TEST(SpellStep, ACaughtFlierIsHeldOnTheGround) {
   EXPECT_EQ(s.st().effects.grounds.size(), 1u) << "never caught twice";
 }
 
+// Under the shipped splash rule every unit a landing reaches takes its buff, not only the nearest.
+TEST(SpellStep, ALandingsBuffGoesOnTheWholeSplash) {
+  for (const TargetBuffOnSplash arm : {TargetBuffOnSplash::WholeSplash, TargetBuffOnSplash::PrimaryTargetOnly}) {
+    Stepper s = stepper({}, [&](Calib& c) { c.target_buff_on_splash = arm; });
+    const Vec2 at{90000, 300000};
+    s.b.put(Team::Red, "Knight", {at.x + 1000, at.y});
+    const EntityId near = s.b.put(Team::Red, "Knight", {at.x - 500, at.y});
+    SpellHit hit;
+    hit.radius = 6000;
+    hit.hits_ground = true;
+    hit.buff = BuffApply{0, 1000};
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    spell::impact(pass.w, Team::Blue, s.b.row("Fireball"), 11, at, hit, 100, 0, {});
+    const auto& buffs = s.st().effects.buffs;
+    if (arm == TargetBuffOnSplash::WholeSplash) {
+      EXPECT_EQ(buffs.size(), 2u);
+    } else {
+      ASSERT_EQ(buffs.size(), 1u);
+      EXPECT_EQ(buffs[0].target, near);
+    }
+  }
+}
+
 TEST(SpellStep, CrownTowerSquareReach) {
   struct Case {
     std::int32_t radius;
