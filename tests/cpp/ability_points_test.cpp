@@ -77,6 +77,52 @@ TEST(PickNearest, SkipsWhatASlapCannotTake) {
   EXPECT_FALSE(b.st->pick_nearest(hero.index, 9000 - r - 18, {}));
 }
 
+// A buff row that makes its holder invisible.
+std::uint16_t invisible_buff(const CardDb& db) {
+  for (std::size_t k = 0; k < db.buffs.size(); ++k)
+    if (db.buffs[k].invisible) return static_cast<std::uint16_t>(k);
+  internal_failure("the card table has no invisibility buff");
+}
+
+TEST(WarpTarget, SkipsWhatAWarpCannotTake) {
+  struct Case {
+    const char* what;
+    void (*edit)(Board&, std::uint32_t);
+    bool taken;
+  } cases[] = {
+      {"a plain enemy troop", [](Board&, std::uint32_t) {}, true},
+      {"a jumping troop", [](Board& b, std::uint32_t s) { b.st->ents.jumping[s] = true; }, false},
+      {"a troop under ground", [](Board& b, std::uint32_t s) { b.st->ents.tunnel_dest[s] = Vec2{1, 1}; }, false},
+      {"a troop with no hitpoints", [](Board& b, std::uint32_t s) { b.st->ents.hp[s] = 0; }, false},
+      {"a rider on a live carrier",
+       [](Board& b, std::uint32_t s) {
+         b.st->ents.attached_to[s] = b.put(Team::Red, "Cannon", {kAt.x, kAt.y + 60000});
+       },
+       false},
+      {"a rider whose carrier is gone",
+       [](Board& b, std::uint32_t s) {
+         const EntityId carrier = b.put(Team::Red, "Cannon", {kAt.x, kAt.y + 60000});
+         b.st->ents.attached_to[s] = carrier;
+         b.st->ents.remove(carrier);
+       },
+       true},
+      {"an invisible troop",
+       [](Board& b, std::uint32_t s) {
+         BuffSlot& slot = b.st->ents.buff(s, 0);
+         slot.id = static_cast<std::uint16_t>(invisible_buff(*b.db) + 1);
+         slot.ms = 5000;
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    Board b = open_board();
+    const EntityId hero = b.put(Team::Blue, "Knight", kAt);
+    const EntityId v = b.put(Team::Red, "Knight", {kAt.x + 9000, kAt.y});
+    c.edit(b, v.index);
+    EXPECT_EQ(b.st->warp_target(hero.index), c.taken ? std::optional<EntityId>{v} : std::nullopt) << c.what;
+  }
+}
+
 TEST(WarpTarget, LeastMaxHpThenFarthestThenOlder) {
   struct Case {
     const char* what;
@@ -137,10 +183,16 @@ TEST(FreeCellNear, SearchesTowardTheSidesOwnEnd) {
   // Water on the next row up moves Red's answer one further.
   g.mark(col, row + 1, g.arena().bit_water);
   EXPECT_EQ(free_cell_near(g.arena(), e, Team::Red, p, 0, 1, std::nullopt), (Vec2{p.x, (row + 3) * 500}));
-  // Nine blocked rows: the point comes back as passed, unclamped.
-  for (std::int32_t k = 2; k <= 9; ++k) g.mark(col, row + k, g.arena().bit_no_deploy);
+  // The ninth row is the last tried; nine blocked rows give the point back as passed, unclamped.
+  for (std::int32_t k = 2; k <= 8; ++k) g.mark(col, row + k, g.arena().bit_no_deploy);
+  EXPECT_EQ(free_cell_near(g.arena(), e, Team::Red, p, 0, 1, std::nullopt), (Vec2{p.x, (row + 10) * 500}));
+  g.mark(col, row + 9, g.arena().bit_no_deploy);
   const Vec2 off{p.x, p.y};
   EXPECT_EQ(free_cell_near(g.arena(), e, Team::Red, off, 0, 1, std::nullopt), off);
+  // Past the grid's far end a Red search has no row to try: the point comes back unclamped.
+  g.mark(col, g.arena().rows - 1, g.arena().bit_no_deploy);
+  const Vec2 beyond{p.x, g.arena().rows * 500 + 700};
+  EXPECT_EQ(free_cell_near(g.arena(), e, Team::Red, beyond, 0, 1, std::nullopt), beyond);
   // A footprint of three cells tests the rows either side of C.
   Grid w;
   w.mark(col, row, w.arena().bit_no_deploy);
@@ -169,6 +221,10 @@ TEST(FreeCellNear, KeepsAwayFromBuildingsAndTheExtraPoint) {
   const Vec2 moved = free_cell_near(g.arena(), e, Team::Blue, q, 0, 1, std::nullopt);
   EXPECT_EQ(moved.x, q.x);
   EXPECT_LT(moved.y, q.y - r);
+  // The rows the building still reaches are passed over: the first row C out of its reach gives C - 1.
+  std::int32_t c = q.y / 500 - 1;
+  while (std::int64_t{q.y} - std::int64_t{c} * 500 < r) --c;
+  EXPECT_EQ(moved.y, (c - 1) * 500);
 }
 
 TEST(BuildingPoint, KeepsAFreePointAndClampsToTheMargin) {
@@ -201,6 +257,14 @@ TEST(BuildingPoint, KeepsAFreePointAndClampsToTheMargin) {
   EXPECT_EQ(p.x, 150000);
   EXPECT_LT(p.y, 200000 - 2 * b.db->card(b.row("Cannon")).collision_radius);
   EXPECT_EQ(p.y % 18, 0);
+  // Its two searches: one cell from the point, then the unit's footprint of (R + 499) / 500 + 1
+  // cells with reach R from there, R its collision radius in millitiles.
+  const std::int32_t r = b.db->card(b.row("Cannon")).collision_radius / 18;
+  const Vec2 p0{150000 / 18, 200000 / 18};
+  const Vec2 p1 = free_cell_near(b.st->arena, b.st->ents, Team::Blue, p0, 0, 1, std::nullopt);
+  const Vec2 p2 = free_cell_near(b.st->arena, b.st->ents, Team::Blue, p1, r, (r + 499) / 500 + 1, p1);
+  ASSERT_GT((r + 499) / 500 + 1, 1);
+  EXPECT_EQ(p, (Vec2{150000, p2.y * 18}));
 }
 
 }  // namespace ability_points_test

@@ -557,7 +557,15 @@ TEST(CarddbArea, SelectorFilter) {
   EXPECT_EQ(*plain, (SelectorFilter{false, false, false, false, true, true, true}));
   EXPECT_FALSE(filter(base + R"(,"filter_summoner":true})")->king_tower);
   EXPECT_TRUE(filter(base + R"(,"tags":["NO_CHECKAVOIDANCE","UNTARGETABLE"]})")->skip_untargetable);
-  EXPECT_TRUE(filter(base + R"(,"tags":["NO_CHECKCOLLISIONS"]})"));
+  const auto harmless = filter(base + R"(,"tags":["NO_CHECKAVOIDANCE","NO_CHECKCOLLISIONS"]})");
+  ASSERT_TRUE(harmless) << harmless.error();
+  EXPECT_FALSE(harmless->skip_untargetable);
+  // Each flag sets its own column.
+  EXPECT_EQ(*filter(base + R"(,"filter_hidden":true})"), (SelectorFilter{true, false, false, false, true, true, true}));
+  EXPECT_EQ(*filter(base + R"(,"filter_underground":true})"), (SelectorFilter{false, true, false, false, true, true, true}));
+  EXPECT_EQ(*filter(base + R"(,"filter_dash_immune":true})"), (SelectorFilter{false, false, true, false, true, true, true}));
+  EXPECT_EQ(*filter(base + R"(,"filter_buildings":true})"), (SelectorFilter{false, false, false, false, false, true, true}));
+  EXPECT_EQ(*filter(base + R"(,"filter_princess_towers":true})"), (SelectorFilter{false, false, false, false, true, false, true}));
   const struct {
     std::string json;
     const char* text;

@@ -59,7 +59,7 @@ TEST(CarddbConvert, ColumnValues) {
   Tables t;
   t.units["Arch"] = *json::parse(R"({"name":"Arch","raw":{"MultipleProjectiles":3,"AllTargetsHit":true}})");
   auto c = convert(R"({"name":"A","summon_character":"Arch","display_name":"Archers",)" + kTroop +
-                       R"(,"count":0,"sight_range_milli":5500,"no_deploy_size_tiles":[3,4],"projectile":{"name":"Arrow","speed":600,"damage":42,"radius_milli":100},)"
+                       R"(,"count":0,"sight_range_milli":5500,"no_deploy_size_tiles":[3,4],"projectile":{"name":"Arrow","speed":600,"damage":42,"radius_milli":100,"apply_buff_before_damage":true},)"
                        R"("summon_radius_milli":700,"kamikaze":true,"kamikaze_time_ms":250,"death_pushback_milli":10,"projectile_y_offset_milli":250,)"
                        R"("level_scaling":{"reading":"object_rarity_local_1","base_level":1}})",
                    t);
@@ -75,6 +75,7 @@ TEST(CarddbConvert, ColumnValues) {
   EXPECT_EQ(d.projectile->radius, 1800);
   EXPECT_EQ(d.damage, 42);  // the projectile's damage replaces the row's
   EXPECT_TRUE(d.projectile_homing);
+  EXPECT_TRUE(d.attack_buff_first);
   EXPECT_EQ(d.formation.summon_radius, 700 * 18);
   EXPECT_FALSE(d.kamikaze);
   EXPECT_EQ(d.kamikaze_time_ms, 250);

@@ -294,8 +294,10 @@ TEST(HeroRunsStatus, ARampIsLostToStunsStoppedAttacksAndSpentGrace) {
 }
 
 TEST(HeroRunsStatus, ARerollLiftsHealsRollsAndLands) {
-  for (const Team team : {Team::Blue, Team::Red}) {
+  // The second speed unit makes the roll's reach a whole number of steps.
+  for (const auto& [team, unit] : {std::pair{Team::Blue, 18}, std::pair{Team::Red, 18}, std::pair{Team::Blue, 20}}) {
     auto st = battle();
+    st->calib.projectile_speed_to_subtiles_per_tick = unit;
     const std::int32_t s = team == Team::Blue ? 1 : -1;
     const std::uint32_t u = put(*st, "TestReroll", team, Vec2{100000, 200000});
     st->ents.hp[u] = st->ents.max_hp[u] - 200;
@@ -329,11 +331,22 @@ TEST(HeroRunsStatus, ARerollLiftsHealsRollsAndLands) {
       EXPECT_EQ(st->ents.pos[u].y, start.y + s * std::min(reach, d)) << t;
       ASSERT_LT(t, 400u);
     }
+    EXPECT_EQ(t - 1, 105 + static_cast<std::uint32_t>((reach + v - 1) / v)) << "lands once d reaches the reach";
     EXPECT_EQ(st->ents.deploy_ms[u], 700);
     EXPECT_EQ(st->ents.stun_ms[u], 0);
     EXPECT_EQ(st->ents.buff(u, 0).id, 0);
     EXPECT_NE(st->ents.buff(u, 1).id, 0);
   }
+  // Each lift step is the offset's whole share per tick, in millitiles: 400 / 3 = 133 at 60 ms.
+  auto st = battle();
+  st->calib.tick_ms = 60;
+  const std::uint32_t u = put(*st, "TestReroll", Team::Blue, Vec2{100000, 200000});
+  st->warps.rerolls = {RerollRun{st->ents.id_of(u), row("TestReroll"), 11, 100}};
+  for (std::uint32_t t = 100; t <= 102; ++t) {
+    st->tick = t;
+    st->reroll_pass();
+  }
+  EXPECT_EQ(st->ents.pos[u].y, 200000 + 2 * 133 * 18);
 }
 
 // From beside the edge it rolls toward, the hero lifts and rolls up to that edge and no further.

@@ -56,6 +56,22 @@ Fixture build(bool run_abilities) {
   hero("Deflect", ability(effect::Deflect{{}, 120, 0, 0}, 2, 130, 0));
   hero("Late", ability(effect::SelfBuff{}, 2, 0, 5000));
   hero("Level", ability(effect::LevelUp{{1}, 0, {}}));
+  // The other abilities that fire at their floored trigger time, each on a form of its own; a
+  // form that carries its ability only as the unit the ability names names itself.
+  for (auto [name, e] : std::vector<std::pair<std::string, AbilityEffect>>{
+           {"SlowDecoy", effect::DecoyWarp{}}, {"SlowSiege", effect::Siege{}}, {"SlowLane", effect::LaneSwitch{}},
+           {"SlowSoul", effect::SoulSummon{}}, {"SlowFlag", effect::FlagSpawns{}}, {"SlowGuard", effect::Guard{}},
+           {"SlowTether", effect::Tether{}}, {"SlowReroll", effect::ReRoll{}}, {"SlowDismount", effect::Dismount{}},
+           {"SlowLevel", effect::LevelUp{{1}, 0, {}}}}) {
+    const auto own = static_cast<CardRow>(db.cards.size() + 1);  // after its base card
+    if (auto* f = std::get_if<effect::FlagSpawns>(&e)) {
+      f->flag = own;
+      f->window_ms = 1000000;
+    }
+    if (auto* t = std::get_if<effect::Tether>(&e)) t->unit = own;
+    if (auto* r = std::get_if<effect::ReRoll>(&e)) r->unit = own;
+    hero(name, ability(e, 2, 0, 275));
+  }
   DashDef timed;
   timed.constant_time_ms = 500;
   hero("Timed", ability(effect::SelfBuff{}, 2, 0, 5000), timed);
@@ -249,7 +265,10 @@ TEST(Press, APressPaysSpendsAndSchedules) {
   };
   // 275 ms floors to 250; most abilities fire a tick later.
   for (const Case c : {Case{"SlowForm", 300}, Case{"SlowBackForm", 250}, Case{"QuickForm", 50}, Case{"QuickBackForm", 0},
-                       Case{"LevelForm", 0}, Case{"BuffForm", 50}}) {
+                       Case{"LevelForm", 0}, Case{"BuffForm", 50}, Case{"SlowDecoyForm", 250}, Case{"SlowSiegeForm", 250},
+                       Case{"SlowLaneForm", 250}, Case{"SlowSoulForm", 250}, Case{"SlowFlagForm", 250},
+                       Case{"SlowGuardForm", 250}, Case{"SlowTetherForm", 250}, Case{"SlowRerollForm", 250},
+                       Case{"SlowDismountForm", 250}, Case{"SlowLevelForm", 250}}) {
     auto st = battle({c.form});
     const EntityId hero = put(*st, c.form);
     const std::int64_t before = st->players[0].mana;

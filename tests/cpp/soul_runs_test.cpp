@@ -83,6 +83,21 @@ TEST(SoulRun, OneOrTwoSoulsShuffleNothingButStillDraw) {
     BattleState& st = *s.b.st;
     const std::int32_t v = std::max(count - 1, 1);
     const auto want = after_draws(st, 100 * v);
+    // The shuffle swaps the entries at each pair of draws, taken as magnitudes modulo v.
+    std::vector<std::uint8_t> shuffled;
+    for (std::int32_t i = 0; i < v; ++i) shuffled.push_back(static_cast<std::uint8_t>(i));
+    {
+      std::optional<std::uint32_t> client = st.client_rng;
+      Rng rng = st.rng;
+      const auto next = [&] {
+        const auto x = static_cast<std::int32_t>(client_draw(client, rng));
+        return static_cast<std::uint32_t>(x < 0 ? -std::int64_t{x} : x) % static_cast<std::uint32_t>(v);
+      };
+      for (std::int32_t k = 0; k < 50 * v; ++k) {
+        const std::uint32_t i = next(), j = next();
+        std::swap(shuffled[i], shuffled[j]);
+      }
+    }
     run_ticks(st, kMade, kMade + 1);
     ASSERT_EQ(st.warps.soul_runs.size(), 1u) << count;
     const auto& order = st.warps.soul_runs[0].order;
@@ -94,6 +109,7 @@ TEST(SoulRun, OneOrTwoSoulsShuffleNothingButStillDraw) {
     if (count <= 2) {
       EXPECT_EQ(order, std::vector<std::uint8_t>{0});
     }
+    EXPECT_EQ(order, shuffled) << count;
     // The order is made once.
     run_ticks(st, kMade + 2, kMade + 3);
     EXPECT_EQ(st.client_rng, want);
@@ -123,6 +139,24 @@ TEST(SoulRun, SoulsFallDueFromTheFireNotFromEachOther) {
     for (auto& t : laid) t -= kMade;
     EXPECT_EQ(laid, c.laid) << c.what;
     EXPECT_EQ(s.b.st->warps.soul_runs.empty(), !c.goes_on) << c.what;
+  }
+}
+
+// Soul i lies at the angle of order[(i + 38) mod v], its share of the circle, at the minimum
+// radius when the ring leaves no room past the soul's own radius.
+TEST(SoulRun, EachSoulTakesItsAngleFromTheOrderAndTheRingsInnerEdge) {
+  const Board probe = board();
+  const std::int32_t skeleton = probe.db->card(*probe.db->find("Skeleton")).collision_radius;
+  Souls s = souls(4, [&](effect::SoulSummon& d) { d.area_radius = d.min_radius + skeleton; });
+  BattleState& st = *s.b.st;
+  run_ticks(st, kMade, kMade + 1);
+  const std::vector<std::uint8_t> order = st.warps.soul_runs.at(0).order;
+  ASSERT_EQ(order.size(), 3u);
+  run_ticks(st, kMade + 2, kMade + 30);
+  ASSERT_EQ(st.released.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec2 off = st.soul_offset(18000 / 18, order[(i + 38) % 3] * 120);
+    EXPECT_EQ(st.released[i].pos, (Vec2{kAt.x + off.x, kAt.y + off.y})) << i;
   }
 }
 
@@ -220,6 +254,47 @@ TEST(SoulRun, RefusedPointsTakeOneRandomRetry) {
   const std::int32_t cr = t.b.st->ents.radius[cannon.index];
   EXPECT_TRUE(t.b.st->soul_point_refused({kAt.x + 40000 - cr - r + 1, kAt.y}, r));
   EXPECT_FALSE(t.b.st->soul_point_refused({kAt.x + 40000 - cr - r, kAt.y}, r)) << "strictly closer";
+
+  // A death bomb still burning in its flight refuses a point within both radii; one that has
+  // gone off (no delay left) does not.
+  {
+    Souls v = souls(2);
+    BattleState& sv = *v.b.st;
+    std::optional<CardRow> bomb;
+    for (CardRow c = 0; c < v.b.db->cards.size() && !bomb; ++c)
+      if (v.b.db->card(c).summon_only && v.b.db->card(c).spell) bomb = c;
+    ASSERT_TRUE(bomb);
+    const std::int32_t br = v.b.db->card(*bomb).collision_radius;
+    const Vec2 fuse{open.x + r + br - 1, open.y};
+    for (const std::int32_t delay : {50, 0}) {
+      sv.spells = {Spell{Team::Red, *bomb, 11, 100, 0, FlightMotion{fuse, fuse, Vec2{}, delay}, 0, 0}};
+      EXPECT_EQ(sv.soul_point_refused(open, r), delay > 0) << delay;
+    }
+  }
+
+  // The retry lies at the angle of its first draw and the distance of its second, each taken as
+  // a magnitude, around the hero.
+  {
+    Souls probe = souls(2);
+    run_ticks(*probe.b.st, kMade, kMade + 9);
+    std::optional<std::uint32_t> client = probe.b.st->client_rng;
+    Rng rng = probe.b.st->rng;
+    const auto magnitude = [&] {
+      const auto x = static_cast<std::int32_t>(client_draw(client, rng));
+      return static_cast<std::uint32_t>(x < 0 ? -std::int64_t{x} : x);
+    };
+    magnitude();  // the first point's distance
+    const auto angle = static_cast<std::int32_t>(magnitude() % 360u);
+    const auto dist = static_cast<std::int32_t>(magnitude() % (54000u / 18u));
+    run_ticks(*probe.b.st, kMade + 10, kMade + 10);
+    ASSERT_EQ(probe.b.st->released.size(), 1u);
+    Souls blocked = souls(2);
+    blocked.b.put(Team::Red, "Cannon", probe.b.st->released[0].pos);
+    run_ticks(*blocked.b.st, kMade, kMade + 10);
+    ASSERT_EQ(blocked.b.st->released.size(), 1u);
+    const Vec2 off = blocked.b.st->soul_offset(dist, angle);
+    EXPECT_EQ(blocked.b.st->released[0].pos, (Vec2{kAt.x + off.x, kAt.y + off.y}));
+  }
 
   // A soul laid on the building draws twice more for its retry.
   Souls u = souls(2, [](effect::SoulSummon& d) { d.min_radius = 0; d.area_radius = 0; });

@@ -301,24 +301,49 @@ TEST(EvoSpawners, WitchWavesEvery140Ticks) {
     }
   }
   EXPECT_EQ(waves, (std::vector<std::uint32_t>{30, 170, 310}));
-  st.ents.remove(e.witch);
+  // A wave's units stand deployed, carry the Witch's source (its card when it has none) and take
+  // their first update at once: they have a foe in sight before the tick ends.
+  const EntityId foe = e.b.put(Team::Red, "Knight", {90000, 106000});
+  st.ents.source[e.witch.index] = e.b.row("Knight");
+  const std::size_t before = made_by(e.b, e.witch).size();
+  st.tick = 450;
   st.evo_spawner_pass();
-  EXPECT_TRUE(st.evo.witch_waves.empty());
+  const auto made = made_by(e.b, e.witch);
+  ASSERT_EQ(made.size(), before + 2);
+  for (const std::uint32_t m : made) EXPECT_EQ(st.ents.deploy_ms[m], 0);
+  EXPECT_EQ(st.ents.source[made.front()], e.b.row("Witch"));
+  EXPECT_EQ(st.ents.source[made.back()], e.b.row("Knight"));
+  EXPECT_EQ(st.ents.target[made.back()], foe);
+  st.ents.remove(foe);
+  // The row goes with its unit, even when another Witch has taken the slot since.
+  st.ents.remove(e.witch);
+  const EntityId heir = e.b.put(Team::Blue, "Witch", {90000, 100000});
+  ASSERT_EQ(heir.index, e.witch.index);
+  st.tick = 600;
+  st.evo_spawner_pass();
+  for (const IdU32& row : st.evo.witch_waves) EXPECT_NE(row.first, e.witch);
+  EXPECT_TRUE(made_by(e.b, heir).empty());
+}
+
+// The run the furnace's creation makes.
+FurnaceRun furnace_run(const BattleState& st, EntityId id) {
+  const std::uint32_t k = id.index;
+  FurnaceRun run;
+  run.id = id;
+  run.team = st.ents.team[k];
+  run.card = st.ents.card[k];
+  run.level = st.ents.level[k];
+  run.seq = st.ents.team_seq[k];
+  run.at = st.ents.pos[k];
+  run.right = true;
+  return run;
 }
 
 TEST(EvoSpawners, FurnaceLaunchesAtItsRhythm) {
   EvoBoard2 e = evo_board();
   BattleState& st = *e.b.st;
   const std::uint32_t k = e.furnace.index;
-  FurnaceRun run;
-  run.id = e.furnace;
-  run.team = Team::Blue;
-  run.card = st.ents.card[k];
-  run.level = st.ents.level[k];
-  run.seq = st.ents.team_seq[k];
-  run.at = st.ents.pos[k];
-  run.right = true;
-  st.evo.furnaces.push_back(run);
+  st.evo.furnaces.push_back(furnace_run(st, e.furnace));
   const std::uint32_t start = 100;
   std::vector<std::uint32_t> launched;
   std::vector<bool> sides;
@@ -338,6 +363,110 @@ TEST(EvoSpawners, FurnaceLaunchesAtItsRhythm) {
   st.ents.spawn_ms[k] = 500;
   st.spawner_pass();
   EXPECT_EQ(st.ents.spawn_ms[k], 500);
+}
+
+// Walking idle for its move time ends a furnace's quick rhythm and holds its ordinary spawner for
+// its delay and a tick; walking while it attacks, or standing, counts nothing. The rhythm starts
+// when an attack starts, not on each tick of one.
+TEST(EvoSpawners, AFurnaceWalkingIdleEndsItsRhythm) {
+  struct Step {
+    AttackPhase phase;
+    bool walks;
+    std::uint32_t moving;
+    bool quick;
+    std::uint32_t hold_until;
+    std::uint32_t next = 112;  // the first launch: 600 ms after the attack's start at tick 100
+  };
+  const auto run_steps = [](std::int32_t move_ms, const std::vector<Step>& steps) {
+    EvoBoard2 e = evo_board();
+    edit_cards(e.b, [&](CardDb& db) { card(db, "Knight").evo->furnace->move_ms = move_ms; });
+    BattleState& st = *e.b.st;
+    const std::uint32_t k = e.furnace.index;
+    st.evo.furnaces.push_back(furnace_run(st, e.furnace));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      st.tick = 100 + static_cast<std::uint32_t>(i);
+      st.ents.attack_phase[k] = steps[i].phase;
+      if (steps[i].walks) st.ents.pos[k].x += 18;
+      st.furnace_pass();
+      const FurnaceRun& r = st.evo.furnaces.at(0);
+      EXPECT_EQ(r.moving, steps[i].moving) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.quick, steps[i].quick) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.hold_until, steps[i].hold_until) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.next, steps[i].next) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.attacking, steps[i].phase != AttackPhase::Idle) << move_ms << " tick " << st.tick;
+      EXPECT_EQ(r.at, st.ents.pos[k]);
+    }
+  };
+  const AttackPhase idle = AttackPhase::Idle, windup = AttackPhase::Windup;
+  // 150 ms: three passes; the hold lasts 1000 ms (20 ticks) and one more.
+  run_steps(150, {{windup, true, 0, true, 0},
+                  {idle, true, 1, true, 0},
+                  {idle, false, 0, true, 0},
+                  {idle, true, 1, true, 0},
+                  {idle, true, 2, true, 0},
+                  {idle, true, 3, false, 105 + 20 + 1}});
+  // With no move time the rhythm ends on every pass that does not walk; the attack going on does
+  // not start it again.
+  run_steps(0, {{windup, false, 0, false, 100 + 21}, {windup, false, 0, false, 101 + 21}, {windup, false, 0, false, 102 + 21}});
+}
+
+// Launches whose tick has come leave, whatever the deploy timer, and land ten ticks later beside
+// and behind the furnace, right or left in its own frame; a ground spirit over water lands on
+// the nearest land, a flying one where it falls.
+TEST(EvoSpawners, AFurnacesSpiritsLeaveAndLand) {
+  for (const Team team : {Team::Blue, Team::Red}) {
+    EvoBoard2 e = evo_board();
+    BattleState& st = *e.b.st;
+    const std::uint32_t k = e.furnace.index;
+    if (team == Team::Red) st.ents.team[k] = Team::Red;
+    const std::int32_t s = team == Team::Blue ? 1 : -1;
+    FurnaceRun run = furnace_run(st, e.furnace);
+    run.quick = true;
+    run.next = 100;  // due, but the furnace still deploys: no launch
+    run.launches = {{100, true}, {99, false}, {101, true}};
+    st.evo.furnaces.push_back(run);
+    st.ents.deploy_ms[k] = 500;
+    st.tick = 100;
+    st.furnace_pass();
+    const FurnaceRun& r = st.evo.furnaces.at(0);
+    const Vec2 p = st.ents.pos[k];
+    EXPECT_EQ(r.launches, (std::vector<TickFlag>{{101, true}}));
+    EXPECT_EQ(r.landings, (std::vector<TickPoint>{{110, Vec2{p.x + s * 1800, p.y - s * 1800}},
+                                                  {110, Vec2{p.x - s * 1800, p.y - s * 1800}}}));
+    st.tick = 109;
+    st.ents.remove(e.furnace);
+    st.furnace_pass();
+    ASSERT_EQ(st.evo.furnaces.size(), 1u) << "its spirits are still to land";
+    EXPECT_TRUE(st.evo.furnaces[0].launches.empty()) << "a dead furnace launches no more";
+    st.tick = 110;
+    st.furnace_pass();
+    EXPECT_TRUE(st.evo.furnaces.empty());
+    EXPECT_EQ(made_by(e.b, e.furnace).size(), 2u);
+  }
+  // Over water: the ground Skeleton is put on land, a flying Bat where it fell.
+  for (const char* spirit : {"Skeleton", "Bat"}) {
+    EvoBoard2 e = evo_board();
+    edit_cards(e.b, [&](CardDb& db) { card(db, "Knight").evo->furnace->spirit = *db.find(spirit); });
+    BattleState& st = *e.b.st;
+    Vec2 wet{-1, -1};
+    for (std::int32_t y = 0; y < st.arena.height && wet.x < 0; y += 1800)
+      for (std::int32_t x = 0; x < st.arena.width && wet.x < 0; x += 1800)
+        if (st.arena.bits_at({x, y}) & st.arena.bit_water) wet = {x, y};
+    ASSERT_GE(wet.x, 0);
+    FurnaceRun run;
+    run.id = e.furnace;
+    run.card = st.ents.card[e.furnace.index];
+    run.level = 11;
+    run.landings = {{10, wet}};
+    st.evo.furnaces.push_back(run);
+    st.tick = 10;
+    st.furnace_pass();
+    const auto made = made_by(e.b, e.furnace);
+    ASSERT_EQ(made.size(), 1u) << spirit;
+    const Vec2 at = st.ents.pos[made[0]];
+    EXPECT_EQ(at == wet, std::string(spirit) == "Bat") << spirit;
+    EXPECT_EQ(st.arena.bits_at(at) & st.arena.bit_water, std::string(spirit) == "Bat" ? st.arena.bit_water : 0) << spirit;
+  }
 }
 
 TEST(EvoSpawners, DeadFurnaceStillLandsItsSpirits) {

@@ -411,6 +411,85 @@ TEST(SpellStep, CaptureRollCatchesCarriesAndReleases) {
   EXPECT_EQ(moves[0].unit, caught[0]) << "released in creation order";
 }
 
+// Where a capture roll drops what it holds, by its side and by how many live captives it has.
+TEST(SpellStep, CaptureRollReleasesBySideAndCount) {
+  struct Case {
+    const char* name;
+    Team team;
+    int knights;
+    bool one_dies;  // the last knight dies while carried
+    std::vector<std::int32_t> drop;  // each release's y off the roll's point, in creation order
+  };
+  const std::vector<Case> cases = {
+      {"two, Blue", Team::Blue, 2, false, {2700, -2700}},
+      {"three, Red", Team::Red, 3, false, {-2700, 2700, 0}},
+      {"one, Red", Team::Red, 1, false, {0}},
+      {"three, one dead on the way", Team::Blue, 3, true, {2700, -2700}},
+  };
+  for (const Case& c : cases) {
+    Stepper s = stepper();
+    CaptureRollDef def;
+    def.roll_len = 4000;
+    def.roll_speed = 1000;
+    def.hit.radius = 6000;
+    def.hit.hits_ground = true;
+    def.hit.only_enemies = true;
+    def.max_units = 3;
+    const std::int32_t f = c.team == Team::Blue ? 1 : -1;
+    const Vec2 at{90000, 280000};
+    std::vector<EntityId> knights;
+    for (int i = 0; i < c.knights; ++i)
+      knights.push_back(s.b.put(other_side(c.team), "Knight", {at.x - 3000 + 3000 * i, at.y + f * 1500}));
+    Vec2 pos = at;
+    std::int32_t travelled = 0;
+    std::uint32_t age = 0;
+    std::vector<Captive> captives;
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    bool on = true;
+    for (int step = 1; on && step <= 10; ++step) {
+      s.st().scratch.outcomes.clear();
+      if (step == 3 && c.one_dies) s.st().ents.remove(knights.back());
+      on = spell::step_capture_roll(pass, c.team, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+      const std::size_t live = c.one_dies && step >= 3 ? knights.size() - 1 : knights.size();
+      if (step == 3) EXPECT_EQ(s.st().scratch.outcomes.relocations.size(), live) << c.name << ": a carry";
+    }
+    EXPECT_EQ(pos, (Vec2{at.x, at.y + f * 4000})) << c.name;
+    const auto& moves = s.st().scratch.outcomes.relocations;
+    ASSERT_EQ(moves.size(), c.drop.size()) << c.name;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      EXPECT_EQ(moves[i].unit, knights[i]) << c.name;
+      EXPECT_EQ(moves[i].pos, (Vec2{pos.x, pos.y + c.drop[i]})) << c.name << " " << i;
+    }
+  }
+}
+
+// A 9000-long capture roll over one Red knight, stepped by hand.
+struct OneCaptive {
+  Stepper s = stepper();
+  CaptureRollDef def;
+  Vec2 pos{90000, 300000};
+  std::int32_t travelled = 0;
+  std::uint32_t age = 0;
+  std::vector<Captive> captives;
+
+  explicit OneCaptive(std::int32_t hide) {
+    def.roll_len = 9000;
+    def.roll_speed = 1000;
+    def.hit.radius = 6000;
+    def.hit.hits_ground = true;
+    def.max_units = 1;
+    def.hide_distance = hide;
+    s.b.put(Team::Red, "Knight", {pos.x + 4000, pos.y + 1500});
+  }
+  // One step; the captives it placed.
+  const std::vector<Relocation>& step() {
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    s.st().scratch.outcomes.clear();
+    spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+    return s.st().scratch.outcomes.relocations;
+  }
+};
+
 // How many a capture roll catches, how long it lives and holds them, and its first pull.
 TEST(SpellStep, CaptureRollCountsClocksAndPull) {
   struct Case {
@@ -483,32 +562,44 @@ TEST(SpellStep, CaptureRollCountsClocksAndPull) {
   // A captive joins the roll once the pull brings it within the hide distance, and after the
   // fifth carry whatever its distance.
   for (const std::int32_t hide : {0, 100000}) {
-    Stepper s = stepper();
-    CaptureRollDef def;
-    def.roll_len = 9000;
-    def.roll_speed = 1000;
-    def.hit.radius = 6000;
-    def.hit.hits_ground = true;
-    def.max_units = 1;
-    def.hide_distance = hide;
-    const Vec2 at{90000, 300000};
-    s.b.put(Team::Red, "Knight", {at.x + 4000, at.y + 1500});
-    Vec2 pos = at;
-    std::int32_t travelled = 0;
-    std::uint32_t age = 0;
-    std::vector<Captive> captives;
-    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    OneCaptive c(hide);
     for (std::uint32_t g = 0; g <= 7; ++g) {
-      s.st().scratch.outcomes.clear();
-      spell::step_capture_roll(pass, Team::Blue, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
+      const auto& moves = c.step();
       if (g < 2) continue;
-      ASSERT_EQ(s.st().scratch.outcomes.relocations.size(), 1u) << g;
+      ASSERT_EQ(moves.size(), 1u) << g;
       // The unit is left where it was caught: only the carry's own clock brings it to the roll.
       const bool joined = hide > 0 || g - 1 > 5;
-      EXPECT_EQ(s.st().scratch.outcomes.relocations[0].pos == pos, joined) << hide << " " << g;
-      EXPECT_EQ(captives[0].joined, joined) << hide << " " << g;
+      EXPECT_EQ(moves[0].pos == c.pos, joined) << hide << " " << g;
+      EXPECT_EQ(c.captives[0].joined, joined) << hide << " " << g;
+      if (joined) continue;
+      // Each carry k pulls the captive its share P[k] / 10000 of its distance at the catch.
+      static constexpr std::int64_t kShare[] = {367, 735, 1070, 1300, 1460};
+      const Vec2 u = c.s.st().ents.pos[c.captives[0].id.index];
+      const std::int64_t dx = c.pos.x / 18 - u.x / 18, dy = c.pos.y / 18 - u.y / 18;
+      const std::int64_t dist = isqrt_exact(dx * dx + dy * dy);
+      const std::int64_t pull = std::int64_t{c.captives[0].d0} * kShare[g - 2] / 10000;
+      ASSERT_LT(pull, dist) << g;
+      const Vec2 want{static_cast<std::int32_t>((u.x / 18 + pull * dx / dist) * 18),
+                      static_cast<std::int32_t>((u.y / 18 + pull * dy / dist) * 18)};
+      EXPECT_EQ(moves[0].pos, want) << g;
     }
   }
+  // The hide distance is reached inclusively, and a captive that has joined stays on the roll's
+  // point though the roll moves on.
+  const auto first_carry = [](std::int32_t hide, bool joined_before) {
+    OneCaptive c(hide);
+    c.step();
+    c.step();
+    if (joined_before) c.captives.at(0).joined = true;
+    const Vec2 to = c.step().at(0).pos;
+    const std::int64_t ox = std::int64_t{to.x} - c.pos.x, oy = std::int64_t{to.y} - c.pos.y;
+    return std::pair{to == c.pos, static_cast<std::int32_t>(isqrt_exact(ox * ox + oy * oy))};
+  };
+  const auto [on_point, left] = first_carry(0, false);
+  ASSERT_FALSE(on_point);
+  EXPECT_TRUE(first_carry(left, false).first) << "exactly the hide distance away";
+  EXPECT_FALSE(first_carry(left - 1, false).first);
+  EXPECT_TRUE(first_carry(0, true).first) << "joined before";
 }
 
 TEST(SpellStep, TiersByCount) {
@@ -538,6 +629,29 @@ TEST(SpellStep, ACaughtFlierIsHeldOnTheGround) {
   EXPECT_EQ(m.struck, (std::vector<EntityId>{minion}));
   spell::catch_strike(pass, sp, m, d, sel);
   EXPECT_EQ(s.st().effects.grounds.size(), 1u) << "never caught twice";
+}
+
+// Under the shipped splash rule every unit a landing reaches takes its buff, not only the nearest.
+TEST(SpellStep, ALandingsBuffGoesOnTheWholeSplash) {
+  for (const TargetBuffOnSplash arm : {TargetBuffOnSplash::WholeSplash, TargetBuffOnSplash::PrimaryTargetOnly}) {
+    Stepper s = stepper({}, [&](Calib& c) { c.target_buff_on_splash = arm; });
+    const Vec2 at{90000, 300000};
+    s.b.put(Team::Red, "Knight", {at.x + 1000, at.y});
+    const EntityId near = s.b.put(Team::Red, "Knight", {at.x - 500, at.y});
+    SpellHit hit;
+    hit.radius = 6000;
+    hit.hits_ground = true;
+    hit.buff = BuffApply{0, 1000};
+    spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+    spell::impact(pass.w, Team::Blue, s.b.row("Fireball"), 11, at, hit, 100, 0, {});
+    const auto& buffs = s.st().effects.buffs;
+    if (arm == TargetBuffOnSplash::WholeSplash) {
+      EXPECT_EQ(buffs.size(), 2u);
+    } else {
+      ASSERT_EQ(buffs.size(), 1u);
+      EXPECT_EQ(buffs[0].target, near);
+    }
+  }
 }
 
 TEST(SpellStep, CrownTowerSquareReach) {
@@ -674,6 +788,7 @@ TEST(SpellStep, RollsHitWhatTheirStripCovers) {
     bool first;       // the landing step: hits without moving
     std::int32_t gap;  // from the knight's edge to the strip's front edge, subtiles
     bool hit;
+    RollingHitShape shape = RollingHitShape::ClientMaxYEdgeOpen;
   };
   const Case cases[] = {
       {"a Blue front edge only touching", Team::Blue, false, 0, false},
@@ -681,9 +796,11 @@ TEST(SpellStep, RollsHitWhatTheirStripCovers) {
       {"a Blue front edge overlapping", Team::Blue, false, -1, true},
       {"the landing step does not move", Team::Blue, true, -1, true},
       {"beyond the front edge", Team::Red, false, 1, false},
+      {"a touching edge under the closed circle test", Team::Blue, false, 0, true, RollingHitShape::RectVsCircleEdge},
+      {"beyond it under the closed circle test", Team::Blue, false, 1, false, RollingHitShape::RectVsCircleEdge},
   };
   for (const Case& c : cases) {
-    Stepper s = stepper();
+    Stepper s = stepper({}, [&](Calib& k) { k.rolling_hit_shape = c.shape; });
     const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
     const std::int32_t f = c.team == Team::Blue ? 1 : -1;
     const std::int32_t d = c.first ? 0 : roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
@@ -758,6 +875,17 @@ TEST(SpellStep, RollStripEdgesAndLength) {
     EXPECT_EQ(roll_once(s, pos, travelled, roll.range).second, 1u) << "a centre on the closed front edge";
   }
   {
+    // A building is hit but never pushed.
+    Stepper s = stepper();
+    const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+    ASSERT_TRUE(roll.hit.knockback);
+    s.b.put(Team::Red, "Cannon", {start.x, start.y + 1000});
+    Vec2 pos = start;
+    std::int32_t travelled = 0;
+    EXPECT_EQ(roll_once(s, pos, travelled, roll.range).second, 1u);
+    EXPECT_TRUE(s.st().effects.knocks.empty());
+  }
+  {
     Stepper s{combat_test::board(), {}};
     const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
     Vec2 pos = s.st().ents.pos[s.st().towers[1][1]->index];
@@ -818,6 +946,24 @@ TEST(SpellStep, RollKnocksByDirection) {
       }
     }
   }
+  // Under the centre test the contact point leaves the unit's radius out.
+  Stepper s = stepper({}, [](Calib& c) {
+    c.knock_direction_rolling = D::RadialFromCentre;
+    c.rolling_hit_shape = RollingHitShape::RectContainsCentre;
+  });
+  const auto& roll = *s.b.db->card(s.b.row("Log")).spell->shape.get<shape::Rolling>();
+  const std::int32_t d = roll.speed * s.st().calib.projectile_speed_to_subtiles_per_tick;
+  const Vec2 start{90000, 250000};
+  const std::int32_t y = start.y + roll.half_depth + d / 2;
+  const EntityId knight = s.b.put(Team::Red, "Knight", {start.x + 900, y});
+  Vec2 pos = start;
+  std::int32_t travelled = 0;
+  std::vector<EntityId> hit;
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, roll.range, hit, false);
+  ASSERT_EQ(s.st().effects.knocks.size(), 1u);
+  EXPECT_EQ(std::get<KnockPush>(s.st().effects.knocks[0]).src, (Vec2{start.x / 18, (y - roll.half_depth) / 18}));
+  EXPECT_EQ(hit, std::vector<EntityId>{knight});
 }
 
 TEST(SpellStep, LandingReachFiltersAndKnocks) {

@@ -59,6 +59,19 @@ TEST(SpellStrike, SelectorFilter) {
        [](BattleState& st, std::uint32_t s) { st.ents.hide[s] = HideState::Rising; }, true},
       {"under ground, skipped", Troop, [](SelectorFilter& f) { f.skip_underground = true; },
        [](BattleState& st, std::uint32_t s) { st.ents.tunnel_dest[s] = Vec2{1, 1}; }, false},
+      // Where a unit under ground is an ordinary troop to spells, only the filter passes it over.
+      {"under ground, an ordinary troop, skipped", Troop, [](SelectorFilter& f) { f.skip_underground = true; },
+       [](BattleState& st, std::uint32_t s) {
+         st.calib.spawn_pathfind_body = SpawnPathfindBody::OrdinaryTroop;
+         st.ents.tunnel_dest[s] = Vec2{1, 1};
+       },
+       false},
+      {"under ground, an ordinary troop, not skipped", Troop, none,
+       [](BattleState& st, std::uint32_t s) {
+         st.calib.spawn_pathfind_body = SpawnPathfindBody::OrdinaryTroop;
+         st.ents.tunnel_dest[s] = Vec2{1, 1};
+       },
+       true},
       {"dash immune, skipped", Troop, [](SelectorFilter& f) { f.skip_dash_immune = true; },
        [](BattleState& st, std::uint32_t s) { st.ents.dash_immune_until[s] = st.tick + 1; }, false},
       {"dash immunity over this tick", Troop, [](SelectorFilter& f) { f.skip_dash_immune = true; },
@@ -169,6 +182,8 @@ TEST(SpellStrike, HighestHpPick) {
     EXPECT_EQ(shot.src_level, 11);
     EXPECT_EQ(shot.firer_card, b.row("Lightning"));
     EXPECT_EQ(shot.buff, (BuffApply{0, 600}));
+    EXPECT_TRUE(shot.hits_air);
+    EXPECT_TRUE(shot.hits_ground);
   }
   // The shipped reach: 170 millitiles past the radius, now and after this tick's step.
   {
@@ -221,11 +236,13 @@ TEST(SpellStrike, CatchAndLaser) {
   SelectorDef sel;
   sel.buffs = {BuffApply{0, 700}, BuffApply{1, 800}};
   sel.limits = {1};
+  sel.ground = GroundDef{300, 1000};
   const Spell sp{Team::Blue, b.row("Lightning"), 11, 0, 0, StrikesMotion{kAt, 1000, 0, 0, {}}, 0, 0};
   StrikesMotion m = std::get<StrikesMotion>(sp.motion);
   spell::SpellPass pass = spell::battle_pass(st, *b.db);
   spell::catch_strike(pass, sp, m, d, sel);
   EXPECT_EQ(m.struck, (std::vector<EntityId>{shielded}));
+  EXPECT_TRUE(st.effects.grounds.empty()) << "only a flier is pulled down";
   ASSERT_EQ(st.effects.buffs.size(), 1u);
   EXPECT_EQ(st.effects.buffs[0].buff, 0);
   EXPECT_TRUE(st.effects.buffs[0].reach_hidden) << "the selector does not skip hidden units";

@@ -153,17 +153,18 @@ TEST(BarrelDrop, OnlyADeathBombDropsAndGoneUnitsLeaveTheList) {
   Board b = evo_board();
   const EntityId k = b.put(Team::Blue, "Knight", {100000, 300000});
   set_hp(b, k, 100, 1000);
-  {
-    // A drop card that is no death bomb: nothing this tick, and nothing recorded.
+  // A drop card that is no death bomb (a unit without a spell, a spell that is not summoned):
+  // nothing this tick, and nothing recorded.
+  for (const char* extra : {"Skeleton", "Fireball"}) {
     auto copy = std::make_shared<CardDb>(*b.db);
-    combat_test::card(*copy, "Knight").evo->barrel->extra.unit = *copy->find("Skeleton");
+    combat_test::card(*copy, "Knight").evo->barrel->extra.unit = *copy->find(extra);
     const auto kept = b.db;
     b.db = copy;
     b.st->cards = core_cards_of(copy);
     const std::size_t before = b.st->spells.size();
     b.st->barrel_pass();
-    EXPECT_EQ(b.st->spells.size(), before);
-    EXPECT_TRUE(b.st->evo.barrel_drops.empty());
+    EXPECT_EQ(b.st->spells.size(), before) << extra;
+    EXPECT_TRUE(b.st->evo.barrel_drops.empty()) << extra;
     b.db = kept;
     b.st->cards = core_cards_of(kept);
   }
