@@ -439,6 +439,17 @@ TEST(BattleTick, HandRefill) {
   late->tick_once();
   EXPECT_EQ(late->players[1].hand[2], kEmptyHandSlot);
   EXPECT_EQ(late->players[1].refill_ms, 0);
+  // Two emptied slots: one refill fills the first of them alone.
+  auto two = at_tick(0);
+  PlayerState& red = two->players[1];
+  const std::uint16_t next = red.queue.front();
+  red.hand[1] = kEmptyHandSlot;
+  red.hand[3] = kEmptyHandSlot;
+  red.refill_ms = 0;
+  two->tick_once();
+  EXPECT_EQ(red.hand[1], next);
+  EXPECT_EQ(red.hand[3], kEmptyHandSlot);
+  EXPECT_EQ(red.refill_ms, 1000);
 }
 
 TEST(BattleTick, SpawnPhaseCreatesInQueueOrder) {
