@@ -245,15 +245,21 @@ TEST(FramePath, ASwingHoldsTheWalkByTheAttackCycle) {
   }
 }
 
-// The building a unit attacks is its goal, not an obstacle: the route ends on it.
+// The building a unit attacks is its goal, not an obstacle: the route ends on it, and the walk
+// heads straight for it where the building stands within the walker's look ahead.
 TEST(FramePath, ARouteEndsOnTheBuildingTheUnitAttacks) {
   Board b = field();
   BattleState& st = *b.st;
   const EntityId k = b.put(Team::Blue, "Knight", {100000, 100000});
-  st.ents.target[k.index] = b.put(Team::Red, "Cannon", {100000, 200000});
+  st.ents.speed[k.index] = 20000;
+  const std::int32_t range = b.db->card(b.row("Knight")).range;
+  ASSERT_LT(range + 9000, 2 * st.effective_speed(k.index));
+  const Vec2 at{100000, 100000 + range + st.ents.radius[k.index] + b.db->card(b.row("Cannon")).collision_radius + 9000};
+  st.ents.target[k.index] = b.put(Team::Red, "Cannon", at);
   path(st);
-  EXPECT_EQ(st.ents.route[k.index], std::vector<Vec2>{(Vec2{100000, 200000})});
-  EXPECT_EQ(st.scratch.path_steps[k.index], (Vec2{0, st.effective_speed(k.index)}));
+  EXPECT_EQ(st.ents.route[k.index], std::vector<Vec2>{at});
+  EXPECT_EQ(st.scratch.path_steps[k.index].x, 0);
+  EXPECT_GT(st.scratch.path_steps[k.index].y, 0);
 }
 
 // Nor is the unit it attacks a body to step round, when it stands out of reach straight ahead
