@@ -727,6 +727,24 @@ TEST(DeathSpawn, BuffDeathSpawnPointsStayOnLand) {
     EXPECT_GT(p.y, at.y - 20000);
     EXPECT_EQ(b.st->arena.bits_at(p) & b.st->arena.bit_water, 0) << p.x << "," << p.y;
   }
+  // A flying one, which no ground search moves, is held to the board's edge.
+  Board b = field({}, next_phase);
+  const Vec2 at{90000, 575000};
+  const EntityId victim = b.put(Team::Blue, "Knight", at);
+  std::size_t row = 0;
+  edit_cards(b, [&](CardDb& db) {
+    BuffDef d;
+    d.death_spawn = BuffDeathSpawn{*db.find("Minions"), 1, false, false, false};
+    db.buffs.push_back(d);
+    row = db.buffs.size();
+  });
+  ASSERT_GE(b.db->card(b.row("Minions")).flying_height, 1);
+  b.st->ents.buff(victim.index, 0).id = static_cast<std::uint16_t>(row);
+  b.st->ents.buff(victim.index, 0).src_level = 11;
+  kill(b, {victim});
+  b.st->phase_reap();
+  ASSERT_EQ(b.st->spawn_queue.size(), 1u);
+  EXPECT_EQ(b.st->spawn_queue[0].pos, (Vec2{at.x, b.st->arena.height}));
 }
 
 // The flag is the last unit's of a play: a flag unit plants none itself, and a unit older than
