@@ -258,6 +258,14 @@ TEST(BattleTick, TiebreakStepsOnlyUnderHpDrain) {
   st->tick_once();
   EXPECT_TRUE(st->ents.alive[6]);
   EXPECT_EQ(st->ents.hp[0], 2400);
+  // Nor on the tick the drain arm clears the board, nor on one it drains.
+  for (const std::uint32_t tick : {6002u, 6067u}) {
+    a.start_tick = tick;
+    auto late = reset_or_die(a, &none);
+    late->tick_once();
+    EXPECT_TRUE(late->ents.alive[6]) << tick;
+    EXPECT_EQ(late->ents.hp[0], 2400) << tick;
+  }
 }
 
 TEST(BattleTick, TowerDeathsAndCrowns) {
