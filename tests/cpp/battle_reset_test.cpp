@@ -207,9 +207,11 @@ TEST(BattleReset, TowerLadder) {
   auto a = plain_args();
   a.tower_levels = std::vector<std::int32_t>{3, 11};
   c.tower_hp_pct = TowerPercents{10, 8, 5};
+  c.tower_dmg_pct = TowerPercents{0, 0, 0};
   c.tower_ladder_cap_level = 9;
   const auto st = reset_or_die(a, &c);
   EXPECT_EQ(st->ents.hp[0], 2400 * 121 / 100);  // 100 -> 110 -> 121
+  EXPECT_EQ(st->ents.damage[0], st->card_of(st->ents.card[0]).damage);  // the damage ladder's own rates
   EXPECT_EQ(st->ents.hp[1], 1400 * 116 / 100);  // 100 -> 108 -> 116
   // Red at 11: eight levels at the king rate up to the cap, then two at the after-cap rate.
   std::int64_t p = 100;
@@ -346,6 +348,10 @@ TEST(BattleReset, HeroesAndEvolutions) {
   ASSERT_EQ(st->players[1].evo.size(), 1u);
   EXPECT_EQ(st->players[1].evo[0], (EvoCounter{2, 13, 0, 2}));
   EXPECT_EQ(st->forms[1][7], 1);
+  // A card in the deck twice, marked twice, has one counter.
+  a.decks[1][6] = a.decks[1][7];
+  a.forms = std::vector<std::vector<std::uint8_t>>{{}, {0, 0, 0, 0, 0, 0, 1, 1}};
+  EXPECT_EQ(reset_or_die(a)->players[1].evo, (std::vector<EvoCounter>{EvoCounter{2, 13, 0, 2}}));
 }
 
 // A champion in the deck twice is one button; heroes and champions together have three.

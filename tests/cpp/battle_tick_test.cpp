@@ -258,6 +258,14 @@ TEST(BattleTick, TiebreakStepsOnlyUnderHpDrain) {
   st->tick_once();
   EXPECT_TRUE(st->ents.alive[6]);
   EXPECT_EQ(st->ents.hp[0], 2400);
+  // Nor on the tick the drain arm clears the board, nor on one it drains.
+  for (const std::uint32_t tick : {6002u, 6067u}) {
+    a.start_tick = tick;
+    auto late = reset_or_die(a, &none);
+    late->tick_once();
+    EXPECT_TRUE(late->ents.alive[6]) << tick;
+    EXPECT_EQ(late->ents.hp[0], 2400) << tick;
+  }
 }
 
 TEST(BattleTick, TowerDeathsAndCrowns) {
@@ -439,6 +447,17 @@ TEST(BattleTick, HandRefill) {
   late->tick_once();
   EXPECT_EQ(late->players[1].hand[2], kEmptyHandSlot);
   EXPECT_EQ(late->players[1].refill_ms, 0);
+  // Two emptied slots: one refill fills the first of them alone.
+  auto two = at_tick(0);
+  PlayerState& red = two->players[1];
+  const std::uint16_t next = red.queue.front();
+  red.hand[1] = kEmptyHandSlot;
+  red.hand[3] = kEmptyHandSlot;
+  red.refill_ms = 0;
+  two->tick_once();
+  EXPECT_EQ(red.hand[1], next);
+  EXPECT_EQ(red.hand[3], kEmptyHandSlot);
+  EXPECT_EQ(red.refill_ms, 1000);
 }
 
 TEST(BattleTick, SpawnPhaseCreatesInQueueOrder) {

@@ -40,6 +40,22 @@ TEST(DeployPlay, PayCycleRecordAndQueue) {
   EXPECT_EQ(st->ents.deploy_ms[6], 1000 - st->calib.tick_ms);
 }
 
+// A delayed play of a card the hand holds twice (a loaded save may) empties the lower slot.
+TEST(DeployPlay, ADelayedPlayTakesTheLowestSlotHoldingItsCard) {
+  auto st = battle({"Knight", "Archer", "Giant", "Minions"});
+  const Fixture& f = fixture();
+  PlayerState& p = st->players[0];
+  p.hand[2] = f.row("Knight");
+  p.refill_ms = 500;  // no refill on the tick of the play
+  st->commands.push_back(
+      PendingCommand{Team::Blue, st->tick, st->tick, 3, DeployCommand{f.row("Knight"), {120000, 200000}}});
+  st->tick_once();
+  ASSERT_EQ(st->run_log.size(), 1u);
+  EXPECT_TRUE(st->run_log[0].ok);
+  EXPECT_EQ(p.hand[0], kEmptyHandSlot);
+  EXPECT_EQ(p.hand[2], f.row("Knight"));
+}
+
 TEST(DeployPlay, MirrorVariantAndEvolutionRecords) {
   auto st = battle({"TestMirror", "TestVariant", "Knight"});
   const Fixture& f = fixture();

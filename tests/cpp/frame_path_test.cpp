@@ -245,6 +245,43 @@ TEST(FramePath, ASwingHoldsTheWalkByTheAttackCycle) {
   }
 }
 
+// The building a unit attacks is its goal, not an obstacle: the route ends on it, and the walk
+// heads straight for it where the building stands within the walker's look ahead.
+TEST(FramePath, ARouteEndsOnTheBuildingTheUnitAttacks) {
+  Board b = field();
+  BattleState& st = *b.st;
+  const EntityId k = b.put(Team::Blue, "Knight", {100000, 100000});
+  st.ents.speed[k.index] = 20000;
+  const std::int32_t range = b.db->card(b.row("Knight")).range;
+  ASSERT_LT(range + 9000, 2 * st.effective_speed(k.index));
+  const Vec2 at{100000, 100000 + range + st.ents.radius[k.index] + b.db->card(b.row("Cannon")).collision_radius + 9000};
+  st.ents.target[k.index] = b.put(Team::Red, "Cannon", at);
+  path(st);
+  EXPECT_EQ(st.ents.route[k.index], std::vector<Vec2>{at});
+  EXPECT_EQ(st.scratch.path_steps[k.index].x, 0);
+  EXPECT_GT(st.scratch.path_steps[k.index].y, 0);
+}
+
+// Nor is the unit it attacks a body to step round, when it stands out of reach straight ahead
+// within the walker's look ahead.
+TEST(FramePath, AWalkerDoesNotStepRoundItsOwnTarget) {
+  Walk w = walk({100000, 100000}, {100000, 100000});
+  BattleState& st = *w.b.st;
+  st.ents.speed[w.k] = 20000;
+  const std::int32_t range = w.b.db->card(w.b.row("Knight")).range;
+  const std::int32_t r = st.ents.radius[w.k];
+  ASSERT_LT(range + 9000, 2 * st.effective_speed(w.k));
+  st.ents.pos[w.foe] = Vec2{100000, 100000 + range + 2 * r + 9000};
+  st.rebuild_grid();
+  path(st);
+  EXPECT_EQ(st.scratch.path_steps[w.k].x, 0);
+  EXPECT_GT(st.scratch.path_steps[w.k].y, 0);
+  // Any other unit there is stepped round.
+  st.ents.target[w.k] = w.b.put(Team::Red, "Knight", {100000, 250000});
+  path(st);
+  EXPECT_NE(st.scratch.path_steps[w.k].x, 0);
+}
+
 TEST(FramePath, ARedUnitWalksInItsOwnFrameAndStepsInTheArenas) {
   Board b = field();
   const EntityId red = b.put(Team::Red, "Knight", {200000, 500000});
@@ -447,6 +484,28 @@ TEST(FramePath, AnEndedDeathSlideIsClearedAtTheEndOfThePhase) {
   EXPECT_EQ(st.scratch.path_steps[k.index], (Vec2{0, 500}));
   EXPECT_EQ(st.ents.death_slide_radius[k.index], 0);
   EXPECT_EQ(st.ents.death_slide_centre[k.index], Vec2{});
+}
+
+// A slide also ends on the tick its count runs out, however far it has to go; a count of 0 sets
+// no end.
+TEST(FramePath, ADeathSlideEndsWhenItsTickCountRunsOut) {
+  struct Case {
+    std::uint32_t until;
+    bool ended;
+  };
+  for (const Case& c : {Case{0, false}, Case{9, true}, Case{10, true}, Case{11, false}}) {
+    Board b = field();
+    BattleState& st = *b.st;
+    st.tick = 10;
+    const EntityId k = b.put(Team::Blue, "Knight", {100000, 100000});
+    st.ents.death_slide_centre[k.index] = Vec2{100000, 96000};
+    st.ents.death_slide_radius[k.index] = 90000;
+    st.ents.death_slide_until[k.index] = c.until;
+    path(st);
+    SCOPED_TRACE(c.until);
+    EXPECT_EQ(st.scratch.path_steps[k.index], (Vec2{0, 4500}));
+    EXPECT_EQ(st.ents.death_slide_radius[k.index], c.ended ? 0 : 90000);
+  }
 }
 
 TEST(FramePath, AKnockedDeathSpawnMemberNeitherSlidesNorWalks) {

@@ -501,6 +501,8 @@ TEST(HeroRunsMagic, AHeroIsPutAheadOnlyOnTheExactTick) {
     st.ents.target[u] = foe;
     st.ents.target_locked[u] = true;
     st.ents.route[u].push_back(Vec2{kAt.x, kAt.y + kTile});
+    st.ents.route_goal[u] = Vec2{kAt.x, kAt.y + kTile};
+    st.ents.seg_dir[u] = Vec2{0, 256};
     st.warps.magic.push_back(MagicRun{hero, k.team, b.row(kHero), 100});
     for (std::uint32_t t = 100; t < 115; ++t) {
       st.tick = t;
@@ -512,6 +514,8 @@ TEST(HeroRunsMagic, AHeroIsPutAheadOnlyOnTheExactTick) {
     EXPECT_FALSE(st.ents.target[u].has_value());
     EXPECT_FALSE(st.ents.target_locked[u]);
     EXPECT_TRUE(st.ents.route[u].empty());
+    EXPECT_FALSE(st.ents.route_goal[u].has_value());
+    EXPECT_EQ(st.ents.seg_dir[u], Vec2{});
     EXPECT_EQ(st.warps.magic.size(), 1u);
   }
 }
@@ -686,6 +690,21 @@ TEST(HeroRunsGuard, ARedChargeRunsTheOtherWay) {
   EXPECT_EQ(st.ents.pos[g.guard.index], (Vec2{g.from.x - 4302, g.from.y - 55494}));
 }
 
+// A run whose guard is gone is dropped; one that has no guard yet waits as it is.
+TEST(HeroRunsGuard, ARunWhoseGuardIsGoneIsDroppedAndOneWithoutAGuardWaits) {
+  Guard g = guard();
+  BattleState& st = *g.b.st;
+  GuardRun waiting = g.run();
+  waiting.guard = std::nullopt;
+  st.warps.guards.push_back(waiting);
+  st.ents.remove(g.guard);
+  st.tick = 107;
+  st.guard_moves();
+  ASSERT_EQ(st.warps.guards.size(), 1u);
+  EXPECT_FALSE(st.warps.guards[0].guard.has_value());
+  EXPECT_FALSE(st.warps.guards[0].arrived.has_value());
+}
+
 TEST(HeroRunsGuard, AReleasedGuardLoadsFromItsCardsLoadTime) {
   Guard g = guard({}, Team::Blue, [](CardDb& db) { combat_test::card(db, kHero).load_time_ms = 700; });
   BattleState& st = *g.b.st;
@@ -770,6 +789,48 @@ TEST(HeroRunsDismount, HopsFallOnThePressTickAndEveryPeriodUpToTheCount) {
   }
 }
 
+// The mount comes down deployed where its hero stood, on the hero's side, queued by the release
+// arm and waiting to acquire by its own; the hop leaves the hero with no target.
+TEST(HeroRunsDismount, TheMountComesDownWhereItsHeroStood) {
+  struct Case {
+    Team team;
+    ReleaseTiming timing;
+    DismountMountAcquire acquire;
+  };
+  for (const Case& c : {Case{Team::Red, ReleaseTiming::NextSpawnPhase, DismountMountAcquire::Client15535EighthFrame},
+                        Case{Team::Blue, ReleaseTiming::EndOfEventPhase, DismountMountAcquire::AtOnce}}) {
+    SCOPED_TRACE(static_cast<int>(c.team));
+    Board b = with_ability([&](const CardDb& db) { return AbilityEffect{dismount_def(db, kHero, 150)}; },
+                           [&](Calib& cal) {
+                             cal.release_timing = c.timing;
+                             cal.dismount_mount_acquire = c.acquire;
+                           });
+    BattleState& st = *b.st;
+    const EntityId hero = b.put(c.team, kHero, kAt);
+    const std::uint32_t u = hero.index;
+    st.ents.target[u] = b.put(other_side(c.team), "Knight", {kAt.x, kAt.y + kTile});
+    st.ents.target_locked[u] = true;
+    st.warps.dismounts.push_back(DismountRun{hero, c.team, b.row(kHero), 100, kAt, std::nullopt, false});
+    st.tick = 100;
+    st.dismount_hops();
+    EXPECT_FALSE(st.ents.target[u].has_value());
+    EXPECT_FALSE(st.ents.target_locked[u]);
+    const bool next = c.timing == ReleaseTiming::NextSpawnPhase;
+    const auto& queue = next ? st.spawn_queue : st.released;
+    EXPECT_TRUE((next ? st.released : st.spawn_queue).empty());
+    ASSERT_EQ(queue.size(), 1u);
+    const PendingSpawn& m = queue[0];
+    EXPECT_EQ(m.team, c.team);
+    EXPECT_EQ(m.card, b.row("Knight"));
+    EXPECT_EQ(m.pos, kAt);
+    EXPECT_EQ(m.deploy_ms, std::optional<std::int32_t>{0});
+    EXPECT_EQ(m.source, kNoCard);
+    EXPECT_EQ(m.acquire_delay, c.acquire == DismountMountAcquire::Client15535EighthFrame);
+    EXPECT_TRUE(m.first_update);
+    EXPECT_TRUE(m.action_made);
+  }
+}
+
 // A hop time under a tick still hops one tick at a time; a hop into the river lands, by arm, on
 // the water or on the centre of the nearest land row.
 TEST(HeroRunsDismount, AQuickHopEveryTickAndAHopIntoTheRiverByArm) {
@@ -792,6 +853,17 @@ TEST(HeroRunsDismount, AQuickHopEveryTickAndAHopIntoTheRiverByArm) {
     st.dismount_hops();
     EXPECT_NE(st.ents.pos[u], before);
   }
+  // A flying hero keeps its point over the water under either arm.
+  Board b = with_ability([&](const CardDb& db) { return AbilityEffect{dismount_def(db, kHero, 0)}; },
+                         [&](Calib& c) { c.dismount_hop_water = DismountHopWater::Client15535LandRowCentre; });
+  BattleState& st = *b.st;
+  const Vec2 at{9 * kTile, 16 * kTile - 500 * 18};
+  const EntityId hero = b.put(Team::Blue, kHero, at);
+  st.ents.flying[hero.index] = true;
+  st.warps.dismounts.push_back(DismountRun{hero, Team::Blue, b.row(kHero), 100, at, std::nullopt, false});
+  st.tick = 100;
+  st.dismount_hops();
+  EXPECT_NE(st.arena.bits_at(st.ents.pos[hero.index]) & st.arena.bit_water, 0);
 }
 
 // --- the boards' no-body masks ---------------------------------------------------------------

@@ -145,6 +145,32 @@ TEST(MoveEffects, ReleaseArmsOfAPush) {
   EXPECT_EQ(st.ents.pos[f.a.index], (Vec2{90000, 90000}));
 }
 
+// A push whose first step comes on its tick, under the ladder armed at the hit, takes back this
+// tick's walk: the stomp clock and the walked ticks return to their values at the start of the
+// Path phase, and under the held offset the avoidance offset too.
+TEST(MoveEffects, AnArmedComboPushTakesBackTheClocksOfThisTicksWalk) {
+  for (const ComboStepOffset offset : {ComboStepOffset::Unrotated, ComboStepOffset::Client15535HeldOffset}) {
+    Field f = two_knights();
+    BattleState& st = *f.b.st;
+    st.calib.combo_pushback = ComboPushback::Client15535LadderArmedAtHit;
+    st.calib.combo_step_offset = offset;
+    const std::uint32_t s = f.a.index;
+    st.ents.stomp_clock[s] = 5;
+    st.ents.move_ticks[s] = 7;
+    st.ents.avoid_offset[s] = 3;
+    st.path_arm();
+    st.ents.stomp_clock[s] = 50;
+    st.ents.move_ticks[s] = 70;
+    st.ents.avoid_offset[s] = 30;
+    st.effects.knocks.push_back(push(f.a, {5000, 4000}, 1000, true));
+    st.apply_effects();
+    SCOPED_TRACE(static_cast<int>(offset));
+    EXPECT_EQ(st.ents.stomp_clock[s], 5);
+    EXPECT_EQ(st.ents.move_ticks[s], 7u);
+    EXPECT_EQ(st.ents.avoid_offset[s], offset == ComboStepOffset::Client15535HeldOffset ? 3 : 30);
+  }
+}
+
 TEST(MoveEffects, ADisplacementRefusesALaterPush) {
   Field f = two_knights();
   BattleState& st = *f.b.st;

@@ -138,6 +138,77 @@ TEST(Oracle2026Battle, OnlyItsOwnSidesBuildingsReplanARoute) {
   EXPECT_EQ(st.ents.last_plan_tick[u], st.path_rt.obstacle_digests[0]);
 }
 
+// A flyer's step takes its speed column as it stands: a buff that changes a walker's pace
+// leaves it alone.
+TEST(Oracle2026Battle, AFlyerStepsAtItsRawSpeed) {
+  std::uint16_t rage = 0;
+  Board b = combat_test::board(
+      [&](CardDb& db) {
+        BuffDef d;
+        d.speed_pct = 135;
+        db.buffs.push_back(d);
+        rage = static_cast<std::uint16_t>(db.buffs.size());
+      },
+      trace_fitted);
+  BattleState& st = *b.st;
+  const EntityId m = b.put(Team::Blue, "Minions", {150000, 150000});
+  st.ents.target[m.index] = b.put(Team::Red, "Knight", {150000, 250000});
+  st.ents.buff(m.index, 0).id = rage;
+  ASSERT_NE(st.effective_speed(m.index), st.ents.speed[m.index]);
+  st.build_obstacles();
+  st.phase_path_2026();
+  EXPECT_EQ(st.scratch.path_steps[m.index], path2026::step_delta(st.ents.speed[m.index], Vec2{0, 256}));
+}
+
+// Under the tick-index schedule the pause test is asked with the ticks walked before this one:
+// walking 500 ms and standing 500 at 50 ms a tick, the 11th to the 19th stand.
+TEST(Oracle2026Battle, TheTickIndexPauseCountsTheTicksWalkedBefore) {
+  struct Case {
+    std::uint32_t walked;
+    bool stands;
+  };
+  for (const Case& c : {Case{9, false}, Case{10, true}, Case{18, true}, Case{19, false}}) {
+    Board b = combat_test::board(
+        [](CardDb& db) {
+          combat_test::card(db, "Knight").stop_movement_after_ms = 500;
+          combat_test::card(db, "Knight").wait_ms = 500;
+        },
+        [](Calib& cal) {
+          trace_fitted(cal);
+          cal.stomp_schedule = StompSchedule::TickIndexMod;
+        });
+    BattleState& st = *b.st;
+    ASSERT_EQ(st.calib.tick_ms, 50);
+    const std::uint32_t u = b.put(Team::Blue, "Knight", {63000, 150000}).index;
+    st.ents.move_ticks[u] = c.walked;
+    st.build_obstacles();
+    st.phase_path_2026();
+    EXPECT_EQ(st.scratch.path_steps[u] == Vec2{}, c.stands) << c.walked;
+    EXPECT_EQ(st.ents.move_ticks[u], c.walked + 1);
+  }
+}
+
+// A segment's direction is fixed by its first step: a unit off the line keeps it until the
+// waypoint is reached, though each step heads for the waypoint.
+TEST(Oracle2026Battle, ASegmentKeepsTheDirectionOfItsFirstStep) {
+  Board b = combat_test::board({}, [](Calib& c) {
+    trace_fitted(c);
+    c.waypoint_arrive_rule = WaypointArriveRule::EuclidPostMove;
+  });
+  BattleState& st = *b.st;
+  const std::uint32_t u = b.put(Team::Blue, "Knight", {63000, 150000}).index;
+  st.build_obstacles();
+  st.phase_path_2026();
+  ASSERT_FALSE(st.ents.route[u].empty());
+  st.ents.route[u].back() = Vec2{63000, 240000};
+  st.ents.seg_dir[u] = Vec2{181, 181};
+  st.phase_path_2026();
+  ASSERT_EQ(st.ents.route[u].back(), (Vec2{63000, 240000})) << "kept, not planned again";
+  EXPECT_EQ(st.ents.seg_dir[u], (Vec2{181, 181}));
+  EXPECT_EQ(st.scratch.path_steps[u].x, 0);
+  EXPECT_GT(st.scratch.path_steps[u].y, 0);
+}
+
 struct Armies {
   Board b = combat_test::board(
       [](CardDb& db) {

@@ -142,12 +142,17 @@ TEST(DeathPushes, TheWavesPushesLandInTheReap) {
   const EntityId dying = b.put(Team::Blue, "TestBlaster", kHome);
   const EntityId near = b.put(Team::Red, "Knight", Vec2{kHome.x + 9000, kHome.y});
   const Vec2 was = ents.pos[near.index];
+  // A stun an earlier phase buffered stays the battle's own and lands at the Reap's end.
+  const EntityId far = b.put(Team::Red, "Knight", Vec2{kHome.x + 90000, kHome.y});
+  b.st->effects.stuns.push_back({far, 500});
   ents.hp[dying.index] = 0;
   b.st->death_queue = {dying};
   b.st->phase_reap();
   EXPECT_FALSE(ents.is_live(dying));
   EXPECT_TRUE(b.st->scratch.death_pushes.empty());
   EXPECT_TRUE(ents.push_active[near.index] || ents.pos[near.index] != was || ents.knock_ms[near.index] > 0);
+  EXPECT_EQ(ents.stun_ms[far.index], 500);
+  EXPECT_FALSE(ents.push_active[far.index]);
 }
 
 }  // namespace resolve_idle_death_push_test

@@ -727,6 +727,24 @@ TEST(DeathSpawn, BuffDeathSpawnPointsStayOnLand) {
     EXPECT_GT(p.y, at.y - 20000);
     EXPECT_EQ(b.st->arena.bits_at(p) & b.st->arena.bit_water, 0) << p.x << "," << p.y;
   }
+  // A flying one, which no ground search moves, is held to the board's edge.
+  Board b = field({}, next_phase);
+  const Vec2 at{90000, 575000};
+  const EntityId victim = b.put(Team::Blue, "Knight", at);
+  std::size_t row = 0;
+  edit_cards(b, [&](CardDb& db) {
+    BuffDef d;
+    d.death_spawn = BuffDeathSpawn{*db.find("Minions"), 1, false, false, false};
+    db.buffs.push_back(d);
+    row = db.buffs.size();
+  });
+  ASSERT_GE(b.db->card(b.row("Minions")).flying_height, 1);
+  b.st->ents.buff(victim.index, 0).id = static_cast<std::uint16_t>(row);
+  b.st->ents.buff(victim.index, 0).src_level = 11;
+  kill(b, {victim});
+  b.st->phase_reap();
+  ASSERT_EQ(b.st->spawn_queue.size(), 1u);
+  EXPECT_EQ(b.st->spawn_queue[0].pos, (Vec2{at.x, b.st->arena.height}));
 }
 
 // The flag is the last unit's of a play: a flag unit plants none itself, and a unit older than
@@ -948,6 +966,47 @@ TEST(EndOfReap, ArmySoldierLeavesASpectralWhileItsGeneralStands) {
   st.phase_reap();
   EXPECT_FALSE(st.ents.is_live(spectral.id));
   EXPECT_TRUE(st.evo.armies.empty());
+}
+
+// Wave by wave: a soldier's death leaves its spectral at its level and takes no other; a general
+// dying with a soldier leaves that soldier none, and takes its spectrals but not its soldiers.
+TEST(EndOfReap, ArmyDeathsWaveByWave) {
+  Board b = field();
+  const EntityId a = b.put(Team::Blue, "Knight", {90000, 200000});
+  const EntityId c = b.put(Team::Blue, "Knight", {110000, 200000});
+  const EntityId d = b.put(Team::Blue, "Knight", {130000, 200000});
+  const EntityId e = b.put(Team::Blue, "Knight", {150000, 200000});
+  const EntityId general = b.put(Team::Blue, "Giant", {120000, 150000});
+  knights_leave_spectrals(b);
+  BattleState& st = *b.st;
+  st.evo.armies = {{a, 1, ArmyRole::Soldier},
+                   {c, 1, ArmyRole::Soldier},
+                   {d, 1, ArmyRole::Soldier},
+                   {e, 1, ArmyRole::Soldier},
+                   {general, 1, ArmyRole::General}};
+  st.ents.level[a.index] = 7;
+  const auto spectrals = [&] {
+    std::vector<EntityId> out;
+    for (const ArmyMember& m : st.evo.armies)
+      if (m.role == ArmyRole::Spectral) out.push_back(m.id);
+    return out;
+  };
+  kill(b, {a});
+  st.phase_reap();
+  ASSERT_EQ(spectrals().size(), 1u);
+  const EntityId first = spectrals()[0];
+  EXPECT_EQ(st.ents.level[first.index], 7);
+  kill(b, {c});
+  st.phase_reap();
+  ASSERT_EQ(spectrals().size(), 2u);
+  EXPECT_TRUE(st.ents.is_live(first)) << "a soldier's death takes no spectral";
+  kill(b, {general, d});
+  st.phase_reap();
+  EXPECT_TRUE(spectrals().empty());
+  for (std::uint32_t s = 0; s < st.ents.slot_count(); ++s)
+    EXPECT_FALSE(st.ents.alive[s] && st.ents.card[s] == b.row("Skeleton")) << "no spectral for the fallen soldier";
+  EXPECT_TRUE(st.ents.is_live(e));
+  EXPECT_EQ(st.evo.armies, (std::vector<ArmyMember>{{e, 1, ArmyRole::Soldier}}));
 }
 
 // Spectrals made together take their first step as one group, seeing each other, or apart, each
