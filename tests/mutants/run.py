@@ -37,6 +37,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -204,7 +205,13 @@ class Suite:
         return None
 
 
+def stop(signum, frame):
+    # A run stopped mid-edit restores the edited file on its way out (the finally around each edit).
+    raise SystemExit(128 + signum)
+
+
 def main():
+    signal.signal(signal.SIGTERM, stop)
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("lists", nargs="*", help="edit lists (default: tests/mutants/*.txt)")
     ap.add_argument("--only", help="only the edits whose rule or file matches this regular expression")
