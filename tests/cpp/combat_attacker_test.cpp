@@ -139,6 +139,15 @@ TEST(Parry, OneHitOfAPassIsAnsweredByTheSameTickPick) {
     ASSERT_EQ(st.effects.buffs.size(), 1u);
     EXPECT_EQ(st.effects.buffs[0].target, p.knights[by_first ? 0 : 1]);
   }
+  // Under largest_amount the larger hit wins even when noted after a smaller one of an earlier
+  // attacker.
+  Parry p = parry_board({}, [](Calib& k) { k.parry_pick = ParryPick::LargestAmount; }, 2);
+  BattleState& st = *p.b.st;
+  const std::size_t small = p.hit(0, 100);
+  const std::size_t large = p.hit(1, 300);
+  st.parry_pass();
+  EXPECT_EQ(st.dmg.hits[small].amount, 100);
+  EXPECT_EQ(st.dmg.hits[large].amount, 60);
 }
 
 TEST(Parry, WhoCountersAndWhoIsCountered) {
@@ -168,6 +177,7 @@ TEST(Parry, WhoCountersAndWhoIsCountered) {
       {"a flier under melee", [](Parry& p) { p.b.st->ents.flying[p.knights[0].index] = true; },
        [](Calib& k) { k.parry_hits = ParryHits::Melee; }, true},
       {"a friend's hit", [](Parry& p) { p.b.st->ents.team[p.knights[0].index] = Team::Red; }, {}, false},
+      {"a building's hit", [](Parry& p) { p.b.st->ents.kind[p.knights[0].index] = EntityKind::Building; }, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,6 +258,7 @@ TEST(Reflect, AReflectorInReachHurtsAndStunsItsMeleeAttacker) {
     std::int32_t gap;  // centre distance, subtiles
     ReflectAttack arm;
     bool answered;
+    bool hidden = false;  // the reflector is Hidden
   };
   // Knight and Pekka radii are 500 millitiles (9000 subtiles); the reflect reaches 4000 beyond
   // the attacker's radius.
@@ -256,6 +267,7 @@ TEST(Reflect, AReflectorInReachHurtsAndStunsItsMeleeAttacker) {
       {"just out of reach", "Knight", 13001, ReflectAttack::ClientReflectStun, false},
       {"not read", "Knight", 13000, ReflectAttack::NotRead, false},
       {"a shooter", "Musketeer", 13000, ReflectAttack::ClientReflectStun, false},
+      {"a hidden reflector", "Knight", 13000, ReflectAttack::ClientReflectStun, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,6 +282,7 @@ TEST(Reflect, AReflectorInReachHurtsAndStunsItsMeleeAttacker) {
     const EntityId pekka = b.put(Team::Red, "Pekka", {160000, 300000});
     const EntityId a = b.put(Team::Blue, c.attacker, {160000 - c.gap, 300000});
     ASSERT_EQ(b.st->ents.radius[a.index], 9000);
+    if (c.hidden) b.st->ents.hide[pekka.index] = HideState::Hidden;
     b.st->reflect_melee_hit(a.index, pekka);
     if (c.answered) {
       // Level 11 scales the reflected 100 to 256.
@@ -292,6 +305,10 @@ TEST(Reflect, ASplashAttackerMeetsOnlyTheReflectorsInItsReach) {
   // Both were struck by the splash; only the near one stands within radius + reach.
   b.st->scratch.splash_victims = {far.index, near.index};
   b.st->reflect_melee_hit(valkyrie.index, near);
+  EXPECT_EQ(b.st->dmg.hits, (std::vector<Hit>{Hit{valkyrie, 256, false, false}}));
+  // The victims answer, not the target: aimed at the far one, the near one still does.
+  b.st->dmg.hits.clear();
+  b.st->reflect_melee_hit(valkyrie.index, far);
   EXPECT_EQ(b.st->dmg.hits, (std::vector<Hit>{Hit{valkyrie, 256, false, false}}));
 }
 

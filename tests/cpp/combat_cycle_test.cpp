@@ -224,6 +224,51 @@ TEST(CombatCycle, ExtraBoltsGoToTheNearestAndOnlyForMelee) {
   }
 }
 
+// Two other enemies at one distance: the extra bolt goes to the smaller team_seq. No extra bolt
+// without the rule's calibration, nor for an attacker with area damage.
+TEST(CombatCycle, ExtraBoltTiesByTeamSeqAndItsRule) {
+  struct Case {
+    const char* what;
+    MultipleTargets arm;
+    std::int32_t area;
+    std::uint32_t seq_a, seq_b;
+    int want;  // 0: a, 1: b, -1: none
+  };
+  const Case cases[] = {
+      {"the later slot's smaller team_seq", MultipleTargets::ClientBoltsPerTarget, 0, 7, 3, 1},
+      {"the earlier slot's smaller team_seq", MultipleTargets::ClientBoltsPerTarget, 0, 3, 7, 0},
+      {"not read", MultipleTargets::NotRead, 0, 7, 3, -1},
+      {"area damage", MultipleTargets::ClientBoltsPerTarget, 1, 7, 3, -1},
+  };
+  for (const Case& c : cases) {
+    auto b = board(
+        [&](CardDb& db) {
+          card(db, "Knight").multiple_targets = 2;
+          card(db, "Knight").area_damage_radius = c.area;
+          card(db, "Knight").hitpoints = 100000;
+        },
+        [&](Calib& k) { k.multiple_targets = c.arm; });
+    b.clear_towers();
+    const EntityId a = b.put(Team::Blue, "Knight", {150000, 300000});
+    const EntityId v = b.put(Team::Red, "Knight", {165000, 300000});
+    const EntityId first = b.put(Team::Red, "Knight", {150000, 319000});
+    const EntityId second = b.put(Team::Red, "Knight", {131000, 300000});
+    b.st->ents.team_seq[first.index] = c.seq_a;
+    b.st->ents.team_seq[second.index] = c.seq_b;
+    b.st->phase_target();
+    ASSERT_EQ(b.st->ents.target[a.index], v) << c.what;
+    b.st->ents.attack_ms[a.index] = b.st->def_of(b.st->ents.card[a.index]).hit_speed_ms - 10;
+    b.st->ents.attack_phase[a.index] = AttackPhase::Windup;
+    b.st->phase_attack();
+    std::vector<EntityId> struck;
+    for (const Hit& h : b.st->dmg.hits)
+      if (h.target == first || h.target == second) struck.push_back(h.target);
+    const std::vector<EntityId> want =
+        c.want < 0 ? std::vector<EntityId>{} : std::vector<EntityId>{c.want == 0 ? first : second};
+    EXPECT_EQ(struck, want) << c.what;
+  }
+}
+
 TEST(CombatCycle, KamikazeSelfHitAndDrain) {
   auto b = board([](CardDb& db) {
     card(db, "Knight").kamikaze = true;

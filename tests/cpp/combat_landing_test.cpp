@@ -383,6 +383,15 @@ TEST(CombatDeflect, ThePhaseDeflectsOnlyWhileTheBoardEntryRuns) {
     EXPECT_EQ(st.projectiles.size(), left > 0 ? 1u : 0u) << left;
     EXPECT_EQ(st.deflects.size(), left > 0 ? 1u : 0u) << left;
   }
+  // An entry whose unit died goes before its time, and one of a live unit stays.
+  Field f;
+  const EntityId dead = f.b.put(Team::Red, "Knight", {90000, 93240});
+  const EntityId live = f.b.put(Team::Red, "Knight", {150000, 93240});
+  BattleState& st = *f.b.st;
+  st.ents.alive[dead.index] = false;
+  st.deflects = {{dead, st.tick + 5}, {live, st.tick + 5}};
+  st.phase_projectile();
+  EXPECT_EQ(st.deflects, (std::vector<std::pair<EntityId, std::uint32_t>>{{live, st.tick + 5}}));
 }
 
 // A Musketeer whose evolved spear drops its trail as `spear` says.

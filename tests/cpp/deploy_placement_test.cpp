@@ -32,6 +32,15 @@ TEST(DeployPlacement, BuildingSnap) {
   const auto two = st->building_placement(Team::Blue, f.row("TestBox2"), {100000, 212000});
   ASSERT_TRUE(two);
   EXPECT_EQ(two->centre, (Vec2{90000, 198000}));
+  // A tunnelling building takes the box of what comes up; under the other destination law, its own.
+  const auto drill = st->building_placement(Team::Blue, f.row("TestDrill"), {100000, 212000});
+  ASSERT_TRUE(drill);
+  EXPECT_EQ(drill->box, three->box);
+  st->calib.spawn_pathfind_destination = SpawnPathfindDestination::OrdinaryGroundDeployPoint;
+  const auto own = st->building_placement(Team::Blue, f.row("TestDrill"), {100000, 212000});
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->box, (Rect{{90000, 198000}, {108000, 216000}}));
+  st->calib.spawn_pathfind_destination = SpawnPathfindDestination::ClientTileCentreMorphFootprint;
   // Even N stands on the arena's tile corner for Red too.
   const auto red = st->building_placement(Team::Red, f.row("TestBox2"), {224000, 400000});
   ASSERT_TRUE(red);
@@ -94,6 +103,19 @@ TEST(DeployPlacement, BuildingRingNearestAndTies) {
   }
 }
 
+// A tunnelling building's ring ties go to the candidate further forward; another building's to the
+// first found. Tapped on the corner of its three-tile box, whose top right corner a box takes: three
+// boxes of ring 1 lie equally near.
+TEST(DeployPlacement, ATunnellingBuildingsTieGoesForward) {
+  for (const auto& [card, want] : {std::pair{"TestDrill", Vec2{153000, 225000}}, std::pair{"TestBox3", Vec2{153000, 207000}}}) {
+    auto st = battle({"TestBox2"});
+    ASSERT_TRUE(st->spawn_now(Team::Blue, fixture().row("TestBox2"), 11, 198000, 252000, EntityKind::Building, false));
+    const auto placed = st->building_placement(Team::Blue, fixture().row(card), {162000, 216000});
+    ASSERT_TRUE(placed) << card;
+    EXPECT_EQ(placed->centre, want) << card;
+  }
+}
+
 // Red's building under placer_frame stands where Blue's would, mirrored through the centre.
 TEST(DeployPlacement, PlacerFrameSnapIsMirroredForRed) {
   auto st = battle({"TestBox2"}, {"TestBox2"});
@@ -148,6 +170,9 @@ TEST(DeployPlacement, TroopPushedOffItsOwnKingTower) {
   EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, right, true), (Vec2{king.box.max.x + 9000, 63000}));
   // A line card keeps its raw tap on the play path.
   EXPECT_EQ(st->resolve_point_with(Team::Blue, fixture().row("TestLine"), above, true), above);
+  // One member lays no line: it is pushed as a troop is.
+  EXPECT_EQ(st->resolve_point_with(Team::Blue, fixture().row("TestLineOne"), above, true),
+            (Vec2{153000, king.box.max.y + 9000}));
   // A tile clear of every own box only snaps; a tile on the own princess tower's box is pushed.
   EXPECT_EQ(st->resolve_point_with(Team::Blue, knight, {120000, 200000}, true), (Vec2{117000, 207000}));
   const BuildingPlacement princess = st->building_box_of(st->towers[0][1]->index);
@@ -192,6 +217,38 @@ TEST(DeployPlacement, TroopPushOffOwnBoxesByAxisAndFallback) {
   const Rect tile{{moved.x - 9000, moved.y - 9000}, {moved.x + 9000, moved.y + 9000}};
   EXPECT_FALSE(overlaps_open(tile, king.box)) << moved.x << "," << moved.y;
   EXPECT_FALSE(overlaps_open(tile, st->building_box_of(second->index).box)) << moved.x << "," << moved.y;
+}
+
+// The ring search stops at the first ring that holds a fit, even when a later ring holds a nearer
+// one: the boxes below leave only the far corner of ring 1 free, and ring 2 free near the tap.
+TEST(DeployPlacement, RingSearchStopsAtTheFirstFittingRing) {
+  const CardRow box2 = fixture().row("TestBox2");
+  const CardRow knight = fixture().row("Knight");
+  struct Case {
+    const char* name;
+    PlacementIllegalTap arm;
+    Vec2 building, troop;
+  };
+  for (const Case& c : {
+           Case{"first fitting ring", PlacementIllegalTap::RelocateFirstFittingRing, {126000, 198000}, {99000, 207000}},
+           Case{"nearest overall", PlacementIllegalTap::RelocateNearestOverall, {180000, 234000}, {117000, 261000}},
+       }) {
+    // A two-tile building tapped near the top right of its corner (144000, 216000).
+    auto st = battle({"TestBox2", "Knight"});
+    st->calib.placement_illegal_tap = c.arm;
+    for (const Vec2 at : {Vec2{162000, 198000}, Vec2{144000, 234000}})
+      ASSERT_TRUE(st->spawn_now(Team::Blue, box2, 11, at.x, at.y, EntityKind::Building, false));
+    const auto placed = st->building_placement(Team::Blue, box2, {161999, 233999});
+    ASSERT_TRUE(placed) << c.name;
+    EXPECT_EQ(placed->centre, c.building) << c.name;
+
+    // A troop tapped near the top right of the tile (117000, 225000), on an own building.
+    auto tr = battle({"TestBox2", "Knight"});
+    tr->calib.placement_illegal_tap = c.arm;
+    for (const Vec2 at : {Vec2{126000, 198000}, Vec2{90000, 234000}, Vec2{126000, 234000}})
+      ASSERT_TRUE(tr->spawn_now(Team::Blue, box2, 11, at.x, at.y, EntityKind::Building, false));
+    EXPECT_EQ(tr->resolve_point_with(Team::Blue, knight, {125999, 233999}, true), c.troop) << c.name;
+  }
 }
 
 TEST(DeployPlacement, TroopRelocatesOffItsOwnLiveBottle) {

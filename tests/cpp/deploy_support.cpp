@@ -83,6 +83,15 @@ Fixture build() {
   CardDef dry = spell_named(db, "TestDry", 3, shape::AreaEffect{});
   dry.spell->placement = PlacementAnywhereButWater{};
   push(db, dry);
+  // A tunnelling building that comes up as the three-tile one.
+  CardDef drill = copy_named(db, "Cannon", "TestDrill");
+  drill.collision_radius = 0;
+  drill.spawn_pathfind = SpawnPathfindDef{0, *db.find("TestBox3")};
+  push(db, drill);
+  // A line troop of one member: no line.
+  CardDef lone = copy_named(db, "Knight", "TestLineOne");
+  lone.formation.summon_width = 18000;
+  push(db, lone);
   std::vector<CardRow> forms;
   for (const auto& [base, form] : db.hero_form_index) forms.push_back(form);
   Fixture out;

@@ -145,6 +145,26 @@ TEST(EvoAfterFire, HitRagePutsItsBuffOnEveryNthHit) {
   EXPECT_EQ(raged, (std::vector<bool>{false, true, false, true}));
 }
 
+// A rage that pulses has its first pulse due a tick before its period, never below zero.
+TEST(EvoAfterFire, HitRagePulsesFirstATickBeforeItsPeriod) {
+  for (const auto& [every, first] : {std::pair{500, 450}, std::pair{30, 0}}) {
+    BuffRow rage = 0;
+    Duel d = duel([&, every = every](EvoDef& e, CardDb& db) {
+      rage = pushed_buff(db);
+      db.buffs[rage].heal_per_second = 1000;
+      db.buffs[rage].hit_frequency_ms = every;
+      e.hit_rage = HitRageDef{1, BuffApply{rage, 2000}};
+    });
+    d.hit();
+    std::optional<BuffSlot> slot;
+    for (std::size_t k = 0; k < kBuffSlotsPerUnit; ++k)
+      if (d.st().ents.buff(d.me.index, k).id == rage + 1) slot = d.st().ents.buff(d.me.index, k);
+    ASSERT_TRUE(slot) << every;
+    EXPECT_NE(slot->pulse_amount, 0) << every;
+    EXPECT_EQ(slot->pulse_ms, first) << every;
+  }
+}
+
 TEST(EvoAfterFire, CopiesAskedEveryNthGroupHitWithRoomCounted) {
   Duel d = duel([](EvoDef& e, CardDb&) { e.duplication = DuplicationDef{2, 2, false}; });
   BattleState& st = d.st();
@@ -288,6 +308,9 @@ TEST(EvoAfterFire, GhostPairFlanksTheTargetOnceOutOfSightLongEnough) {
   // Revealed on tick 90: out of sight again from 90 + 20 + 5 on.
   d.hit(0, 90);
   EXPECT_TRUE(st.spawn_queue.empty());
+  st.tick = 114;
+  d.hit(0, 90);
+  EXPECT_TRUE(st.spawn_queue.empty());
   st.tick = 115;
   const std::size_t spells = st.spells.size();
   d.hit(0, 90);
@@ -305,6 +328,16 @@ TEST(EvoAfterFire, GhostPairFlanksTheTargetOnceOutOfSightLongEnough) {
   EXPECT_EQ(strike.card, d.b.row("MiniPekka"));
   EXPECT_EQ(strike.team, Team::Blue);
   EXPECT_EQ(strike.motion, (SpellMotion{FlightMotion{{150000, 302000}, {150000, 302000}, {}, 2 * 50 + 100}}));
+  // The foe beside it on x (d = (111, 0)): the first stands a quarter clockwise of the line to the
+  // foe, the second opposite. A unit another card put down names that card as the pair's source.
+  st.spawn_queue.clear();
+  st.ents.pos[d.foe.index] = Vec2{152000, 300000};
+  st.ents.source[d.me.index] = d.b.row("Knight");
+  d.hit(0, 90);
+  ASSERT_EQ(st.spawn_queue.size(), 2u);
+  EXPECT_EQ(st.spawn_queue[0].pos, (Vec2{152000, 300000 - 18000}));
+  EXPECT_EQ(st.spawn_queue[1].pos, (Vec2{152000, 300000 + 18000}));
+  EXPECT_EQ(st.spawn_queue[0].source, d.b.row("Knight"));
 }
 
 TEST(EvoAfterFire, EvolvedKamikazeThatEndsItselfLeavesNoDeathSpawn) {

@@ -118,6 +118,9 @@ TEST(FormationSpawnPoints, ScheduledPoint) {
   // Toward the centre line in x; y with the side unless the law says against.
   const SpawnOffset wall = SpawnOffsetMirroredToWall{1000, 2000};
   EXPECT_EQ(scheduled_point(A(), laws, 0, {100000, 100000}, wall, false), (Vec2{101000, 102000}));
+  // The centre line, native, still counts as the left half.
+  EXPECT_EQ(scheduled_point(A(), laws, 0, {162017, 100000}, wall, false), (Vec2{163017, 102000}));
+  EXPECT_EQ(scheduled_point(A(), laws, 0, {162018, 100000}, wall, false), (Vec2{161018, 102000}));
   EXPECT_EQ(scheduled_point(A(), laws, 1, {200000, 100000}, wall, false), (Vec2{199000, 98000}));
   laws.team_y = TeamYDirection::Forward;
   EXPECT_EQ(scheduled_point(A(), laws, 1, {200000, 100000}, wall, false), (Vec2{199000, 102000}));

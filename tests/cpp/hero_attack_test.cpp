@@ -274,6 +274,8 @@ TEST(HeroAttack, WarpStrikeMarksTheFirstShotThenTheCrownShare) {
       {"a hit at the end, its delay to come", 0, std::nullopt, false, 5, false},
       {"a later hit past the crown tick", 3, -1, false, -1, true},
       {"a later hit before the crown tick", 3, 2, false, 2, false},
+      {"a later hit on the crown tick", 3, 0, false, 0, true},
+      {"a hit after the end, its delay just run", -5, std::nullopt, false, 0, true},
   };
   for (const Case& c : cases) {
     Duel d("TestWarp", 25000, 880);

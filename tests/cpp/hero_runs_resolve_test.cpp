@@ -217,5 +217,35 @@ TEST(HeroRunsResolve, ATombRunEndsOnItsPressTimeoutOrReset) {
   }
 }
 
+// A play of a tomb's form resets the side's tombs still waiting for their press, made before now.
+TEST(HeroRunsResolve, APlayOfTheFormResetsAWaitingTomb) {
+  struct Case {
+    const char* what;
+    const char* card;
+    Team team;
+    std::optional<std::uint32_t> pressed;
+    std::uint32_t made;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"the form, waiting", "TestTomb", Team::Blue, {}, 99, true},
+      {"another card", "Knight", Team::Blue, {}, 99, false},
+      {"made this tick", "TestTomb", Team::Blue, {}, 100, false},
+      {"already pressed", "TestTomb", Team::Blue, 99, 99, false},
+      {"the other side's tomb", "TestTomb", Team::Red, {}, 99, false},
+  };
+  for (const Case& c : cases) {
+    auto st = battle();
+    const std::uint32_t tomb = put(*st, "Knight", c.team);
+    const std::uint32_t monster = put(*st, "Knight", c.team);
+    st->warps.tombs = {TombRun{c.team, row("TestTomb"), st->ents.id_of(tomb), st->ents.id_of(monster), c.made, c.pressed}};
+    PlayerState& p = st->players[0];
+    p.hand[0] = row(c.card);
+    p.mana = checked_mul(std::int64_t{10}, st->mana_unit);
+    ASSERT_TRUE(st->deploy_slot(Team::Blue, 0, {120000, 200000})) << c.what;
+    EXPECT_EQ(st->warps.tombs[0].reset, c.reset) << c.what;
+  }
+}
+
 }  // namespace hero_runs_resolve_test
 }  // namespace kobrant

@@ -48,6 +48,31 @@ TEST(LandingSpawns, RedRingIsBluesReflectedThroughTheCentre) {
   EXPECT_TRUE(p.first_update);
 }
 
+// The tight ring, laid on the unit's collision radius, stays within twice that of the landing
+// point, and never closer than a thirty-sixth of a cell (250 native) to the arena's edge.
+TEST(LandingSpawns, TheTightRingHugsItsPointInsideTheArena) {
+  Board b = field();
+  const std::uint16_t goblin = b.row("Goblin_Stab");
+  const std::int64_t r = 2 * std::int64_t{b.db->card(goblin).collision_radius};
+  LandingSpawn land{std::nullopt, 11, {100000, 200000}, 3, goblin, b.row("GoblinBarrel"), Team::Blue};
+  b.st->apply_landing_spawns(std::vector<LandingSpawn>{land});
+  const auto near = released_points(b);
+  ASSERT_EQ(near.size(), 3u);
+  for (const Vec2 p : near) EXPECT_LE(dist2(p, land.at), r * r) << p.x << "," << p.y;
+  b.st->released.clear();
+  land.at = {0, 200000};
+  b.st->apply_landing_spawns(std::vector<LandingSpawn>{land});
+  const auto edge = released_points(b);
+  ASSERT_EQ(edge.size(), 3u);
+  EXPECT_EQ(std::min_element(edge.begin(), edge.end(), [](Vec2 a, Vec2 c) { return a.x < c.x; })->x, 4500);
+  // Landed in the river, ground members step out onto dry ground.
+  b.st->released.clear();
+  land.at = {100000, 288000};
+  b.st->apply_landing_spawns(std::vector<LandingSpawn>{land});
+  for (const Vec2 p : released_points(b))
+    EXPECT_EQ(b.st->arena.bits_at(p) & b.st->arena.bit_water, 0) << p.x << "," << p.y;
+}
+
 TEST(LandingSpawns, CountAndFormationByTheCalibration) {
   struct Case {
     const char* name;

@@ -192,6 +192,34 @@ TEST(TargetPhase, KeepsWithinKeepReachAndDropsBeyond) {
   EXPECT_EQ(st.ents.target[a.index], closer);
 }
 
+// A foe that left the holder's sight but not its chase limit stays its target while a rescan sees
+// no other; past the limit, or with another foe in sight, the rescan decides.
+TEST(TargetPhase, AFoeOutOfSightIsHeldWithinTheChaseLimit) {
+  struct Case {
+    const char* what;
+    std::int32_t d;  // the foe stands (d, d) from the holder
+    bool other;      // a second foe in sight
+    bool held;
+  };
+  const Case cases[] = {
+      {"out of sight, within the limit", 90000, false, true},
+      {"past the limit", 120000, false, false},
+      {"another foe in sight", 90000, true, false},
+  };
+  for (const Case& c : cases) {
+    auto b = board();
+    b.clear_towers();
+    auto& st = *b.st;
+    const EntityId a = b.put(Team::Blue, "Knight", {100000, 250000});
+    const EntityId t = b.put(Team::Red, "Knight", {100000 + c.d, 250000 + c.d});
+    std::optional<EntityId> other;
+    if (c.other) other = b.put(Team::Red, "Knight", {100000, 250000 - 60000});
+    st.ents.target[a.index] = t;
+    st.phase_target();
+    EXPECT_EQ(st.ents.target[a.index], c.held ? std::optional<EntityId>(t) : other) << c.what;
+  }
+}
+
 TEST(TargetPhase, ATargetInsideTheMinimumRangeCancelsTheSwing) {
   auto b = board([](CardDb& db) { card(db, "Knight").minimum_range = 2000 * 18; });
   b.clear_towers();
