@@ -633,18 +633,17 @@ TEST(CarddbArea, UnitAreaRows) {
   const std::string pulse = R"("radius_milli":1000,"hit_speed_ms":500,"life_duration_ms":1000,"buff":{"name":"B","speed_multiplier_raw":-10},"buff_time_ms":500,)" + kHits;
   EXPECT_TRUE(idle_buff_area_of(Tables::area(R"({"name":"I",)" + pulse + "}"), t.buffs, t.tables));
   t.add(R"({"name":"Pop","radius_milli":500,"damage":40,)" + kHits + "}");
-  EXPECT_EQ(idle_buff_area_of(Tables::area(R"({"name":"I","spawn_area_effect_object":"Pop",)" + pulse + "}"), t.buffs, t.tables).error(),
+  EXPECT_EQ(testing::refusal(idle_buff_area_of(Tables::area(R"({"name":"I","spawn_area_effect_object":"Pop",)" + pulse + "}"), t.buffs, t.tables)),
             "idle buff area I is neither a one-shot nor a pulsing area; not simulated");
-  EXPECT_EQ(idle_buff_area_of(Tables::area(R"({"name":"I",)" + pulse + R"(,"action_graph":{"class_types":["ActionX"],"mechanic":true}})"),
-                              t.buffs, t.tables)
-                .error(),
+  EXPECT_EQ(testing::refusal(idle_buff_area_of(Tables::area(R"({"name":"I",)" + pulse + R"(,"action_graph":{"class_types":["ActionX"],"mechanic":true}})"),
+                              t.buffs, t.tables)),
             "idle buff area I runs an action graph this loader does not read (ActionX)");
   const std::string graph = R"({"name":"Dep","radius_milli":500,"damage":40,)" + kHits +
                             R"(,"action_graph":{"class_types":["ActionSpawn"],"spawns":["CharacterType:Golem"],"mechanic":true}})";
   EXPECT_TRUE(deploy_area_effect_of(Tables::area(graph), "Golem", t.buffs, t.tables));
-  EXPECT_EQ(deploy_area_effect_of(Tables::area(graph), "Other", t.buffs, t.tables).error(),
+  EXPECT_EQ(testing::refusal(deploy_area_effect_of(Tables::area(graph), "Other", t.buffs, t.tables)),
             "deploy area effect Dep runs an action graph this loader does not read (ActionSpawn; spawns CharacterType:Golem)");
-  EXPECT_EQ(spawn_area_effect_of(Tables::area(graph), t.buffs, t.tables).error(),
+  EXPECT_EQ(testing::refusal(spawn_area_effect_of(Tables::area(graph), t.buffs, t.tables)),
             "spawn area effect Dep runs an action graph this loader does not read (ActionSpawn; spawns CharacterType:Golem)");
   // Only a graph that spawns the owner alone, with nothing else, is the owner's own deploy.
   for (const auto& [graph_json, listed] : std::vector<std::pair<std::string, std::string>>{
@@ -654,10 +653,9 @@ TEST(CarddbArea, UnitAreaRows) {
            {R"({"class_types":["ActionSpawn"],"spawns":["CharacterType:Golem","CharacterType:Golem"],"mechanic":true})",
             "ActionSpawn; spawns CharacterType:Golem, CharacterType:Golem"},
            {R"({"class_types":["ActionSpawn"],"spawns":["Golem"],"mechanic":true})", "ActionSpawn; spawns Golem"}})
-    EXPECT_EQ(deploy_area_effect_of(Tables::area(R"({"name":"Dep","radius_milli":500,"damage":40,)" + kHits +
+    EXPECT_EQ(testing::refusal(deploy_area_effect_of(Tables::area(R"({"name":"Dep","radius_milli":500,"damage":40,)" + kHits +
                                                  R"(,"action_graph":)" + graph_json + "}"),
-                                    "Golem", t.buffs, t.tables)
-                  .error(),
+                                    "Golem", t.buffs, t.tables)),
               "deploy area effect Dep runs an action graph this loader does not read (" + listed + ")");
 }
 

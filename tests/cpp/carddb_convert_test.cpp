@@ -476,20 +476,20 @@ TEST(CarddbConvert, Helpers) {
   EXPECT_EQ(slow->shape.get<shape::Projectile>()->speed, 0);
   EXPECT_EQ(slow->shape.get<shape::Projectile>()->hit->radius, 18000);
   auto flat = deploy_projectile_of(*json::parse(R"({"name":"D","damage":10})"));
-  EXPECT_EQ(flat.error(), "deploy projectile D deals damage but has no radius");
+  EXPECT_EQ(testing::refusal(flat), "deploy projectile D deals damage but has no radius");
   for (const char* extra : {R"("spawn_character":"P")", R"("spawn_projectile":{"name":"Q"})",
                             R"("spawn_area_effect_object":"A")", R"("maximum_targets":1)", R"("target_buff":{"name":"B"})"})
-    EXPECT_EQ(deploy_projectile_of(*json::parse(std::string(R"({"name":"D","damage":10,"radius_milli":1000,)") + extra + "}")).error(),
+    EXPECT_EQ(testing::refusal(deploy_projectile_of(*json::parse(std::string(R"({"name":"D","damage":10,"radius_milli":1000,)") + extra + "}"))),
               "deploy projectile D with a spawn, a target cap, an area effect or a buff is not simulated")
         << extra;
-  EXPECT_EQ(deploy_projectile_of(*json::parse(R"({"name":"D","radius_milli":1000})")).error(), "deploy projectile D carries no damage");
-  EXPECT_EQ(deploy_projectile_of(*json::parse(R"({"name":"D","speed":"x"})")).error(),
+  EXPECT_EQ(testing::refusal(deploy_projectile_of(*json::parse(R"({"name":"D","radius_milli":1000})"))), "deploy projectile D carries no damage");
+  EXPECT_EQ(testing::refusal(deploy_projectile_of(*json::parse(R"({"name":"D","speed":"x"})"))),
             "deploy_projectile: invalid type: string \"x\", expected i32");
 
   EXPECT_EQ(count_refusal(nullptr, "MultipleTargets"), 1);
   const auto zero = *json::parse(R"({"MultipleTargets":0})");
   auto bad = count_refusal(&zero, "MultipleTargets");
-  EXPECT_EQ(bad.error(), "MultipleTargets 0 is not a count of at least 1");
+  EXPECT_EQ(testing::refusal(bad), "MultipleTargets 0 is not a count of at least 1");
 }
 
 

@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "card/hero_blocks.hpp"
+#include "carddb_block_support.hpp"
 #include "json/value.hpp"
 
 namespace kobrant {
 namespace carddb_hero_test {
+
+// A wrong acceptance fails its row instead of reading an absent error.
+using testing::refusal;
 
 std::vector<RawAbilityStep> steps(const std::string& json) {
   auto v = json::parse(json);
@@ -49,13 +53,13 @@ TEST(CarddbHero, FormWornForTheBuffsLife) {
   EXPECT_EQ(g->steps[1], (AbilityStep{0, step::FormWhileBuff{own.buff.buff, true}}));
 
   const std::string wrong_back = "[" + kBuff + R"(,{"delay_ms":0,"do":"form","form":"HeroFury"},{"delay_ms":3000,"do":"form","form":"HeroKnight"}])";
-  EXPECT_EQ(h.group(wrong_back).error(),
+  EXPECT_EQ(refusal(h.group(wrong_back)),
             "H: form swaps [(0, \"HeroFury\", false), (3000, \"HeroKnight\", false)] are not one form worn for the one "
             "buff's life; not simulated");
   // Two buffs leave the swap without its one buff.
   const std::string two_buffs = "[" + kBuff + "," + kBuff +
                                 R"(,{"delay_ms":0,"do":"form","form":"F"},{"delay_ms":4000,"do":"form","form":"HeroKnight"}])";
-  EXPECT_NE(h.group(two_buffs).error().find("are not one form worn for the one buff's life"), std::string::npos);
+  EXPECT_NE(refusal(h.group(two_buffs)).find("are not one form worn for the one buff's life"), std::string::npos);
   auto plain = h.group("[" + kBuff + R"(,{"delay_ms":0,"do":"form","form":"HeroFury"},{"delay_ms":4000,"do":"form","form":"HeroKnight"}])");
   ASSERT_TRUE(plain) << plain.error();
   EXPECT_EQ(plain->steps[1], (AbilityStep{0, step::FormWhileBuff{std::get<step::OwnBuff>(plain->steps[0].action).buff.buff, false}}));
@@ -74,14 +78,14 @@ TEST(CarddbHero, FormWornForTheBuffsLife) {
        R"([(0, "HeroFury", false), (4000, "HeroKnight", false), (4000, "HeroKnight", false)])"},
   };
   for (const auto& [forms, quoted] : swaps)
-    EXPECT_EQ(h.group("[" + kBuff + "," + forms + "]").error(),
+    EXPECT_EQ(refusal(h.group("[" + kBuff + "," + forms + "]")),
               "H: form swaps " + quoted + " are not one form worn for the one buff's life; not simulated")
         << forms;
-  EXPECT_EQ(h.group("[" + kBuff + R"(,{"delay_ms":0,"do":"form","form":"F","override_attack_finish":false,"attack_finish_time_ms":0}])").error(),
+  EXPECT_EQ(refusal(h.group("[" + kBuff + R"(,{"delay_ms":0,"do":"form","form":"F","override_attack_finish":false,"attack_finish_time_ms":0}])")),
             "H: step 1: form F sets an AttackFinishTime without OverrideAttackFinishTime; not simulated");
-  EXPECT_EQ(h.group(R"([{"delay_ms":0,"do":"form","form":"F"},{"delay_ms":0,"do":"form","form":"HeroKnight"}])").error(),
+  EXPECT_EQ(refusal(h.group(R"([{"delay_ms":0,"do":"form","form":"F"},{"delay_ms":0,"do":"form","form":"HeroKnight"}])")),
             "H: an action group that hangs no buff; not simulated");
-  EXPECT_EQ(h.group(R"([{"delay_ms":0,"do":"form","form":"F","attack_finish_time_ms":0}])").error(),
+  EXPECT_EQ(refusal(h.group(R"([{"delay_ms":0,"do":"form","form":"F","attack_finish_time_ms":0}])")),
             "H: step 0: form F sets an AttackFinishTime without OverrideAttackFinishTime; not simulated");
 }
 
@@ -101,7 +105,7 @@ TEST(CarddbHero, ShieldAndTaunt) {
   ASSERT_TRUE(by_name) << by_name.error();
   EXPECT_EQ(by_name->steps[0], (AbilityStep{0, step::Taunt{TauntDef{18, 2, false, false, 3, 4, CardRow{1}}}}));
   h.hero.shield_hitpoints = 0;
-  EXPECT_EQ(h.group(R"([{"delay_ms":0,"do":"shield","pct":50}])").error(),
+  EXPECT_EQ(refusal(h.group(R"([{"delay_ms":0,"do":"shield","pct":50}])")),
             "H: step 0: a shield set after the trigger, or on a row with no shield; not simulated");
 }
 
@@ -128,16 +132,13 @@ TEST(CarddbHero, StepRefusals) {
       {R"([{"delay_ms":0,"do":"form"}])", "H: step 0: a form step with no form"},
       {R"([{"delay_ms":0,"do":"form","form":""}])", "H: step 0: a form step with no form"},
   };
-  for (const auto& c : cases) EXPECT_EQ(h.group(c.json).error(), c.text) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(refusal(h.group(c.json)), c.text) << c.json;
   const std::string fury = R"([{"delay_ms":0,"do":"buff","time_ms":1000,"buff":{"name":"Big","damage_multiplier":164}}])";
   EXPECT_TRUE(h.group(fury));
   h.hero.projectile = ProjectileDef{};
-  EXPECT_EQ(h.group(fury).error(),
+  EXPECT_EQ(refusal(h.group(fury)),
             "H: step 0: a DamageMultiplier on a hero that does not strike with its own damage; not simulated");
 }
-
-// The refusal, or a note that the shot was accepted (so a wrong acceptance fails, not crashes).
-std::string refusal(const std::expected<PowerArrow, std::string>& r) { return r ? "<accepted>" : r.error(); }
 
 std::expected<PowerArrow, std::string> arrow(const std::string& json) {
   auto v = json::parse(json);
@@ -165,12 +166,12 @@ TEST(CarddbHero, PowerShot) {
                             R"(,"check_collisions":true})", R"(,"pingpong_visual_time_ms":100})", R"(,"random_delay_ms":1})",
                             R"(,"chained_hit_count":1})"})
     EXPECT_EQ(refusal(arrow(base + extra)), "H: power shot Bolt carries a mechanic the power shot does not run") << extra;
-  EXPECT_EQ(arrow(R"({"name":"Bolt","speed":1,"damage":1})").error(), "H: power shot Bolt is not a straight shot to a range");
+  EXPECT_EQ(refusal(arrow(R"({"name":"Bolt","speed":1,"damage":1})")), "H: power shot Bolt is not a straight shot to a range");
   for (const char* head : {R"({"name":"Bolt","damage":1,)", R"({"name":"Bolt","speed":1,"damage":0,)"})
-    EXPECT_EQ(arrow(std::string(head) + R"("projectile_range_milli":1,"projectile_radius_milli":1})").error(),
+    EXPECT_EQ(refusal(arrow(std::string(head) + R"("projectile_range_milli":1,"projectile_radius_milli":1})")),
               "H: power shot Bolt has no speed or no damage")
         << head;
-  EXPECT_EQ(arrow(R"("Bolt")").error().rfind("H: its power shot: ", 0), 0u);
+  EXPECT_EQ(refusal(arrow(R"("Bolt")")).rfind("H: its power shot: ", 0), 0u);
 }
 
 // The columns every area row carries, put in front of each area's own.
@@ -231,9 +232,9 @@ TEST(CarddbHero, HeroAreas) {
             std::optional<std::uint8_t>(0));
   EXPECT_EQ(*hero_area_of(hero_area(R"({"name":"D","life_ms":5,"radius_milli":1,"only_enemies":false,"damage":3})"), one, table),
             std::optional<std::uint8_t>(1));
-  EXPECT_EQ(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":0,"radius_milli":1,"only_enemies":false})"), one, table).error(),
+  EXPECT_EQ(refusal(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":0,"radius_milli":1,"only_enemies":false})"), one, table)),
             "hero area A without LifeDuration");
-  EXPECT_EQ(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"hit_speed_ms":-1,"radius_milli":1,"only_enemies":false})"), one, table).error(),
+  EXPECT_EQ(refusal(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"hit_speed_ms":-1,"radius_milli":1,"only_enemies":false})"), one, table)),
             "hero area A: HitSpeed -1 or radius 1 is not simulated");
 
   auto empty = hero_area_of(hero_area(R"({"name":"Nothing","radius_milli":1,"only_enemies":false})"), areas, table);
@@ -244,18 +245,18 @@ TEST(CarddbHero, HeroAreas) {
   ASSERT_TRUE(push) << push.error();
   EXPECT_EQ(areas.back().first_ms, 0);
   EXPECT_EQ(areas.back().hit.knockback, (KnockbackDef{5400, false}));
-  EXPECT_EQ(hero_area_of(hero_area(R"({"name":"A","damage":1,"radius_milli":1,"only_enemies":false})"), areas, table).error(),
+  EXPECT_EQ(refusal(hero_area_of(hero_area(R"({"name":"A","damage":1,"radius_milli":1,"only_enemies":false})"), areas, table)),
             "hero area A without LifeDuration");
-  EXPECT_EQ(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"hit_speed_ms":5,"radius_milli":0,"only_enemies":false})"), areas, table).error(),
+  EXPECT_EQ(refusal(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"hit_speed_ms":5,"radius_milli":0,"only_enemies":false})"), areas, table)),
             "hero area A: HitSpeed 5 or radius 0 is not simulated");
 
   std::vector<AttachedArea> last(255);
   EXPECT_EQ(*hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"radius_milli":1,"only_enemies":false})"), last, table),
             std::optional<std::uint8_t>(255));
   std::vector<AttachedArea> many(256);
-  EXPECT_EQ(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"radius_milli":1,"only_enemies":false})"), many, table).error(),
+  EXPECT_EQ(refusal(hero_area_of(hero_area(R"({"name":"A","damage":1,"life_ms":1,"radius_milli":1,"only_enemies":false})"), many, table)),
             "hero area A: too many areas");
-  EXPECT_EQ(spin_missing(std::nullopt, "H", "guard buff").error(), "H: a spin with no guard buff");
+  EXPECT_EQ(refusal(spin_missing(std::nullopt, "H", "guard buff")), "H: a spin with no guard buff");
 }
 
 }  // namespace
