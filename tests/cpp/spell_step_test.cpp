@@ -371,8 +371,8 @@ TEST(SpellStep, StrikeGapsCarryOrDropTheLeftover) {
   }
 }
 
-TEST(SpellStep, CaptureRollCatchesCarriesAndReleases) {
-  Stepper s = stepper();
+// A roll of 4000 at 1000 a step that catches up to three foes on the ground within 6000.
+CaptureRollDef capture_roll() {
   CaptureRollDef def;
   def.roll_len = 4000;
   def.roll_speed = 1000;
@@ -380,6 +380,12 @@ TEST(SpellStep, CaptureRollCatchesCarriesAndReleases) {
   def.hit.hits_ground = true;
   def.hit.only_enemies = true;
   def.max_units = 3;
+  return def;
+}
+
+TEST(SpellStep, CaptureRollCatchesCarriesAndReleases) {
+  Stepper s = stepper();
+  CaptureRollDef def = capture_roll();
   def.hide_distance = 0;
   const Vec2 at{90000, 300000};
   std::vector<EntityId> caught;
@@ -428,13 +434,7 @@ TEST(SpellStep, CaptureRollReleasesBySideAndCount) {
   };
   for (const Case& c : cases) {
     Stepper s = stepper();
-    CaptureRollDef def;
-    def.roll_len = 4000;
-    def.roll_speed = 1000;
-    def.hit.radius = 6000;
-    def.hit.hits_ground = true;
-    def.hit.only_enemies = true;
-    def.max_units = 3;
+    const CaptureRollDef def = capture_roll();
     const std::int32_t f = c.team == Team::Blue ? 1 : -1;
     const Vec2 at{90000, 280000};
     std::vector<EntityId> knights;
