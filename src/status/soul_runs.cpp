@@ -118,7 +118,6 @@ void BattleState::soul_pass() {
       spawn.team = run.team;
       spawn.pos = p;
       spawn.deploy_ms = soul->deploy_ms;
-      spawn.owner = run.id;
       spawn.first_update = calib.scheduled_unit_first_update == ScheduledUnitFirstUpdate::ClientCreationTick;
       spawn.cloned = true;
       spawn.action_made = true;

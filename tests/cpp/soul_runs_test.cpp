@@ -185,7 +185,8 @@ TEST(SoulRun, ReleasesTheSoulAsTheCalibrationSays) {
     EXPECT_EQ(p.level, 7);
     EXPECT_EQ(p.team, Team::Blue);
     EXPECT_EQ(p.deploy_ms, 300);
-    EXPECT_EQ(p.owner, s.hero);
+    // A soul has no owner: no spawner counts it, and it is nobody's spawn.
+    EXPECT_EQ(p.owner, std::nullopt);
     EXPECT_EQ(p.first_update, c.first_update);
     EXPECT_TRUE(p.cloned);
     EXPECT_TRUE(p.action_made);
