@@ -65,14 +65,15 @@ TEST(SpellImpact, SquareReach) {
 }
 
 // A barrage's bombs reach 36000 past a unit's edge, pass over a unit that holds or is about to
-// take their buff, and deal a crown tower the barrage's own crown damage at the card's level.
+// take their buff, and deal a crown tower the barrage's own crown damage at the card's level, or
+// no hit at all when that is below 1.
 TEST(SpellImpact, BarrageBombs) {
-  const auto barrage_board = [] {
-    Board b = combat_test::board([](CardDb& db) {
+  const auto barrage_board = [](std::int32_t crown_damage = 200) {
+    Board b = combat_test::board([&](CardDb& db) {
       CardDef& c = combat_test::card(db, "Fireball");
       c.evo = EvoDef{};
       c.evo->barrage = BarrageDef{};
-      c.evo->barrage->crown_damage = 200;
+      c.evo->barrage->crown_damage = crown_damage;
     });
     return b;
   };
@@ -112,6 +113,11 @@ TEST(SpellImpact, BarrageBombs) {
     const auto hits = land(b, "Fireball", b.st->ents.pos[tower], hit, 5000);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].amount, 200 * *pct / 100);
+  }
+  {
+    Board b = barrage_board(0);
+    const std::uint32_t tower = b.st->towers[1][1]->index;
+    EXPECT_EQ(land(b, "Fireball", b.st->ents.pos[tower], hit, 5000).size(), 0u);
   }
 }
 
