@@ -543,6 +543,11 @@ TEST(BattleTick, UnitCreation) {
   EXPECT_EQ(st->ents.source[credited->index], 4);
   EXPECT_EQ(st->lifetime_drain_per_tick(credited->index), 16);
   EXPECT_EQ(st->lifetime_drain_per_tick(0), std::nullopt);
+  // A lifetime of 0 is no lifetime: nothing drains, nothing divides by it.
+  const auto life = st->lifetime_ms[credited->index];
+  st->lifetime_ms[credited->index] = 0;
+  EXPECT_EQ(st->lifetime_drain_per_tick(credited->index), std::nullopt);
+  st->lifetime_ms[credited->index] = life;
   st->make_copy(credited->index);
   EXPECT_EQ(st->ents.hp[credited->index], 1);
   EXPECT_TRUE(st->ents.cloned[credited->index]);

@@ -371,5 +371,73 @@ TEST(CombatDamage, DeathBlowLandsByTheDeathDamageTick) {
   }
 }
 
+// The units a death blow kills die in a later wave of the same Reap in slot order, whatever
+// order the blow struck them in: the freed slots show it, the last freed taken first.
+TEST(CombatDamage, DeathBlowVictimsDieInSlotOrder) {
+  auto b = board({}, [](Calib& cal) {
+    cal.death_damage_tick = DeathDamageTick::Client15535DeathTick;
+    cal.death_blow_victim_reap = DeathBlowVictimReap::Client15535SameReap;
+  });
+  b.clear_towers();
+  const EntityId low = b.put(Team::Red, "Knight", {150000, 330000});
+  const EntityId high = b.put(Team::Red, "Knight", {150000, 290000});
+  const EntityId bomb = b.put(Team::Blue, "BombTower", {150000, 300000});
+  for (const EntityId v : {low, high}) b.st->ents.hp[v.index] = 5;
+  b.st->ents.hp[bomb.index] = 0;
+  b.st->phase_resolve();
+  b.st->phase_reap();
+  ASSERT_FALSE(b.st->ents.is_live(low));
+  ASSERT_FALSE(b.st->ents.is_live(high));
+  const auto& free = b.st->ents.free;
+  ASSERT_GE(free.size(), 2u);
+  EXPECT_EQ(free[free.size() - 2], low.index);
+  EXPECT_EQ(free.back(), high.index);
+}
+
+// What a bomb's death blow reaches, and what it does to a crown tower it reaches.
+TEST(CombatDamage, DeathBlowReach) {
+  enum Victim { Knight, Princess, King };
+  struct Case {
+    const char* what;
+    Victim victim;
+    std::int32_t radius;  // the bomb's death damage radius
+    bool thrown = false;
+    std::int32_t loss = 0;
+  };
+  // The blow is 1000; the bomb's crown share is 50 percent, its death crown share 10.
+  const Case cases[] = {{"a troop in reach", Knight, 3000, false, 1000},
+                        {"no radius, no blow, even on a troop it overlaps", Knight, 0},
+                        {"a troop thrown this tick is not reached", Knight, 3000, true},
+                        {"a crown tower takes the death crown share", Princess, 3000, false, 100},
+                        {"a king takes it and starts its wake-up", King, 3000, false, 100}};
+  for (const Case& c : cases) {
+    auto b = board(
+        [&](CardDb& db) {
+          card(db, "BombTower").death_damage_radius = c.radius;
+          card(db, "BombTower").crown_tower_damage_percent = 50;
+          card(db, "BombTower").death_crown_pct = 10;
+        },
+        [](Calib& cal) {
+          cal.death_damage_tick = DeathDamageTick::Client15535DeathTick;
+          cal.thrown_unit_death_blow = ThrownUnitDeathBlow::Client15535Unreached;
+          cal.crown_rounding = CrownRounding::Floor;
+        });
+    const EntityId victim = c.victim == Princess ? *b.st->towers[1][1]
+                            : c.victim == King   ? *b.st->towers[1][0]
+                                                 : b.put(Team::Red, "Knight", {150000, 300000});
+    const Vec2 at = b.st->ents.pos[victim.index];
+    const EntityId bomb = b.put(Team::Blue, "BombTower", {at.x, at.y + 100});
+    b.st->ents.death_damage[bomb.index] = 1000;
+    b.st->ents.hp[bomb.index] = 0;
+    b.st->king_wake_ms[1] = std::nullopt;
+    if (c.thrown) b.st->scratch.thrown = {victim};
+    const std::int32_t hp = b.st->ents.hp[victim.index];
+    b.st->phase_resolve();
+    b.st->phase_reap();
+    EXPECT_EQ(hp - b.st->ents.hp[victim.index], c.loss) << c.what;
+    EXPECT_EQ(b.st->king_wake_ms[1], c.victim == King ? std::optional<std::int32_t>{0} : std::nullopt) << c.what;
+  }
+}
+
 }  // namespace combat_damage_test
 }  // namespace kobrant

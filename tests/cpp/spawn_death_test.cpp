@@ -795,13 +795,13 @@ TEST(DeathSpawn, OneFlagPerSidePerWave) {
 }
 
 // Knights whose fall leaves a Skeleton rage ghost; with `buffed` the ghost takes a buff row of
-// its own for 3000 ms, and that row is returned.
-std::size_t knights_leave_rage_ghosts(Board& b, bool buffed = false) {
+// its own for 3000 ms, and that row is returned. `unit` names the ghost's card instead.
+std::size_t knights_leave_rage_ghosts(Board& b, bool buffed = false, const char* unit = "Skeleton") {
   std::size_t buff = 0;
   edit_cards(b, [&](CardDb& db) {
     EvoDef evo;
     RageGhostDef ghost;
-    ghost.ghost.unit = *db.find("Skeleton");
+    ghost.ghost.unit = *db.find(unit);
     if (buffed) {
       db.buffs.emplace_back();
       buff = db.buffs.size() - 1;
@@ -839,6 +839,16 @@ TEST(EndOfReap, RageGhostTwelveTicksAfterItsDeath) {
   EXPECT_NE(*g0, *g1);
   EXPECT_EQ(b.st->ents.pos[g0->index], (Vec2{90000, 400000}));
   EXPECT_EQ(b.st->evo.rage_ghosts[0].last_in, 52u);
+}
+
+// A unit that is its own ghost leaves none.
+TEST(EndOfReap, NoRageGhostForAUnitThatIsItsOwnGhost) {
+  Board b = field();
+  const EntityId a = b.put(Team::Red, "Knight", {90000, 400000});
+  knights_leave_rage_ghosts(b, false, "Knight");
+  kill(b, {a});
+  b.st->phase_reap();
+  EXPECT_TRUE(b.st->evo.rage_ghosts.empty());
 }
 
 bool holds_buff(const BattleState& st, std::uint32_t slot, std::size_t row) {

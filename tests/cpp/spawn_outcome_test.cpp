@@ -159,6 +159,7 @@ TEST(Clones, WhatTheCopyTakes) {
     std::int32_t copy_level, copy_deploy;
     bool buffs_copied;
     std::int32_t held;  // the least stun both units get
+    bool cloned_as = false;  // the Knight's evolution copies it as an Archer
   };
   const auto set = [](auto field, auto value) { return [field, value](Calib& c) { c.*field = value; }; };
   const Case cases[] = {
@@ -169,6 +170,7 @@ TEST(Clones, WhatTheCopyTakes) {
       {"no buffs", set(&Calib::clone_copy_buffs, CloneCopyBuffs::None), 9, 0, 9, 0, false, 1000},
       {"covers deploy", set(&Calib::clone_hold_deploy, CloneHoldDeploy::Client15535CoversDeploy), 9, 2000, 9, 0,
        true, 2000},
+      {"cloned as another card", {}, 9, 0, 9, 0, true, 1000, true},
   };
   for (const Case& c : cases) {
     std::size_t plain = 0, uncloned = 0;
@@ -185,6 +187,11 @@ TEST(Clones, WhatTheCopyTakes) {
           off.not_cloned = true;
           db.buffs.push_back(off);
           uncloned = db.buffs.size();
+          if (c.cloned_as) {
+            EvoDef evo;
+            evo.cloned_as = *db.find("Archer");
+            combat_test::card(db, "Knight").evo = evo;
+          }
         },
         c.calib);
     b.clear_towers();
@@ -208,6 +215,7 @@ TEST(Clones, WhatTheCopyTakes) {
       if (st.ents.alive[s] && st.ents.cloned[s]) copies.push_back(s);
     ASSERT_EQ(copies.size(), 1u) << c.name;
     const std::uint32_t copy = copies[0];
+    EXPECT_EQ(st.ents.card[copy], b.row(c.cloned_as ? "Archer" : "Knight")) << c.name;
     EXPECT_EQ(st.ents.level[copy], c.copy_level) << c.name;
     EXPECT_EQ(st.ents.deploy_ms[copy], c.copy_deploy) << c.name;
     EXPECT_EQ(st.ents.source[copy], b.row("Archer")) << c.name;

@@ -66,23 +66,29 @@ TEST(SpawnPhase, DeployProjectileLandsOnTheEntrysPoint) {
 }
 
 // A card's deploy area effect is cast at the new unit under client_area_effect, and its deploy
-// lasts a tick longer under client_one_tick_longer.
+// lasts a tick longer under client_one_tick_longer, but for a unit that has no deploy to lengthen.
 TEST(SpawnPhase, DeployAreaEffectAndItsDeployTime) {
   struct Case {
     DeployAreaEffect cast;
     DeployAreaEffectDeployTime time;
     bool spells;
     std::int32_t extra_ms;
+    bool no_deploy = false;
   };
   for (const Case c : {Case{DeployAreaEffect::ClientAreaEffect, DeployAreaEffectDeployTime::OneTickLonger, true, 50},
-                       Case{DeployAreaEffect::None, DeployAreaEffectDeployTime::UnitDeployTime, false, 0}}) {
-    Board b = field({}, [&](Calib& calib) {
-      calib.deploy_area_effect = c.cast;
-      calib.deploy_area_effect_deploy_time = c.time;
-    });
+                       Case{DeployAreaEffect::None, DeployAreaEffectDeployTime::UnitDeployTime, false, 0},
+                       Case{DeployAreaEffect::ClientAreaEffect, DeployAreaEffectDeployTime::OneTickLonger, true, 0, true}}) {
+    Board b = field(
+        [&](CardDb& db) {
+          if (c.no_deploy) combat_test::card(db, "IceWizard").deploy_time_ms = 0;
+        },
+        [&](Calib& calib) {
+          calib.deploy_area_effect = c.cast;
+          calib.deploy_area_effect_deploy_time = c.time;
+        });
     const CardDef& wizard = b.db->card(b.row("IceWizard"));
     ASSERT_TRUE(wizard.deploy_area_effect);
-    ASSERT_GT(wizard.deploy_time_ms, 0);
+    ASSERT_EQ(wizard.deploy_time_ms > 0, !c.no_deploy);
     b.st->spawn_queue = {queued(b, "IceWizard", {90000, 400000}, 11)};
     b.st->phase_spawn();
     EXPECT_EQ(!b.st->spells.empty(), c.spells);
@@ -113,6 +119,23 @@ TEST(SpawnPhase, ATunnelsMorphCastsNoSpawnArea) {
   ASSERT_TRUE(b.db->card(morph).spawn_area_effect);
   ASSERT_TRUE(b.st->spawn_now(Team::Blue, static_cast<std::uint16_t>(morph), 11, 90000, 150000, EntityKind::Building, true));
   EXPECT_TRUE(b.st->spells.empty());
+}
+
+// A tunnelling card's unit is credited to the card its entry names, as a walking troop is.
+TEST(SpawnPhase, ATunnellerIsCreditedToItsEntrysSource) {
+  Board b = field();
+  ASSERT_TRUE(b.st->card_of(b.row("GoblinDrill")).spawn_pathfind);
+  PendingSpawn e = queued(b, "GoblinDrill", {90000, 400000}, 11);
+  e.source = b.row("Knight");
+  b.st->spawn_queue = {e};
+  b.st->phase_spawn();
+  std::size_t made = 0;
+  for (std::uint32_t s = 0; s < b.st->ents.slot_count(); ++s) {
+    if (!b.st->ents.alive[s] || b.st->ents.card[s] != b.row("GoblinDrill")) continue;
+    ++made;
+    EXPECT_EQ(b.st->ents.source[s], b.row("Knight"));
+  }
+  EXPECT_EQ(made, 1u);
 }
 
 }  // namespace spawn_phase_test
