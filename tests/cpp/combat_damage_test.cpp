@@ -371,6 +371,23 @@ TEST(CombatDamage, DeathBlowLandsByTheDeathDamageTick) {
   }
 }
 
+// A tower's hitpoints and damage climb their own ladders: a Knight's row put down as a king at
+// level 3, hitpoints at 10 percent a level, damage at none.
+TEST(CombatDamage, ATowersDamageTakesTheDamageLadder) {
+  auto b = board({}, [](Calib& c) {
+    c.tower_ladder = TowerLadder::GlobalsPercentPerLevelCompoundFloor;
+    c.tower_hp_pct = TowerPercents{10, 8, 5};
+    c.tower_dmg_pct = TowerPercents{0, 0, 0};
+    c.tower_ladder_cap_level = 9;
+  });
+  const CoreCard& knight = b.st->card_of(b.row("Knight"));
+  ASSERT_GT(knight.damage, 0);
+  const auto king = b.st->spawn_now(Team::Blue, b.row("Knight"), 3, 90000, 100000, EntityKind::KingTower, true);
+  ASSERT_TRUE(king);
+  EXPECT_EQ(b.st->ents.hp[king->index], knight.hitpoints * 121 / 100);  // 100 -> 110 -> 121
+  EXPECT_EQ(b.st->ents.damage[king->index], knight.damage);
+}
+
 // The units a death blow kills die in a later wave of the same Reap in slot order, whatever
 // order the blow struck them in: the freed slots show it, the last freed taken first.
 TEST(CombatDamage, DeathBlowVictimsDieInSlotOrder) {
