@@ -213,6 +213,25 @@ TEST(FlightEvo, ASingleShotCastsTheFormsPoisonAndReleasesItsFreezeArea) {
   EXPECT_FALSE(st.ents.is_live(m->parent));
 }
 
+// An evolved form's impact area rides the unit the shot hit, not the landing point.
+TEST(FlightEvo, AnImpactAreaIsBoundToTheUnitHit) {
+  Field f([](CardDb& db) {
+    EvoDef evo;
+    evo.impact_area = burst(40, false);
+    card(db, "Musketeer").evo = evo;
+  });
+  BattleState& st = *f.b.st;
+  const EntityId enemy = f.b.put(Team::Red, "Knight", {90000, 93240});
+  st.spells.clear();
+  const ReleasedArea hit{enemy, 9, kAt, std::nullopt, f.b.row("Musketeer"), Team::Blue};
+  apply_released_areas(st, std::span<const ReleasedArea>(&hit, 1));
+  ASSERT_EQ(st.spells.size(), 1u);
+  const auto* m = std::get_if<AttachedMotion>(&st.spells[0].motion);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->part, 254);
+  EXPECT_EQ(m->parent, enemy);
+}
+
 TEST(FlightEvo, PoisonVictims) {
   struct Case {
     const char* what;
