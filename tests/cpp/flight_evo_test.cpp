@@ -213,6 +213,44 @@ TEST(FlightEvo, ASingleShotCastsTheFormsPoisonAndReleasesItsFreezeArea) {
   EXPECT_FALSE(st.ents.is_live(m->parent));
 }
 
+// An evolved form's impact area rides the unit the shot hit, not the landing point.
+TEST(FlightEvo, AnImpactAreaIsBoundToTheUnitHit) {
+  Field f([](CardDb& db) {
+    EvoDef evo;
+    evo.impact_area = burst(40, false);
+    card(db, "Musketeer").evo = evo;
+  });
+  BattleState& st = *f.b.st;
+  const EntityId enemy = f.b.put(Team::Red, "Knight", {90000, 93240});
+  st.spells.clear();
+  const ReleasedArea hit{enemy, 9, kAt, std::nullopt, f.b.row("Musketeer"), Team::Blue};
+  apply_released_areas(st, std::span<const ReleasedArea>(&hit, 1));
+  ASSERT_EQ(st.spells.size(), 1u);
+  const auto* m = std::get_if<AttachedMotion>(&st.spells[0].motion);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->part, 254);
+  EXPECT_EQ(m->parent, enemy);
+}
+
+// A spear's pulsing area lands without its first pulse: it waits one period less the tick it is made in.
+TEST(FlightEvo, ASpearsPulsingAreaWaitsOutItsFirstPeriod) {
+  Field f([](CardDb& db) {
+    EvoDef evo;
+    evo.spear = SpearDef{};
+    CardDef& m = card(db, "Musketeer");
+    m.evo = evo;
+    m.projectile_area = SpellDef{shape::PulsingAreaEffect{SpellHit{}, 4000, 500, std::nullopt}};
+  });
+  BattleState& st = *f.b.st;
+  st.spells.clear();
+  const ReleasedArea landed{std::nullopt, 9, kAt, std::nullopt, f.b.row("Musketeer"), Team::Blue};
+  apply_released_areas(st, std::span<const ReleasedArea>(&landed, 1));
+  ASSERT_EQ(st.spells.size(), 1u);
+  const auto* m = std::get_if<PulsingMotion>(&st.spells[0].motion);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->pulse.next_ms, 500 - st.calib.tick_ms);
+}
+
 TEST(FlightEvo, PoisonVictims) {
   struct Case {
     const char* what;

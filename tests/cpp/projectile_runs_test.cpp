@@ -2,6 +2,7 @@
 // time on boards the tests lay out, and whole battles that carry them through a save and load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -158,6 +159,16 @@ TEST(ThrowPass, TheSeekTakesTheNearestGroundEnemyThenTheStouterThenTheOlder) {
          t.st().ents.attached_to[f[2].index] = mount;
          f.push_back(mount);
        }, 3},
+      {"invisible", [&](Table& t, auto& f) {
+         f.push_back(foe(t, {kHero.x, kHero.y + 10000}));
+         f.push_back(foe(t, {kHero.x, kHero.y + 20000}));
+         const auto& buffs = t.b.db->buffs;
+         const auto cloak = std::find_if(buffs.begin(), buffs.end(), [](const BuffDef& d) { return d.invisible; });
+         ASSERT_NE(cloak, buffs.end());
+         BuffSlot& slot = t.st().ents.buff(f[0].index, 0);
+         slot.id = static_cast<std::uint16_t>(cloak - buffs.begin() + 1);
+         slot.ms = 5000;
+       }, 1},
       {"a building", [&](Table& t, auto& f) { f.push_back(foe(t, {kHero.x, kHero.y + 20000}, "Cannon")); }, -1},
       {"a friend", [&](Table& t, auto& f) {
          f.push_back(t.b.put(Team::Blue, "Knight", {kHero.x, kHero.y + 20000}));
@@ -203,7 +214,8 @@ struct Flight {
   std::optional<EntityId> made;
 };
 
-Flight fly(Table& t, EntityId hero, std::int32_t kill_at = -1) {
+// act, if given, is done to the target after flight step at.
+Flight fly(Table& t, EntityId hero, std::int32_t at = -1, const std::function<void(BattleState&, EntityId)>& act = {}) {
   Flight f;
   ThrowRun r = throw_run(t, hero);
   for (int k = 0; k < 60; ++k) {
@@ -216,7 +228,7 @@ Flight fly(Table& t, EntityId hero, std::int32_t kill_at = -1) {
       return f;
     }
     if (r.flying) f.ys.push_back(r.pos.y);
-    if (k == kill_at && r.target) t.st().ents.remove(*r.target);
+    if (k == at && r.target && act) act(t.st(), *r.target);
     ++t.st().tick;
   }
   internal_failure("the throw never landed");
@@ -280,14 +292,27 @@ TEST(ThrowPass, AUnitTheBattleRefusesLandsAsNothing) {
   EXPECT_EQ(t.st().ents.slot_count(), units);
 }
 
-TEST(ThrowPass, ATargetDyingInFlightLeavesTheUnitFlyingToItsLastPoint) {
-  Table t = table();
-  const EntityId hero = t.b.put(Team::Blue, "Thrower", {162000, 200016});
-  const EntityId foe = t.b.put(Team::Red, "Knight", {162000, 260010});
-  const Vec2 last = t.st().ents.pos[foe.index];
-  const Flight f = fly(t, hero, 3);
-  ASSERT_TRUE(f.made);
-  EXPECT_EQ(t.st().ents.pos[f.made->index], last);
+// The unit flies at its target while the target lives, then at the last point it had.
+TEST(ThrowPass, TheUnitFollowsALiveTargetAndKeepsTheLastPointOfADeadOne) {
+  const Vec2 start{162000, 260010};
+  const Vec2 moved{164000, 262010};
+  struct Case {
+    const char* name;
+    std::function<void(BattleState&, EntityId)> act;
+    Vec2 lands;
+  };
+  const std::vector<Case> cases = {
+      {"dies", [](BattleState& st, EntityId f) { st.ents.remove(f); }, start},
+      {"moves", [&](BattleState& st, EntityId f) { st.ents.pos[f.index] = moved; }, moved},
+  };
+  for (const Case& c : cases) {
+    Table t = table();
+    const EntityId hero = t.b.put(Team::Blue, "Thrower", {162000, 200016});
+    t.b.put(Team::Red, "Knight", start);
+    const Flight f = fly(t, hero, 3, c.act);
+    ASSERT_TRUE(f.made) << c.name;
+    EXPECT_EQ(t.st().ents.pos[f.made->index], c.lands) << c.name;
+  }
 }
 
 TEST(ThrowPass, TheProjectilePhaseEmptiesTheThrownListAndRebuildsTheGridOnALanding) {

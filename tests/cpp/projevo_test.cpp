@@ -172,6 +172,18 @@ TEST(Uppercut, PinHoldsTheVictimFromItsFirstTick) {
   EXPECT_EQ(st.ents.pos[v.index], pinned);
 }
 
+TEST(Uppercut, PinEndsTheTickBeforeItsEnd) {
+  InLine f;
+  BattleState& st = *f.b.st;
+  // Pinned on ticks 3 and 4; on tick 5 the ladder's last step goes 25 back, unpinned.
+  st.evo.uppercuts.push_back(UppercutRun{f.v, 0, 100, 3, 5, std::nullopt});
+  for (std::uint32_t t = 2; t <= 5; ++t) {
+    st.tick = t;
+    st.uppercut_pass();
+  }
+  EXPECT_EQ(st.ents.pos[f.v.index], (Vec2{f.start.x, f.start.y - 18 * 50}));
+}
+
 // --- dart poison ---
 
 struct Stacks {
