@@ -387,11 +387,10 @@ void path_phase_evolved_step(BattleState& st) {
   };
   if (std::none_of(st.spells.begin(), st.spells.end(), due)) return;
   // The step writes into the battle's own buffers and outcome lists, so it sees what the earlier
-  // phases buffered and what it makes follows in the Projectile phase; of the effects, only
-  // those it buffered are applied now.
-  EffectBuffer& fx = st.effects;
-  const std::size_t knocks = fx.knocks.size(), stuns = fx.stuns.size(), buffs = fx.buffs.size(),
-                    hooks = fx.hooks.size(), enchants = fx.enchants.size(), grounds = fx.grounds.size();
+  // phases buffered and what it makes follows in the Projectile phase. Its stuns, buffs, hooks,
+  // enchants and groundings wait in `effects` for their usual time; its knocks alone land now,
+  // every push without a step of its own on this tick.
+  const std::size_t knocks = st.effects.knocks.size();
   SpellPass pass = battle_pass(st, *db);
   for (std::size_t i = 0; i < st.spells.size();) {
     if (!due(st.spells[i]) || step_spell(pass, st.spells[i])) {
@@ -401,13 +400,11 @@ void path_phase_evolved_step(BattleState& st) {
     st.spells.erase(st.spells.begin() + static_cast<std::ptrdiff_t>(i));
   }
   EffectBuffer& own = st.scratch.early_effects;
-  split_tail(fx.knocks, knocks, own.knocks);
-  split_tail(fx.stuns, stuns, own.stuns);
-  split_tail(fx.buffs, buffs, own.buffs);
-  split_tail(fx.hooks, hooks, own.hooks);
-  split_tail(fx.enchants, enchants, own.enchants);
-  split_tail(fx.grounds, grounds, own.grounds);
-  if (own.empty()) return;
+  own.clear();
+  split_tail(st.effects.knocks, knocks, own.knocks);
+  if (own.knocks.empty()) return;
+  for (Knock& k : own.knocks)
+    if (auto* p = std::get_if<KnockPush>(&k)) p->now = false;
   std::swap(own, st.effects);
   st.apply_effects();
   std::swap(own, st.effects);

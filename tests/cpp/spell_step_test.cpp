@@ -754,15 +754,21 @@ TEST(SpellStep, EvolvedFlightsLandInThePathPhaseWithTheirWholeStep) {
   ASSERT_EQ(st.dmg.hits.size(), 2u);
   EXPECT_EQ(st.dmg.hits[0].target, first);
   EXPECT_EQ(st.dmg.hits[1].target, second);
-  // The barrage bomb's push takes its first step now; the plain evolved spell's waits for the ladder.
+  // Both pushes are armed now, and neither takes a step on this tick: the barrage bomb's own
+  // first step is given up too.
   EXPECT_TRUE(st.ents.push_active[first.index]);
-  EXPECT_NE(st.ents.pos[first.index], bombed);
+  EXPECT_EQ(st.ents.pos[first.index], bombed);
   EXPECT_TRUE(st.ents.push_active[second.index]);
   EXPECT_EQ(st.ents.pos[second.index], snowed);
-  EXPECT_NE(st.ents.buff(second.index, 0).id, 0) << "the slow lands before anything moves";
-  EXPECT_EQ(st.ents.stun_ms[second.index], 0);
+  EXPECT_TRUE(st.effects.knocks.empty());
+  // The slow waits with what earlier phases buffered, behind it.
+  EXPECT_EQ(st.ents.buff(second.index, 0).id, 0);
   ASSERT_EQ(st.effects.stuns.size(), 1u);
-  EXPECT_TRUE(st.effects.knocks.empty() && st.effects.buffs.empty());
+  ASSERT_EQ(st.effects.buffs.size(), 1u);
+  EXPECT_EQ(st.effects.buffs[0].target, second);
+  st.apply_effects();
+  EXPECT_NE(st.ents.buff(second.index, 0).id, 0);
+  EXPECT_EQ(st.ents.stun_ms[second.index], 500);
   // The barrel's goblins follow in the Projectile phase.
   ASSERT_EQ(st.scratch.outcomes.landing_spawns.size(), 1u);
   spell::projectile_phase_spells(st);
