@@ -740,7 +740,9 @@ TEST(SpellStep, EvolvedFlightsLandInThePathPhaseWithTheirWholeStep) {
   const Vec2 bombed{90000, 300000}, snowed{250000, 150000}, barrel{90000, 120000};
   const EntityId first = s.b.put(Team::Red, "Knight", bombed);
   const EntityId second = s.b.put(Team::Red, "Knight", snowed);
-  st.effects.stuns.push_back({second, 500});  // buffered by an earlier phase: left for its own time
+  // Buffered by an earlier phase: left for its own time.
+  st.effects.stuns.push_back({second, 500});
+  st.effects.knocks.push_back(KnockDisplacement{second, {1000, 0}});
   st.spells.push_back(record(s.b, "Arrows", FlightMotion{bombed, bombed, {}, 0}));  // no evolution
   st.spells.push_back(record(s.b, "Fireball", FlightMotion{bombed, bombed, {}, 0}));
   st.spells.push_back(record(s.b, "Snowball", FlightMotion{snowed, snowed, {}, 0}));
@@ -760,7 +762,7 @@ TEST(SpellStep, EvolvedFlightsLandInThePathPhaseWithTheirWholeStep) {
   EXPECT_EQ(st.ents.pos[first.index], bombed);
   EXPECT_TRUE(st.ents.push_active[second.index]);
   EXPECT_EQ(st.ents.pos[second.index], snowed);
-  EXPECT_TRUE(st.effects.knocks.empty());
+  EXPECT_EQ(st.effects.knocks.size(), 1u);
   // The slow waits with what earlier phases buffered, behind it.
   EXPECT_EQ(st.ents.buff(second.index, 0).id, 0);
   ASSERT_EQ(st.effects.stuns.size(), 1u);
@@ -769,6 +771,7 @@ TEST(SpellStep, EvolvedFlightsLandInThePathPhaseWithTheirWholeStep) {
   st.apply_effects();
   EXPECT_NE(st.ents.buff(second.index, 0).id, 0);
   EXPECT_EQ(st.ents.stun_ms[second.index], 500);
+  EXPECT_EQ(st.ents.pos[second.index], (Vec2{snowed.x + 1000, snowed.y}));
   // The barrel's goblins follow in the Projectile phase.
   ASSERT_EQ(st.scratch.outcomes.landing_spawns.size(), 1u);
   spell::projectile_phase_spells(st);
