@@ -80,7 +80,7 @@ std::unique_ptr<BattleState> four_heroes() {
   st->warps.ramps = {RampRun{ramping, 1, kLong, st->ents.pos[ramping.index]}};
   st->warps.magic = {MagicRun{warping, Team::Blue, decoy_row, now}};
   st->quests = {QuestRun{questing, now}};
-  st->warps.tombs = {TombRun{Team::Blue, tomb_row, tomb_unit, monster, now}};
+  st->warps.tombs = {TombRun{Team::Blue, tomb_row, tomb_unit, monster, now, {}, {}}};
   return st;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "fixed/checked.hpp"
 #include "formation/spawn_points.hpp"
 #include "status/hero_runs.hpp"
 #include "status/status_cards.hpp"
@@ -30,7 +31,7 @@ std::int64_t beam_distance2(Vec2 d, Vec2 m, Vec2 v) {
   const std::int64_t s = vx * bx + vy * by;
   if (l2 > 0 && s > 0 && s < l2) {
     // s² can pass 64 bits on the widest arenas: the quotient is taken in 128.
-    const auto cut = static_cast<std::int64_t>((static_cast<__int128>(s) * s) / l2);
+    const auto cut = static_cast<std::int64_t>((static_cast<i128>(s) * s) / l2);
     return vx * vx + vy * vy - cut;
   }
   if (l2 > 0 && s >= l2) {

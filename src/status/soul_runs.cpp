@@ -78,7 +78,7 @@ void BattleState::soul_pass() {
     const std::int32_t v = std::max(checked_sub(run.count, 1), 1);
     if (v > 255) internal_failure("a soul run of more than 256 souls");
     if (tick == checked_add(run.made, 1u) && run.order.empty()) {
-      for (std::int32_t i = 0; i < v; ++i) run.order.push_back(static_cast<std::uint8_t>(i));
+      for (std::int32_t k = 0; k < v; ++k) run.order.push_back(static_cast<std::uint8_t>(k));
       const std::int32_t pairs = checked_mul(50, v);
       for (std::int32_t k = 0; k < pairs; ++k) {
         const std::uint32_t a = draw(client_rng, rng) % static_cast<std::uint32_t>(v);

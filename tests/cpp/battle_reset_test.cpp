@@ -357,7 +357,7 @@ TEST(BattleReset, HeroesAndEvolutions) {
 // A champion in the deck twice is one button; heroes and champions together have three.
 TEST(BattleReset, ChampionsAndAbilityButtons) {
   auto cards = std::make_shared<CoreCards>(*battle_test::cards());
-  for (const std::uint16_t r : {3, 4, 5, 6}) cards->cards[r].champion = true;
+  for (const std::size_t r : {3u, 4u, 5u, 6u}) cards->cards[r].champion = true;
   ResetObject o = object();
   o.cards = cards;
   ResetArgs a = plain_args();

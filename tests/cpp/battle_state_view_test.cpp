@@ -148,7 +148,7 @@ TEST(StateView, FlightSpellRows) {
   auto st = battle({"Knight"});
   BattleState& s = *st;
   const CardRow spell = fixture().row("TestSpell");
-  for (const std::int32_t delay : {120, -5}) {
+  for (const std::int32_t delay : {120, -5, -100}) {
     Spell sp;
     sp.team = Team::Red;
     sp.card = spell;
@@ -158,11 +158,12 @@ TEST(StateView, FlightSpellRows) {
   }
   json::Value doc = view_of(s);
   const auto& rows = *doc.find("spells")->as_array();
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
   const std::string c = std::to_string(spell);
   // team, card_id, motion, x, y, aim_x, aim_y, delay_ticks, travelled, length, hits, ticks_flown
   EXPECT_EQ(json::write_compact(rows[0]), "[1," + c + ",0,1000,2000,3000,4000,3,0,0,0,6]");
   EXPECT_EQ(json::write_compact(rows[1]), "[1," + c + ",0,1000,2000,3000,4000,0,0,0,0,6]");
+  EXPECT_EQ(json::write_compact(rows[2]), "[1," + c + ",0,1000,2000,3000,4000,0,0,0,0,6]") << "past its landing by ticks";
 }
 
 TEST(StateView, ProjectileRowsNameTheirFirer) {

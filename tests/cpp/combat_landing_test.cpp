@@ -327,7 +327,8 @@ TEST(CombatChain, AnEvolvedChoiceRemembersItsLatestAndTowersOnlyEarly) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].chain->evo->n, 0xFFFF);
   }
-  for (const std::uint16_t n : {0, 1}) {
+  const std::uint16_t hops[] = {0, 1};
+  for (const std::uint16_t n : hops) {
     EvoChain f(1, [](Calib& c) { c.evo_chain_hop_wait = EvoChainHopWait::Client15535TwoTicks; });
     const EntityId a = f.b.put(Team::Red, "Knight", kAt);
     const EntityId tower = f.b.put(Team::Red, "Knight", {92000, 90000});

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "fixed/checked.hpp"
 #include "fixed/geometry.hpp"
 #include "fixed_test_print.hpp"
 
@@ -81,7 +82,7 @@ TEST(FixedGeometry, IntegerSquareRoot) {
 
 TEST(FixedGeometry, IntegerSquareRootIsTheFloor) {
   const auto is_floor = [](std::int64_t n) {
-    const auto r = static_cast<__int128>(isqrt(n));
+    const auto r = static_cast<i128>(isqrt(n));
     return r * r <= n && (r + 1) * (r + 1) > n;
   };
   for (std::int64_t n = 1; n < 20000; ++n) EXPECT_TRUE(is_floor(n)) << n;

@@ -19,31 +19,31 @@ void lay_runs(BattleState& st, std::mt19937& rnd) {
   const auto x = [&] { return static_cast<std::int32_t>(60000 + rnd() % 200000); };
   const std::uint32_t t = st.tick;
   const std::uint32_t lift = put(st, "TestLift", Team::Blue, {x(), 150000});
-  st.lifts.push_back(LiftRun{id(lift), t + rnd() % 20, row("TestLift")});
+  st.lifts.push_back(LiftRun{id(lift), t + static_cast<std::uint32_t>(rnd() % 20), row("TestLift")});
   const std::uint32_t siege = put(st, "TestSiegeUnit", Team::Red, {x(), 400000});
-  st.warps.sieges.push_back(SiegeRun{id(siege), row("TestSiege"), t + rnd() % 20});
+  st.warps.sieges.push_back(SiegeRun{id(siege), row("TestSiege"), t + static_cast<std::uint32_t>(rnd() % 20)});
   const std::uint32_t quest = put(st, "TestQuest", Team::Blue, {x(), 180000});
   st.quests.push_back(QuestRun{id(quest), t});
   const std::uint32_t warp = put(st, "TestDecoyWarp", Team::Red, {x(), 420000});
   put(st, "TestDecoy", Team::Red, {x(), 430000});
   st.warps.magic.push_back(MagicRun{id(warp), Team::Red, row("TestDecoyWarp"), t});
   const std::uint32_t lane = put(st, "TestLane", Team::Blue, {x(), 200000});
-  st.warps.lanes.push_back(LaneRun{id(lane), t + rnd() % 30});
+  st.warps.lanes.push_back(LaneRun{id(lane), t + static_cast<std::uint32_t>(rnd() % 30)});
   const std::uint32_t ramp = put(st, "TestRampHero", Team::Red, {x(), 380000});
   st.warps.ramps.push_back(RampRun{id(ramp), 2, 300, st.ents.pos[ramp]});
   const std::uint32_t reroll = put(st, "TestReroll", Team::Blue, {x(), 160000});
-  st.warps.rerolls.push_back(RerollRun{id(reroll), row("TestReroll"), 11, t + rnd() % 10});
+  st.warps.rerolls.push_back(RerollRun{id(reroll), row("TestReroll"), 11, t + static_cast<std::uint32_t>(rnd() % 10)});
   const std::uint32_t rider = put(st, "TestDismount", Team::Red, {x(), 400000});
   put(st, "TestMount", Team::Red, st.ents.pos[rider]);
   st.warps.dismounts.push_back(DismountRun{id(rider), Team::Red, row("TestDismount"), t, st.ents.pos[rider]});
   const std::uint32_t tomb = put(st, "Knight", Team::Blue, {x(), 140000});
   const std::uint32_t monster = put(st, "Knight", Team::Blue, {x(), 145000});
-  st.warps.tombs.push_back(TombRun{Team::Blue, row("TestTomb"), id(tomb), id(monster), t, t + 5 + rnd() % 20});
+  st.warps.tombs.push_back(TombRun{Team::Blue, row("TestTomb"), id(tomb), id(monster), t, t + 5 + static_cast<std::uint32_t>(rnd() % 20)});
   const std::uint32_t doctor = put(st, "TestTether", Team::Blue, {x(), 250000});
   const std::uint32_t beast = put(st, "Knight", Team::Blue, {x(), 320000});
-  st.warps.tethers.push_back(TetherRun{id(doctor), id(beast), row("TestTether"), 11, t + rnd() % 10});
+  st.warps.tethers.push_back(TetherRun{id(doctor), id(beast), row("TestTether"), 11, t + static_cast<std::uint32_t>(rnd() % 10)});
   const std::uint32_t flag = put(st, "Knight", Team::Red, {x(), 360000});
-  st.warps.flags.push_back(FlagRun{id(flag), row("TestFlag"), t, t + 5 + rnd() % 10});
+  st.warps.flags.push_back(FlagRun{id(flag), row("TestFlag"), t, t + 5 + static_cast<std::uint32_t>(rnd() % 10)});
 }
 
 TEST(HeroRunsStatusSnapshot, BattlesWithHeroRunsLoadedAtRandomTicksRunOnAlike) {

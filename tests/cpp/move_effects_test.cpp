@@ -243,7 +243,7 @@ TEST(MoveEffects, Settle) {
   const Vec2 from{100000, 300000};
   const Vec2 settled = spell::settle(a, pair, Team::Blue, 5000, false, from, {152000, 300000});
   EXPECT_NE(settled, from);
-  for (const Obstacle& o : pair) EXPECT_FALSE(shape_within_reach(o.footprint, settled, 0));
+  for (const Obstacle& ob : pair) EXPECT_FALSE(shape_within_reach(ob.footprint, settled, 0));
   // With no ground anywhere the unit stays where it was.
   Arena flooded = a;
   std::fill(flooded.cells.begin(), flooded.cells.end(), flooded.bit_water);

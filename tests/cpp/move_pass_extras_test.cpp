@@ -64,6 +64,25 @@ TEST(MoveAttract, PullsEachUnitInsideTowardEachSource) {
   }
 }
 
+// The step a unit takes from its pull alone (native units x 18).
+Vec2 pull_alone(combat_test::Board& b, EntityId k, Vec2 pull, bool stagger) {
+  BattleState& st = *b.st;
+  const std::size_t n = st.ents.slot_count();
+  std::vector<move16402::Body> bodies;
+  for (std::uint32_t s = 0; s < n; ++s)
+    bodies.push_back(st.ents.alive[s] ? move16402::Body::of_entity(st, s) : move16402::Body{});
+  const move16402::Index index = move16402::Index::for_grid(st.arena.cols, st.arena.rows, bodies);
+  move16402::PassLists lists;
+  lists.pull.assign(n, Vec2{});
+  lists.pull_n.assign(n, 0);
+  lists.pull[k.index] = pull;
+  const std::vector<std::uint8_t> none(n, 0);
+  st.scratch.path_steps.assign(n, Vec2{});
+  const move16402::PassView v{st, bodies, index, path16402::grid_for_pass(st), lists, none, none, none};
+  move16402::pull_step(v, k.index, stagger);
+  return st.scratch.path_steps[k.index];
+}
+
 // A unit that takes only its pull: held, or waiting out its stagger.
 TEST(MoveAttract, AUnitThatTakesOnlyItsPullMovesByItAlone) {
   const struct {
@@ -81,22 +100,41 @@ TEST(MoveAttract, AUnitThatTakesOnlyItsPullMovesByItAlone) {
   for (const auto& c : cases) {
     auto b = combat_test::board({}, [&](Calib& k) { k.attract_while_held = c.arm; });
     b.clear_towers();
-    BattleState& st = *b.st;
     const EntityId k = b.put(Team::Blue, "Knight", {166500, 180000});
-    const std::size_t n = st.ents.slot_count();
-    std::vector<move16402::Body> bodies;
-    for (std::uint32_t s = 0; s < n; ++s)
-      bodies.push_back(st.ents.alive[s] ? move16402::Body::of_entity(st, s) : move16402::Body{});
-    const move16402::Index index = move16402::Index::for_grid(st.arena.cols, st.arena.rows, bodies);
-    move16402::PassLists lists;
-    lists.pull.assign(n, Vec2{});
-    lists.pull_n.assign(n, 0);
-    lists.pull[k.index] = c.pull;
-    const std::vector<std::uint8_t> none(n, 0);
-    st.scratch.path_steps.assign(n, Vec2{});
-    const move16402::PassView v{st, bodies, index, path16402::grid_for_pass(st), lists, none, none, none};
-    move16402::pull_step(v, k.index, c.stagger);
-    EXPECT_EQ(st.scratch.path_steps[k.index], (Vec2{c.moved.x * 18, c.moved.y * 18})) << c.why;
+    EXPECT_EQ(pull_alone(b, k, c.pull, c.stagger), (Vec2{c.moved.x * 18, c.moved.y * 18})) << c.why;
+  }
+}
+
+// A ground unit pulled toward the river from just short of it, waiting out its stagger: the pull
+// stops at the water's edge for a deploying unit, and for any unit under the stopping arm.
+TEST(MoveAttract, APullStopsAtTheWaterEdgeForTheDeployingOrUnderTheStoppingArm) {
+  const struct {
+    const char* why;
+    AttractWaterEdge arm;
+    bool deploying;
+    bool stops;
+  } cases[] = {
+      {"walk rule", AttractWaterEdge::WalkRule, false, false},
+      {"walk rule, deploying", AttractWaterEdge::WalkRule, true, true},
+      {"pull stops", AttractWaterEdge::Client15535PullStops, false, true},
+  };
+  for (const auto& c : cases) {
+    auto b = combat_test::board({}, [&](Calib& k) { k.attract_water_edge = c.arm; });
+    b.clear_towers();
+    const Arena& a = b.st->arena;
+    // The first water cell up the Knight's column, and the land cell below it.
+    const std::int32_t col = 166500 / 18 / 500;
+    std::int32_t row = 0;
+    while (row < a.rows && (a.cell_at(col, row) & a.bit_water) == 0) ++row;
+    ASSERT_LT(row, a.rows) << "no river up the column";
+    ASSERT_GT(row, 0);
+    const EntityId k = b.put(Team::Blue, "Knight", {166500, (row * 500 - 10) * 18});
+    b.st->ents.deploy_ms[k.index] = c.deploying ? 500 : 0;
+    const Vec2 moved = pull_alone(b, k, {0, 40}, true);
+    if (c.stops)
+      EXPECT_LT(moved.y, 40 * 18) << c.why;
+    else
+      EXPECT_EQ(moved, (Vec2{0, 40 * 18})) << c.why;
   }
 }
 
@@ -569,7 +607,7 @@ TEST(MovePassExtras, ALadderRequestsGoalCellIsInRangePlusItsOwnRadius) {
   EXPECT_EQ(st.ents.route_goal[k.index], (Vec2{6, 21}));
   // A building boxing that cell demotes it for a ground foe, not for a flying one.
   for (const bool flying : {false, true}) {
-    auto f = combat_test::board({}, [](Calib& k) { k.ladder_path_request = LadderPathRequest::Client15535OnLadder; });
+    auto f = combat_test::board({}, [](Calib& cal) { cal.ladder_path_request = LadderPathRequest::Client15535OnLadder; });
     BattleState& fs = *f.st;
     const EntityId u = f.put(Team::Blue, "Knight", {63000, 150012});
     const EntityId g = f.put(Team::Red, "Knight", {3750 * 18, 12250 * 18});

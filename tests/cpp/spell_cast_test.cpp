@@ -286,7 +286,8 @@ TEST(SpellCast, EffectBlockSelectors) {
     const AttachedArea* a = effect_block(*b.db, b.row(card), selector);
     return a ? a->life_ms : -1;
   };
-  for (const std::uint8_t s : {255, 254, 253, 252, 251, 0, 1}) EXPECT_EQ(life("Knight", s), s);
+  const std::uint8_t selectors[] = {255, 254, 253, 252, 251, 0, 1};
+  for (const std::uint8_t s : selectors) EXPECT_EQ(life("Knight", s), s);
   EXPECT_EQ(life("Knight", 2), -1);
   EXPECT_EQ(life("Giant", 0), 7);
   EXPECT_EQ(life("Giant", 1), -1);

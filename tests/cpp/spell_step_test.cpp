@@ -451,7 +451,9 @@ TEST(SpellStep, CaptureRollReleasesBySideAndCount) {
       if (step == 3 && c.one_dies) s.st().ents.remove(knights.back());
       on = spell::step_capture_roll(pass, c.team, s.b.row("Log"), 11, 10, def, pos, travelled, age, captives);
       const std::size_t live = c.one_dies && step >= 3 ? knights.size() - 1 : knights.size();
-      if (step == 3) EXPECT_EQ(s.st().scratch.outcomes.relocations.size(), live) << c.name << ": a carry";
+      if (step == 3) {
+        EXPECT_EQ(s.st().scratch.outcomes.relocations.size(), live) << c.name << ": a carry";
+      }
     }
     EXPECT_EQ(pos, (Vec2{at.x, at.y + f * 4000})) << c.name;
     const auto& moves = s.st().scratch.outcomes.relocations;

@@ -105,7 +105,7 @@ TEST(TargetScanLaw, CrowdsMatchThePlainScan) {
     for (std::uint32_t s = 0; s < ctx.slots; ++s) {
       if (!ctx.alive[s]) continue;
       const std::optional<EntityId> dropped =
-          next(0, 2) == 0 ? std::optional<EntityId>(ctx.ents.id_of(static_cast<std::uint32_t>(next(0, 95)) % ctx.slots))
+          next(0, 2) == 0 ? std::optional<EntityId>(ctx.ents.id_of(static_cast<std::uint32_t>(next(0, 95) % ctx.slots)))
                           : std::nullopt;
       const bool after_drop = next(0, 1) == 1;
       const auto want = plain_scan(ctx, s, dropped, after_drop);
