@@ -181,6 +181,16 @@ TEST(SpellStep, ADroppedBombPushesByItsDeathPushback) {
   EXPECT_TRUE(s.st().effects.knocks.empty());
 }
 
+// One step of a Log's roll from `start`, not yet travelled, over `len`: the units it hit.
+std::vector<EntityId> log_step(Stepper& s, Team team, Vec2 start, std::int32_t len) {
+  Vec2 pos = start;
+  std::int32_t travelled = 0;
+  std::vector<EntityId> hit;
+  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
+  spell::step_rolling(pass, team, s.b.row("Log"), 50, pos, travelled, len, hit, false);
+  return hit;
+}
+
 // A fixed push of no length goes the roll's way: down the board for a Red roll.
 TEST(SpellStep, ARollsPushWithNoDirectionGoesItsWay) {
   Stepper s = stepper();
@@ -190,11 +200,7 @@ TEST(SpellStep, ARollsPushWithNoDirectionGoesItsWay) {
   const Vec2 start{90000, 250000};
   // On the roll's line at the end of its step: no direction to push along.
   s.b.put(Team::Blue, "Knight", {start.x, start.y - d});
-  Vec2 pos = start;
-  std::int32_t travelled = 0;
-  std::vector<EntityId> hit;
-  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
-  spell::step_rolling(pass, Team::Red, s.b.row("Log"), 50, pos, travelled, roll.range, hit, false);
+  log_step(s, Team::Red, start, roll.range);
   ASSERT_EQ(s.st().effects.knocks.size(), 1u);
   EXPECT_EQ(std::get<KnockDisplacement>(s.st().effects.knocks[0]).by, (Vec2{0, -roll.hit.knockback->distance}));
 }
@@ -924,11 +930,7 @@ TEST(SpellStep, RollKnocksByDirection) {
       const std::int64_t x = start.x + 900, y = start.y + d, r = s.st().ents.radius[knight.index];
       const std::int64_t y1 = start.y + d;
       const std::int64_t contact = std::clamp<std::int64_t>(y - roll.half_depth - r, start.y, y1);
-      Vec2 pos = start;
-      std::int32_t travelled = 0;
-      std::vector<EntityId> hit;
-      spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
-      spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, roll.range, hit, false);
+      log_step(s, Team::Blue, start, roll.range);
       ASSERT_EQ(s.st().effects.knocks.size(), 1u);
       const Knock& k = s.st().effects.knocks[0];
       if (law == KnockLaw::Client16402) {
@@ -967,14 +969,9 @@ TEST(SpellStep, RollKnocksByDirection) {
   const Vec2 start{90000, 250000};
   const std::int32_t y = start.y + roll.half_depth + d / 2;
   const EntityId knight = s.b.put(Team::Red, "Knight", {start.x + 900, y});
-  Vec2 pos = start;
-  std::int32_t travelled = 0;
-  std::vector<EntityId> hit;
-  spell::SpellPass pass = spell::battle_pass(s.st(), *s.b.db);
-  spell::step_rolling(pass, Team::Blue, s.b.row("Log"), 50, pos, travelled, roll.range, hit, false);
+  EXPECT_EQ(log_step(s, Team::Blue, start, roll.range), std::vector<EntityId>{knight});
   ASSERT_EQ(s.st().effects.knocks.size(), 1u);
   EXPECT_EQ(std::get<KnockPush>(s.st().effects.knocks[0]).src, (Vec2{start.x / 18, (y - roll.half_depth) / 18}));
-  EXPECT_EQ(hit, std::vector<EntityId>{knight});
 }
 
 TEST(SpellStep, LandingReachFiltersAndKnocks) {
