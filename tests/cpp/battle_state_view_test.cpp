@@ -44,6 +44,26 @@ std::string at(json::Value& player, const char* key) { return json::write_compac
 
 std::string row(const char* name) { return std::to_string(fixture().row(name)); }
 
+// Names go into the views as JSON strings: the short escapes where JSON has them, other control
+// characters as \u00 and two hex digits, everything else as it stands.
+TEST(StateView, NamesAreEscapedAsJsonStrings) {
+  const struct {
+    std::string_view text;
+    const char* json;
+  } cases[] = {
+      {"Knight", R"("Knight")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {std::string_view("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
+      {"\xc3\xa9", "\"\xc3\xa9\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_json_string(out, c.text);
+    EXPECT_EQ(out, c.json) << c.json;
+  }
+}
+
 TEST(StateView, BluesPlayerObject) {
   auto st = battle({"Knight", "Archer", "TestSpell", "Giant"});
   BattleState& s = *st;

@@ -25,8 +25,9 @@ The scratch copy (build/mutants/tree by default) is the tracked and untracked fi
 refreshed on each run, and is built once with every engine unit compiled alone, so that an edit
 recompiles one file. Per edit: build (an edit that does not compile is reported as such), the C++
 tests (the test binary, to its first failure; a test that runs past a time limit counts as caught,
-as one that crashes does), then pytest stopping at the first failure (spread over --jobs workers when pytest-xdist is
-installed), then, with --fuzz, the fuzz run. The tree under test is never touched.
+as one that crashes does), then pytest stopping at the first failure: the few test files that caught
+the latest edits first, alone, and when they pass the whole of it (spread over --jobs workers when
+pytest-xdist is installed), then, with --fuzz, the fuzz run. The tree under test is never touched.
 
 Exit status: 0 when every edit without `unseen` is caught, 1 when one survives or does not build,
 2 on a bad list or an unedited tree that fails.
@@ -46,6 +47,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 KEYS = ("rule", "file", "from", "to", "nth", "unseen")
 TIMEOUT = 300   # seconds for the C++ tests of one edit; pytest gets four times as long
+CATCHERS = 6    # how many of the files that caught earlier edits run first, alone
 
 
 class Edit:
@@ -160,6 +162,7 @@ class Suite:
         self.tree, self.jobs, self.fuzz, self.quick, self.log = tree, jobs, fuzz, quick, log
         self.build = os.path.join(tree, "build", "mutants")
         self.env = dict(os.environ, PYTHONPATH=self.build, PYTHONDONTWRITEBYTECODE="1")
+        self.catchers = []  # test files that caught earlier edits, the latest first
         try:
             import xdist  # noqa: F401
             self.xdist = jobs > 1
@@ -190,13 +193,31 @@ class Suite:
             return "ctest " + (failed[0] if failed else "timed out" if code == 124 else f"exit {code} (see log)")
         if self.quick:
             return None
-        cmd = [sys.executable, "-m", "pytest", "-x", "-q", "-p", "no:cacheprovider", "tests/py"]
-        if self.xdist:
+        # The files that caught the last edits go first, alone: a failure there fails the whole
+        # suite too, and most edits of one list are caught by a few files. Only what passes them
+        # runs the whole suite.
+        if self.catchers:
+            failed = self.pytest(self.catchers[:CATCHERS], False)
+            if failed:
+                return failed
+        return self.pytest(["tests/py"], self.xdist) or self.fuzz_run()
+
+    def pytest(self, paths, spread):
+        cmd = [sys.executable, "-m", "pytest", "-x", "-q", "-p", "no:cacheprovider", *paths]
+        if spread:
             cmd[3:3] = ["-n", str(self.jobs)]
         code, out = run(cmd, self.tree, env=self.env, log=self.log, timeout=TIMEOUT * 4)
-        if code:
-            failed = re.findall(r"^(?:FAILED|ERROR) (\S+)", out, re.M)
-            return "pytest " + (failed[0] if failed else "(see log)")
+        if not code:
+            return None
+        failed = re.findall(r"^(?:FAILED|ERROR) (\S+)", out, re.M)
+        if failed:
+            where = failed[0].split("::")[0]
+            if where in self.catchers:
+                self.catchers.remove(where)
+            self.catchers.insert(0, where)
+        return "pytest " + (failed[0] if failed else "(see log)")
+
+    def fuzz_run(self):
         if self.fuzz:
             code, out = run([sys.executable, "tests/fuzz/run.py", "--jobs", str(self.jobs)], self.tree,
                             env=self.env, log=self.log)
