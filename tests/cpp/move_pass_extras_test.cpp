@@ -159,6 +159,14 @@ Vec2 first_step(Walker& w, std::span<const move16402::Blocker> blockers, std::sp
   return w.b.st->scratch.path_steps[w.u.index];
 }
 
+// The walk step a tick records (which a charge gains by) is at most 250, however fast the unit.
+TEST(MovePassExtras, TheRecordedWalkStepIsAtMost250) {
+  Walker w = walker();
+  w.b.st->ents.speed[w.u.index] = 18 * 400;
+  const Vec2 step = first_step(w, {}, {});
+  EXPECT_EQ(w.b.st->scratch.walk_step[w.u.index], 250) << step.x << "," << step.y;
+}
+
 TEST(MovePassExtras, ABlockerAheadTurnsTheFirstStep) {
   Walker w = walker();
   const Vec2 plain = first_step(w, {}, {});

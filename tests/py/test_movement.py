@@ -78,6 +78,17 @@ def test_a_sixteenth_field_of_zero_changes_nothing():
     assert a == b
 
 
+def test_a_sixteenth_field_of_one_makes_the_body_a_fixed_obstacle():
+    # A walker just ahead that faces our way is no one to avoid; met as a fixed obstacle it turns
+    # the step. A sixteenth field of 0 is the same as none.
+    def step(*extra):
+        return kobrant.contact_step16402([body(5000, 5000, facing=(0, 256)),
+                                          body(5000, 5700, facing=(0, 256), extra=extra)],
+                                         0, (5000, 9000), 60, True, (0, 256), 0, False, False, None)
+    assert step() == step(0) == (5000, 5060, 0, 256, 0, False, False)
+    assert step(1) == (4943, 5019, 0, 256, -190, False, False)
+
+
 def test_contact_step_of_a_lone_body():
     assert kobrant.contact_step16402([body(5000, 5000)], 0, (5000, 9000), 60, True, (0, 256), 0, False, False,
                                      None) == (5000, 5060, 0, 256, 0, False, False)
