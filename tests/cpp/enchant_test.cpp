@@ -392,6 +392,23 @@ TEST(EnchantWhole, AFriendCarriesTheEnchantAfterTheBoltLands) {
   EXPECT_EQ(ents.enchant_state[e.index], 1);
 }
 
+// A friend holds one enchant at a time: a bolt of another enchanter landing on it is lost.
+TEST(EnchantWhole, ASecondEnchantOnAnEnchantedFriendIsIgnored) {
+  Board b = enchant_board();
+  auto& ents = b.st->ents;
+  const EntityId e = b.put(Team::Blue, "TestEnchanter", kHome);
+  const EntityId other = b.put(Team::Blue, "TestEnchanter", at(-300));
+  const EntityId held = b.put(Team::Blue, "Knight", at(100));
+  const EntityId plain = b.put(Team::Blue, "Knight", at(200));
+  ents.enchant[held.index] = EnchantSlot{other, ents.card[other.index], 11, 0, -1};
+  for (const EntityId f : {held, plain})
+    b.st->effects.enchants.emplace_back(f, EnchantPayload{e, ents.card[e.index], 11});
+  b.st->apply_effects();
+  ASSERT_TRUE(ents.enchant[held.index] && ents.enchant[plain.index]);
+  EXPECT_EQ(ents.enchant[held.index]->source, other);
+  EXPECT_EQ(ents.enchant[plain.index]->source, e);
+}
+
 TEST(EnchantWhole, TheDrainGrantsAnEnchantWithinTheBuffRadiusOnce) {
   // The block's buff radius is 9000 native: a friend exactly there is enchanted, one further not;
   // an enchanted friend keeps its first; a gone source leaves a finish time of the block's 5000.
