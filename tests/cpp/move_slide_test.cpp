@@ -54,6 +54,17 @@ TEST(MoveSlide, SlidesToItsEndPointThenWalks) {
   }
 }
 
+// A friend standing deep in a sliding member pushes it aside by at most 150 a tick.
+TEST(MoveSlide, TheContactPushOfASlideIsAtMost150) {
+  Member m = member(2000, 10);
+  BattleState& st = *m.b.st;
+  const std::uint32_t u = m.u.index;
+  m.b.put(Team::Blue, "Knight", {kDeath.x + 50 * 18, kDeath.y});
+  tick(st);
+  const Vec2 step = st.scratch.path_steps[u];
+  EXPECT_EQ(step.x, -150 * 18) << step.y;
+}
+
 TEST(MoveSlide, ItsLastTickEndsItShortOfTheEnd) {
   // The tick that reaches its last tick still slides, then ends the slide.
   Member m = member(2000, 1);
