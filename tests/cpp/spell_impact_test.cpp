@@ -119,6 +119,20 @@ TEST(SpellImpact, BarrageBombs) {
     const std::uint32_t tower = b.st->towers[1][1]->index;
     EXPECT_EQ(land(b, "Fireball", b.st->ents.pos[tower], hit, 5000).size(), 0u);
   }
+  {
+    // A barrage's push takes its first step on the tick it lands; a plain card's waits.
+    Board b = barrage_board();
+    b.clear_towers();
+    b.put(Team::Red, "Knight", {160000, 300000});
+    SpellHit push = ground_hit(36000);
+    push.knockback = KnockbackDef{1000};
+    for (const char* card : {"Fireball", "Arrows"}) {
+      b.st->effects.knocks.clear();
+      land(b, card, {160000, 290000}, push);
+      ASSERT_EQ(b.st->effects.knocks.size(), 1u) << card;
+      EXPECT_EQ(std::get<KnockPush>(b.st->effects.knocks[0]).now, std::string_view(card) == "Fireball") << card;
+    }
+  }
 }
 
 // Three buffs of the test's own: a pulse timed from its area and bound to it, a plain one with a
