@@ -216,6 +216,13 @@ def test_press_refusals(case, setup, team, slot, reason):
     assert press(b, team, slot) == REASON[reason], case
 
 
+def test_a_command_of_no_such_team_names_no_card():
+    b = played("Monk")[0]
+    for slot in (0, 4):
+        (card_id, reason, *_), = b.step([(2, slot, 0, 0)], 1)
+        assert (card_id, reason) == (-1, REASON["BAD_TEAM"]), slot
+
+
 def dead_hero():
     # Red Pekkas on the Little Prince kill him.
     b, hero = played("LittlePrince", spawns=[(1, 7, AT[0] + dx, AT[1] + 20000, -1) for dx in (-10000, 10000)])
