@@ -234,6 +234,9 @@ TEST(MoveSpeed, Composition) {
   st.ents.buff(s, 1).id = slow;
   st.ents.buff(s, 2).id = rage;
   EXPECT_EQ(st.effective_speed(s), 702);
+  // A slow past -100 stops the unit; it never walks backward.
+  st.ents.buff(s, 1).id = stop;
+  EXPECT_EQ(st.effective_speed(s), 0);
 }
 
 TEST(MoveSpeed, AChargedUnitsMultiplierOnItsNativeSpeed) {
