@@ -143,8 +143,10 @@ TEST(MoveSlide, ABirthPlanStartsOnTheDeathPointAndNotInsideItsTargetsReach) {
     st.ents.acquirable_from[foe.index] = 0;
     st.ents.target_locked[u] = true;
     st.ents.attack_phase[u] = AttackPhase::Windup;
+    const std::uint32_t stamp = st.ents.last_plan_tick[u];
     tick(st);
     EXPECT_TRUE(st.ents.route[u].empty());
+    EXPECT_EQ(st.ents.last_plan_tick[u], stamp) << "no plan stamped";
   }
 }
 
