@@ -83,6 +83,21 @@ TEST(MoveDash, RangeDashStandsItsCooldownThenStrikesOnTheHalfStepThatReaches) {
   EXPECT_EQ(st.ents.dash_immune_until[u], st.tick - 1 + 100 / 50);
 }
 
+// On the tick it sets off, a dasher is no body to the units that move after it.
+TEST(MoveDash, ADasherSettingOffIsNoBodyToTheUnitsAfterIt) {
+  Duel d = duel("Bandit", 5000);
+  BattleState& st = *d.b.st;
+  const std::uint32_t u = d.dasher.index;
+  while (st.tick + 1 < 16) tick(st);
+  ASSERT_EQ(st.ents.dash_state[u], DashState::Standing);
+  const Vec2 at = st.ents.pos[u];
+  const EntityId mate = d.b.put(Team::Blue, "Knight", {at.x - 300 * 18, at.y});
+  st.ents.deploy_ms[mate.index] = 0;
+  tick(st);
+  ASSERT_EQ(st.ents.dash_state[u], DashState::Dashing);
+  EXPECT_EQ(st.ents.push_neighbours[mate.index], 0);
+}
+
 TEST(MoveDash, AStandingDasherFacesItsGoalCell) {
   Duel d = duel("Bandit", 4000);
   BattleState& st = *d.b.st;
