@@ -629,9 +629,9 @@ TEST(MovePassExtras, ALadderRequestsGoalCellIsInRangePlusItsOwnRadius) {
   }
 }
 
-TEST(MovePassExtras, ALadderRequestCrossesTheRiverOnlyForAJumper) {
-  // A Knight knocked in the middle of its half, its foe straight across the river: a walker's
-  // route bends to a bridge, a jumper's runs straight over.
+TEST(MovePassExtras, ARouteCrossesTheRiverOnlyForAJumper) {
+  // A Knight in the middle of its half, its foe straight across the river, planning as it walks or
+  // as a ladder asks: a walker's route bends to a bridge, a jumper's runs straight over.
   const struct {
     const char* why;
     bool jump, hovering;
@@ -644,27 +644,29 @@ TEST(MovePassExtras, ALadderRequestCrossesTheRiverOnlyForAJumper) {
       {"hovering, walker rule", false, true, HoveringWaterRule::Walker, false},
   };
   for (const auto& c : cases) {
-    auto b = combat_test::board(
-        [&](CardDb& db) {
-          CardDef& knight = combat_test::card(db, "Knight");
-          if (c.jump) knight.jump = JumpDef{};
-          knight.hovering = c.hovering;
-        },
-        [&](Calib& k) {
-          k.ladder_path_request = LadderPathRequest::Client15535OnLadder;
-          k.hovering_water_rule = c.rule;
-        });
-    b.clear_towers();
-    BattleState& st = *b.st;
-    const Vec2 from{157500, 216000};
-    const EntityId k = b.put(Team::Blue, "Knight", from);
-    st.ents.target[k.index] = b.put(Team::Red, "Knight", {157500, 360000});
-    ASSERT_TRUE(st.arm_ladder(k.index, {8750, 11000}, 200, Team::Red, false));
-    st.phase_path16402_for(std::nullopt, {}, {}, {});
-    ASSERT_FALSE(st.ents.route[k.index].empty()) << c.why;
-    std::int32_t widest = 0;
-    for (const Vec2 p : st.ents.route[k.index]) widest = std::max(widest, std::abs(p.x - from.x));
-    EXPECT_EQ(widest < 36000, c.straight) << c.why << " " << widest;
+    for (const bool ladder : {true, false}) {
+      auto b = combat_test::board(
+          [&](CardDb& db) {
+            CardDef& knight = combat_test::card(db, "Knight");
+            if (c.jump) knight.jump = JumpDef{};
+            knight.hovering = c.hovering;
+          },
+          [&](Calib& k) {
+            k.ladder_path_request = LadderPathRequest::Client15535OnLadder;
+            k.hovering_water_rule = c.rule;
+          });
+      b.clear_towers();
+      BattleState& st = *b.st;
+      const Vec2 from{157500, 216000};
+      const EntityId k = b.put(Team::Blue, "Knight", from);
+      st.ents.target[k.index] = b.put(Team::Red, "Knight", {157500, 360000});
+      if (ladder) ASSERT_TRUE(st.arm_ladder(k.index, {8750, 11000}, 200, Team::Red, false));
+      st.phase_path16402_for(std::nullopt, {}, {}, {});
+      ASSERT_FALSE(st.ents.route[k.index].empty()) << c.why << ladder;
+      std::int32_t widest = 0;
+      for (const Vec2 p : st.ents.route[k.index]) widest = std::max(widest, std::abs(p.x - from.x));
+      EXPECT_EQ(widest < 36000, c.straight) << c.why << " " << ladder << " " << widest;
+    }
   }
 }
 
