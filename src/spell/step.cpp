@@ -367,17 +367,6 @@ SpellPass battle_pass(BattleState& st, const CardDb& db) {
                    st.calib.projectile_speed_to_subtiles_per_tick};
 }
 
-namespace {
-
-// Moves each list's entries from `from` on into `to`, whose storage is kept from tick to tick.
-template <class T>
-void split_tail(std::vector<T>& list, std::size_t from, std::vector<T>& to) {
-  to.assign(list.begin() + static_cast<std::ptrdiff_t>(from), list.end());
-  list.resize(from);
-}
-
-}  // namespace
-
 void path_phase_evolved_step(BattleState& st) {
   const CardDb* db = st.combat_db();
   if (db == nullptr) return;
@@ -401,7 +390,8 @@ void path_phase_evolved_step(BattleState& st) {
   }
   EffectBuffer& own = st.scratch.early_effects;
   own.clear();
-  split_tail(st.effects.knocks, knocks, own.knocks);
+  own.knocks.assign(st.effects.knocks.begin() + static_cast<std::ptrdiff_t>(knocks), st.effects.knocks.end());
+  st.effects.knocks.resize(knocks);
   if (own.knocks.empty()) return;
   for (Knock& k : own.knocks)
     if (auto* p = std::get_if<KnockPush>(&k)) p->now = false;
