@@ -660,7 +660,9 @@ TEST(MovePassExtras, ARouteCrossesTheRiverOnlyForAJumper) {
       const Vec2 from{157500, 216000};
       const EntityId k = b.put(Team::Blue, "Knight", from);
       st.ents.target[k.index] = b.put(Team::Red, "Knight", {157500, 360000});
-      if (ladder) ASSERT_TRUE(st.arm_ladder(k.index, {8750, 11000}, 200, Team::Red, false));
+      if (ladder) {
+        ASSERT_TRUE(st.arm_ladder(k.index, {8750, 11000}, 200, Team::Red, false));
+      }
       st.phase_path16402_for(std::nullopt, {}, {}, {});
       ASSERT_FALSE(st.ents.route[k.index].empty()) << c.why << ladder;
       std::int32_t widest = 0;

@@ -7,6 +7,8 @@
 #include "combat_support.hpp"
 #include "move/contact.hpp"
 #include "path/grid16402.hpp"
+#include "target/target_ctx.hpp"
+#include "target/targeting.hpp"
 
 namespace kobrant {
 namespace move_pass_test {
@@ -359,6 +361,65 @@ TEST(MovePass, NoTroopsMovesNobody) {
   for (const Vec2 d : st.scratch.path_steps) EXPECT_EQ(d, Vec2{});
   ASSERT_TRUE(st.grid16402.has_value());
   EXPECT_EQ(st.grid16402->epochs, st.path_rt.obstacle_digests);
+}
+
+// A Blue Knight at (3750, y) native whose target, a Red Knight of radius 0 that does not move,
+// stands straight ahead of it at (3750, ty).
+struct Approach {
+  combat_test::Board b;
+  EntityId k, t;
+  std::int32_t reach;  // native: where the walk stops short of the target's point
+};
+
+Approach approach(std::int32_t y, std::int32_t ty) {
+  Approach a{combat_test::board(), {}, {}, 0};
+  a.b.clear_towers();
+  BattleState& st = *a.b.st;
+  a.k = a.b.put(Team::Blue, "Knight", {3750 * 18, y * 18});
+  a.t = a.b.put(Team::Red, "Knight", {3750 * 18, ty * 18});
+  st.ents.radius[a.t.index] = 0;
+  st.ents.speed[a.t.index] = 0;
+  st.ents.target[a.k.index] = a.t;
+  const CardDef& d = a.b.db->card(st.ents.card[a.k.index]);
+  a.reach = (counted_own_radius(st.calib, d, st.ents.radius[a.k.index]) + d.range) / 18;
+  return a;
+}
+
+// A unit standing in its goal cell but out of reach has no route to walk: it steps straight at
+// its target and stops where its reach begins, neither standing nor walking on past it.
+TEST(MovePass, AUnitInItsGoalCellWalksStraightToWhereItsReachBegins) {
+  const std::int32_t reach = approach(0, 0).reach;
+  // The reach ends 200 into row 16: a unit below it in that row stands in the row's goal cell.
+  const std::int32_t ty = 16 * 500 + 200 + reach;
+  for (const std::int32_t short_by : {1, 30, 59, 60, 61, 150}) {
+    Approach a = approach(ty - reach - short_by, ty);
+    BattleState& st = *a.b.st;
+    const std::uint32_t k = a.k.index;
+    ASSERT_FALSE(in_reach(st.calib, st.ents.pos[k], a.b.db->card(st.ents.card[k]).range, st.ents.radius[k],
+                          st.ents.pos[a.t.index], 0))
+        << short_by;
+    pass(st);
+    EXPECT_EQ(st.ents.route_goal[k], (Vec2{7, 16})) << short_by;
+    EXPECT_TRUE(st.ents.route[k].empty()) << short_by;
+    EXPECT_EQ(st.scratch.path_steps[k], (Vec2{0, std::min(short_by, 60) * 18})) << short_by;
+  }
+}
+
+// The avoidance scan meets a static body (a staggered friend) on the unit's last waypoint, its goal
+// cell's centre: it drops no waypoint for it, as it would for one on the way there.
+TEST(MovePass, AStaticBodyOnTheGoalDropsNoWaypoint) {
+  // The goal is two cells up (9250), the first whose centre is in reach; the step passes the
+  // waypoint between, and leaves the goal 1140 ahead.
+  Approach a = approach(8050, 9250 + 1400);
+  BattleState& st = *a.b.st;
+  const std::uint32_t k = a.k.index;
+  pass(st);
+  ASSERT_EQ(st.ents.route[k].size(), 1u);
+  const Vec2 goal = st.ents.route[k].back();
+  const EntityId friend_ = a.b.put(Team::Blue, "Knight", goal);
+  st.ents.stagger_ms[friend_.index] = 500;
+  pass(st);
+  EXPECT_EQ(st.ents.route[k], std::vector<Vec2>{goal});
 }
 
 }  // namespace move_pass_test
