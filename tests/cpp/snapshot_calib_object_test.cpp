@@ -38,6 +38,8 @@ TEST(CalibCopyObject, MissingRequiredFieldsNameTheLowestNumber) {
   for (const auto& k : cases) {
     Both both = read_both(object_text(k.missing, "\"Push_model\":0"));
     std::string want = cat("missing field `", k.named, "`");
+    ASSERT_FALSE(both.text) << want;
+    ASSERT_FALSE(both.value) << want;
     EXPECT_EQ(without_position(both.text.error()), want);
     EXPECT_EQ(both.value.error(), want);
   }
