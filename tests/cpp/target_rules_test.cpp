@@ -315,6 +315,8 @@ TEST(TargetScan, TowerSightAndScanReach) {
     const TargetCtx ctx = ctx_of(b);
     EXPECT_EQ(sight_reach(ctx, k.index, tower), towers_farther ? 99000 : 135000);
     EXPECT_EQ(sight_reach(ctx, tower, k.index), towers_farther ? 135000 + 36000 : 135000);
+    // A crown tower sees another no farther, under either reading.
+    EXPECT_EQ(sight_reach(ctx, b.st->towers[0][1]->index, tower), 135000);
     std::vector<std::uint32_t> list;
     EXPECT_EQ(scan(ctx, k.index, list).has_value(), !towers_farther);
   }
