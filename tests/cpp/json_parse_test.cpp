@@ -133,15 +133,20 @@ std::string nested(int levels, const char* open, const char* close, const char* 
 }
 
 TEST(JsonParse, NestingBudget) {
+  // A document read whole reads as "accepted", so that a budget too large fails here by name.
+  const auto refusal = [](const std::string& text) {
+    auto r = parse(text);
+    return r ? std::string("accepted") : r.error();
+  };
   EXPECT_TRUE(parse(nested(127, "[", "]")).has_value());
-  EXPECT_EQ(parse(nested(128, "[", "]")).error(), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(refusal(nested(128, "[", "]")), "recursion limit exceeded at line 1 column 128");
   std::string mixed = "[";
   mixed += nested(126, "{\"a\":", "}", "0");
   mixed += "]";
   EXPECT_TRUE(parse(mixed).has_value());
   // Hostile depth ends in the same message, never in a crash.
-  EXPECT_EQ(parse(nested(100000, "[", "]")).error(), "recursion limit exceeded at line 1 column 128");
-  EXPECT_EQ(parse(std::string(100000, '[')).error(), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(refusal(nested(100000, "[", "]")), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(refusal(std::string(100000, '[')), "recursion limit exceeded at line 1 column 128");
 }
 
 TEST(JsonParse, TruncatedDocumentsFailAtEveryCut) {
