@@ -19,6 +19,16 @@ Board open_board(const combat_test::CalibEdit& calib = {}) {
 
 constexpr Vec2 kAt{150000, 300000};
 
+// The unit in slot s rides a carrier out of every reach; the carrier stays, or is removed.
+void ride_live_carrier(Board& b, std::uint32_t s) {
+  b.st->ents.attached_to[s] = b.put(Team::Red, "Cannon", {kAt.x, kAt.y + 60000});
+}
+void ride_gone_carrier(Board& b, std::uint32_t s) {
+  const EntityId carrier = b.put(Team::Red, "Cannon", {kAt.x, kAt.y + 60000});
+  b.st->ents.attached_to[s] = carrier;
+  b.st->ents.remove(carrier);
+}
+
 TEST(PickNearest, TakesTheStoutestThenTheOlder) {
   struct Case {
     const char* what;
@@ -47,20 +57,22 @@ TEST(PickNearest, TakesTheStoutestThenTheOlder) {
 TEST(PickNearest, SkipsWhatASlapCannotTake) {
   struct Case {
     const char* what;
-    void (*edit)(Entities&, std::uint32_t);
+    void (*edit)(Board&, std::uint32_t);
     bool picked;
   } cases[] = {
-      {"a plain enemy troop", [](Entities&, std::uint32_t) {}, true},
-      {"a jumping troop", [](Entities& e, std::uint32_t s) { e.jumping[s] = true; }, false},
-      {"a dashing troop", [](Entities& e, std::uint32_t s) { e.dash_state[s] = DashState::Dashing; }, false},
-      {"a troop under ground", [](Entities& e, std::uint32_t s) { e.tunnel_dest[s] = Vec2{1, 1}; }, false},
-      {"a troop with no hitpoints", [](Entities& e, std::uint32_t s) { e.hp[s] = 0; }, false},
+      {"a plain enemy troop", [](Board&, std::uint32_t) {}, true},
+      {"a jumping troop", [](Board& b, std::uint32_t s) { b.st->ents.jumping[s] = true; }, false},
+      {"a dashing troop", [](Board& b, std::uint32_t s) { b.st->ents.dash_state[s] = DashState::Dashing; }, false},
+      {"a troop under ground", [](Board& b, std::uint32_t s) { b.st->ents.tunnel_dest[s] = Vec2{1, 1}; }, false},
+      {"a troop with no hitpoints", [](Board& b, std::uint32_t s) { b.st->ents.hp[s] = 0; }, false},
+      {"a rider on a live carrier", ride_live_carrier, false},
+      {"a rider whose carrier is gone", ride_gone_carrier, true},
   };
   for (const auto& c : cases) {
     Board b = open_board();
     const EntityId hero = b.put(Team::Blue, "Knight", kAt);
     const EntityId v = b.put(Team::Red, "Knight", {kAt.x + 9000, kAt.y});
-    c.edit(b.st->ents, v.index);
+    c.edit(b, v.index);
     EXPECT_EQ(b.st->pick_nearest(hero.index, 20000, {}).has_value(), c.picked) << c.what;
   }
   Board b = open_board();
@@ -94,18 +106,8 @@ TEST(WarpTarget, SkipsWhatAWarpCannotTake) {
       {"a jumping troop", [](Board& b, std::uint32_t s) { b.st->ents.jumping[s] = true; }, false},
       {"a troop under ground", [](Board& b, std::uint32_t s) { b.st->ents.tunnel_dest[s] = Vec2{1, 1}; }, false},
       {"a troop with no hitpoints", [](Board& b, std::uint32_t s) { b.st->ents.hp[s] = 0; }, false},
-      {"a rider on a live carrier",
-       [](Board& b, std::uint32_t s) {
-         b.st->ents.attached_to[s] = b.put(Team::Red, "Cannon", {kAt.x, kAt.y + 60000});
-       },
-       false},
-      {"a rider whose carrier is gone",
-       [](Board& b, std::uint32_t s) {
-         const EntityId carrier = b.put(Team::Red, "Cannon", {kAt.x, kAt.y + 60000});
-         b.st->ents.attached_to[s] = carrier;
-         b.st->ents.remove(carrier);
-       },
-       true},
+      {"a rider on a live carrier", ride_live_carrier, false},
+      {"a rider whose carrier is gone", ride_gone_carrier, true},
       {"an invisible troop",
        [](Board& b, std::uint32_t s) {
          BuffSlot& slot = b.st->ents.buff(s, 0);

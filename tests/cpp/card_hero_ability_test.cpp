@@ -111,6 +111,8 @@ TEST(CardHeroAbility, AbilityFourWays) {
       {R"({"name":"Dash","mana_cost":1,"max_charges":1,"cooldown_ms":null,"cast_ms":0,"trigger_delay_ms":0,"keep_current_target":false})",
        "ERR missing field `effect` at line 1 column 125", "ERR missing field `effect`"},
       {R"({"name":"Dash"})", "ERR missing field `mana_cost` at line 1 column 15", "ERR missing field `mana_cost`"},
+      {R"({"name":"Dash","mana_cost":1,"cast_ms":0,"trigger_delay_ms":0,"effect":{"kind":"dash_chain"}})",
+       "ERR missing field `keep_current_target` at line 1 column 93", "ERR missing field `keep_current_target`"},
       {R"({"name":"Dash","mana_cost":null})", "ERR invalid type: null, expected i32 at line 1 column 31",
        "ERR invalid type: null, expected i32"},
       {R"({"effect":{}})", "ERR missing field `kind` at line 1 column 12", "ERR missing field `kind`"},

@@ -385,10 +385,11 @@ TEST(CarddbConvert, SpawnersOfTheActionGraph) {
   EXPECT_EQ(hidden->def.invisible_when_idle, 0);
   EXPECT_TRUE(hidden->def.starts_visible);
   EXPECT_TRUE(hidden->def.kamikaze);
-  // A chain needs two hits; its radius is in subtiles, 0 when blank.
+  // A chain needs two hits; its radius is in subtiles, 0 when blank or below 1.
   for (const auto& [shot, chain_want] : {std::pair{std::string(R"("chained_hit_count":1,"chained_hit_radius_milli":500)"), std::optional<ChainHitDef>()},
                                    {R"("chained_hit_count":3,"chained_hit_radius_milli":500)", ChainHitDef{3, 9000}},
-                                   {R"("chained_hit_count":2)", ChainHitDef{2, 0}}}) {
+                                   {R"("chained_hit_count":2)", ChainHitDef{2, 0}},
+                                   {R"("chained_hit_count":2,"chained_hit_radius_milli":-5)", ChainHitDef{2, 0}}}) {
     auto chain = convert(R"({"name":"C",)" + kTroop + R"(,"projectile":{"speed":1,)" + shot + "}}", t);
     ASSERT_TRUE(chain) << chain.error();
     EXPECT_EQ(chain->def.chain_hit, chain_want) << shot;
