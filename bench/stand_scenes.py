@@ -20,8 +20,10 @@
 
 Each scene is played under every planned path arm and push model and judged for 900 ticks as
 bench/head_on.py does: the units that stand for good, the units that loop (keep to one 27,000-wide
-box while nothing they aim at is hurt, nor they themselves), and the cards whose units swing under
-the shipped arm but not under the arm. The module played is the kobrant first on sys.path (PYTHONPATH
+box while nothing they aim at is hurt, nor they themselves, nor a unit beside them), and the cards
+whose units swing under the shipped arm but not under the arm; apart, the units that waited beside a
+fight for 300 ticks or more, until it ended or to the scene's end (a walker whose way a fight holds
+waits for it; one that keeps to its box after its fight ends loops). The module played is the kobrant first on sys.path (PYTHONPATH
 picks a build); the report names its file.
 
 Run: python3 bench/stand_scenes.py [--families sandwich,mouth,turning,angles,buildings,centre] [--arms a,b]

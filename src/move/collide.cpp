@@ -3,6 +3,7 @@
 #include "move/collide.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "fixed/checked.hpp"
@@ -293,9 +294,11 @@ void BattleState::track_stalls() {
   }
 }
 
-void BattleState::separate_units() {
+void BattleState::part_units(bool ours) {
   const std::size_t n = ents.slot_count();
   auto& push = scratch.separation;
+  auto& aside = scratch.give_way_aside;
+  auto& withheld = scratch.parting_withheld;
   auto& near = scratch.frame_query;
   const auto& walks = scratch.path_steps;
   const auto walk = [&](std::uint32_t s) { return s < walks.size() ? walks[s] : Vec2{}; };
@@ -314,9 +317,14 @@ void BattleState::separate_units() {
   };
   auto& through = scratch.through;
   through.clear();
+  // The give-way each unit has left this tick, taken from its walk when it first gives way.
+  auto& give = scratch.give_way;
+  give.assign(n, -1);
   for (std::int32_t pass = 0; pass < calib.separation_iterations; ++pass) {
     rebuild_grid();
     push.assign(n, Vec2{});
+    aside.assign(n, Vec2{});
+    withheld.assign(n, Vec2{});
     const std::int32_t reach = grid.max_radius();
     // Every push of a pass is read from the points at its start and applied after all are made.
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -324,7 +332,7 @@ void BattleState::separate_units() {
       const Vec2 pi = ents.pos[i];
       const std::int32_t ri = ents.radius[i];
       grid.query(ents.pos, pi, checked_add(ri, reach), near);
-      std::int64_t sx = 0, sy = 0;
+      std::int64_t sx = 0, sy = 0, ax = 0, ay = 0, wx = 0, wy = 0;
       for (const std::uint32_t j : near) {
         if (j == i || !collide::is_mobile_unit(ents, j) || ents.flying[j] != ents.flying[i]) continue;
         const std::int64_t dx = std::int64_t{pi.x} - ents.pos[j].x, dy = std::int64_t{pi.y} - ents.pos[j].y;
@@ -351,47 +359,66 @@ void BattleState::separate_units() {
         // and a contact, is parted whole, as any pair is, so a foe that fights such a walker never
         // walks into it.
         std::int64_t keep = 0;
-        if (collide::parted_slowly(ents, i, j) && let_in(i, j)) {
+        if (ours && collide::parted_slowly(ents, i, j) && let_in(i, j)) {
           if (const std::int64_t deep = deep_before(); deep > 0) {
             keep = std::max<std::int64_t>(deep - checked_mul(step, std::int64_t{pass} + 1), 0);
             through.emplace_back(i, j);
           }
         }
-        if (q > 0) {
-          const std::int64_t d = isqrt(q);
-          const std::int64_t p = checked_mul(std::max<std::int64_t>(reach_ij - d - keep, 0), w) / whole;
-          sx = checked_add(sx, checked_mul(dx, p) / d);
-          sy = checked_add(sy, checked_mul(dy, p) / d);
-          // Pushed straight back, two units walking into each other cancel their steps for good:
-          // each also gives way to its own right, so they pass as oncoming walkers do. A pair laid
-          // deep into each other (a spawn, a push-out, a crowd) gives way no more than a walk a tick,
-          // and is parted straight as any other, not thrown aside.
-          // A stalled walker held by a unit solid to it (a foe in a fight with it) that does not
-          // walk into it steps round it the same way, no more than a walk a tick: straight back, it
-          // would press into it until one of them fell.
-          const bool into = walks_into(i, dx, dy);
-          const bool met = into && walks_into(j, -dx, -dy);
-          if (met || (into && collide::stalled(ents, i))) {
-            const std::int64_t side = met && deep_before() == 0 ? p : std::min(p, step);
-            sx = checked_sub(sx, checked_mul(dy, side) / d);
-            sy = checked_add(sy, checked_mul(dx, side) / d);
-          }
-          continue;
+        const std::int64_t d = q > 0 ? isqrt(q) : 0;
+        // i's push from j for an overlap and its length: straight away from j; on coinciding
+        // centres, foes go back toward their own sides and friends part along x by their team numbers.
+        const auto push_by = [&](std::int64_t overlap) {
+          const std::int64_t p = checked_mul(std::max<std::int64_t>(overlap, 0), w) / whole;
+          if (q > 0) return std::array<std::int64_t, 3>{checked_mul(dx, p) / d, checked_mul(dy, p) / d, p};
+          if (ents.team[i] != ents.team[j]) return std::array<std::int64_t, 3>{0, side_sign(ents.team[i], false) * p, p};
+          return std::array<std::int64_t, 3>{side_sign(ents.team[i], ents.team_seq[i] >= ents.team_seq[j]) * p, 0, p};
+        };
+        const auto [px, py, p] = push_by(reach_ij - d - keep);
+        sx = checked_add(sx, px);
+        sy = checked_add(sy, py);
+        if (keep > 0) {
+          // What the straight push would add, to judge ours by.
+          const auto [fx, fy, f] = push_by(reach_ij - d);
+          wx = checked_add(wx, fx - px);
+          wy = checked_add(wy, fy - py);
         }
-        // Coinciding centres: foes go back toward their own sides, friends part along x by
-        // their team numbers.
-        const std::int64_t p = checked_mul(std::max<std::int64_t>(reach_ij - keep, 0), w) / whole;
-        if (ents.team[i] != ents.team[j])
-          sy = checked_add(sy, side_sign(ents.team[i], false) * p);
-        else
-          sx = checked_add(sx, side_sign(ents.team[i], ents.team_seq[i] >= ents.team_seq[j]) * p);
+        // Pushed straight back, two units walking into each other cancel their steps for good:
+        // each also gives way to its own right, so they pass as oncoming walkers do. Only from a
+        // contact: a pair laid deep into each other (a spawn, a push-out, a crowd) is parted
+        // straight, not thrown aside. Over all its pairs and passes a unit gives way no further
+        // in a tick than it walks, however many walk into it.
+        if (ours && q > 0 && walks_into(i, dx, dy) && walks_into(j, -dx, -dy) && deep_before() == 0) {
+          if (give[i] < 0) give[i] = isqrt(len2(walk(i)));
+          const std::int64_t side = std::min(p, give[i]);
+          give[i] -= side;
+          ax = checked_sub(ax, checked_mul(dy, side) / d);
+          ay = checked_add(ay, checked_mul(dx, side) / d);
+        }
       }
       push[i] = Vec2{checked_cast<std::int32_t>(sx), checked_cast<std::int32_t>(sy)};
+      aside[i] = Vec2{checked_cast<std::int32_t>(ax), checked_cast<std::int32_t>(ay)};
+      withheld[i] = Vec2{checked_cast<std::int32_t>(wx), checked_cast<std::int32_t>(wy)};
     }
+    // The give-way is taken after the push, each through its own water slide: together, a step
+    // aside that ends in the water would lose the push back with it.
+    const auto slid = [&](std::uint32_t i, Vec2 from, Vec2 by) {
+      const Vec2 to = arena.held_inside(Vec2::checked_add(from, by));
+      return ents.flying[i] ? to : collide::water_slide(arena, from, to);
+    };
     for (std::uint32_t i = 0; i < n; ++i) {
       if (!collide::is_mobile_unit(ents, i)) continue;
-      const Vec2 to = arena.held_inside(Vec2::checked_add(ents.pos[i], push[i]));
-      ents.pos[i] = ents.flying[i] ? to : collide::water_slide(arena, ents.pos[i], to);
+      const Vec2 from = ents.pos[i];
+      Vec2 at = slid(i, from, push[i]);
+      if (aside[i] != Vec2{}) at = slid(i, at, aside[i]);
+      // A slow parting holds back a push that may have held others back: where it leaves the unit
+      // further from where it stood before its walk than the straight push would, by more than
+      // the walk, the straight push holds.
+      if (withheld[i] != Vec2{}) {
+        const Vec2 plain = slid(i, from, Vec2::checked_add(push[i], withheld[i]));
+        if (isqrt(dist2(before(i), at)) - isqrt(dist2(before(i), plain)) > isqrt(len2(walk(i)))) at = plain;
+      }
+      ents.pos[i] = at;
     }
   }
   std::ranges::sort(through);
@@ -399,6 +426,10 @@ void BattleState::separate_units() {
   through.erase(dup, end);
   for (std::uint32_t s = 0; s < n; ++s) ents.stall_through[s].clear();
   for (const auto& [i, j] : through) ents.stall_through[i].push_back(EntityId{j, ents.generation[j]});
+}
+
+void BattleState::push_out_units() {
+  const std::size_t n = ents.slot_count();
   // A guard on its charge is carried by its run to the run's end, through buildings as under the
   // 16.402 arm: held out of one on its way, it would never arrive and would stand held for good.
   const auto charging = [&](std::uint32_t i) {

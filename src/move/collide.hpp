@@ -25,8 +25,8 @@ bool is_mobile_unit(const Entities& e, std::uint32_t slot);
 // enough that a crowd that holds a walker for a moment does not stall it, nor a slowed Giant
 // going round a building away from its bridge (about 100 ticks without gain). A stuck walker then
 // walks through its own side's units and buildings, and through foes it does not fight, until it
-// is out, and steps round a foe in a fight with it that stands in its way, so no walker that wants
-// to move stands for good.
+// is out, so no walker that wants to move stands for good: a foe in a fight with it holds it only
+// until the fight ends.
 inline constexpr std::uint32_t kStallTicks = 120;
 
 inline bool stalled(const Entities& e, std::uint32_t slot) { return e.stall_ticks[slot] >= kStallTicks; }
@@ -61,7 +61,7 @@ bool passing_through(const Entities& e, std::span<const Obstacle> obstacles, std
 
 // The walking pace of a pair: the quicker of the two walks a tick. An ordinary contact overlaps no
 // deeper before the tick's walks. What a stalled or leaving walker passed into, deeper than that, the
-// separation parts no faster, and two units that lay that deep give way to their right no further.
+// separation parts no faster, and two units that lay that deep do not give way to their right.
 inline std::int64_t pace(const Entities& e, std::uint32_t i, std::uint32_t j) {
   return std::max<std::int64_t>({e.speed[i], e.speed[j], 1});
 }

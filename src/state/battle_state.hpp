@@ -226,7 +226,13 @@ class BattleState {
   // Whether walker `slot` waits behind friends that hit its target: it touches, directly or
   // through friends walking at that target too, a friend at that target that walks no more.
   bool queued_at_target(std::uint32_t slot);
+  // Separation, then the push out of buildings (src/move/separate_units.cpp). The separation's
+  // passes with our departures from the straight push (the slow parting of what a stall let in,
+  // the give-way of walkers meeting head-on), or without them, the stall's pass-through kept: the
+  // benches judge the one against the other.
   void separate_units();
+  void part_units(bool ours);
+  void push_out_units();
   void phase_attack();
   void phase_projectile();
   void phase_resolve();

@@ -176,6 +176,12 @@ struct Scratch {
   std::vector<Vec2> separation;
   // The separation's pairs that a stall let in (passed through, or parted at walking pace), as slots.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> through;
+  // The sideways give-way each unit has left in the separation of this tick (-1: not yet asked),
+  // and what it takes in a pass.
+  std::vector<std::int64_t> give_way;
+  std::vector<Vec2> give_way_aside;
+  // What the slow parting of a pair a stall let in holds back of each unit's straight push in a pass.
+  std::vector<Vec2> parting_withheld;
   // The 2026 planner's arrays.
   path2026::SearchArrays plan2026;
   std::vector<EntityId> thrown;
@@ -295,6 +301,9 @@ struct Scratch {
     frame_neighbours.clear();
     separation.clear();
     through.clear();
+    give_way.clear();
+    give_way_aside.clear();
+    parting_withheld.clear();
     thrown.clear();
     pass_struck.clear();
     death_spawn_skip.clear();

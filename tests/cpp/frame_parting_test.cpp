@@ -1,7 +1,7 @@
 // How far the frame-planned separation moves a pair in a tick where our rules depart from the plain
 // straight push: what a stalled or leaving walker passed into it leaves at walking pace, while any
-// contact made by walking is parted whole; and two walkers meeting head-on give way to their right
-// by no more than a walk, however deep they lie.
+// contact made by walking is parted whole; and two walkers meeting head-on at a contact give way to
+// their right by no more than a walk, while a pair laid deep is parted straight.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,11 +145,10 @@ TEST(FrameParting, AWalkerLetGoDeepInsideAFriendLeavesItAtWalkingPace) {
   }
 }
 
-// A stalled walker pressing into a foe that fights it from where it stands: the fight holds them
-// solid, so straight back it would press on until one of them fell. It steps round the foe to its
-// right instead, no more than a walk a tick, never deeper than a contact, and is past it in time.
-// A walker that is not stalled presses on, as the plain push has it.
-TEST(FrameParting, AStalledWalkerHeldByAFoeThatFightsItStepsRoundIt) {
+// A walker pressing into a foe that fights it from where it stands, stalled or not: the fight holds
+// them solid, and the walker waits behind the foe until the fight ends, pushed straight back, never
+// deeper than a contact and never aside.
+TEST(FrameParting, AWalkerHeldByAFoeThatFightsItWaitsBehindIt) {
   const Vec2 at{100000, 120000}, goal{100000, 500000};
   for (const Arm& arm : kArms) {
     for (const PushModel push : kPushes) {
@@ -167,17 +166,14 @@ TEST(FrameParting, AStalledWalkerHeldByAFoeThatFightsItStepsRoundIt) {
           e.stall_from[walker] = Vec2{at.x, at.y + 40000};
         }
         const std::int64_t pace = collide::pace(e, walker, foe);
-        bool past = false;
-        for (int t = 0; t < 150 && !past; ++t) {
-          const Vec2 was = e.pos[walker];
+        for (int t = 0; t < 150; ++t) {
           // The foe stands and swings; only the walker walks, straight up.
           move(*b.st, {{walker, Vec2{0, e.speed[walker]}}}, goal);
           EXPECT_LE(depth(e, walker, foe), pace) << "tick " << t;
-          EXPECT_LE(std::abs(e.pos[walker].x - was.x), pace + 2) << "tick " << t;
-          past = e.pos[walker].y > e.pos[foe].y;
+          EXPECT_EQ(e.pos[walker].x, at.x) << "tick " << t;
+          EXPECT_LT(e.pos[walker].y, e.pos[foe].y) << "tick " << t;
           if (stalled) e.stall_ticks[walker] = collide::kStallTicks;  // still stalled, whatever it made
         }
-        EXPECT_EQ(past, stalled);
       }
     }
   }
@@ -210,7 +206,7 @@ TEST(FrameParting, OnlyWhatAStallLetInIsPartedSlowly) {
         const std::int64_t deep = depth(e, walker, foe);
         move(*b.st, {{walker, walk_to(e, walker, goal)}}, goal);
         if (let_in) {
-          // About a pace a tick; the step round the foe takes a little more.
+          // About a pace a tick.
           EXPECT_GE(depth(e, walker, foe), deep - 2 * pace);
         } else {
           EXPECT_LE(depth(e, walker, foe), 2);
@@ -225,10 +221,10 @@ TEST(FrameParting, OnlyWhatAStallLetInIsPartedSlowly) {
   }
 }
 
-// Two walkers laid deep into each other as they meet head-on (a spawn, a push-out or a crowd puts
-// them there): the separation parts them straight, and the give-way to the right moves neither
-// across the line of their centres (after the walks) further than the pair's pace in the tick. At
-// a contact the give-way is what it always was.
+// Two walkers meeting head-on, laid into each other before the tick's walks (a spawn, a push-out or
+// a crowd puts them deep): across the line of their centres as the separation finds them, a pair that
+// lay deeper than a contact (their pace) is parted straight, and one that lay no deeper gives way to
+// its right, each unit no further than it walks. Under every planned arm and push model.
 TEST(FrameParting, HeadOnWalkersLaidDeepAreNotThrownAside) {
   struct Pair {
     const char* blue;
@@ -236,21 +232,30 @@ TEST(FrameParting, HeadOnWalkersLaidDeepAreNotThrownAside) {
   };
   constexpr Pair kPairs[] = {{"Giant", "Giant"}, {"HogRider", "Golem"}, {"Golem", "HogRider"},
                              {"RoyalGiant", "GoblinGiant"}};
-  for (const PushModel push : kPushes) {
-    for (const Pair& pair : kPairs) {
-      for (const std::int32_t overlap : {5000, 12000, 20000}) {
-        for (const std::int32_t beside : {0, 3000}) {
-          SCOPED_TRACE(testing::Message() << pair.blue << " / " << pair.red << ", push model "
-                                          << static_cast<int>(push) << ", overlap " << overlap << ", beside "
-                                          << beside);
-          combat_test::Board b = field(kArms[0], push);
+  // How deep the pair lies before the walks: past its pace by this much (a contact when not past
+  // it), and how far beside the line of the walks the Red one stands.
+  struct Lay {
+    std::int32_t past_pace;
+    std::int32_t beside;
+  };
+  constexpr Lay kLays[] = {{-500, 0}, {0, 0}, {1, 0}, {5000, 0}, {12000, 0}, {20000, 0}, {5000, 3000}, {12000, 3000}};
+  for (const Arm& arm : kArms) {
+    for (const PushModel push : kPushes) {
+      for (const Pair& pair : kPairs) {
+        for (const Lay& lay : kLays) {
+          SCOPED_TRACE(testing::Message() << arm.name << ", " << pair.blue << " / " << pair.red << ", push model "
+                                          << static_cast<int>(push) << ", past the pace by " << lay.past_pace
+                                          << ", beside " << lay.beside);
+          combat_test::Board b = field(arm, push);
           Entities& e = b.st->ents;
           const Vec2 at{63000, 240000};
           const std::uint32_t blue = b.put(Team::Blue, pair.blue, at).index;
           const std::uint32_t red = b.put(Team::Red, pair.red, at).index;
-          const std::int64_t reach = std::int64_t{e.radius[blue]} + e.radius[red] - overlap;
-          const std::int64_t dy = isqrt(reach * reach - std::int64_t{beside} * beside);
-          e.pos[red] = Vec2{at.x + beside, at.y + static_cast<std::int32_t>(dy)};
+          const std::int64_t pace = collide::pace(e, blue, red);
+          const std::int64_t reach = std::int64_t{e.radius[blue]} + e.radius[red] - pace - lay.past_pace;
+          const std::int64_t dy = isqrt(reach * reach - std::int64_t{lay.beside} * lay.beside);
+          e.pos[red] = Vec2{at.x + lay.beside, at.y + static_cast<std::int32_t>(dy)};
+          ASSERT_EQ(lay.beside != 0 || depth(e, blue, red) == pace + lay.past_pace, true);
           BattleState& st = *b.st;
           st.scratch.path_steps.assign(e.slot_count(), Vec2{});
           st.scratch.path_steps[blue] = Vec2{0, e.speed[blue]};
@@ -258,18 +263,193 @@ TEST(FrameParting, HeadOnWalkersLaidDeepAreNotThrownAside) {
           st.walk_planned(true);
           const Vec2 blue_at = e.pos[blue], red_at = e.pos[red];
           st.separate_units();
-          const std::int64_t pace = collide::pace(e, blue, red);
-          // Across the line of their centres as the separation finds them.
           const std::int64_t lx = std::int64_t{red_at.x} - blue_at.x, ly = std::int64_t{red_at.y} - blue_at.y;
           const std::int64_t len = isqrt(lx * lx + ly * ly);
           const auto across = [&](Vec2 from, Vec2 to) {
             const std::int64_t mx = std::int64_t{to.x} - from.x, my = std::int64_t{to.y} - from.y;
             return std::abs(mx * ly - my * lx) / len;
           };
-          EXPECT_LE(across(blue_at, e.pos[blue]), pace + 2);
-          EXPECT_LE(across(red_at, e.pos[red]), pace + 2);
+          if (lay.past_pace > 0) {
+            EXPECT_LE(across(blue_at, e.pos[blue]), 2);
+            EXPECT_LE(across(red_at, e.pos[red]), 2);
+          } else {
+            // At a contact both give way, the lighter one at least, each no further than its walk.
+            EXPECT_GT(across(blue_at, e.pos[blue]) + across(red_at, e.pos[red]), 2);
+            EXPECT_LE(across(blue_at, e.pos[blue]), e.speed[blue] + 2);
+            EXPECT_LE(across(red_at, e.pos[red]), e.speed[red] + 2);
+          }
         }
       }
+    }
+  }
+}
+
+// A big walker that several light ones walk into from one point at a contact, head-on (skeletons
+// laid down together): each pair would give it its own share aside, and the shares add up. Over all
+// its pairs and passes it gives way no further than its walk, under every planned arm and push model,
+// whatever the number of passes.
+TEST(FrameParting, ManyWalkersMeetingOneMoveItAsideNoFurtherThanItsWalk) {
+  struct Crowd {
+    const char* big;
+    const char* light;
+    int count;
+  };
+  constexpr Crowd kCrowds[] = {{"MegaKnight", "Skeletons", 5}, {"Giant", "Skeletons", 5}, {"Pekka", "Goblins", 3},
+                               {"Golem", "Skeletons", 2}};
+  for (const Arm& arm : kArms) {
+    for (const PushModel push : kPushes) {
+      for (const Crowd& crowd : kCrowds) {
+        for (const std::int32_t passes : {1, 3}) {
+          SCOPED_TRACE(testing::Message() << arm.name << ", push model " << static_cast<int>(push) << ", "
+                                          << crowd.count << " " << crowd.light << " into a " << crowd.big << ", "
+                                          << passes << " pass(es)");
+          combat_test::Board b = combat_test::board({}, [&](Calib& c) {
+            c.path_model = arm.model;
+            c.path_search = arm.search;
+            c.push_model = push;
+            c.separation_iterations = passes;
+          });
+          b.clear_towers();
+          Entities& e = b.st->ents;
+          const Vec2 at{162000, 200000};
+          const std::uint32_t big = b.put(Team::Blue, crowd.big, at).index;
+          std::vector<std::uint32_t> light;
+          for (int k = 0; k < crowd.count; ++k) light.push_back(b.put(Team::Red, crowd.light, at).index);
+          // Just ahead of the big one and a little to its left, touching it: each walks straight into
+          // it and it into them.
+          const std::int64_t reach = std::int64_t{e.radius[big]} + e.radius[light[0]] - 10;
+          const Vec2 there{at.x - 2000, at.y + static_cast<std::int32_t>(isqrt(reach * reach - 2000 * 2000))};
+          BattleState& st = *b.st;
+          st.scratch.path_steps.assign(e.slot_count(), Vec2{});
+          st.scratch.path_steps[big] = Vec2{0, e.speed[big]};
+          for (const std::uint32_t s : light) {
+            e.pos[s] = there;
+            st.scratch.path_steps[s] = walk_to(e, s, at);
+          }
+          st.walk_planned(true);
+          // Aside: across the line from the big one to the light ones as the separation finds them.
+          const Vec2 was = e.pos[big], ahead = Vec2::checked_sub(e.pos[light[0]], was);
+          const std::int64_t len = isqrt(len2(ahead));
+          st.separate_units();
+          const std::int64_t mx = std::int64_t{e.pos[big].x} - was.x, my = std::int64_t{e.pos[big].y} - was.y;
+          EXPECT_LE(std::abs(mx * ahead.y - my * ahead.x) / len, e.speed[big] + 2 * passes);
+        }
+      }
+    }
+  }
+}
+
+// Our separation against the straight push from the same points (the stall's pass-through kept in
+// both): whatever our rules add, no unit ends further from where it stood before its walk than the
+// straight push puts it by more than its walk. Meetings by the river's bank, where a step aside that
+// ends in the water must not take the push back with it; and a walker leaving a foe it passed through
+// while hogs walk into it from the other side, where holding back the deep pair's push would leave
+// the hogs' pushes alone to carry it off.
+TEST(FrameParting, OurRulesMoveNoUnitFurtherThanTheStraightPushByMoreThanItsWalk) {
+  struct Unit {
+    Team team;
+    const char* card;
+    Vec2 at, walk;
+    bool leaving = false;
+  };
+  struct Case {
+    const char* what;
+    PushModel push;
+    std::vector<Unit> units;
+    bool let_in_first_two = false;
+  };
+  const Case cases[] = {
+      {"a Pekka on the bank meeting a Giant", PushModel::SpeedWeighted,
+       {{Team::Red, "Pekka", {317701, 269949}, {-56, -808}}, {Team::Blue, "Giant", {313455, 243242}, {-128, 799}}}},
+      {"the same, equal split", PushModel::EqualSplit,
+       {{Team::Red, "Pekka", {317701, 269949}, {-56, -808}}, {Team::Blue, "Giant", {313455, 243242}, {-128, 799}}}},
+      {"a Knight on the far bank meeting a Knight", PushModel::MassWeighted,
+       {{Team::Blue, "Knight", {20000, 306040}, {100, 1070}}, {Team::Red, "Knight", {17200, 323950}, {-50, -1075}}}},
+      {"hogs walking into a walker leaving a Giant", PushModel::SpeedWeighted,
+       {{Team::Blue, "ElectroGiant", {278941, 279835}, {0, 0}, true},
+        {Team::Red, "Giant", {277867, 279436}, {0, 0}},
+        {Team::Red, "RoyalHogs", {264382, 293662}, {1733, -1289}},
+        {Team::Red, "RoyalHogs", {277902, 301711}, {90, -2158}}},
+       true},
+  };
+  for (const Arm& arm : kArms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << arm.name << ", " << c.what);
+      combat_test::Board b = field(arm, c.push);
+      BattleState& st = *b.st;
+      Entities& e = st.ents;
+      std::vector<std::uint32_t> slots;
+      for (const Unit& u : c.units) slots.push_back(b.put(u.team, u.card, u.at).index);
+      st.scratch.path_steps.assign(e.slot_count(), Vec2{});
+      for (std::size_t k = 0; k < c.units.size(); ++k) {
+        st.scratch.path_steps[slots[k]] = c.units[k].walk;
+        e.stall_leaving[slots[k]] = c.units[k].leaving;
+      }
+      if (c.let_in_first_two) combat_test::let_in(e, slots[0], slots[1]);
+      st.walk_planned(true);
+      BattleState straight = st;
+      straight.part_units(false);
+      st.part_units(true);
+      for (std::size_t k = 0; k < c.units.size(); ++k) {
+        const Unit& u = c.units[k];
+        const std::int64_t by_ours = isqrt(dist2(u.at, e.pos[slots[k]]));
+        const std::int64_t by_straight = isqrt(dist2(u.at, straight.ents.pos[slots[k]]));
+        EXPECT_LE(by_ours - by_straight, isqrt(len2(u.walk))) << u.card;
+      }
+    }
+  }
+}
+
+// Walkers meeting head-on at a contact on one line pass each other, under every planned arm and push
+// model: neither stands before the other for good, nor is carried off.
+TEST(FrameParting, HeadOnWalkersAtAContactPass) {
+  struct Pair {
+    const char* blue;
+    const char* red;
+  };
+  constexpr Pair kPairs[] = {{"Giant", "Giant"},     {"HogRider", "Golem"}, {"Knight", "Knight"},
+                             {"Skeletons", "Pekka"}, {"Golem", "Golem"},    {"MegaKnight", "Skeletons"}};
+  const Vec2 at{162000, 200000};
+  for (const Arm& arm : kArms) {
+    for (const PushModel push : kPushes) {
+      for (const Pair& pair : kPairs) {
+        SCOPED_TRACE(testing::Message() << arm.name << ", push model " << static_cast<int>(push) << ", "
+                                        << pair.blue << " / " << pair.red);
+        combat_test::Board b = field(arm, push);
+        Entities& e = b.st->ents;
+        const std::uint32_t blue = b.put(Team::Blue, pair.blue, at).index;
+        const std::uint32_t red = b.put(Team::Red, pair.red, at).index;
+        e.pos[red].y = at.y + e.radius[blue] + e.radius[red] - 10;
+        const Vec2 blue_goal{at.x, at.y + 60000}, red_goal{at.x, at.y - 60000};
+        int t = 0;
+        for (; t < 200 && e.pos[blue].y <= e.pos[red].y; ++t) {
+          const std::int64_t was = e.pos[blue].y;
+          move(*b.st, {{blue, walk_to(e, blue, blue_goal)}, {red, walk_to(e, red, red_goal)}}, blue_goal);
+          EXPECT_LE(std::abs(e.pos[blue].y - was), e.speed[blue] + collide::pace(e, blue, red) + 2) << "tick " << t;
+        }
+        EXPECT_GT(e.pos[blue].y, e.pos[red].y) << "still face to face after " << t << " ticks";
+      }
+    }
+  }
+}
+
+// Whether two units a stalled walker passes through touch or overlap: at a touch the separation lets
+// nothing in, so the saved pairs stay empty; a subtile deeper both sides keep each other.
+TEST(FrameParting, AStalledWalkerLetsInOnlyWhatItOverlaps) {
+  for (const Arm& arm : kArms) {
+    for (const std::int32_t gap : {22500, 22499}) {
+      SCOPED_TRACE(testing::Message() << arm.name << ", centres " << gap << " apart");
+      combat_test::Board b = field(arm, PushModel::MassWeighted);
+      Entities& e = b.st->ents;
+      const std::uint32_t giant = b.put(Team::Blue, "Giant", {100000, 120000}).index;
+      const std::uint32_t knight = b.put(Team::Blue, "Knight", {100000 + gap, 120000}).index;
+      ASSERT_EQ(std::int64_t{e.radius[giant]} + e.radius[knight], 22500);
+      e.stall_ticks[giant] = collide::kStallTicks;
+      b.st->scratch.path_steps.assign(e.slot_count(), Vec2{});
+      b.st->separate_units();
+      const std::vector<EntityId> none, giant_holds{e.id_of(knight)}, knight_holds{e.id_of(giant)};
+      EXPECT_EQ(e.stall_through[giant], gap == 22500 ? none : giant_holds);
+      EXPECT_EQ(e.stall_through[knight], gap == 22500 ? none : knight_holds);
     }
   }
 }

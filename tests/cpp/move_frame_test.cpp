@@ -162,7 +162,8 @@ TEST(MoveFrame, CoincidingTroopsPart) {
 TEST(MoveFrame, UnitsWalkingIntoEachOtherGiveWayToTheirRight) {
   // Two troops of radius 500, a 600 apart along y (an overlap of 400, 200 each under equal
   // masses), with this tick's walks. Only when each walks into the other does each also step
-  // 200 to its own right, so the two pass; any other pair is pushed straight apart.
+  // 200 to its own right, so the two pass, but no further than it walks; any other pair is pushed
+  // straight apart.
   struct Case {
     const char* name;
     Team team_b;
@@ -172,7 +173,7 @@ TEST(MoveFrame, UnitsWalkingIntoEachOtherGiveWayToTheirRight) {
   const Case cases[] = {
       {"foes head-on", Team::Red, {0, 300}, {0, -300}, {200, -200}, {-200, 200}},
       {"friends head-on", Team::Blue, {0, 300}, {0, -300}, {200, -200}, {-200, 200}},
-      {"head-on at a slant", Team::Red, {100, 300}, {0, -10}, {200, -200}, {-200, 200}},
+      {"head-on at a slant, one barely walking", Team::Red, {100, 300}, {0, -10}, {200, -200}, {-10, 200}},
       {"one follows the other", Team::Red, {0, 300}, {0, 300}, {0, -200}, {0, 200}},
       {"one walks into one standing", Team::Red, {0, 300}, {0, 0}, {0, -200}, {0, 200}},
       {"one walks across the other's way", Team::Red, {0, 300}, {300, 0}, {0, -200}, {0, 200}},

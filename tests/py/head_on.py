@@ -8,8 +8,12 @@ A scene is played for TICKS ticks and looked at every LOOK ticks. Its verdict na
   neither held (stunned, deploying, knocked) nor swinging at anything;
 - each unit that loops without standing: such a troop inside one LOOP_BOX x LOOP_BOX box for HOLD
   ticks while nothing it aims at is hurt (no target it held in that time lost hp + shield or went),
-  as the troop judge counts an idle troop, nor the troop itself (one being struck is in a fight):
-  a walker circling before a building never gets anywhere;
+  as the troop judge counts an idle troop, nor the troop itself (one being struck is in a fight),
+  nor a unit beside it (within a tile: a walker whose way a fight holds waits until it ends): a
+  walker circling before a building never gets anywhere;
+- apart, each unit that waited beside a fight for HOLD ticks or more: it loops if it still keeps to
+  its box for HOLD ticks after the fight ends, so a wait counted here is one that ended with its
+  fight, or one whose fight still went on when the scene ended (`Wait.ended` False);
 - each (team, card) of the scene whose units were seen swinging (attack phase not idle): a unit
   carried off its target, or held short of it, never swings.
 
@@ -54,7 +58,9 @@ Scene = namedtuple("Scene", "plays decks spawns overrides tower_hp", defaults=((
 # tuples, so a caller that only asks whether any unit got stuck sees them alike.
 Stand = namedtuple("Stand", "tick uid card x y")
 Loop = namedtuple("Loop", "tick uid card x y box")
-Verdict = namedtuple("Verdict", "stood swung looped", defaults=((),))
+# A unit that waited beside a fight from one tick to another, and whether the fight ended by then.
+Wait = namedtuple("Wait", "start end uid card ended")
+Verdict = namedtuple("Verdict", "stood swung looped waited", defaults=((), ()))
 
 
 class Cards:
@@ -308,6 +314,7 @@ def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=N
     due = sorted({p[0] for p in scene.plays if START + p[0] >= start})
     tracks, circles, stood, looped, swung = {}, {}, {}, {}, set()
     marks, aims = {}, {}  # hp + shield of every entity, and each troop's target, at the last look
+    waiting, waited = {}, []  # the tick each unit beside a fight began to wait there, and the waits done
     tick = start
     while tick < START + ticks:
         now = [p for p in scene.plays if START + p[0] == tick]
@@ -328,6 +335,13 @@ def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=N
             # Less hp + shield than at the last look, or gone (dead, or changed into another).
             return uid in before and (uid not in marks or marks[uid] < before[uid])
 
+        fights = [(r[F["uid"]], r[F["x"]], r[F["y"]], r[F["radius"]]) for r in state["entities"]
+                  if r[F["attack_phase"]] != troop_judge.IDLE or hurt(r[F["uid"]])]
+
+        def beside_a_fight(r):
+            return any(uid != r[F["uid"]] and math.dist((x, y), (r[F["x"]], r[F["y"]])) - radius - r[F["radius"]] <= TILE
+                       for uid, x, y, radius in fights)
+
         for r in state["entities"]:
             if r[F["kind"]] != troop_judge.TROOP or r[F["mount_uid"]] != -1:
                 continue
@@ -345,6 +359,14 @@ def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=N
                 # It is getting somewhere, what it aims at being hurt, or it is in a fight, being
                 # struck itself: pushed to and fro by a foe it cannot strike back, it dies or wins.
                 circle.clear()
+            if beside_a_fight(r):
+                # A fight beside it may hold its way; it waits until the fight ends.
+                circle.clear()
+                waiting.setdefault(uid, (tick, cards.names[r[F["card_id"]]]))
+            elif uid in waiting:
+                (begun, name) = waiting.pop(uid)
+                if tick - begun >= HOLD:
+                    waited.append(Wait(begun, tick, uid, name, True))
             for samples in (track, circle):
                 samples.append((tick, r[F["x"]], r[F["y"]]))
                 while samples[0][0] < tick - HOLD:
@@ -362,7 +384,10 @@ def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=N
                     if found is stood:
                         looped.pop(uid, None)
                         break
-    return Verdict(list(stood.values()), swung, list(looped.values()))
+    # A unit that died waiting is in neither list: its wait ended with its own fight.
+    waited += [Wait(begun, tick, uid, name, False) for uid, (begun, name) in waiting.items()
+               if tick - begun >= HOLD and uid in marks]
+    return Verdict(list(stood.values()), swung, list(looped.values()), waited)
 
 
 def plays_by_tick(scene):
@@ -442,14 +467,16 @@ def reloaded(cards, cases, ticks, seed, length=400):
     return in_another_process("elsewhere", "loaded_runs", runs), expected
 
 
-def faults(cards, arm, scene, push_model=None, shipped=None):
+def faults(cards, arm, scene, push_model=None, shipped=None, waits=None):
     """What is wrong with the scene under the arm: the units that stood or looped (each a Stand or a
     Loop), and the (team, card) that swung under the shipped arm (its Verdict `shipped`, played when
-    not given) but not here."""
+    not given) but not here. The waits beside a fight go to the list `waits`, when one is given."""
     got = judge(cards, arm, scene, push_model)
     if shipped is None:
         shipped = judge(cards, "shipped", scene)
     missing = sorted((team, cards.names[card]) for team, card in shipped.swung - got.swung)
+    if waits is not None:
+        waits += got.waited
     return got.stood + got.looped, missing
 
 
@@ -467,8 +494,9 @@ def judged(job):
 
 
 def every_fault(cards, scene, arms, pushes):
-    """The scene's faults under each arm and push model, (arm, push model, stood or looped, missing)
-    where it has any; None when the battle refuses the scene (a play, or a spawn it cannot place)."""
+    """The scene's faults under each arm and push model, (arm, push model, stood or looped, missing,
+    waits beside a fight) where it has any; None when the battle refuses the scene (a play, or a spawn
+    it cannot place)."""
     try:
         shipped = judge(cards, "shipped", scene)
     except (AssertionError, ValueError):
@@ -476,9 +504,10 @@ def every_fault(cards, scene, arms, pushes):
     out = []
     for arm in arms:
         for push in pushes if arm != "shipped" else (None,):
-            stuck, missing = faults(cards, arm, scene, push, shipped)
-            if stuck or missing:
-                out.append((arm, push, stuck, missing))
+            waits = []
+            stuck, missing = faults(cards, arm, scene, push, shipped, waits)
+            if stuck or missing or waits:
+                out.append((arm, push, stuck, missing, waits))
     return out
 
 
@@ -486,27 +515,31 @@ def tally(played, arms, pushes):
     """Report lines for the played scenes, (label, faults): per arm and push model, the scenes with a
     unit that stood, apart those with a unit that looped, and apart those with a card that swung under
     the shipped arm only (which may have lost a fight that went otherwise)."""
-    stands, loops, misses = {}, {}, {}
+    stands, loops, misses, ended, going = {}, {}, {}, {}, {}
     for _, found in played:
-        for arm, push, stuck, missing in found:
+        for arm, push, stuck, missing, waits in found:
             for seen, what in ((stands, [s for s in stuck if not isinstance(s, Loop)]),
-                               (loops, [s for s in stuck if isinstance(s, Loop)]), (misses, missing)):
+                               (loops, [s for s in stuck if isinstance(s, Loop)]), (misses, missing),
+                               (ended, [w for w in waits if w.ended]), (going, [w for w in waits if not w.ended])):
                 if what:
                     seen[(arm, push)] = seen.get((arm, push), 0) + 1
     return [f"  {arm:34} {push:16} scenes with a unit that stood: {stands.get((arm, push), 0):5}, "
             f"that looped: {loops.get((arm, push), 0):5}, "
-            f"with a card that swung under the shipped arm only: {misses.get((arm, push), 0):5}"
+            f"with a card that swung under the shipped arm only: {misses.get((arm, push), 0):5}; "
+            f"apart, that waited beside a fight until it ended: {ended.get((arm, push), 0):5}, "
+            f"while it went on to the end: {going.get((arm, push), 0):5}"
             for arm in arms for push in pushes]
 
 
 def shown(played, most):
     """Up to `most` faults of the played scenes, (label, faults), one a line: the stands first, then
-    the loops."""
-    def rank(stuck):
-        return 0 if any(not isinstance(s, Loop) for s in stuck) else 1 if stuck else 2
+    the loops, the cards that swung under the shipped arm only, and the waits beside a fight."""
+    def rank(stuck, missing):
+        return 0 if any(not isinstance(s, Loop) for s in stuck) else 1 if stuck else 2 if missing else 3
 
     lines = [f"{label} | {arm} {push}: stood {[s for s in stuck if not isinstance(s, Loop)]} | "
-             f"looped {[s for s in stuck if isinstance(s, Loop)]} | swung under the shipped arm only {missing}"
-             for want in (0, 1, 2) for label, found in played
-             for arm, push, stuck, missing in found if rank(stuck) == want]
+             f"looped {[s for s in stuck if isinstance(s, Loop)]} | swung under the shipped arm only {missing} | "
+             f"waited beside a fight {waits}"
+             for want in (0, 1, 2, 3) for label, found in played
+             for arm, push, stuck, missing, waits in found if rank(stuck, missing) == want]
     return lines[:most]
