@@ -129,7 +129,7 @@ PyMethodDef g_methods[] = {
                   "Moves the live entity with that uid by (dx, dy) subtiles; False when there is none; "
                   "ValueError, the battle unchanged, when it would leave the arena, or when a king "
                   "tower's no-deploy box would leave open ground behind its princess towers from "
-                  "which a roll runs past what a save holds.">(),
+                  "which a roll the other side can play runs past what a save holds.">(),
     {nullptr, nullptr, 0, nullptr},
 };
 

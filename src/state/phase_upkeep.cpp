@@ -25,13 +25,15 @@ void BattleState::phase_upkeep() {
   if (calib.overtime_tiebreak == OvertimeTiebreak::ClientHpDrain && overtime && !decided(outcome)) {
     const std::int64_t overtime_end =
         checked_mul(checked_add(std::int64_t{calib.regular_time_s}, std::int64_t{calib.overtime_s}), std::int64_t{1000});
-    // On the first tick at or past the clear's time: at some tick lengths none lands on it.
-    const std::int64_t clear_at = checked_add(overtime_end, kTiebreakClearMs);
-    if (now >= clear_at && checked_sub(now, std::int64_t{calib.tick_ms}) < clear_at) tiebreak_clear();
+    // Each step falls on the first tick at or past its time: at some tick lengths none lands on it.
+    const auto first_tick_at = [&](std::int64_t at) {
+      return now >= at && checked_sub(now, std::int64_t{calib.tick_ms}) < at;
+    };
+    if (first_tick_at(checked_add(overtime_end, kTiebreakClearMs))) tiebreak_clear();
     const std::int64_t drain_start = checked_add(overtime_end, kTiebreakDrainStartMs);
     if (now >= drain_start) {
       // After the first drain tick, level weakest towers hold the drain.
-      if (!(now > drain_start && weakest_towers_level())) tiebreak_drain();
+      if (first_tick_at(drain_start) || !weakest_towers_level()) tiebreak_drain();
     }
   }
 

@@ -221,6 +221,45 @@ TEST(BattleTick, TiebreakClearsTheBoardOnceAtEveryTickLength) {
   }
 }
 
+// Overtime ends at 300000 ms; the drain's first tick is the first at or past 303350 ms and always
+// drains, and the exact draw falls on the first tick at or past 307350 ms, whether or not a tick
+// lands on either.
+TEST(BattleTick, TiebreakDrainAndExactDrawAtEveryTickLength) {
+  struct Case {
+    std::int32_t tick_ms;
+    std::uint32_t first_drain;
+    std::uint32_t exact_draw;
+  };
+  for (const Case c : {Case{1, 303350, 307350}, Case{7, 43336, 43908}, Case{33, 9193, 9314}, Case{50, 6067, 6147},
+                       Case{100, 3034, 3074}, Case{333, 911, 923}, Case{1000, 304, 308}}) {
+    Calib own = shipped_calib_clone();
+    own.tick_ms = c.tick_ms;
+    // Level weakest towers at 1: the first drain fells a princess tower on each side, and Red's
+    // weaker one left goes four ticks later.
+    auto st = at_tick(c.first_drain - 2, &own, std::vector<std::vector<std::int32_t>>{{3000, 1, 2000}, {3000, 1, 5}});
+    ASSERT_EQ(st->calib.overtime_tiebreak, OvertimeTiebreak::ClientHpDrain);
+    const std::uint32_t red_last = st->towers[1][2]->index;
+    run_to(*st, c.first_drain);
+    EXPECT_EQ(st->ents.hp[red_last], 5) << c.tick_ms;
+    st->tick_once();
+    EXPECT_TRUE(st->towers_down[0][1] && st->towers_down[1][1]) << c.tick_ms;
+    EXPECT_EQ(st->ents.hp[red_last], 4) << c.tick_ms;
+    run_to(*st, c.first_drain + 10);
+    EXPECT_EQ(st->outcome, Outcome::BlueWins) << c.tick_ms;
+    EXPECT_EQ(st->tick, c.first_drain + 5) << c.tick_ms;
+
+    // Level towers lose one step on the first drain tick, then hold until the exact draw.
+    auto level = at_tick(c.first_drain - 2, &own, std::vector<std::vector<std::int32_t>>{{3000, 1000, 1000}, {3000, 1000, 1000}});
+    run_to(*level, c.exact_draw);
+    EXPECT_EQ(level->outcome, Outcome::Undecided) << c.tick_ms;
+    for (const auto& side : level->towers)
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(level->ents.hp[side[k]->index], k == 0 ? 2950 : 950) << c.tick_ms;
+    level->tick_once();
+    EXPECT_EQ(level->outcome, Outcome::Draw) << c.tick_ms;
+    EXPECT_EQ(level->tick, c.exact_draw + 1) << c.tick_ms;
+  }
+}
+
 TEST(BattleTick, HpDrainFellsTheWeakerSide) {
   auto st = at_tick(6066, nullptr, std::vector<std::vector<std::int32_t>>{{2400, 30, 1400}, {2400, 1400, 1400}});
   st->tick_once();  // 6066: nothing yet

@@ -281,56 +281,117 @@ def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refu
     assert again.state_hash() == b.state_hash()
 
 
-# Crown towers never move in play. The king's no-deploy box keeps the other side off the ground
-# behind the princess towers, from which a Log (181800 long) would roll past the 54000 beyond the
-# arena that a save holds: a nudge that uncovers any of it is refused, the battle unchanged. Blue's
-# king is uid 0 at (162000, 54000), its box 324000 wide and 288000 high; Red's is uid 1 at
-# (162000, 522000); the ground is y 0 to 127799 and 448201 to 576000.
-KEEPS_ITS_GROUND = "debug_nudge: uid {uid} would move the KingTower to ({x}, {y}), where its no-deploy box leaves open " \
-                   "ground at y {ground}: a Log {other} played there would roll past y {past}, as far as a save holds a roll"
+# Crown towers never move in play. Once its princess towers fall, a king's no-deploy box (324000
+# wide, 288000 high) is all that keeps the other side's plays off the ground behind them, and a
+# Log (181800 long) tapped there lands on its tile centre and rolls on: past 54000 beyond the
+# arena no save holds it. A king may stand wherever no tap the deploy check takes lands a roll of
+# the other side's cards that far; the nudge and the load judge that by one test. Blue's king is
+# uid 0 (slot 0) at (162000, 54000), Red's uid 1 (slot 1) at (162000, 522000).
+LOG_PAST = "a Log of {side} tapped at ({x}, {y}) lands at y {land} and rolls to y {end}, outside -54000 to 630000"
+KING_PLACES = [
+    # One subtile off the box's edge on either side leaves no tap open: a tap lies strictly inside.
+    (0, (162001, 54000), None),
+    (0, (161999, 54000), None),
+    (1, (162001, 522000), None),
+    (0, (162000, 144001), None),
+    (1, (162000, 431999), None),
+    (0, (162000, 0), None),
+    (1, (162000, 576000), None),
+    # Two subtiles open the strip x 1 and a tile to the side all of x 315001 and on; its back
+    # corners are no-deploy up to y 18000. One subtile more forward opens the back row y 1, whose
+    # open cells run from x 99001 to 224999.
+    (0, (162002, 54000), ("Red", 1, 18001, 27000, -154800)),
+    (0, (153000, 54000), ("Red", 315001, 18001, 27000, -154800)),
+    (0, (162000, 144002), ("Red", 99001, 1, 9000, -172800)),
+    (1, (162000, 431998), ("Blue", 99001, 575999, 567000, 748800)),
+    (0, (318710, 56995), ("Red", 99001, 1, 9000, -172800)),
+    (1, (5290, 519005), ("Blue", 167291, 575999, 567000, 748800)),
+]
 
 
-@pytest.mark.parametrize("uid, to, refused", [
-    (0, (318710, 56995), True),
-    (0, (162001, 54000), True),
-    (0, (162000, 144001), True),
-    (1, (5290, 519005), True),
-    (1, (162000, 431999), True),
-    (0, (162000, 144000), False),
-    (0, (162000, 0), False),
-    (1, (162000, 432000), False),
-    (1, (162000, 576000), False),
-])
-def test_a_king_tower_keeps_the_ground_behind_its_princess_towers(uid, to, refused):
-    b = kobrant.Battle(["Log", "Knight"], SLOTS)
-    b.reset(1, [[0] * 8, [0] * 8], 0, 0, [10000, 10000], None, [])
+def log_battle(names=("Log", "Knight"), red_deck=(0,) * 8):
+    b = kobrant.Battle(list(names), SLOTS)
+    b.reset(1, [[0] * 8, list(red_deck)], 0, 0, [10000, 10000], None, [])
     b.step([], 100)
-    at = {e[0]: (e[5], e[6]) for e in json.loads(b.state_json())["entities"]}
-    dx, dy = to[0] - at[uid][0], to[1] - at[uid][1]
-    if refused:
-        message = KEEPS_ITS_GROUND.format(uid=uid, x=to[0], y=to[1], ground="0 to 127799" if uid == 0 else
-                                          "448201 to 576000", other="Red" if uid == 0 else "Blue",
-                                          past=-54000 if uid == 0 else 630000)
-        unchanged(b, b.debug_nudge, uid, dx, dy, match=f"^{re.escape(message)}$")
-        return
-    assert b.debug_nudge(uid, dx, dy) is True
-    # The princess towers may go anywhere: with both out of the way, the other side's lowest Log
-    # rolls off the arena no further than a save holds, and every save on the way loads.
-    team = uid
+    return b
+
+
+def places(b):
+    return {e[0]: (e[5], e[6]) for e in json.loads(b.state_json())["entities"]}
+
+
+def clear_the_princesses(b, team):
+    """Moves a side's princess towers to the far half, out of the other side's way."""
+    at = places(b)
     for princess in (2 + team, 4 + team):
         far = (at[princess][0], 576000 - at[princess][1] // 2 if team == 0 else at[princess][1] // 2)
         assert b.debug_nudge(princess, far[0] - at[princess][0], far[1] - at[princess][1]) is True
-    rows = range(0, 288000, 9000) if team == 0 else range(576000, 288000, -9000)
-    tap = next(((x, y) for y in rows for x in range(9000, 324000, 18000) if b.check_deploy(1 - team, 0, x, y) == 0),
-               None)
-    if tap is None:  # the king's box, as far forward as it may go, covers the whole half
-        kobrant.Battle(["Log", "Knight"], SLOTS).load(b.save())
-        return
+
+
+def deepest_log_rolls_and_saves(b, team):
+    """The other side's Log tapped as deep toward this side's back edge as the deploy check takes
+    (tried at every cell edge and either side of it, and at the king box's edges), then every save
+    until it has rolled out loads."""
+    king = places(b)[team]
+    edges = lambda size, box: sorted({v + e for v in list(range(0, size + 1, 9000)) + box for e in (-1, 0, 1)
+                                      if 0 < v + e < size})
+    xs = edges(324000, [king[0] - 162000, king[0] + 162000])
+    ys = edges(576000, [king[1] - 144000, king[1] + 144000])
+    tap = next(((x, y) for y in (ys if team == 0 else ys[::-1]) for x in xs if b.check_deploy(1 - team, 0, x, y) == 0))
     ((_, reason, _, _, _),) = b.step([(1 - team, 0, *tap)], 1)
     assert reason == 0
     while json.loads(b.save())["spells"]:
         b.step([], 1)
         kobrant.Battle(["Log", "Knight"], SLOTS).load(b.save())
+
+
+@pytest.mark.parametrize("uid, to, past", KING_PLACES)
+def test_a_king_is_nudged_only_where_no_roll_of_the_other_side_passes_what_a_save_holds(uid, to, past):
+    b = log_battle()
+    at = places(b)[uid]
+    if past:
+        side, x, y, land, end = past
+        message = (f"debug_nudge: uid {uid} would move the KingTower to ({to[0]}, {to[1]}), where its no-deploy box "
+                   "leaves ground open behind the princess towers: " +
+                   LOG_PAST.format(side=side, x=x, y=y, land=land, end=end))
+        unchanged(b, b.debug_nudge, uid, to[0] - at[0], to[1] - at[1], match=f"^{re.escape(message)}$")
+        return
+    assert b.debug_nudge(uid, to[0] - at[0], to[1] - at[1]) is True
+    clear_the_princesses(b, uid)
+    deepest_log_rolls_and_saves(b, uid)
+
+
+@pytest.mark.parametrize("uid, to, past", KING_PLACES)
+def test_a_save_holding_a_king_where_a_roll_passes_what_a_save_holds_is_refused(uid, to, past):
+    from test_snapshot import rehashed
+    b = log_battle()
+    clear_the_princesses(b, uid)
+    doc = json.loads(b.save())
+    slot = {0: 0, 1: 3}[uid]  # Red's king is made after Blue's three towers
+    doc["ents"]["pos"][slot] = {"x": to[0], "y": to[1]}
+    text = rehashed(kobrant.Battle(["Log", "Knight"], SLOTS), doc)
+    again = log_battle()
+    if past:
+        side, x, y, land, end = past
+        message = (f"snapshot: ents.pos[{slot}] ({to[0]}, {to[1]}) of {'Blue' if uid == 0 else 'Red'}'s KingTower "
+                   "leaves ground open behind its princess towers: " +
+                   LOG_PAST.format(side=side, x=x, y=y, land=land, end=end))
+        unchanged(again, again.load, text, match=f"^{re.escape(message)}$")
+        return
+    again.load(text)
+    deepest_log_rolls_and_saves(again, uid)
+
+
+@pytest.mark.parametrize("names, red_deck", [(["Knight", "Archer"], [0] * 8), (["Log", "Knight"], [1] * 8)])
+def test_a_king_moves_freely_when_the_other_side_plays_no_roll(names, red_deck):
+    b = log_battle(names, red_deck)
+    for dx, dy in [(1, 0), (-1, 0), (2, 0), (-9000, 0), (156710, 2995), (0, 90002), (-162000, -54000)]:
+        at = places(b)[0]
+        assert b.debug_nudge(0, dx, dy) is True
+        assert b.debug_nudge(0, at[0] - places(b)[0][0], at[1] - places(b)[0][1]) is True
+    clear_the_princesses(b, 0)
+    assert b.debug_nudge(0, 2, 90002) is True
+    kobrant.Battle(names, SLOTS).load(b.save())
 
 
 # --- calibration overrides -----------------------------------------------------------------------
