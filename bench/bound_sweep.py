@@ -29,17 +29,21 @@ import sys
 
 import kobrant
 
-# The scenes: the cards each side plays, put down by both sides by the river at reset, and the
-# least tick the save may be taken at: the first tick after it with shots and spells in flight (or
-# shots alone, up to twice that tick). Between them
+# The scenes: the cards each side plays, put down by both sides by the river at reset, the least
+# tick the save may be taken at, and the lists that must hold something then: the save is taken at
+# the first tick after it when they do. A fourth number is a command delay. Between them
 # they hold shots and spells, spawners, kamikazes, buildings, shields and chargers.
+SHOTS, SPELLS = ("projectiles",), ("projectiles", "spells")
 SCENES = [
-    (["Knight", "Archer", "FireSpirits", "ElectroWizard", "Fireball", "GoblinHut", "DarkPrince", "Xbow"], 40),
-    # Taken early: the kamikazes are still on their way.
-    (["Musketeer", "BattleRam", "Log", "Tesla", "Wallbreakers", "Witch", "Poison", "FireSpirits"], 8),
-    (["Valkyrie", "Bomber", "Arrows", "Tombstone", "Prince", "MegaKnight", "Tornado", "Hunter"], 40),
+    (["Knight", "Archer", "FireSpirits", "ElectroWizard", "Fireball", "GoblinHut", "DarkPrince", "Xbow"], 40, SPELLS),
+    # Taken early, shots alone: the kamikazes are still on their way.
+    (["Musketeer", "BattleRam", "Log", "Tesla", "Wallbreakers", "Witch", "Poison", "FireSpirits"], 8, SHOTS),
+    (["Valkyrie", "Bomber", "Arrows", "Tombstone", "Prince", "MegaKnight", "Tornado", "Hunter"], 40, SPELLS),
     (["SkeletonKing", "ArcherQueen", "GoldenKnight", "Fisherman", "Graveyard", "Freeze", "ElectroDragon",
-      "Lightning"], 40),
+      "Lightning"], 40, SPELLS),
+    # Under a command delay: plays wait in the queue.
+    (["Goblins", "SkeletonArmy", "Rage", "Clone", "Earthquake", "Rocket", "GoblinBarrel", "Wizard"], 40,
+     ("spells", "commands"), 12),
 ]
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 DECK = list(range(8))
@@ -96,15 +100,16 @@ class AtTheLimit(Exception):
     """The battle makes units on its own at the creation limit: every step is refused whole."""
 
 
-def scene(names, least, **kw):
-    """A battle of the deck's units by the river, played on until shots and spells fly."""
+def scene(names, least, need=SPELLS, delay=0, **kw):
+    """A battle of the deck's units by the river, played on until the lists needed hold something."""
     b = kobrant.Battle(names, SLOTS, **kw)
+    b.set_command_delay_ticks(delay, delay)
     b.reset(5, [DECK, DECK], 0, 0, None, None, by_the_river(names))
     for t in range(400):
         play(b, 1, t)
         if t >= least:
             doc = json.loads(b.save())
-            if doc["projectiles"] and (doc["spells"] or t < 2 * least):
+            if all(doc[k] for k in need):
                 break
     return b
 
@@ -218,6 +223,8 @@ class Sweep:
         self.played = 0
         self.bounded = set()
         self.unbounded = set()
+        self.records_held = set()
+        self.records_empty = set()
 
     def fault(self, what, why):
         self.faults.append((what, why))
@@ -287,10 +294,15 @@ class Sweep:
                 raise
             self.fault(label, "tick +%d: %s: %s" % (done, type(e).__name__, e))
 
-    def saves(self, names, at_tick, limit=None):
-        base = scene(names, at_tick)
+    def saves(self, names, at_tick, need=SPELLS, delay=0, limit=None):
+        base = scene(names, at_tick, need, delay)
         blob = base.save()
         doc = json.loads(blob)
+        for key, value in doc.items():
+            for part, inner in (value.items() if key in ("evo", "warps", "slaps", "effects", "dmg", "taunts")
+                                and isinstance(value, dict) else [(None, value)]):
+                name = key if part is None else "%s.%s" % (key, part)
+                (self.records_held if int_leaves(inner) else self.records_empty).add(name)
         bounds = {}
         for path in leaves_to_sweep(doc)[:limit]:
             found = self.bound_of(names, doc, path)
@@ -453,6 +465,10 @@ class Sweep:
               "creation limit with every step refused whole" % (self.cases, self.played, self.refused, self.stopped))
         print("bounded numbers swept: %d; numbers the load holds to their type alone: %d" %
               (len(self.bounded), len(self.unbounded)))
+        if self.records_held:
+            print("parts of the save holding numbers in some scene: %s" % ", ".join(sorted(self.records_held)))
+            print("parts empty in every scene: %s" % ", ".join(sorted(self.records_empty - self.records_held)))
+        print("held to their type alone: %s" % ", ".join(sorted(self.unbounded)))
         print("found: %d" % len(self.faults))
         for what, why in self.faults:
             print("  %s -- %s" % (what, why))
@@ -504,8 +520,8 @@ def main():
         sweep = Sweep(args.ticks, args.save_every)
     decks = QUICK_DECKS if args.quick else None
     if args.only != "calibration":
-        for names, at in SCENES:
-            sweep.saves(names, at)
+        for one in SCENES:
+            sweep.saves(*one)
     if args.only != "saves":
         sweep.calibration(decks=decks)
         sweep.card_values(decks=decks)

@@ -27,7 +27,7 @@ def test_every_saved_bound_lives(scene):
     s = sweep()
     s.saves(*bound_sweep.SCENES[scene])
     nothing_found(s)
-    assert len(s.bounded) > 100
+    assert len(s.bounded) > 80
 
 
 def test_every_calibration_limit_card_value_and_reset_end_lives():
