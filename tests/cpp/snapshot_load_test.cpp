@@ -657,8 +657,9 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
       {"roll travelled", [spell](Snapshot& s) {
          s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.motion = RollingMotion{Vec2{}, -2147483647 - 1, 0, {}}; }));
        }, "snapshot: spells.motion.travelled -2147483648 is outside -536870912 to 536870912"},
-      {"crown share", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().crown_pct = 1001; },
-       "snapshot: projectiles.crown_pct 1001 is outside -100 to 1000"},
+      // As far as card values set it: an offset of up to 1000 from 100.
+      {"crown share", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().crown_pct = 1101; },
+       "snapshot: projectiles.crown_pct 1101 is outside -100 to 1100"},
       {"buff time", [unit](Snapshot& s) { s.ents.buffs[unit * 4].ms = 2147483647; },
        "snapshot: ents.buffs.ms 2147483647 is outside -536870912 to 536870912"},
       {"spawn wave", [unit](Snapshot& s) { s.ents.spawn_wave_left[unit] = 268435456; },
