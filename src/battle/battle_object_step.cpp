@@ -34,14 +34,9 @@ std::expected<std::vector<StepResult>, std::string> BattleObject::step_commands(
     const std::vector<StepCommand>& commands) {
   if (!state) internal_failure("step without a battle");
   BattleState& st = *state;
-  // A loaded battle may hold counters past the step limit: it answers, but creates no more.
-  const Entities& e = st.ents;
-  for (const auto& [name, count] : {std::pair{"ents.team_counter[0]", e.team_counter[0]},
-                                    std::pair{"ents.team_counter[1]", e.team_counter[1]},
-                                    std::pair{"ents.creation_counter", e.creation_counter}})
-    if (count > kStepCounterLimit)
-      return std::unexpected(std::string(name) + " " + std::to_string(count) + " is beyond " +
-                             std::to_string(kStepCounterLimit) + ": a battle creates no more units past that count");
+  // No battle is left past the step limit; one that were would answer but create no more.
+  if (auto past = counter_past_limit())
+    return std::unexpected(*past + ": a battle creates no more units past that count");
   std::vector<StepResult> out;
   out.reserve(commands.size());
   for (const StepCommand& c : commands)
@@ -85,11 +80,48 @@ std::expected<std::vector<StepResult>, std::string> BattleObject::step_commands(
   return out;
 }
 
-void BattleObject::run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log) {
+namespace {
+
+std::uint32_t most_created(const Entities& e) {
+  return std::max({e.team_counter[0], e.team_counter[1], e.creation_counter});
+}
+
+}  // namespace
+
+StepKeep BattleObject::keep_near_counter_limit() const {
+  if (!state || most_created(state->ents) <= kKeepCounterLimit) return {};
+  return StepKeep{std::make_unique<BattleState>(*state), true};
+}
+
+std::optional<std::string> BattleObject::counter_past_limit() const {
+  if (!state) return std::nullopt;
+  const Entities& e = state->ents;
+  for (const auto& [name, count] : {std::pair{"ents.team_counter[0]", e.team_counter[0]},
+                                    std::pair{"ents.team_counter[1]", e.team_counter[1]},
+                                    std::pair{"ents.creation_counter", e.creation_counter}})
+    if (count > kStepCounterLimit)
+      return std::string(name) + " " + std::to_string(count) + " is beyond " + std::to_string(kStepCounterLimit);
+  return std::nullopt;
+}
+
+std::string BattleObject::step_refused(StepKeep& keep, const std::string& past) {
+  // The limit lies a billion creations past where a copy is first kept: one step making them all
+  // is beyond any battle, and would be an engine fault.
+  if (!keep.state) internal_failure("a step passed the creation limit with no copy kept");
+  const bool at_start = keep.at_start;
+  state = std::move(keep.state);
+  return past + ": a battle creates no more units past that count; the battle is as it was " +
+         (at_start ? std::string("before the step") : "at the start of tick " + std::to_string(state->tick));
+}
+
+void BattleObject::run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log, StepKeep* keep) {
   if (!state) internal_failure("step without a battle");
   BattleState& st = *state;
   for (std::uint32_t i = 0; i < ticks; ++i) {
     if (decided(st.outcome)) break;
+    if (most_created(st.ents) > kStepCounterLimit) break;
+    if (keep && !keep->state && most_created(st.ents) > kKeepCounterLimit)
+      *keep = StepKeep{std::make_unique<BattleState>(st), false};
     const std::uint32_t t = st.tick;
     st.tick_once();
     for (const CommandRun& run : st.run_log) {

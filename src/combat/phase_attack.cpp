@@ -1,6 +1,7 @@
 // The Attack phase: every attacking unit's cycle advances one tick, in slot order; on the tick
 // a swing completes the attack goes to `fire`, and the attacker-side consequences follow.
 #include <algorithm>
+#include <limits>
 
 #include "card/card_db.hpp"
 #include "combat/combat.hpp"
@@ -472,7 +473,10 @@ void BattleState::phase_attack() { phase_attack_for(std::nullopt); }
       ents.charge_progress[s] = 0;
     }
     if (def.kamikaze) {
-      const std::int32_t whole = checked_add(std::max(ents.hp[s], 0), std::max(ents.shield[s], 0));
+      // Past 32 bits the blow is held at the most one holds: a shield takes only itself from any
+      // blow at least its size, and with none the blow is the hitpoints alone.
+      const auto whole = static_cast<std::int32_t>(std::min<std::int64_t>(
+          std::int64_t{std::max(ents.hp[s], 0)} + std::max(ents.shield[s], 0), std::numeric_limits<std::int32_t>::max()));
       const std::size_t at = dmg.hits.size();
       dmg.hits.push_back(Hit{ents.id_of(s), whole, false, true});
       // An evolved kamikaze that ends itself leaves neither its death spawn nor its death blow.

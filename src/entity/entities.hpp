@@ -67,13 +67,15 @@ struct ColumnInfo {
 
 inline constexpr std::size_t kBuffSlotsPerUnit = 4;
 
-// A battle steps on only while its creation counters are at most kStepCounterLimit, and a load
-// takes no counter past it, so that every battle that loads can step. A step that passes it
-// (some two billion creations in) leaves a battle that answers but neither steps nor saves what
-// loads. The room above, to kLoadCounterLimit, is for the creations of that step, so the counters
-// never wrap. A slot's generation and an evolution group count with the creations: the load
-// holds them within that room, and below the creation counter where the snapshot keeps it.
+// A battle's creation counters stay at most kStepCounterLimit, and a load takes no counter past
+// it, so that every battle that loads can step and loads what it saves. Past kKeepCounterLimit a
+// step keeps a copy of the battle, and the step that would carry a counter past the step limit
+// (some two billion creations in) is refused and puts the copy back. The room above, to
+// kLoadCounterLimit, is for the creations of the tick that passes it, so the counters never
+// wrap. A slot's generation and an evolution group count with the creations: the load holds them
+// within that room, and below the creation counter where the snapshot keeps it.
 inline constexpr std::uint32_t kStepCounterLimit = std::uint32_t{1} << 31;
+inline constexpr std::uint32_t kKeepCounterLimit = kStepCounterLimit / 2;
 inline constexpr std::uint32_t kLoadCounterLimit = kStepCounterLimit + (std::uint32_t{1} << 30);
 
 inline constexpr std::size_t kEntityColumnCount = 0

@@ -174,14 +174,17 @@ PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint3
   std::vector<StepCommand> list;
   list.reserve(commands.size());
   for (const auto& [team, slot, x, y] : commands) list.push_back(StepCommand{team, slot, x, y});
-  auto results = core(obj).step_commands(list);
+  kobrant::BattleObject& o = core(obj);
+  StepKeep keep = o.keep_near_counter_limit();
+  auto results = o.step_commands(list);
   if (!results) raise(PyExc_RuntimeError, results.error());
   std::vector<StepCommandRun> log;
-  if (ticks > 0) {
+  if (ticks > 0 && !o.counter_past_limit()) {
     Unlocked unlocked;
-    core(obj).run_ticks(ticks, log);
+    o.run_ticks(ticks, log, &keep);
   }
-  core(obj).step_log = std::move(log);
+  if (auto past = o.counter_past_limit()) raise(PyExc_RuntimeError, o.step_refused(keep, *past));
+  o.step_log = std::move(log);
   const auto& rows = *results;
   return new_list(rows.size(), [&](std::size_t i) {
     const StepResult& r = rows[i];

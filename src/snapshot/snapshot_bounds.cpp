@@ -98,17 +98,58 @@ void elixir_as_reset_gives(const Snapshot& s) {
              " its calibration gives");
 }
 
+// The ticks the drain of the tie-break takes to bring a tower of `hp` to none.
+std::uint64_t drain_ticks(std::int64_t hp) {
+  std::uint64_t n = 0;
+  if (hp >= 1000) {
+    const std::int64_t big = (hp - 1000) / 50 + 1;
+    n += static_cast<std::uint64_t>(big);
+    hp -= 50 * big;
+  }
+  for (; hp > 0; ++n) hp -= BattleState::tiebreak_drain_step(static_cast<std::int32_t>(hp));
+  return n;
+}
+
+// The last tick a battle counts to from its saved state. Up to the last tick reset may start at,
+// the tie-break's whole room lies past the later of the tick and the end of overtime. A battle
+// past that tick stepped there through its tie-break: a decided one counts no further; one that
+// goes on has its decision within two Judges, or under the drain within the wait for the exact
+// draw and the drain of its lowest crown tower, and each tick brings that nearer by one.
+std::uint64_t last_tick_counted(const Snapshot& s) {
+  const std::uint64_t latest = kLastTick - kTiebreakTicks;
+  const std::uint64_t end = std::max<std::uint64_t>(s.tick, overtime_end_tick(s.calib));
+  if (s.tick <= latest) return end + kTiebreakTicks;
+  if (s.outcome) return s.tick;
+  std::uint64_t more = 2;
+  if (s.calib.overtime_tiebreak == OvertimeTiebreak::ClientHpDrain) {
+    const std::int64_t tick_ms = std::max(s.calib.tick_ms, 1);
+    const std::int64_t draw_ms =
+        (std::int64_t{s.calib.regular_time_s} + std::int64_t{s.calib.overtime_s}) * 1000 + kTiebreakExactDrawMs;
+    const std::int64_t wait = std::max<std::int64_t>(draw_ms - std::int64_t{s.tick} * tick_ms, 0);
+    more += static_cast<std::uint64_t>((wait + tick_ms - 1) / tick_ms);
+    std::optional<std::int64_t> lowest;
+    for (const auto& side : s.towers)
+      for (const auto& t : side)
+        if (t && s.ents.is_live(*t))
+          lowest = std::min<std::int64_t>(lowest.value_or(s.ents.hp[t->index]), s.ents.hp[t->index]);
+    more += drain_ticks(lowest.value_or(0));
+  }
+  return s.tick + more;
+}
+
 // As reset and the command delay are judged: the battle must be able to count to its end.
 void ticks_count_to_the_end(const Snapshot& s) {
   const std::uint64_t latest = kLastTick - kTiebreakTicks;
-  const std::uint64_t end = std::max<std::uint64_t>(s.tick, overtime_end_tick(s.calib));
-  if (end > latest)
-    refuse("tick " + std::to_string(s.tick) + " is beyond " + std::to_string(latest) +
+  const std::uint64_t last = last_tick_counted(s);
+  if (overtime_end_tick(s.calib) > latest || last > kLastTick) {
+    const std::uint64_t bound = s.tick <= latest ? latest : kLastTick - std::min(last - s.tick, kLastTick);
+    refuse("tick " + std::to_string(s.tick) + " is beyond " + std::to_string(bound) +
            ", the last tick from which a battle can count to its end");
+  }
   for (std::size_t i = 0; i < 2; ++i)
-    if (s.command_delay_ticks[i] > latest - end)
+    if (s.command_delay_ticks[i] > kLastTick - last)
       refuse(at("command_delay_ticks", i) + " " + std::to_string(s.command_delay_ticks[i]) + " is beyond " +
-             std::to_string(latest - end) + ", the longest command delay a battle can count to its end with");
+             std::to_string(kLastTick - last) + ", the longest command delay a battle can count to its end with");
 }
 
 // Tick stamps and counts lie at most half the tie-break's room past the battle's end and a
@@ -196,6 +237,9 @@ constexpr std::int64_t kBodyRadiusLimit = 1'000'000;
 constexpr std::int64_t kAmountLimit = std::int64_t{1} << 30;
 // A pace is never negative, and the walk scales it by a fixed-point step of 256 in 32 bits.
 constexpr std::int64_t kSpeedLimit = 1'000'000;
+// A shot's pace is the product of its card's speed and the calibration's scale, made in 32 bits,
+// and stepped in 64 bits and wider: it holds any pace that product gives.
+constexpr std::int64_t kShotSpeedLimit = std::numeric_limits<std::int32_t>::max();
 
 struct Range {
   std::int64_t lo = 0;
@@ -207,8 +251,12 @@ struct Range {
 constexpr std::int64_t kPulseLimit = std::int64_t{1} << 24;
 // An elixir cost is multiplied by the elixir unit (below 2^39 under any calibration) in 64 bits.
 constexpr std::int64_t kCostLimit = 1'000'000;
-// A crown tower's share of a blow, in percent: as far as card values may set it.
-constexpr Range kPctRange{-100, 1'000};
+// A crown tower's share of a blow, in percent: as far as card values may set it, which give it as
+// an offset from 100.
+Range pct_range() {
+  const CalibLimit* limit = calib_limit_at("cards.CLIENT16402_VALUES.value.values.*.CrownTowerDamagePercent");
+  return limit ? Range{-100, limit->hi + 100} : Range{-100, 1'000};
+}
 
 // What a saved pair of coordinates holds, by the field it is saved in. Points are subtiles
 // unless named here.
@@ -354,16 +402,25 @@ struct NumberWalk {
       // through on elixir the side does not have.
       return range(0, kCostLimit);
     }
+    if (key == "hp" && keys.size() == 2 && keys[0] == "ents") {
+      // A blow lands saturated at the i32 minimum, and a dead slot keeps what it died with; a
+      // live unit is held by live_hitpoints_leave_room.
+      return Rule{};
+    }
     if (key == "hp" || key == "max_hp" || key == "shield") {
       // Hitpoints go below zero by at most a blow; a tower may hold all an i32 holds.
       return range(-kAmountLimit, std::numeric_limits<std::int32_t>::max());
     }
     if (key == "level" || key.ends_with("_level")) return range(-kLevelLimit, kLevelLimit);
-    if (key.ends_with("pct")) return range(kPctRange.lo, kPctRange.hi);
+    if (key.ends_with("pct")) {
+      static const Range pct = pct_range();
+      return range(pct.lo, pct.hi);
+    }
     if (key == "push_speed") {
       // A knockback ladder ends on its one step of 25 backward, and keeps that speed.
       return range(-25, kSpeedLimit);
     }
+    if (key == "speed" && keys.front() == "projectiles") return range(0, kShotSpeedLimit);
     if (key == "speed" || key.ends_with("_speed")) return range(0, kSpeedLimit);
     if ((keys.size() == 2 && (key == "team_counter" || key == "creation_counter")) || key.ends_with("_seq") ||
         key == "seq") {
@@ -651,6 +708,44 @@ void live_hitpoints_leave_room(const Snapshot& s, const CardDb& db) {
              db.card(e.card[i]).name + ") keeps for the blows of the tick it falls in");
 }
 
+// A shot lands its damage and bonus as one blow, on a crown tower its share of the damage and the
+// crown bonus, each added in 32 bits: each alone is held above, and the sum is held here. A
+// carrier's sparks land its figures at its card's spark share, and a unit its blows at its card's.
+void blows_fit_32_bits(const Snapshot& s, const CardDb& db) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+  const std::int64_t add = s.calib.crown_rounding == CrownRounding::CeilKeptShare ? 99
+                           : s.calib.crown_rounding == CrownRounding::RoundHalfUp  ? 50
+                                                                                   : 0;
+  const auto fits = [&](const std::string& what, std::int64_t damage, std::int64_t pct, std::int64_t bonus,
+                        std::int64_t bonus_crown) {
+    const std::int64_t share = (damage * pct + add) / 100;
+    if (damage + bonus > kMost)
+      refuse(what + " " + std::to_string(damage) + " and its bonus " + std::to_string(bonus) + " add past " +
+             std::to_string(kMost) + ", the most a blow holds");
+    if (share < -kMost - 1 || share + bonus_crown > kMost)
+      refuse(what + " " + std::to_string(damage) + " at " + std::to_string(pct) +
+             " percent and its crown bonus " + std::to_string(bonus_crown) + " add past " + std::to_string(kMost) +
+             ", the most a blow holds");
+  };
+  // A live unit's blow and death blow, at its card's share on a crown tower.
+  const Entities& e = s.ents;
+  for (std::size_t i = 0; i < e.alive.size(); ++i) {
+    if (!e.alive[i] || e.card[i] >= db.cards.size()) continue;
+    const CardDef& c = db.card(e.card[i]);
+    fits(at("ents.damage", i), e.damage[i], c.crown_tower_damage_percent, 0, 0);
+    fits(at("ents.death_damage", i), e.death_damage[i], c.death_crown_pct.value_or(c.crown_tower_damage_percent), 0,
+         0);
+  }
+  for (std::size_t i = 0; i < s.projectiles.size(); ++i) {
+    const Projectile& p = s.projectiles[i];
+    fits(at("projectiles", i) + ".damage", p.damage, p.crown_pct, p.bonus, p.bonus_crown);
+    if (p.carrier && p.carrier->card < db.cards.size())
+      if (const auto& spark = db.card(p.carrier->card).spark)
+        fits(at("projectiles", i) + ".carrier.damage", p.carrier->damage, spark->crown_pct, p.carrier->bonus,
+             p.carrier->bonus_crown);
+  }
+}
+
 }  // namespace
 }  // namespace snapshot_bounds
 
@@ -681,6 +776,7 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     counts_within_the_ticks(snap, db);
     bodies_as_cards_give(snap, db);
     live_hitpoints_leave_room(snap, db);
+    blows_fit_32_bits(snap, db);
   } catch (const OutOfBounds& r) {
     return std::unexpected(r.message);
   }

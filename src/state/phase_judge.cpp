@@ -4,13 +4,11 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
+#include "state/reset.hpp"
 
 namespace kobrant {
 
 namespace {
-// The exact draw of the hp-drain tie-break: the drain start (3350 ms) plus 4000 ms.
-constexpr std::int64_t kTiebreakExactDrawMs = 7350;
-
 Outcome by_crowns(std::uint8_t blue, std::uint8_t red) {
   if (blue > red) return Outcome::BlueWins;
   if (red > blue) return Outcome::RedWins;

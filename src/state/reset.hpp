@@ -68,6 +68,9 @@ std::expected<void, std::string> judge_level(std::string_view what, std::int64_t
 // (at least 50 a tick above 1000) well inside.
 inline constexpr std::uint64_t kTiebreakTicks = std::uint64_t{1} << 26;
 inline constexpr std::uint64_t kLastTick = std::numeric_limits<std::uint32_t>::max();
+// The exact draw of the hp-drain tie-break: the drain start (3350 ms) plus 4000 ms past the end of
+// overtime.
+inline constexpr std::int64_t kTiebreakExactDrawMs = 7350;
 // The tick at which overtime ends under a calibration.
 std::uint64_t overtime_end_tick(const Calib& c);
 

@@ -587,8 +587,8 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
        "snapshot: calib.hand_refill_ms[1] = -1 is outside 0 to 600000"},
       {"mana unit", [](Snapshot& s) { s.mana_unit = 0; }, "snapshot: mana_unit 0 is not the 28000 its calibration gives"},
       {"mana rate", [](Snapshot& s) { s.mana_rate[1] += 1; }, "snapshot: mana_rate[1] "},
-      {"tick", [](Snapshot& s) { s.tick = 4294967295u; },
-       "snapshot: tick 4294967295 is beyond 4227858431, the last tick from which a battle can count to its end"},
+      // Past the last start tick, a battle that goes on is held to what its tie-break still needs.
+      {"tick", [](Snapshot& s) { s.tick = 4294967295u; }, "snapshot: tick 4294967295 is beyond 42949"},
       {"delay", [](Snapshot& s) { s.command_delay_ticks[1] = 4227858431u; }, "snapshot: command_delay_ticks[1] 4227858431 is beyond "},
       {"level", [](Snapshot& s) { s.card_level[0] = 1000000000; },
        "snapshot: card_level[0] 1000000000 is outside -1000000 to 1000000"},
@@ -657,14 +657,18 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
       {"roll travelled", [spell](Snapshot& s) {
          s.spells.push_back(spell_of(spell, [](Spell& sp) { sp.motion = RollingMotion{Vec2{}, -2147483647 - 1, 0, {}}; }));
        }, "snapshot: spells.motion.travelled -2147483648 is outside -536870912 to 536870912"},
-      {"crown share", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().crown_pct = 1001; },
-       "snapshot: projectiles.crown_pct 1001 is outside -100 to 1000"},
+      // As far as card values set it: an offset of up to 1000 from 100.
+      {"crown share", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().crown_pct = 1101; },
+       "snapshot: projectiles.crown_pct 1101 is outside -100 to 1100"},
       {"buff time", [unit](Snapshot& s) { s.ents.buffs[unit * 4].ms = 2147483647; },
        "snapshot: ents.buffs.ms 2147483647 is outside -536870912 to 536870912"},
       {"spawn wave", [unit](Snapshot& s) { s.ents.spawn_wave_left[unit] = 268435456; },
        "snapshot: ents.spawn_wave_left[6] 268435456 is outside 0 to "},
+      // A blow lands saturated at the i32 minimum: only a live unit is held above it.
       {"hitpoints", [unit](Snapshot& s) { s.ents.hp[unit] = -2147483647 - 1; },
-       "snapshot: ents.hp -2147483648 is outside -1073741824 to 2147483647"},
+       "snapshot: ents.hp[6] -2147483648 is outside -536870912 to 2147483647, the room a live unit (Knight) keeps"},
+      {"shield", [unit](Snapshot& s) { s.ents.shield[unit] = -2147483647 - 1; },
+       "snapshot: ents.shield -2147483648 is outside -1073741824 to 2147483647"},
       {"spawn tick", [unit](Snapshot& s) { s.ents.spawn_tick[unit] = 4294967295u; },
        "snapshot: ents.spawn_tick 4294967295 is outside 0 to " + std::to_string(stamps)},
       {"fall", [unit_id, plain](Snapshot& s) { s.falls.push_back(FallRun{unit_id, plain, 4294967295u}); },

@@ -1,5 +1,6 @@
-"""A loaded battle can go on: its creation counters are no further than a step goes on from, and
-its crown towers make no units outside its catalogue."""
+"""A loaded battle can go on: its creation counters are no further than a step goes on from, the
+step that would carry them past that is refused with the battle as it was, and its crown towers
+make no units outside its catalogue."""
 
 import json
 import re
@@ -25,32 +26,31 @@ def counted(team_counter, creation_counter):
     return b, rehashed(b, doc)
 
 
-@pytest.mark.parametrize("team_counter, creation_counter", [
-    ([STEP_LIMIT - 1, 3], STEP_LIMIT - 1),
-    ([3, STEP_LIMIT - 1], STEP_LIMIT - 1),
-    ([STEP_LIMIT - 4, STEP_LIMIT - 4], STEP_LIMIT),
-    ([3, 3], STEP_LIMIT),
+@pytest.mark.parametrize("team_counter, creation_counter, side", [
+    ([STEP_LIMIT - 1, 3], STEP_LIMIT - 1, 0),
+    ([3, STEP_LIMIT - 1], STEP_LIMIT - 1, 1),
+    ([STEP_LIMIT - 4, STEP_LIMIT - 4], STEP_LIMIT, None),
+    ([3, 3], STEP_LIMIT, None),
+    ([STEP_LIMIT, 3], STEP_LIMIT, None),
 ])
-def test_a_battle_loaded_at_the_step_limit_plays_on_until_it_passes_it(team_counter, creation_counter):
+def test_the_step_that_would_pass_the_creation_limit_is_refused_whole(team_counter, creation_counter, side):
     b, text = counted(team_counter, creation_counter)
     b.load(text)
-    # A play on each side in one step takes the counters past the step limit.
-    results = b.step([(0, 0, 160000, 200000), (1, 0, 160000, 380000)], 40)
-    assert [kobrant.DEPLOY_REASONS[r[1]] for r in results] == [kobrant.DEPLOY_REASONS[0]] * 2
-    saved = b.save()
-    assert json.loads(saved)["ents"]["creation_counter"] > STEP_LIMIT
-    # Past the limit the battle answers but steps no more, and a load takes no such save: what
-    # loads can step. Neither refusal changes anything.
-    stopped = r"^ents\.creation_counter \d+ is beyond 2147483648: a battle creates no more units past that count$"
-    with pytest.raises(RuntimeError, match=stopped):
-        b.step([], 1)
-    assert b.save() == saved
-    b.state_json()
+    before = (b.save(), b.state_json(), b.step_commands_run())
+    # A play on each side in one step would take the counters past the step limit.
+    refusal = (r"^ents\.(team_counter\[[01]\]|creation_counter) \d+ is beyond 2147483648: a battle creates no "
+               r"more units past that count; the battle is as it was before the step$")
+    with pytest.raises(RuntimeError, match=refusal):
+        b.step([(0, 0, 160000, 200000), (1, 0, 160000, 380000)], 40)
+    assert (b.save(), b.state_json(), b.step_commands_run()) == before
+    # It steps on while it makes nothing, and up to the limit itself.
+    b.step([(side, 0, 160000, 200000 if side == 0 else 380000)] if side is not None else [], 40)
+    saved = json.loads(b.save())
+    assert saved["ents"]["creation_counter"] == STEP_LIMIT
     again, _ = counted([3, 3], 6)
-    before = again.save()
-    with pytest.raises(ValueError, match=r"^snapshot: ents\.(team|creation)_counter \d+ is outside 0 to %d$" % STEP_LIMIT):
-        again.load(saved)
-    assert again.save() == before
+    again.load(b.save())
+    assert again.state_hash() == b.state_hash()
+    again.step([], 40)
 
 
 @pytest.mark.parametrize("team_counter, creation_counter, refusal", [
@@ -71,7 +71,7 @@ def test_the_load_takes_no_counter_a_step_cannot_go_on_from(team_counter, creati
         assert b.save() == before
         return
     b.load(text)
-    b.step([(0, 0, 160000, 200000)], 5)
+    b.step([], 5)
 
 
 def test_a_crown_tower_of_another_card_is_refused():
