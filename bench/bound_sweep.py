@@ -160,6 +160,7 @@ def play(b, ticks, start=0):
 
 
 def int_leaves(v, path=()):
+    """The paths of every integer inside a value (the value itself when it is one)."""
     if isinstance(v, bool):
         return []
     if isinstance(v, int):

@@ -6,6 +6,7 @@ processes that name each case before starting it; a child that names nothing new
 is stopped and the case it is in is the one reported, so no time is ever compared with another."""
 
 import json
+import pathlib
 import queue
 import subprocess
 import sys
@@ -14,6 +15,9 @@ import threading
 import pytest
 
 import kobrant
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "bench"))
+from bound_sweep import int_leaves  # noqa: E402
 
 LEDGER = json.loads(kobrant.EMBEDDED_CALIBRATION_JSON)
 ARMS = {
@@ -26,19 +30,6 @@ ARMS = {
 VALUES = [10**6, 2**31 - 1]
 # A case's tick takes milliseconds; a child silent for this long is stuck in one.
 STALL_S = 120
-
-
-def int_leaves(v, path=()):
-    """The paths of every integer inside a key's value (the value itself when it is one)."""
-    if isinstance(v, bool):
-        return []
-    if isinstance(v, int):
-        return [path]
-    if isinstance(v, dict):
-        return [p for k, x in v.items() for p in int_leaves(x, path + (k,))]
-    if isinstance(v, list):
-        return [p for i, x in enumerate(v) for p in int_leaves(x, path + (i,))]
-    return []
 
 
 def with_leaf(v, path, new):
