@@ -11,9 +11,10 @@ A scene is played for TICKS ticks and looked at every LOOK ticks. Its verdict na
   as the troop judge counts an idle troop, nor the troop itself (one being struck is in a fight),
   nor a unit beside it (within a tile: a walker whose way a fight holds waits until it ends): a
   walker circling before a building never gets anywhere;
-- apart, each unit that waited beside a fight for HOLD ticks or more: it loops if it still keeps to
-  its box for HOLD ticks after the fight ends, so a wait counted here is one that ended with its
-  fight, or one whose fight still went on when the scene ended (`Wait.ended` False);
+- apart, each unit that a fight beside it held in such a box for HOLD ticks, a loop but for that
+  fight: it loops if it still keeps to its box for HOLD ticks after the fight ends, so a wait
+  counted here is one that ended with its fight, or one whose fight still went on when the scene
+  ended (`Wait.ended` False);
 - each (team, card) of the scene whose units were seen swinging (attack phase not idle): a unit
   carried off its target, or held short of it, never swings.
 
@@ -314,7 +315,9 @@ def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=N
     due = sorted({p[0] for p in scene.plays if START + p[0] >= start})
     tracks, circles, stood, looped, swung = {}, {}, {}, {}, set()
     marks, aims = {}, {}  # hp + shield of every entity, and each troop's target, at the last look
-    waiting, waited = {}, []  # the tick each unit beside a fight began to wait there, and the waits done
+    # Each unit's looks as the loop test saw them before a fight beside it counted; the units such a
+    # fight holds in a loop's box, with the tick it began and their card; and the waits ended or cut.
+    shadows, waiting, waited = {}, {}, []
     tick = start
     while tick < START + ticks:
         now = [p for p in scene.plays if START + p[0] == tick]
@@ -348,32 +351,38 @@ def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=N
             uid, target = r[F["uid"]], r[F["target_uid"]]
             was, aims[uid] = aims.get(uid, -1), target
             track, circle = tracks.setdefault(uid, []), circles.setdefault(uid, [])
+            shadow = shadows.setdefault(uid, [])
             if r[F["attack_phase"]] != troop_judge.IDLE:
                 swung.add((r[F["team"]], r[F["card_id"]]))
             if r[F["attack_phase"]] != troop_judge.IDLE or r[F["stun_ticks"]] > 0 or r[F["deploy_ticks"]] > 0 \
                     or r[F["knockback_ticks"]] > 0:
                 track.clear()
                 circle.clear()
+                shadow.clear()
                 continue
             if hurt(uid) or any(hurt(t) for t in (target, was) if t != -1):
                 # It is getting somewhere, what it aims at being hurt, or it is in a fight, being
                 # struck itself: pushed to and fro by a foe it cannot strike back, it dies or wins.
                 circle.clear()
-            if beside_a_fight(r):
-                # A fight beside it may hold its way; it waits until the fight ends.
+                shadow.clear()
+            name = cards.names[r[F["card_id"]]]
+            held = beside_a_fight(r)
+            if held:
+                # A fight beside it may hold its way: it waits until the fight ends, and loops only
+                # if it still keeps to its box after.
                 circle.clear()
-                waiting.setdefault(uid, (tick, cards.names[r[F["card_id"]]]))
             elif uid in waiting:
-                (begun, name) = waiting.pop(uid)
-                if tick - begun >= HOLD:
-                    waited.append(Wait(begun, tick, uid, name, True))
-            for samples in (track, circle):
+                waited.append(Wait(waiting.pop(uid)[0], tick, uid, name, True))
+            for samples in (track, circle, shadow):
                 samples.append((tick, r[F["x"]], r[F["y"]]))
                 while samples[0][0] < tick - HOLD:
                     del samples[0]
+            if held and uid not in waiting and tick - shadow[0][0] >= HOLD:
+                xs, ys = [p[1] for p in shadow], [p[2] for p in shadow]
+                if max(xs) - min(xs) <= LOOP_BOX and max(ys) - min(ys) <= LOOP_BOX:
+                    waiting[uid] = (shadow[0][0], name)
             if uid in stood:
                 continue
-            name = cards.names[r[F["card_id"]]]
             for samples, side, found in ((track, BOX, stood), (circle, LOOP_BOX, looped)):
                 if tick - samples[0][0] < HOLD or uid in found:
                     continue
@@ -385,8 +394,7 @@ def judge(cards, arm, scene, push_model=None, ticks=TICKS, battle_=None, every=N
                         looped.pop(uid, None)
                         break
     # A unit that died waiting is in neither list: its wait ended with its own fight.
-    waited += [Wait(begun, tick, uid, name, False) for uid, (begun, name) in waiting.items()
-               if tick - begun >= HOLD and uid in marks]
+    waited += [Wait(begun, tick, uid, name, False) for uid, (begun, name) in waiting.items() if uid in marks]
     return Verdict(list(stood.values()), swung, list(looped.values()), waited)
 
 
