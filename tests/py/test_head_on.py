@@ -115,6 +115,16 @@ def test_a_held_walker_gets_out(name, arm, push):
     assert (stood, missing) == ([], [])
 
 
+def test_a_walker_behind_its_own_fighter_waits_until_the_fight_ends():
+    # A Giant backing its MegaKnight, which holds a Red ElectroGiant on the bridge: the Giant keeps to
+    # a small box while the fight goes on beside it, a loop but for that fight, and walks on once the
+    # fight ends.
+    scene = head_on.sandwich_scene(cards(), "MegaKnight", "Giant", "ElectroGiant", "left", 20, 261000, 36000)
+    verdict = head_on.judge(cards(), "lane_flow_with_local_avoidance", scene, "mass_weighted")
+    assert (verdict.stood, verdict.looped) == ([], [])
+    assert [(w.card, w.ended) for w in verdict.waited] == [("Giant", True)]
+
+
 def stood_in(arm, push, scenes):
     """The scenes in which a unit stood: for fights, whose ends may differ between arms."""
     out = []
