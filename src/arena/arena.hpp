@@ -2,6 +2,7 @@
 // The battlefield as data: a grid of half-tile cells with their tilemap bits, the river band,
 // the two bridges and the two king blocks, all lengths in subtiles. Read from arena.json once
 // per process (shipped_arena); every consumer works on its own copy.
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -28,6 +29,10 @@ struct Bridge {
 
 // Princess towers stand 6.5 tiles in from their own back edge.
 inline constexpr std::int32_t kPrincessTowerInset = 117000;
+
+// How far past the arena a point of the battle may lie, on every side: the box within which the
+// move law's 32-bit squares of distances hold (see the load's bounds).
+inline constexpr std::int64_t kPointMarginSubtiles = 3 * 18'000;
 
 // The territory rule a card deploys under.
 enum class Territory : std::uint8_t { OwnHalf = 0, EnemyTowerRects = 1, Anywhere = 2, AnywhereButWater = 3 };
@@ -90,6 +95,12 @@ struct Arena {
     return cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)];
   }
 };
+
+// A y held to that box on an arena of the given height: where a roll's point stops as it rolls on
+// past the edge.
+inline std::int32_t held_to_the_point_box(std::int32_t height, std::int64_t y) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(y, -kPointMarginSubtiles, height + kPointMarginSubtiles));
+}
 
 template <>
 struct dbg::Decl<Bridge> {

@@ -8,7 +8,6 @@
 #include "card/level.hpp"
 #include "deploy/deploy_error.hpp"
 #include "battle/state_json.hpp"
-#include "snapshot/king_ground.hpp"
 #include "snapshot/unit_place.hpp"
 
 namespace kobrant {
@@ -52,20 +51,6 @@ struct Bounds {
 
 Bounds board_span(std::int32_t size) { return {-std::int64_t{size}, 2 * std::int64_t{size}}; }
 
-// A crown tower never moves in play: a nudge may not put a king where the other side could roll
-// past what a save holds.
-std::expected<void, std::string> king_keeps_its_ground(const BattleState& state, std::uint32_t s, Vec2 to) {
-  const Team side = state.ents.team[s];
-  const auto& king = state.towers[side_index(side)][0];
-  if (!king || *king != state.ents.id_of(s)) return {};
-  const auto past = roll_past_the_king(state, side, to);
-  if (!past) return {};
-  return std::unexpected("debug_nudge: uid " + std::to_string(live_uid(state, state.ents.id_of(s))) + " would move the " +
-                         std::string(state.db().card(state.ents.card[s]).name) + " to (" + std::to_string(to.x) + ", " +
-                         std::to_string(to.y) + "), where its no-deploy box leaves ground open behind the princess "
-                         "towers: " + past->text(state));
-}
-
 }  // namespace
 
 std::expected<void, std::string> judge_tap(const BattleState& state, Vec2 tap) {
@@ -83,7 +68,7 @@ std::expected<void, std::string> judge_nudge(const BattleState& state, std::int6
     const std::int64_t x = std::int64_t{state.ents.pos[s].x} + dx;
     const std::int64_t y = std::int64_t{state.ents.pos[s].y} + dy;
     const auto off = off_the_arena(state.arena, x, y);
-    if (!off) return king_keeps_its_ground(state, s, Vec2{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+    if (!off) return {};
     return std::unexpected("debug_nudge: uid " + std::to_string(uid) + " would move to (" + std::to_string(x) + ", " +
                            std::to_string(y) + "): " + off->text() + ", the arena a live unit (" +
                            state.db().card(state.ents.card[s]).name + ") stands on");

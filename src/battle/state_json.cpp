@@ -434,7 +434,9 @@ std::expected<std::string, std::string> write_state_json(const BattleState& st, 
     } else if (const auto* r = std::get_if<RollingMotion>(&sp.motion)) {
       motion = 2; pos = r->pos;
       const std::int32_t d = sp.team == Team::Blue ? 1 : -1;
-      aim = Vec2{r->pos.x, checked_add(r->pos.y, checked_mul(d, checked_sub(r->len, r->travelled)))};
+      // The end of its roll, where the step stops its point.
+      const std::int32_t end = checked_add(r->pos.y, checked_mul(d, checked_sub(r->len, r->travelled)));
+      aim = Vec2{r->pos.x, held_to_the_point_box(st.arena.height, end)};
       travelled = r->travelled; length = r->len; hits = static_cast<std::int64_t>(r->hit.size());
     } else if (const auto* c = std::get_if<CaptureRollMotion>(&sp.motion)) {
       motion = 2; pos = aim = c->pos; travelled = c->travelled; hits = static_cast<std::int64_t>(c->captives.size());

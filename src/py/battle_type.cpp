@@ -127,9 +127,7 @@ PyMethodDef g_methods[] = {
                   "(uid, avoid_offset, seg_dir_x, seg_dir_y, facing_x, facing_y) of every live troop.">(),
     battle_method<"debug_nudge($self, uid, dx, dy)", HoldMode::Exclusive, &debug_nudge,
                   "Moves the live entity with that uid by (dx, dy) subtiles; False when there is none; "
-                  "ValueError, the battle unchanged, when it would leave the arena, or when a king "
-                  "tower's no-deploy box would leave open ground behind its princess towers from "
-                  "which a roll the other side can play runs past what a save holds.">(),
+                  "ValueError, the battle unchanged, when it would leave the arena.">(),
     {nullptr, nullptr, 0, nullptr},
 };
 

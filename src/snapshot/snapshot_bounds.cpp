@@ -8,7 +8,6 @@
 
 #include "calib/calib_limits.hpp"
 #include "card/card_db.hpp"
-#include "card/effect_block.hpp"
 #include "card/evo_def.hpp"
 #include "card/level.hpp"
 #include "fixed/ticks.hpp"
@@ -542,34 +541,13 @@ void runs_as_battles_give(const Snapshot& s) {
              std::to_string(s.tick));
 }
 
-// A roll moves on only toward its end, a fixed point as it goes, so the end must lie where its
-// points may: then every point it passes through saves and loads again. A roll's distance so far
-// lies between none and its length.
-void rolls_end_in_the_box(const Snapshot& s, const CardDb& db, const PointBox& box) {
-  const Range y = box.axis(true, PairKind::Point);
-  for (std::size_t i = 0; i < s.spells.size(); ++i) {
-    const Spell& sp = s.spells[i];
-    const std::int64_t f = sp.team == Team::Blue ? 1 : -1;
-    const std::string what = at("spells", i) + ".motion";
-    std::optional<std::int64_t> end;
-    if (const auto* r = std::get_if<RollingMotion>(&sp.motion)) {
-      limited(what + ".Rolling.travelled", r->travelled, 0, std::max(r->len, 0));
-      end = r->pos.y + f * (std::int64_t{r->len} - r->travelled);
-    } else if (const auto* a = std::get_if<AirborneMotion>(&sp.motion)) {
-      end = a->roll_start.y + f * std::max<std::int64_t>(a->roll_len, 0);
-    } else if (const auto* c = std::get_if<CaptureRollMotion>(&sp.motion)) {
-      const SpellShape* block = sp.card < db.cards.size() ? block_at_depth(db.card(sp.card), sp.depth) : nullptr;
-      const auto* roll = block ? block->get<shape::CaptureRoll>() : nullptr;
-      if (roll == nullptr) continue;  // a roll without its block ends at its next step
-      const CaptureRollDef& d = *roll->def;
-      const std::int64_t step = std::max(1, d.roll_speed);
-      const std::int64_t steps = std::max<std::int64_t>((std::int64_t{d.roll_len} + step - 1) / step - c->age, 0);
-      end = c->pos.y + f * std::min(std::max<std::int64_t>(std::int64_t{d.roll_len} - c->travelled, 0), steps * step);
-    }
-    if (end && (*end < y.lo || *end > y.hi))
-      refuse(what + " rolls to y " + std::to_string(*end) + ", outside " + std::to_string(y.lo) + " to " +
-             std::to_string(y.hi));
-  }
+// A roll's distance so far lies between none and its length. Its point, held to the box as every
+// point is, stops at the box's edge as it rolls on (the step holds it there), so every point it
+// passes through saves and loads again.
+void rolls_within_their_length(const Snapshot& s) {
+  for (std::size_t i = 0; i < s.spells.size(); ++i)
+    if (const auto* r = std::get_if<RollingMotion>(&s.spells[i].motion))
+      limited(at("spells", i) + ".motion.Rolling.travelled", r->travelled, 0, std::max(r->len, 0));
 }
 
 // Every live unit stands on the arena, as the engine holds each one it moves: one off it is never
@@ -770,7 +748,7 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     saved_walk::walk_state(numbers, snap);
     live_units_on_the_arena(snap, db, arena);
     runs_as_battles_give(snap);
-    rolls_end_in_the_box(snap, db, box);
+    rolls_within_their_length(snap);
     crown_towers_as_reset_makes(snap, db);
     what_the_creations_count(snap, migrated);
     counts_within_the_ticks(snap, db);

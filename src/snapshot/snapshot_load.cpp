@@ -1,7 +1,6 @@
 // The load: the format read first, then the whole document, bound to the card data and arena it
 // is loaded against, proved consistent, turned into a battle and checked against its own hash.
 // A refusal at any step leaves nothing behind.
-#include "snapshot/king_ground.hpp"
 #include "snapshot/snapshot.hpp"
 
 #include "card/card_db.hpp"
@@ -143,18 +142,6 @@ std::expected<BattleState, std::string> BattleState::load(std::string_view text,
       p.card = remapped(table, p.card);
       p.source = remapped(table, p.source);
     }
-  }
-  // A king where the other side could roll past the box a save holds would stop the battle's
-  // saves loading after that play: the place debug_nudge refuses, refused here by the same test.
-  for (const Team side : {Team::Blue, Team::Red}) {
-    const auto& king = st.towers[side_index(side)][0];
-    if (!king || !st.ents.is_live(*king)) continue;
-    const Vec2 at = st.ents.pos[king->index];
-    if (const auto past = roll_past_the_king(st, side, at))
-      return unexpected("snapshot: ents.pos[" + std::to_string(king->index) + "] (" + std::to_string(at.x) + ", " +
-                        std::to_string(at.y) + ") of " + (side == Team::Blue ? "Blue" : "Red") + "'s " +
-                        st.def_of(st.ents.card[king->index]).name +
-                        " leaves ground open behind its princess towers: " + past->text(st));
   }
   return st;
 }

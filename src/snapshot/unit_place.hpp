@@ -10,10 +10,6 @@
 
 namespace kobrant {
 
-// How far past the arena a saved point may lie, on every side: the box within which the move
-// law's 32-bit squares of distances hold (see the load's bounds).
-inline constexpr std::int64_t kPointMarginSubtiles = 3 * 18'000;
-
 struct OffTheArena {
   char axis;  // 'x' or 'y'
   std::int64_t value;

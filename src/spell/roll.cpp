@@ -39,7 +39,10 @@ bool step_rolling(SpellPass& p, Team team, CardRow card, std::int32_t damage, Ve
   if (!first) d = std::max(0, std::min(checked_sub(len, travelled), checked_mul(roll->speed, p.projectile_speed)));
   const std::int32_t y0 = pos.y;
   const std::int32_t y1 = checked_add(y0, checked_mul(f, d));
-  pos.y = y1;
+  // Past the arena's edge no unit stands for a roll to touch, and a save holds a point only so far
+  // past it: the point stops there while the length counts down, so the roll ends, and lets go what
+  // it carries, on the tick it would have. This step still sweeps and pushes from where it goes.
+  pos.y = held_to_the_point_box(p.w.st.arena.height, y1);
   travelled = checked_add(travelled, d);
 
   const std::int64_t x_lo = std::int64_t{pos.x} - roll->half_width, x_hi = std::int64_t{pos.x} + roll->half_width;
@@ -127,7 +130,7 @@ bool step_capture_roll(SpellPass& p, Team team, CardRow card, std::int32_t level
   const std::int32_t tick_ms = p.tick_ms;
   if (g < n) {
     const std::int32_t d = std::max(0, std::min(checked_sub(def.roll_len, travelled), static_cast<std::int32_t>(step)));
-    pos.y = checked_add(pos.y, checked_mul(f, d));
+    pos.y = held_to_the_point_box(p.w.st.arena.height, std::int64_t{pos.y} + f * d);  // as a rolling point
     travelled = checked_add(travelled, d);
     if (g == 1) {
       const std::size_t first = p.w.dmg.hits.size();

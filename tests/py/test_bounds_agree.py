@@ -9,6 +9,7 @@ import re
 import pytest
 
 import kobrant
+from elsewhere import loaded_elsewhere
 from test_snapshot import rehashed
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
@@ -237,3 +238,92 @@ def test_a_unit_whose_blow_on_a_crown_tower_passes_32_bits_is_refused():
             loads.append(str(e))
     assert loads == [None, "snapshot: ents.damage[%d] %d at 1100 percent and its crown bonus 0 add past 2147483647, the "
                            "most a blow holds" % (slot, 2**30)]
+
+
+# --- a roll past the back edge -------------------------------------------------------------------
+
+# With the three-crown win off a battle goes on once a side's crown towers fall, and no king's
+# no-deploy box keeps the other side's plays off the ground behind them: a Log or a BarbLog tapped
+# at the back edge rolls its whole length on, past the 54000 beyond the arena a save holds a point.
+# Its point stops there while its length counts down, so it ends, and lets its Barbarian go, on the
+# tick it would have: a roll lives as long wherever it is played.
+ROLL_NAMES = ["Log", "BarbLog", "Knight", "Goblins"]
+LAUNCHES = ["airborne_from_behind_lands_on_tap", "airborne_from_tap_forward", "instant_roll_at_tap"]
+POINT_BOX = (-54000, 630000)
+
+
+def roll_options(launch):
+    return dict(calibration_overrides={"match.THREE_CROWN_INSTANT_WIN": "false",
+                                       "spells.SPELL_AS_DEPLOY_LAUNCH_MODEL": json.dumps(launch)})
+
+
+def towers_taken(side, launch):
+    """`side`'s crown towers taken by the other side's Knights; the other side holds Logs and
+    BarbLogs (hand slots 0 and 1), `side` Goblins."""
+    b = kobrant.Battle(ROLL_NAMES, SLOTS, **roll_options(launch))
+    # In front of each tower, from the other side.
+    knights = [(1 - side, 2, x, y + (-18000 if side == 1 else 18000), -1)
+               for x, y in kobrant.Battle.tower_positions()[side]]
+    hp = [[1, 1, 1], [5000, 3000, 3000]] if side == 0 else [[5000, 3000, 3000], [1, 1, 1]]
+    decks = [[0, 1] * 4, [3] * 8] if side == 1 else [[3] * 8, [0, 1] * 4]
+    b.reset(1, decks, 0, 0, [10000, 10000], hp, knights)
+    b.step([], 300)
+    assert json.loads(b.save())["towers_down"][side] == [True, True, True]
+    return b
+
+
+def rolled(b, play, names, **kw):
+    """The roll played, stepped until it ends, each save loaded again to its hash: its rows of
+    (y, travelled, length), one a tick."""
+    b.step([play], 1)
+    rows = []
+    while True:
+        saves_what_loads(b, names, **kw)
+        spells = json.loads(b.state_json())["spells"]
+        if not spells:
+            return rows
+        ((_, _, _, _, y, _, aim_y, _, travelled, length, _, _),) = spells
+        assert POINT_BOX[0] <= y <= POINT_BOX[1] and POINT_BOX[0] <= aim_y <= POINT_BOX[1]
+        rows.append((y, travelled, length))
+        b.step([], 1)
+
+
+@pytest.mark.parametrize("launch", LAUNCHES)
+@pytest.mark.parametrize("side", [1, 0])  # whose towers fall: Red's under Blue's roll, then Blue's
+@pytest.mark.parametrize("slot, card", [(0, "Log"), (1, "BarbLog")])
+def test_a_roll_past_a_fallen_kings_back_edge_stops_where_a_save_holds_it(launch, side, slot, card):
+    kw = roll_options(launch)
+    b = towers_taken(side, launch)
+    player = 1 - side
+    deep, mid = ((162000, 575999), (162000, 380000)) if side == 1 else ((162000, 1), (162000, 196000))
+    assert b.check_deploy(player, slot, *deep) == 0 and b.check_deploy(player, slot, *mid) == 0
+    on_the_arena = kobrant.Battle(ROLL_NAMES, SLOTS, **kw)
+    on_the_arena.load(b.save())
+    far = rolled(b, (player, slot, *deep), ROLL_NAMES, **kw)
+    near = rolled(on_the_arena, (player, slot, *mid), ROLL_NAMES, **kw)
+    # Its point waits at the box's edge while its length runs out.
+    edge = POINT_BOX[1] if side == 1 else POINT_BOX[0]
+    assert [r for r in far if r[0] == edge and r[1] < r[2]]
+    assert far[-1][1:] == near[-1][1:] and len(far) == len(near)
+    if card == "BarbLog":
+        # Its Barbarian, a row of the card that let it go, stands on the arena by the back edge.
+        card_id, y_of = kobrant.ENTITY_FIELDS.index("card_id"), kobrant.ENTITY_FIELDS.index("y")
+        (y,) = {e[y_of] for e in json.loads(b.state_json())["entities"] if e[card_id] == ROLL_NAMES.index(card)}
+        assert (576000 - 9000 <= y <= 576000) if side == 1 else (0 <= y <= 9000)
+
+    # It plays on with rolls and Goblins both ways, and its saves, one while a roll waits at the
+    # edge, go on alike in another process.
+    tick = json.loads(b.state_json())["tick"]
+    commands = {tick + 5: [(player, 0, *deep), (side, 0, 162000, 200000 if side == 0 else 376000)],
+                tick + 40: [(player, 1, deep[0] + 90000, deep[1])]}
+    end, snapshots, hashes = tick + 120, {}, []
+    for t in range(tick, end):
+        if t in (tick, tick + 35, tick + 70):
+            snapshots[str(t)] = b.save().decode("latin-1")
+        b.step(commands.get(t, []), 1)
+        hashes.append(b.state_hash())
+    waiting = json.loads(snapshots[str(tick + 35)])["spells"]
+    assert [s for s in waiting if s["motion"].get("Rolling", {}).get("pos", {}).get("y") == edge]
+    there = loaded_elsewhere(snapshots, end, names=ROLL_NAMES, options=kw, commands=commands)
+    for t, run in there.items():
+        assert run == hashes[int(t) - tick:], t

@@ -283,29 +283,29 @@ def test_a_nudge_is_held_to_the_arena_a_saved_unit_stands_on(uid, name, to, refu
 
 # Crown towers never move in play. Once its princess towers fall, a king's no-deploy box (324000
 # wide, 288000 high) is all that keeps the other side's plays off the ground behind them, and a
-# Log (181800 long) tapped there lands on its tile centre and rolls on: past 54000 beyond the
-# arena no save holds it. A king may stand wherever no tap the deploy check takes lands a roll of
-# the other side's cards that far; the nudge and the load judge that by one test. Blue's king is
-# uid 0 (slot 0) at (162000, 54000), Red's uid 1 (slot 1) at (162000, 522000).
-LOG_PAST = "a Log of {side} tapped at ({x}, {y}) lands at y {land} and rolls to y {end}, outside -54000 to 630000"
+# Log (181800 long) tapped there lands on its tile centre and rolls on past the arena: its point
+# stops 54000 beyond it, as far as a save holds a point, while its length runs out. A king may
+# stand anywhere on the arena, then: the nudge and the load take every place, and every save of
+# the deepest Log the deploy check takes loads. Blue's king is uid 0 (slot 0) at (162000, 54000),
+# Red's uid 1 (slot 3) at (162000, 522000). The last column: the Log reaches the box's edge.
 KING_PLACES = [
     # One subtile off the box's edge on either side leaves no tap open: a tap lies strictly inside.
-    (0, (162001, 54000), None),
-    (0, (161999, 54000), None),
-    (1, (162001, 522000), None),
-    (0, (162000, 144001), None),
-    (1, (162000, 431999), None),
-    (0, (162000, 0), None),
-    (1, (162000, 576000), None),
+    (0, (162001, 54000), False),
+    (0, (161999, 54000), False),
+    (1, (162001, 522000), False),
+    (0, (162000, 144001), False),
+    (1, (162000, 431999), False),
+    (0, (162000, 0), False),
+    (1, (162000, 576000), False),
     # Two subtiles open the strip x 1 and a tile to the side all of x 315001 and on; its back
     # corners are no-deploy up to y 18000. One subtile more forward opens the back row y 1, whose
     # open cells run from x 99001 to 224999.
-    (0, (162002, 54000), ("Red", 1, 18001, 27000, -154800)),
-    (0, (153000, 54000), ("Red", 315001, 18001, 27000, -154800)),
-    (0, (162000, 144002), ("Red", 99001, 1, 9000, -172800)),
-    (1, (162000, 431998), ("Blue", 99001, 575999, 567000, 748800)),
-    (0, (318710, 56995), ("Red", 99001, 1, 9000, -172800)),
-    (1, (5290, 519005), ("Blue", 167291, 575999, 567000, 748800)),
+    (0, (162002, 54000), True),
+    (0, (153000, 54000), True),
+    (0, (162000, 144002), True),
+    (1, (162000, 431998), True),
+    (0, (318710, 56995), True),
+    (1, (5290, 519005), True),
 ]
 
 
@@ -331,7 +331,7 @@ def clear_the_princesses(b, team):
 def deepest_log_rolls_and_saves(b, team):
     """The other side's Log tapped as deep toward this side's back edge as the deploy check takes
     (tried at every cell edge and either side of it, and at the king box's edges), then every save
-    until it has rolled out loads."""
+    until it has rolled out loads. Whether its point reached the edge of what a save holds."""
     king = places(b)[team]
     edges = lambda size, box: sorted({v + e for v in list(range(0, size + 1, 9000)) + box for e in (-1, 0, 1)
                                       if 0 < v + e < size})
@@ -340,46 +340,35 @@ def deepest_log_rolls_and_saves(b, team):
     tap = next(((x, y) for y in (ys if team == 0 else ys[::-1]) for x in xs if b.check_deploy(1 - team, 0, x, y) == 0))
     ((_, reason, _, _, _),) = b.step([(1 - team, 0, *tap)], 1)
     assert reason == 0
-    while json.loads(b.save())["spells"]:
+    reached = set()
+    while spells := json.loads(b.save())["spells"]:
+        reached |= {s["motion"]["Rolling"]["pos"]["y"] for s in spells if "Rolling" in s["motion"]}
         b.step([], 1)
         kobrant.Battle(["Log", "Knight"], SLOTS).load(b.save())
+    return (-54000 if team == 0 else 630000) in reached
 
 
-@pytest.mark.parametrize("uid, to, past", KING_PLACES)
-def test_a_king_is_nudged_only_where_no_roll_of_the_other_side_passes_what_a_save_holds(uid, to, past):
+@pytest.mark.parametrize("uid, to, reaches_the_edge", KING_PLACES)
+def test_a_king_is_nudged_anywhere_on_the_arena_and_the_other_sides_deepest_roll_saves(uid, to, reaches_the_edge):
     b = log_battle()
     at = places(b)[uid]
-    if past:
-        side, x, y, land, end = past
-        message = (f"debug_nudge: uid {uid} would move the KingTower to ({to[0]}, {to[1]}), where its no-deploy box "
-                   "leaves ground open behind the princess towers: " +
-                   LOG_PAST.format(side=side, x=x, y=y, land=land, end=end))
-        unchanged(b, b.debug_nudge, uid, to[0] - at[0], to[1] - at[1], match=f"^{re.escape(message)}$")
-        return
     assert b.debug_nudge(uid, to[0] - at[0], to[1] - at[1]) is True
     clear_the_princesses(b, uid)
-    deepest_log_rolls_and_saves(b, uid)
+    assert deepest_log_rolls_and_saves(b, uid) == reaches_the_edge
 
 
-@pytest.mark.parametrize("uid, to, past", KING_PLACES)
-def test_a_save_holding_a_king_where_a_roll_passes_what_a_save_holds_is_refused(uid, to, past):
+@pytest.mark.parametrize("uid, to, reaches_the_edge", KING_PLACES)
+def test_a_save_holding_a_king_anywhere_on_the_arena_loads_and_the_other_sides_deepest_roll_saves(
+        uid, to, reaches_the_edge):
     from test_snapshot import rehashed
     b = log_battle()
     clear_the_princesses(b, uid)
     doc = json.loads(b.save())
     slot = {0: 0, 1: 3}[uid]  # Red's king is made after Blue's three towers
     doc["ents"]["pos"][slot] = {"x": to[0], "y": to[1]}
-    text = rehashed(kobrant.Battle(["Log", "Knight"], SLOTS), doc)
     again = log_battle()
-    if past:
-        side, x, y, land, end = past
-        message = (f"snapshot: ents.pos[{slot}] ({to[0]}, {to[1]}) of {'Blue' if uid == 0 else 'Red'}'s KingTower "
-                   "leaves ground open behind its princess towers: " +
-                   LOG_PAST.format(side=side, x=x, y=y, land=land, end=end))
-        unchanged(again, again.load, text, match=f"^{re.escape(message)}$")
-        return
-    again.load(text)
-    deepest_log_rolls_and_saves(again, uid)
+    again.load(rehashed(kobrant.Battle(["Log", "Knight"], SLOTS), doc))
+    assert deepest_log_rolls_and_saves(again, uid) == reaches_the_edge
 
 
 @pytest.mark.parametrize("names, red_deck", [(["Knight", "Archer"], [0] * 8), (["Log", "Knight"], [1] * 8)])

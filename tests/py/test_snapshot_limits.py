@@ -275,14 +275,15 @@ ROLL = "snapshot: spells[0].motion"
 @pytest.mark.parametrize("edit, refusal", [
     (rolling(travelled=-10**6), ROLL + ".Rolling.travelled = -1000000 is outside 0 to {len}"),
     (rolling(travelled=lambda m: m["len"] + 1), ROLL + ".Rolling.travelled = {len_p1} is outside 0 to {len}"),
-    (rolling(len=10**6, travelled=0), ROLL + " rolls to y {far}, outside -54000 to 630000"),
+    # Its point stops at the edge of what a save holds, 54000 past the arena, as its length runs on.
+    (rolling(len=10**6, travelled=0, pos=lambda m: {"x": m["pos"]["x"], "y": 600000}), None),
     (rolling(travelled=lambda m: m["len"]), None),
     (rolling(travelled=0), None),
 ])
-def test_a_roll_is_held_to_its_length_and_the_board(rolling_blob, edit, refusal):
+def test_a_roll_is_held_to_its_length(rolling_blob, edit, refusal):
     motion = next(s["motion"]["Rolling"] for s in json.loads(rolling_blob)["spells"] if "Rolling" in s["motion"])
     if refusal:
-        refusal = refusal.format(len=motion["len"], len_p1=motion["len"] + 1, far=motion["pos"]["y"] + 10**6)
+        refusal = refusal.format(len=motion["len"], len_p1=motion["len"] + 1)
     outcome(rolling_blob, edit, refusal)
 
 
