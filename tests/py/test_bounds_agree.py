@@ -4,13 +4,12 @@ at their bounds add up without breaking the engine, and every shot a calibration
 gives saves and loads."""
 
 import json
-import re
 
 import pytest
 
 import kobrant
 from elsewhere import loaded_elsewhere
-from test_snapshot import rehashed
+from test_snapshot import loads_unless, rehashed
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 I32 = 2**31 - 1
@@ -158,12 +157,8 @@ def test_a_shot_lands_only_what_32_bits_hold(shot_in_flight, shot, refusal):
     doc["projectiles"][0].update(shot)
     text = rehashed(kobrant.Battle(ARCHERS, SLOTS), doc)
     b = kobrant.Battle(ARCHERS, SLOTS)
-    if refusal:
-        with pytest.raises(ValueError, match="^" + re.escape(refusal) + "$"):
-            b.load(text)
-        return
-    b.load(text)
-    goes_on(b, ARCHERS, 60)
+    if loads_unless(b, text, refusal):
+        goes_on(b, ARCHERS, 60)
 
 
 # --- the speed scale of shots --------------------------------------------------------------------

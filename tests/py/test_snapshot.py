@@ -335,6 +335,17 @@ def rehashed(b, doc):
     return text
 
 
+def loads_unless(b, text, refusal):
+    """Loads `text` into `b`, or, when `refusal` is given, checks the load refuses it with exactly
+    that message and leaves it there. True when it loaded."""
+    if refusal:
+        with pytest.raises(ValueError, match="^" + re.escape(refusal) + "$"):
+            b.load(text)
+        return False
+    b.load(text)
+    return True
+
+
 @pytest.fixture(scope="module")
 def fought_blob():
     return fought().save()
@@ -360,13 +371,9 @@ OFF_THE_ARENA = "snapshot: ents.pos[6].%s is outside 0 to %d, the arena a live u
 def test_points_at_the_edges_of_the_bounds(fought_blob, columns, refusal):
     text = with_unit(fought_blob, **columns)
     b = kobrant.Battle(NAMES, SLOTS)
-    if refusal:
-        with pytest.raises(ValueError, match="^" + re.escape(refusal) + "$"):
-            b.load(text)
-        return
-    b.load(text)
-    b.step([], 60)
-    assert b.state_hash() != 0
+    if loads_unless(b, text, refusal):
+        b.step([], 60)
+        assert b.state_hash() != 0
 
 
 GRAVE_NAMES = ["Tombstone", "Graveyard"]
@@ -406,13 +413,8 @@ def test_the_lifetime_carry_is_a_remainder_of_a_hundred(grave_blob, carry, refus
     tomb = doc["ents"]["kind"].index("Building")
     doc["lifetime_acc"][tomb] = carry
     b = kobrant.Battle(GRAVE_NAMES, SLOTS)
-    text = rehashed(b, doc)
-    if refusal:
-        with pytest.raises(ValueError, match="^" + re.escape(refusal) + "$"):
-            b.load(text)
-        return
-    b.load(text)
-    b.step([], 40)
+    if loads_unless(b, rehashed(b, doc), refusal):
+        b.step([], 40)
 
 
 def test_the_catalogue_check_goes_hand_then_queue_and_passes_the_towers():
