@@ -144,14 +144,11 @@ std::vector<Rect> BattleState::enemy_tower_rects(Team team) const {
     if (!handle || !ents.is_live(*handle)) continue;
     const auto& size = card_of(ents.card[handle->index]).no_deploy_size;
     if (!size) continue;
-    out.push_back(no_deploy_rect(*size, ents.pos[handle->index]));
+    const Vec2 at = ents.pos[handle->index];
+    out.push_back(Rect{{checked_sub(at.x, size->x / 2), checked_sub(at.y, size->y / 2)},
+                       {checked_add(at.x, size->x / 2), checked_add(at.y, size->y / 2)}});
   }
   return out;
-}
-
-Rect no_deploy_rect(Vec2 size, Vec2 at) {
-  return Rect{{checked_sub(at.x, size.x / 2), checked_sub(at.y, size.y / 2)},
-              {checked_add(at.x, size.x / 2), checked_add(at.y, size.y / 2)}};
 }
 
 DeployRule BattleState::deploy_rule(std::uint16_t card) const {
@@ -245,34 +242,7 @@ bool half_open_no_deploy(const Arena& a, Vec2 p) {
   return (bits & a.bit_no_deploy) != 0;
 }
 
-DeployErrorKind zone_error(Zone zone) {
-  switch (zone) {
-    case Zone::OutOfArena:
-      return DeployErrorKind::OutOfArena;
-    case Zone::Water:
-      return DeployErrorKind::Water;
-    case Zone::NoDeploy:
-      return DeployErrorKind::NoDeploy;
-    case Zone::OutOfTerritory:
-      break;
-  }
-  return DeployErrorKind::OutOfTerritory;
-}
-
 }  // namespace
-
-std::optional<Zone> BattleState::tap_zone(const CardDef& card, const DeployRule& rule, std::span<const Rect> rects,
-                                          bool red, Vec2 tap) const {
-  if (!(tap.x > 0 && tap.x < arena.width && tap.y > 0 && tap.y < arena.height)) return Zone::OutOfArena;
-  if (rule.territory == Territory::Anywhere) return std::nullopt;
-  const std::uint8_t bits = arena.bits_at(tap);
-  if ((bits & arena.bit_water) != 0) return Zone::Water;
-  if (rule.territory == Territory::AnywhereButWater) return std::nullopt;
-  const bool half_open =
-      card.kind == CardKind::Troop && calib.placement_troop_tower_taps == PlacementTroopTowerTaps::HalfOpenRelocate;
-  if (half_open ? half_open_no_deploy(arena, tap) : (bits & arena.bit_no_deploy) != 0) return Zone::NoDeploy;
-  return territory_zone(arena, tap, red, rule.territory, rects);
-}
 
 std::expected<void, DeployError> BattleState::check_deploy_slot(Team team, std::size_t slot, Vec2 tap) const {
   const std::uint32_t lockout = static_cast<std::uint32_t>(std::max(calib.deploy_lockout_ticks, 0));
@@ -301,15 +271,26 @@ std::expected<void, DeployError> BattleState::check_deploy_slot(Team team, std::
   const std::vector<Rect> rects = enemy_tower_rects(team);
   const bool red = team == Team::Red;
 
-  if (const auto zone = tap_zone(card, rule, rects, red, tap)) {
-    const auto refuse = std::unexpected(DeployError::of(zone_error(*zone)));
-    if (*zone != Zone::OutOfTerritory) return refuse;
-    if (card.kind == CardKind::Spell && calib.illegal_spell_tap == IllegalSpellTap::ClampToLegalEdge) {
-      if (!clamp_to_legal_edge(team, res->card, tap)) return refuse;
-    } else if (card.kind != CardKind::Troop || calib.illegal_troop_tap == IllegalTroopTap::Refuse) {
-      return refuse;
-    } else if (!bridge_into_open_lane(team, res->card, tap) && !clamp_to_legal_edge(team, res->card, tap)) {
-      return refuse;
+  if (!(tap.x > 0 && tap.x < arena.width && tap.y > 0 && tap.y < arena.height))
+    return std::unexpected(DeployError::of(DeployErrorKind::OutOfArena));
+  if (rule.territory != Territory::Anywhere) {
+    const std::uint8_t bits = arena.bits_at(tap);
+    if ((bits & arena.bit_water) != 0) return std::unexpected(DeployError::of(DeployErrorKind::Water));
+    if (rule.territory != Territory::AnywhereButWater) {
+      const bool half_open = card.kind == CardKind::Troop &&
+                             calib.placement_troop_tower_taps == PlacementTroopTowerTaps::HalfOpenRelocate;
+      const bool no_deploy = half_open ? half_open_no_deploy(arena, tap) : (bits & arena.bit_no_deploy) != 0;
+      if (no_deploy) return std::unexpected(DeployError::of(DeployErrorKind::NoDeploy));
+      if (territory_zone(arena, tap, red, rule.territory, rects)) {
+        const auto refuse = std::unexpected(DeployError::of(DeployErrorKind::OutOfTerritory));
+        if (card.kind == CardKind::Spell && calib.illegal_spell_tap == IllegalSpellTap::ClampToLegalEdge) {
+          if (!clamp_to_legal_edge(team, res->card, tap)) return refuse;
+        } else if (card.kind != CardKind::Troop || calib.illegal_troop_tap == IllegalTroopTap::Refuse) {
+          return refuse;
+        } else if (!bridge_into_open_lane(team, res->card, tap) && !clamp_to_legal_edge(team, res->card, tap)) {
+          return refuse;
+        }
+      }
     }
   }
 

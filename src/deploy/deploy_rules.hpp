@@ -30,8 +30,6 @@ Rect box_around(Vec2 centre, std::int32_t tiles);
 constexpr bool overlaps_open(const Rect& a, const Rect& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
-// The closed no-deploy rectangle of a crown tower of that size standing at a point.
-Rect no_deploy_rect(Vec2 size, Vec2 at);
 // a comes strictly earlier than b going clockwise from -y.
 bool clockwise_before(Vec2 a, Vec2 b);
 

@@ -175,13 +175,6 @@ const SpellShape* chain_at(const SpellShape& top, std::uint8_t depth) {
 
 }  // namespace
 
-Vec2 BattleState::tap_snapped(Vec2 p) const {
-  if (calib.placement_tap_snap != PlacementTapSnap::TileCentre) return p;
-  const std::int32_t t = checked_mul(arena.cell, 2);
-  return {checked_add(checked_mul(div_euclid(p.x, t), t), arena.cell),
-          checked_add(checked_mul(div_euclid(p.y, t), t), arena.cell)};
-}
-
 Vec2 BattleState::resolve_point_with(Team team, std::uint16_t card, Vec2 tap, bool line) const {
   const CardDef& c = def_of(card);
   if (c.kind == CardKind::Building) {
@@ -207,7 +200,11 @@ Vec2 BattleState::resolve_point_with(Team team, std::uint16_t card, Vec2 tap, bo
       clampable() && !bridge_into_open_lane(team, card, p)) {
     if (auto edge = clamp_to_legal_edge(team, card, p)) p = *edge;
   }
-  p = tap_snapped(p);
+  if (calib.placement_tap_snap == PlacementTapSnap::TileCentre) {
+    const std::int32_t t = checked_mul(arena.cell, 2);
+    p = {checked_add(checked_mul(div_euclid(p.x, t), t), arena.cell),
+         checked_add(checked_mul(div_euclid(p.y, t), t), arena.cell)};
+  }
   if (c.kind != CardKind::Troop && !places_as_troop(calib, c)) return p;
 
   const auto one_tile = [&](Vec2 at) {

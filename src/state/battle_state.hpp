@@ -439,12 +439,6 @@ class BattleState {
   std::array<std::int32_t, 4> hand_costs(Team team) const;
   std::vector<Rect> enemy_tower_rects(Team team) const;
   DeployRule deploy_rule(std::uint16_t card) const;
-  // Why a raw tap of the card may not go down under the rule and the other side's rects, before
-  // any clamp; none when it may.
-  std::optional<Zone> tap_zone(const CardDef& card, const DeployRule& rule, std::span<const Rect> rects, bool red,
-                               Vec2 tap) const;
-  // Where a tap lands under the tap snap, before any relocation.
-  Vec2 tap_snapped(Vec2 tap) const;
   std::optional<Vec2> clamp_to_legal_edge(Team team, std::uint16_t card, Vec2 tap) const;
   bool bridge_into_open_lane(Team team, std::uint16_t card, Vec2 tap) const;
   // The side's level for a card: its deck position's level, else the side's card level.
