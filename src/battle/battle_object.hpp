@@ -67,13 +67,6 @@ struct StepResult {
   std::int32_t y = 0;
 };
 
-// The battle as it was before a step, kept while a creation counter lies near the step limit, so
-// that the step that would carry one past it is refused whole.
-struct StepKeep {
-  std::unique_ptr<BattleState> state;
-  bool at_start = true;  // taken as the step began; else at the start of the tick it came near in
-};
-
 // The unit type names of the card table in sorted order, and each card row's index among them
 // (-1 for a spell).
 struct UnitTypes {
@@ -119,17 +112,18 @@ class BattleObject {
   // applied is the message of the RuntimeError. Runs no tick.
   std::expected<std::vector<StepResult>, std::string> step_commands(const std::vector<StepCommand>& commands);
   // Up to `ticks` ticks, stopping once the outcome is decided or a creation counter passes the
-  // step limit; fills `log` with the delayed commands the ticks ran. With `keep`, a tick that
-  // starts near the limit with nothing kept keeps a copy first. Touches nothing but the battle
-  // state, `log` and `keep`.
-  void run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log, StepKeep* keep = nullptr);
+  // step limit; fills `log` with the delayed commands the ticks ran. Touches nothing but the
+  // battle state and `log`.
+  void run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log);
 
-  // A copy of the battle when a creation counter is past kKeepCounterLimit; none otherwise.
-  StepKeep keep_near_counter_limit() const;
+  // A copy of the battle, kept through a step that starts with a creation counter past
+  // kKeepCounterLimit, so that the step that would carry one past the step limit is refused
+  // whole; none otherwise.
+  std::unique_ptr<BattleState> keep_near_counter_limit() const;
   // "{column} {count} is beyond {limit}" for the first creation counter past the step limit.
   std::optional<std::string> counter_past_limit() const;
   // Puts the kept battle back after a step that passed the limit, and gives the refusal.
-  std::string step_refused(StepKeep& keep, const std::string& past);
+  std::string step_refused(std::unique_ptr<BattleState>& kept, const std::string& past);
 };
 
 

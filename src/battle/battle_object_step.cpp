@@ -88,9 +88,9 @@ std::uint32_t most_created(const Entities& e) {
 
 }  // namespace
 
-StepKeep BattleObject::keep_near_counter_limit() const {
-  if (!state || most_created(state->ents) <= kKeepCounterLimit) return {};
-  return StepKeep{std::make_unique<BattleState>(*state), true};
+std::unique_ptr<BattleState> BattleObject::keep_near_counter_limit() const {
+  if (!state || most_created(state->ents) <= kKeepCounterLimit) return nullptr;
+  return std::make_unique<BattleState>(*state);
 }
 
 std::optional<std::string> BattleObject::counter_past_limit() const {
@@ -104,24 +104,20 @@ std::optional<std::string> BattleObject::counter_past_limit() const {
   return std::nullopt;
 }
 
-std::string BattleObject::step_refused(StepKeep& keep, const std::string& past) {
+std::string BattleObject::step_refused(std::unique_ptr<BattleState>& kept, const std::string& past) {
   // The limit lies a billion creations past where a copy is first kept: one step making them all
   // is beyond any battle, and would be an engine fault.
-  if (!keep.state) internal_failure("a step passed the creation limit with no copy kept");
-  const bool at_start = keep.at_start;
-  state = std::move(keep.state);
-  return past + ": a battle creates no more units past that count; the battle is as it was " +
-         (at_start ? std::string("before the step") : "at the start of tick " + std::to_string(state->tick));
+  if (!kept) internal_failure("a step passed the creation limit with no copy kept");
+  state = std::move(kept);
+  return past + ": a battle creates no more units past that count; the battle is as it was before the step";
 }
 
-void BattleObject::run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log, StepKeep* keep) {
+void BattleObject::run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log) {
   if (!state) internal_failure("step without a battle");
   BattleState& st = *state;
   for (std::uint32_t i = 0; i < ticks; ++i) {
     if (decided(st.outcome)) break;
     if (most_created(st.ents) > kStepCounterLimit) break;
-    if (keep && !keep->state && most_created(st.ents) > kKeepCounterLimit)
-      *keep = StepKeep{std::make_unique<BattleState>(st), false};
     const std::uint32_t t = st.tick;
     st.tick_once();
     for (const CommandRun& run : st.run_log) {

@@ -175,15 +175,15 @@ PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint3
   list.reserve(commands.size());
   for (const auto& [team, slot, x, y] : commands) list.push_back(StepCommand{team, slot, x, y});
   kobrant::BattleObject& o = core(obj);
-  StepKeep keep = o.keep_near_counter_limit();
+  std::unique_ptr<BattleState> kept = o.keep_near_counter_limit();
   auto results = o.step_commands(list);
   if (!results) raise(PyExc_RuntimeError, results.error());
   std::vector<StepCommandRun> log;
   if (ticks > 0 && !o.counter_past_limit()) {
     Unlocked unlocked;
-    o.run_ticks(ticks, log, &keep);
+    o.run_ticks(ticks, log);
   }
-  if (auto past = o.counter_past_limit()) raise(PyExc_RuntimeError, o.step_refused(keep, *past));
+  if (auto past = o.counter_past_limit()) raise(PyExc_RuntimeError, o.step_refused(kept, *past));
   o.step_log = std::move(log);
   const auto& rows = *results;
   return new_list(rows.size(), [&](std::size_t i) {
