@@ -4,6 +4,7 @@ at their bounds add up without breaking the engine, and every shot a calibration
 gives saves and loads."""
 
 import json
+import re
 
 import pytest
 
@@ -64,16 +65,20 @@ def test_a_battle_started_at_the_last_start_tick_saves_what_loads(tower_hp, tick
     goes_on(again, TICK_NAMES, 200, every=50)
 
 
+def drained_past_the_last_start(ticks):
+    b = kobrant.Battle(TICK_NAMES, SLOTS)
+    b.reset(1, [[0, 1, 2, 3], [0, 1, 2, 3]], 0, LATEST, None, UNEVEN, [])
+    b.step([], ticks)
+    return json.loads(b.save())
+
+
 @pytest.mark.parametrize("tick, refused", [
     (LATEST + 10, False),
     (LAST_TICK - 20, True),  # the drain of a 2000-hitpoint tower takes more ticks than are left
     (LAST_TICK, True),
 ])
 def test_a_save_past_the_last_start_tick_is_held_to_the_ticks_its_tie_break_needs(tick, refused):
-    b = kobrant.Battle(TICK_NAMES, SLOTS)
-    b.reset(1, [[0, 1, 2, 3], [0, 1, 2, 3]], 0, LATEST, None, UNEVEN, [])
-    b.step([], 10)
-    doc = json.loads(b.save())
+    doc = drained_past_the_last_start(10)
     doc["tick"] = tick
     text = rehashed(kobrant.Battle(TICK_NAMES, SLOTS), doc)
     other = kobrant.Battle(TICK_NAMES, SLOTS)
@@ -84,6 +89,34 @@ def test_a_save_past_the_last_start_tick_is_held_to_the_ticks_its_tie_break_need
         return
     other.load(text)
     goes_on(other, TICK_NAMES, 200, every=50)
+
+
+@pytest.mark.parametrize("tick", [LAST_TICK - 1, LAST_TICK])
+def test_a_decided_battle_loads_at_any_tick(tick):
+    doc = drained_past_the_last_start(200)
+    assert doc.get("outcome") is not None
+    doc["tick"] = tick
+    other = kobrant.Battle(TICK_NAMES, SLOTS)
+    other.load(rehashed(kobrant.Battle(TICK_NAMES, SLOTS), doc))
+    goes_on(other, TICK_NAMES, 10)
+
+
+def test_an_undecided_battle_at_the_last_tick_it_loads_at_steps_to_its_end():
+    doc = drained_past_the_last_start(10)
+    doc["tick"] = LAST_TICK
+    probe = kobrant.Battle(TICK_NAMES, SLOTS)
+    with pytest.raises(ValueError) as refused:
+        probe.load(rehashed(probe, doc))
+    bound = int(re.match(r"^snapshot: tick \d+ is beyond (\d+),", str(refused.value)).group(1))
+    # The wait for the exact draw, the drain of the weakest tower (2000 hitpoints) and two Judges,
+    # added: either end comes first, so the battle ends with ticks to spare.
+    assert bound == LAST_TICK - 76
+    doc["tick"] = bound
+    b = kobrant.Battle(TICK_NAMES, SLOTS)
+    b.load(rehashed(kobrant.Battle(TICK_NAMES, SLOTS), doc))
+    while json.loads(b.save()).get("outcome") is None:
+        b.step([], 1)
+        saves_what_loads(b, TICK_NAMES)
 
 
 # --- a kamikaze's hitpoints and shield -----------------------------------------------------------
