@@ -646,6 +646,16 @@ void live_hitpoints_leave_room(const Snapshot& s, const CardDb& db) {
              db.card(e.card[i]).name + ") keeps for the blows of the tick it falls in");
 }
 
+// A knockback ladder steps 25 slower each tick while its speed is 0 or more, and stops on the step
+// that takes it below: an active one already below 0 would step past the -25 a stopped one keeps.
+void ladders_as_their_steps_leave_them(const Snapshot& s) {
+  const Entities& e = s.ents;
+  for (std::size_t i = 0; i < e.alive.size(); ++i)
+    if (e.alive[i] && e.push_active[i] && e.push_speed[i] < 0)
+      refuse(at("ents.push_speed", i) + " " + std::to_string(e.push_speed[i]) +
+             " is below 0, the least an active knockback ladder steps at");
+}
+
 // A shot lands its damage and bonus as one blow, on a crown tower its share of the damage and the
 // crown bonus, each added in 32 bits: each alone is held above, and the sum is held here. A
 // carrier's sparks land its figures at its card's spark share, and a unit its blows at its card's.
@@ -720,6 +730,7 @@ std::expected<void, std::string> check_snapshot_bounds(Snapshot& snap, const Car
     counts_within_the_ticks(snap, db);
     bodies_as_cards_give(snap, db);
     live_hitpoints_leave_room(snap, db);
+    ladders_as_their_steps_leave_them(snap);
     blows_fit_32_bits(snap, db);
   } catch (const OutOfBounds& r) {
     return std::unexpected(r.message);

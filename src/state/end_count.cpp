@@ -63,7 +63,9 @@ std::uint64_t earliest_end_tick(const Calib& c) {
   const std::uint64_t flag = times.regular_end();
   if (c.overtime_s <= 0) return flag + 1;
   if (c.overtime_tiebreak != OvertimeTiebreak::ClientHpDrain) return std::max(times.overtime_end(), flag + 1) + 1;
-  return std::max(times.exact_draw(), flag + 1) + 1;
+  // Started at the exact draw's time with the least towers a battle starts with: two kings of one
+  // hitpoint, level.
+  return std::max(times.exact_draw(), flag + 1) + 1 + 2 * (2 * tiebreak_drain_ticks(1));
 }
 
 std::uint64_t ticks_to_end(const EndCountOf& b) {

@@ -93,8 +93,7 @@ struct EndCountOf {
 // takes at least one off, so a battle whose tick, count and command delay fit 32 bits fits them
 // at every later tick too.
 std::uint64_t ticks_to_end(const EndCountOf& b);
-// The least tick plus count any battle under the calibration starts with: where it could end at
-// the earliest, its tie-break needing nothing.
+// The least tick plus count any battle under the calibration starts with.
 std::uint64_t earliest_end_tick(const Calib& c);
 
 // The elixir unit (the least common multiple of the two regeneration periods) and the 1x and 2x

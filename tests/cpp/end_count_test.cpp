@@ -106,8 +106,9 @@ TEST(EndCount, UnitsFightingThroughTheDrainKeepToIt) {
 
 TEST(EndCount, Figures) {
   const Calib shipped = shipped_calib_clone();
-  // Ended at the exact draw at the soonest: 307,350 ms of 50 ms ticks, and the tick it is judged in.
-  EXPECT_EQ(earliest_end_tick(shipped), 6148u);
+  // Started at the exact draw's time (307,350 ms of 50 ms ticks) with two kings of one hitpoint:
+  // the tick it is judged in, and two ticks a drain step of each king.
+  EXPECT_EQ(earliest_end_tick(shipped), 6148u + 4);
   ResetArgs a = plain_args();
   auto st = reset_or_die(a, &shipped);
   EXPECT_EQ(count_of(*st), 6147u + 1 + kTiebreakRoom);

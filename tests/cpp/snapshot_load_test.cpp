@@ -614,6 +614,9 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
        }, "snapshot: effects.knocks.src.x 21001 is outside -3000 to 21000"},
       {"ladder end", [unit](Snapshot& s) { s.ents.push_target[unit].y = 75001; },
        "snapshot: ents.push_target.y 75001 is outside -43000 to 75000"},
+      // A stopped ladder keeps the -25 of its last step; a running one never steps below 0.
+      {"running ladder", [unit](Snapshot& s) { s.ents.push_active[unit] = true; s.ents.push_speed[unit] = -1; },
+       "snapshot: ents.push_speed[6] -1 is below 0, the least an active knockback ladder steps at"},
       {"facing", [unit](Snapshot& s) { s.ents.facing[unit].x = -257; },
        "snapshot: ents.facing.x -257 is outside -256 to 256"},
       {"carry", [](Snapshot& s) { s.projectiles.push_back(Projectile{}); s.projectiles.back().frac.y = 65536; },

@@ -192,18 +192,26 @@ def test_a_start_tick_the_battle_cannot_count_from_is_refused():
 
 def test_a_command_delay_is_judged_by_the_battle_it_is_for():
     b = started()
-    # The battle that could end the soonest: no tie-break to drain, ended at the exact draw.
-    end = (180 + 120) * 1000 // 50 + 7350 // 50 + 1
+    # The battle that could end the soonest: started at the exact draw's time with two kings of one
+    # hitpoint, it ends on its first tick, and counts two ticks a drain step of each king.
+    draw = (180 + 120) * 1000 // 50 + 7350 // 50
+    end = draw + 1 + 4
     unchanged(b, b.set_command_delay_ticks, 2**32 - 1, 0,
               match=f"^blue 4294967295 is beyond {2**32 - 1 - end}, the longest command delay a battle can")
     b.set_command_delay_ticks(0, 2**32 - 1 - end)
     assert b.command_delay_ticks() == (0, 2**32 - 1 - end)
+    # That battle takes it, and no later start does.
+    kings = [[1, 0, 0], [1, 0, 0]]
+    unchanged(b, b.reset, 1, [DECK, DECK], 0, draw + 1, None, kings, [], match=r"^red command delay ")
+    b.reset(1, [DECK, DECK], 0, draw, None, kings, [])
+    b.step([], 1)
+    assert json.loads(b.state_json())["game_over"]
     # A battle from the start keeps the whole room of the tie-break: it takes a shorter delay, and
     # names the longest it takes.
     m = LONGEST.match(refusal(b.reset, 1, [DECK, DECK], 0, 0, None, None, []))
     assert m and m.group(1) == "red" and m.group(4) == "0"
     longest = int(m.group(3))
-    assert longest == 2**32 - 1 - end - 2**29
+    assert longest == 2**32 - 1 - (draw + 1) - 2**29
     b.set_command_delay_ticks(0, longest)
     b.reset(1, [DECK, DECK], 0, 0, None, None, [])
     b.step([], 100)
