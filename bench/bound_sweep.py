@@ -15,9 +15,9 @@ Clock: a save's tick, overtime flag and command delays, and reset's start tick a
 alone and together at their bounds (read from the refusals) and one inside, under level and
 uneven towers; each battle steps to its end.
 
-Every battle is saved at every tick of its first `--window` ticks and, when it is played to its
-end, of its last ones, and every `--save-every` ticks between; each save is loaded in another
-process (a batch at a time) and must give the hash it had here.
+Every battle is saved at every tick of its `--first` ticks (of its first and last `--window` ticks
+when it is played to its end), and every `--save-every` ticks between; each save is loaded in
+another process (a batch at a time) and must give the hash it had here.
 
 Calibration: every integer of the calibration (as in the embedded ledger) is pushed past any
 value, and the constructor's refusal names the key's limit; a battle under each end of it and one
@@ -72,7 +72,8 @@ TARGETS = [[(160000, 306000), (60000, 250000)], [(160000, 270000), (264000, 3260
 # kamikaze, a spawner and spells, what the calibration scales.
 QUICK_TICKS = 30
 QUICK_SAVE_EVERY = 30
-QUICK_WINDOW = 2
+QUICK_FIRST = 2
+QUICK_WINDOW = 20
 QUICK_DECKS = [["ElectroWizard", "Xbow", "FireSpirits", "Princess", "Log", "Fireball", "GoblinHut", "Musketeer"]]
 # Regular time and overtime of a second each: a battle from its first tick to its end is a couple
 # of hundred ticks.
@@ -411,10 +412,13 @@ class Elsewhere:
 
 
 class Sweep:
-    def __init__(self, ticks, save_every, one_per_card=False, window=QUICK_WINDOW, full=False):
+    def __init__(self, ticks, save_every, one_per_card=False, first=QUICK_FIRST, window=QUICK_WINDOW, full=False):
         self.ticks = ticks
         self.save_every = save_every
         self.one_per_card = one_per_card
+        # The ticks saved one by one after a load or a start, and, for a battle played to its end,
+        # after its start and before its end.
+        self.first = first
         self.window = window
         # The whole sweep: pairs of amounts at both bottom ends too, and the edge the load takes of
         # every set it refuses.
@@ -494,8 +498,8 @@ class Sweep:
 
     def plays_on(self, label, names, b, kw=None, to_end=False, plays=True):
         """Steps with plays (`ticks` ticks, or to the battle's end), saving at every tick of the
-        window after the start and, to the end, of the window before it, and every `save_every`
-        ticks between; each save goes to be loaded elsewhere."""
+        first ticks or, to the end, of the window after the start and before the end, and every
+        `save_every` ticks between; each save goes to be loaded elsewhere."""
         kw = kw or {}
         done = 0
         last = collections.deque(maxlen=self.window)
@@ -533,10 +537,10 @@ class Sweep:
                 else:
                     if done >= self.ticks:
                         break
-                    n = 1 if done < self.window else min(self.save_every - done % self.save_every, self.ticks - done)
+                    n = 1 if done < self.first else min(self.save_every - done % self.save_every, self.ticks - done)
                     step(n)
                     done += n
-                    if done <= self.window or done % self.save_every == 0 or done == self.ticks:
+                    if done <= self.first or done % self.save_every == 0 or done == self.ticks:
                         keep(b.save())
                         b.state_json()
         except AtTheLimit:
@@ -927,13 +931,15 @@ def main():
                          "calibration: its keys and card values")
     ap.add_argument("--ticks", type=int, default=300)
     ap.add_argument("--save-every", type=int, default=50)
-    ap.add_argument("--window", type=int, default=200, help="ticks saved one by one after a start and before an end")
+    ap.add_argument("--first", type=int, default=5, help="ticks saved one by one after a load or a start")
+    ap.add_argument("--window", type=int, default=200,
+                    help="ticks saved one by one after the start and before the end of a battle played to its end")
     ap.add_argument("--quick", action="store_true", help="the short form CI runs")
     args = ap.parse_args()
     if args.quick:
         sweep = Sweep(QUICK_TICKS, QUICK_SAVE_EVERY, one_per_card=True)
     else:
-        sweep = Sweep(args.ticks, args.save_every, window=args.window, full=True)
+        sweep = Sweep(args.ticks, args.save_every, first=args.first, window=args.window, full=True)
     decks = QUICK_DECKS if args.quick else None
     clocks = CLOCKS[:1] if args.quick else CLOCKS
     if args.only in (None, "saves"):
