@@ -784,7 +784,7 @@ class Sweep:
     @staticmethod
     def last_start(b):
         try:
-            b.reset(5, [DECK, DECK], 0, 2**32 - 1, None, None, [])
+            b.reset(5, [[], []], 0, 2**32 - 1, None, None, [])
         except ValueError as e:
             m = BEYOND.match(str(e))
             if m and int(m.group(2)) == 2**32 - 1:
