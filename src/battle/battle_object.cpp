@@ -141,10 +141,10 @@ std::vector<std::int32_t> catalogue_ids(const CardDb& db, const std::vector<Card
   return id;
 }
 
-// The tick at which overtime ends under the calibration the object's battles run under.
-std::uint64_t overtime_end_tick(const BattleObject& obj) {
-  auto calib = effective_calib(obj.own_calib ? &*obj.own_calib : nullptr, obj.options);
-  return overtime_end_tick(calib ? *calib : shipped_calib());
+// The calibration the object's battles run under; one the options cannot be written over is
+// refused by reset.
+std::expected<Calib, std::string> battles_calib(const BattleObject& obj) {
+  return effective_calib(obj.own_calib ? &*obj.own_calib : nullptr, obj.options);
 }
 
 }  // namespace
@@ -255,6 +255,9 @@ Build BattleObject::build(const BattleBuildArgs& args) {
   // override comes in, instead of at every reset.
   if (auto ok = tower_ladders_fit(obj.own_calib ? *obj.own_calib : shipped_calib(), towers); !ok)
     return std::unexpected(value_error("tower_level " + std::to_string(towers) + ": " + ok.error()));
+  // Likewise a card value the card cannot carry, which every reset would refuse.
+  if (const auto calib = battles_calib(obj); calib)
+    if (auto with = CardDb::with_values(*calib, db); !with) return std::unexpected(value_error(with.error()));
 
   obj.catalogue_id_of_row = catalogue_ids(*db, obj.catalogue);
   obj.unit_types = table->unit_types;
@@ -273,7 +276,10 @@ std::int32_t BattleObject::tower_level_value() const {
 }
 
 std::expected<void, std::string> BattleObject::set_command_delay(std::uint32_t blue, std::uint32_t red) {
-  const std::uint64_t end = overtime_end_tick(*this) + kTiebreakTicks;
+  // Judged against the battle that could end the soonest; reset judges the delay again against the
+  // battle it starts.
+  const auto calib = battles_calib(*this);
+  const std::uint64_t end = earliest_end_tick(calib ? *calib : shipped_calib());
   const std::uint64_t longest = end < kLastTick ? kLastTick - end : 0;
   for (const auto& [name, delay] : {std::pair{"blue", blue}, std::pair{"red", red}})
     if (delay > longest)

@@ -97,58 +97,18 @@ void elixir_as_reset_gives(const Snapshot& s) {
              " its calibration gives");
 }
 
-// The ticks the drain of the tie-break takes to bring a tower of `hp` to none.
-std::uint64_t drain_ticks(std::int64_t hp) {
-  std::uint64_t n = 0;
-  if (hp >= 1000) {
-    const std::int64_t big = (hp - 1000) / 50 + 1;
-    n += static_cast<std::uint64_t>(big);
-    hp -= 50 * big;
-  }
-  for (; hp > 0; ++n) hp -= BattleState::tiebreak_drain_step(static_cast<std::int32_t>(hp));
-  return n;
-}
-
-// The last tick a battle counts to from its saved state. Up to the last tick reset may start at,
-// the tie-break's whole room lies past the later of the tick and the end of overtime. A battle
-// past that tick stepped there through its tie-break: a decided one counts no further; one that
-// goes on has its decision within two Judges, or under the drain within the wait for the exact
-// draw and the drain of its lowest crown tower, and each tick brings that nearer by one.
-std::uint64_t last_tick_counted(const Snapshot& s) {
-  const std::uint64_t latest = kLastTick - kTiebreakTicks;
-  const std::uint64_t end = std::max<std::uint64_t>(s.tick, overtime_end_tick(s.calib));
-  if (s.tick <= latest) return end + kTiebreakTicks;
-  if (s.outcome) return s.tick;
-  std::uint64_t more = 2;
-  if (s.calib.overtime_tiebreak == OvertimeTiebreak::ClientHpDrain) {
-    const std::int64_t tick_ms = std::max(s.calib.tick_ms, 1);
-    const std::int64_t draw_ms =
-        (std::int64_t{s.calib.regular_time_s} + std::int64_t{s.calib.overtime_s}) * 1000 + kTiebreakExactDrawMs;
-    const std::int64_t wait = std::max<std::int64_t>(draw_ms - std::int64_t{s.tick} * tick_ms, 0);
-    more += static_cast<std::uint64_t>((wait + tick_ms - 1) / tick_ms);
-    std::optional<std::int64_t> lowest;
-    for (const auto& side : s.towers)
-      for (const auto& t : side)
-        if (t && s.ents.is_live(*t))
-          lowest = std::min<std::int64_t>(lowest.value_or(s.ents.hp[t->index]), s.ents.hp[t->index]);
-    more += drain_ticks(lowest.value_or(0));
-  }
-  return s.tick + more;
-}
-
-// As reset and the command delay are judged: the battle must be able to count to its end.
+// As reset and the command delay are judged: the battle must count from its tick to its end, and
+// every command it takes on the way to when it runs.
 void ticks_count_to_the_end(const Snapshot& s) {
-  const std::uint64_t latest = kLastTick - kTiebreakTicks;
-  const std::uint64_t last = last_tick_counted(s);
-  if (overtime_end_tick(s.calib) > latest || last > kLastTick) {
-    const std::uint64_t bound = s.tick <= latest ? latest : kLastTick - std::min(last - s.tick, kLastTick);
-    refuse("tick " + std::to_string(s.tick) + " is beyond " + std::to_string(bound) +
+  const std::uint64_t left = ticks_to_end({s.calib, s.tick, s.overtime, s.outcome.has_value(), s.towers, s.ents});
+  if (left > kLastTick - s.tick)
+    refuse("tick " + std::to_string(s.tick) + " is beyond " + std::to_string(kLastTick - std::min(left, kLastTick)) +
            ", the last tick from which a battle can count to its end");
-  }
+  const std::uint64_t room = kLastTick - s.tick - left;
   for (std::size_t i = 0; i < 2; ++i)
-    if (s.command_delay_ticks[i] > kLastTick - last)
+    if (s.command_delay_ticks[i] > room)
       refuse(at("command_delay_ticks", i) + " " + std::to_string(s.command_delay_ticks[i]) + " is beyond " +
-             std::to_string(kLastTick - last) + ", the longest command delay a battle can count to its end with");
+             std::to_string(room) + ", the longest command delay a battle can count to its end with");
 }
 
 // Tick stamps and counts lie at most half the tie-break's room past the battle's end and a
@@ -697,13 +657,19 @@ void blows_fit_32_bits(const Snapshot& s, const CardDb& db) {
   const auto fits = [&](const std::string& what, std::int64_t damage, std::int64_t pct, std::int64_t bonus,
                         std::int64_t bonus_crown) {
     const std::int64_t share = (damage * pct + add) / 100;
-    if (damage + bonus > kMost)
-      refuse(what + " " + std::to_string(damage) + " and its bonus " + std::to_string(bonus) + " add past " +
-             std::to_string(kMost) + ", the most a blow holds");
-    if (share < -kMost - 1 || share + bonus_crown > kMost)
-      refuse(what + " " + std::to_string(damage) + " at " + std::to_string(pct) +
-             " percent and its crown bonus " + std::to_string(bonus_crown) + " add past " + std::to_string(kMost) +
-             ", the most a blow holds");
+    // Either end: a negative damage with a negative bonus is a heal, added in 32 bits as well.
+    const auto past = [&](std::int64_t v) {
+      return v > kMost   ? " add past " + std::to_string(kMost) + ", the most a blow holds"
+             : v < -kMost - 1 ? " add below " + std::to_string(-kMost - 1) + ", the least a blow holds"
+                              : std::string();
+    };
+    if (const std::string out = past(damage + bonus); !out.empty())
+      refuse(what + " " + std::to_string(damage) + " and its bonus " + std::to_string(bonus) + out);
+    std::string out = past(share);
+    if (out.empty()) out = past(share + bonus_crown);
+    if (!out.empty())
+      refuse(what + " " + std::to_string(damage) + " at " + std::to_string(pct) + " percent and its crown bonus " +
+             std::to_string(bonus_crown) + out);
   };
   // A live unit's blow and death blow, at its card's share on a crown tower.
   const Entities& e = s.ents;

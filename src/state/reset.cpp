@@ -381,15 +381,7 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
           return unexpected(fmt("tower_levels[{}] {}: {}", t, tower_levels[t], ok.error()));
   st->rebuild_grid();
 
-  // 14. The battle must be able to count from its start tick to its end.
-  {
-    const std::uint64_t delay = std::max(obj.command_delay_ticks[0], obj.command_delay_ticks[1]);
-    const std::uint64_t room = kTiebreakTicks + delay;
-    const std::uint64_t latest = room < kLastTick ? kLastTick - room : 0;
-    if (args.start_tick > latest || overtime_end_tick(c) > latest)
-      return unexpected(fmt("start_tick {} is beyond {}, the last tick from which a battle can count to its end",
-                            args.start_tick, std::min(latest, kLastTick)));
-  }
+  // 14.
   if (args.start_tick != 0) {
     st->tick = args.start_tick;
     st->overtime = c.overtime_s > 0 && checked_mul(std::int64_t{args.start_tick}, std::int64_t{c.tick_ms}) >=
@@ -419,6 +411,17 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
     const SetupSpawn& bad = setup[done.error().first];
     return unexpected(fmt("spawn {} at ({}, {}): {}", bad.name, bad.pos.x, bad.pos.y, done.error().second));
   }
+  // The battle must count from its start to its end, and every command it takes on the way must
+  // count to when it runs; the count reads the towers, so it is judged once they stand as asked.
+  const std::uint64_t left = ticks_to_end({c, st->tick, st->overtime, decided(st->outcome), st->towers, st->ents});
+  if (left > kLastTick - st->tick)
+    return unexpected(fmt("start_tick {} is beyond {}, the last tick from which a battle can count to its end",
+                          args.start_tick, kLastTick - std::min(left, kLastTick)));
+  for (std::size_t t = 0; t < 2; ++t)
+    if (const std::uint64_t room = kLastTick - st->tick - left; obj.command_delay_ticks[t] > room)
+      return unexpected(fmt("{} command delay {} is beyond {}, the longest a battle from start_tick {} can count to "
+                            "its end with",
+                            t == 0 ? "blue" : "red", obj.command_delay_ticks[t], room, args.start_tick));
   return st;
 }
 

@@ -63,9 +63,8 @@ struct SetupSpawn {
 inline constexpr std::int32_t kLevelLimit = 1'000'000;
 std::expected<void, std::string> judge_level(std::string_view what, std::int64_t level);
 
-// The ticks a battle may count beyond the later of its start and the end of overtime: the
-// tie-break's clear, drain and exact draw, with a tower holding the most hitpoints an i32 holds
-// (at least 50 a tick above 1000) well inside.
+// The room a saved tick stamp keeps past the later of its battle's tick and the end of overtime,
+// and as much again for what is added to it: well inside the count's room (below).
 inline constexpr std::uint64_t kTiebreakTicks = std::uint64_t{1} << 26;
 inline constexpr std::uint64_t kLastTick = std::numeric_limits<std::uint32_t>::max();
 // The exact draw of the hp-drain tie-break: the drain start (3350 ms) plus 4000 ms past the end of
@@ -73,6 +72,30 @@ inline constexpr std::uint64_t kLastTick = std::numeric_limits<std::uint32_t>::m
 inline constexpr std::int64_t kTiebreakExactDrawMs = 7350;
 // The tick at which overtime ends under a calibration.
 std::uint64_t overtime_end_tick(const Calib& c);
+
+// The ticks the hp-drain tie-break takes to bring a tower of `hp` to none, counted so that they
+// never grow as the hitpoints fall and fall by one with each step the tower's own hitpoints give.
+// The exact count does not: 21 hitpoints drain in 12 ticks, 20 in 20.
+std::uint64_t tiebreak_drain_ticks(std::int64_t hp);
+// The room the count keeps for the tie-break until its exact draw: two ticks a drain step of six
+// crown towers holding the most hitpoints an i32 holds fit inside it.
+inline constexpr std::uint64_t kTiebreakRoom = std::uint64_t{1} << 29;
+// What the count of the ticks a battle still needs reads of it, live or saved.
+struct EndCountOf {
+  const Calib& calib;
+  std::uint64_t tick;
+  bool overtime;
+  bool decided;
+  const TowerIds& towers;
+  const Entities& ents;
+};
+// The ticks the battle may still step before it is decided: none once it is. Each tick it steps
+// takes at least one off, so a battle whose tick, count and command delay fit 32 bits fits them
+// at every later tick too.
+std::uint64_t ticks_to_end(const EndCountOf& b);
+// The least tick plus count any battle under the calibration starts with: where it could end at
+// the earliest, its tie-break needing nothing.
+std::uint64_t earliest_end_tick(const Calib& c);
 
 // The elixir unit (the least common multiple of the two regeneration periods) and the 1x and 2x
 // rates in it that reset gives a battle under a validated calibration.

@@ -101,22 +101,101 @@ def test_a_decided_battle_loads_at_any_tick(tick):
     goes_on(other, TICK_NAMES, 10)
 
 
-def test_an_undecided_battle_at_the_last_tick_it_loads_at_steps_to_its_end():
-    doc = drained_past_the_last_start(10)
+def to_its_end(b, names, **kw):
+    """Steps the battle a tick at a time to its end; every save on the way loads in another process
+    and goes on there with the hashes it has here."""
+    saves, hashes, start = {}, [], json.loads(b.state_json())["tick"]
+    while not json.loads(b.state_json())["game_over"]:
+        tick = json.loads(b.state_json())["tick"]
+        saves[str(tick)] = b.save().decode("latin-1")
+        b.step([], 1)
+        hashes.append(b.state_hash())
+        assert len(hashes) < 5000, "the battle never ends"
+    end = start + len(hashes)
+    there = loaded_elsewhere(saves, end, names, kw)
+    for tick, got in there.items():
+        assert got == hashes[int(tick) - start:], tick
+    return len(hashes)
+
+
+def bound_of(refused):
+    return int(re.match(r"^snapshot: tick \d+ is beyond (\d+),", str(refused.value)).group(1))
+
+
+@pytest.mark.parametrize("overtime", [True, False])
+@pytest.mark.parametrize("tower_hp", [None, UNEVEN])
+def test_a_battle_loaded_at_the_last_tick_it_loads_at_steps_and_saves_to_its_end(tower_hp, overtime):
+    b = kobrant.Battle(TICK_NAMES, SLOTS)
+    b.reset(1, [[0, 1, 2, 3], [0, 1, 2, 3]], 0, LATEST, None, tower_hp, [])
+    doc = json.loads(b.save())
+    # A save whose first Judge only raises the overtime flag: the drain waits a tick for it.
+    doc["overtime"] = overtime
     doc["tick"] = LAST_TICK
     probe = kobrant.Battle(TICK_NAMES, SLOTS)
     with pytest.raises(ValueError) as refused:
         probe.load(rehashed(probe, doc))
-    bound = int(re.match(r"^snapshot: tick \d+ is beyond (\d+),", str(refused.value)).group(1))
-    # The wait for the exact draw, the drain of the weakest tower (2000 hitpoints) and two Judges,
-    # added: either end comes first, so the battle ends with ticks to spare.
-    assert bound == LAST_TICK - 76
-    doc["tick"] = bound
-    b = kobrant.Battle(TICK_NAMES, SLOTS)
-    b.load(rehashed(kobrant.Battle(TICK_NAMES, SLOTS), doc))
-    while json.loads(b.save()).get("outcome") is None:
-        b.step([], 1)
-        saves_what_loads(b, TICK_NAMES)
+    bound = bound_of(refused)
+    doc["tick"] = bound + 1
+    with pytest.raises(ValueError, match=r"^snapshot: tick %d is beyond %d," % (bound + 1, bound)):
+        probe.load(rehashed(probe, doc))
+    # One tick below the bound, a command delay of one tick, and no more.
+    for tick, delay, refusal in [(bound, 0, None), (bound - 1, 1, None),
+                                 (bound - 1, 2, "command_delay_ticks[0] 2 is beyond 1, the longest command delay a battle "
+                                                "can count to its end with")]:
+        doc["tick"], doc["command_delay_ticks"] = tick, [delay, 0]
+        loaded = kobrant.Battle(TICK_NAMES, SLOTS)
+        if loads_unless(loaded, rehashed(kobrant.Battle(TICK_NAMES, SLOTS), doc), refusal and "snapshot: " + refusal):
+            to_its_end(loaded, TICK_NAMES)
+
+
+# --- what reset and the command delay take ---------------------------------------------------------
+
+SHORT = {"match.REGULAR_TIME_S": "3", "match.OVERTIME_S": "2"}
+DELAY_REFUSED = re.compile(r"^(blue|red) command delay \d+ is beyond (\d+), the longest")
+START_REFUSED = re.compile(r"^start_tick \d+ is beyond (\d+), the last tick")
+
+
+def refusal_of(fn, *args):
+    with pytest.raises(ValueError) as refused:
+        fn(*args)
+    return str(refused.value)
+
+
+@pytest.mark.parametrize("overrides", [None, SHORT])
+@pytest.mark.parametrize("tower_hp", [None, UNEVEN])
+@pytest.mark.parametrize("start", ["zero", "last"])
+def test_what_reset_takes_with_its_command_delay_steps_and_saves_to_the_end(overrides, tower_hp, start):
+    kw = dict(calibration_overrides=overrides) if overrides else {}
+    b = kobrant.Battle(TICK_NAMES, SLOTS, **kw)
+    deck = [0, 1, 2, 3]
+    if start == "zero":
+        start_tick = 0
+        # The longest delay the object takes, then the longest the battle from tick 0 takes.
+        limit = int(re.search(r"is beyond (\d+),", refusal_of(b.set_command_delay_ticks, 2**32 - 1, 0)).group(1))
+        b.set_command_delay_ticks(limit, 0)
+        delay = int(DELAY_REFUSED.match(refusal_of(b.reset, 1, [deck, deck], 0, 0, None, tower_hp, [])).group(2))
+    else:
+        # The last start tick reset takes with a delay of one tick: one short of the last it takes
+        # with none, since past the exact draw's time the count reads only the towers.
+        delay = 1
+        b.set_command_delay_ticks(delay, 0)
+        start_tick = int(START_REFUSED.match(refusal_of(b.reset, 1, [deck, deck], 0, 2**32 - 1, None, tower_hp,
+                                                        [])).group(1)) - delay
+        assert DELAY_REFUSED.match(refusal_of(b.reset, 1, [deck, deck], 0, start_tick + 1, None, tower_hp, []))
+    b.set_command_delay_ticks(delay, 0)
+    refusal_of(b.set_command_delay_ticks, 2**32 - 1, 0)
+    b.set_command_delay_ticks(delay + 1, 0)
+    refusal_of(b.reset, 1, [deck, deck], 0, start_tick, None, tower_hp, [])
+    b.set_command_delay_ticks(delay, 0)
+    b.reset(1, [deck, deck], 0, start_tick, None, tower_hp, [])
+    if start == "zero":
+        # A play under the delay, then on to the last ticks before the end: every one of them saves
+        # what loads.
+        b.step([(0, 0, 100000, 100000)], 1)
+        doc = json.loads(b.state_json())
+        end = (doc["regular_ticks"] + doc["overtime_ticks"]) - 10
+        b.step([], end - doc["tick"])
+    to_its_end(b, TICK_NAMES, **kw)
 
 
 # --- a kamikaze's hitpoints and shield -----------------------------------------------------------
@@ -173,6 +252,8 @@ def shot_in_flight():
 BLOW = "snapshot: projectiles[0].damage %d and its bonus %d add past 2147483647, the most a blow holds"
 CROWN_BLOW = ("snapshot: projectiles[0].damage %d at %d percent and its crown bonus %d add past 2147483647, the "
               "most a blow holds")
+CROWN_LOW = ("snapshot: projectiles[0].damage %d at %d percent and its crown bonus %d add below -2147483648, the "
+             "least a blow holds")
 
 
 @pytest.mark.parametrize("shot, refusal", [
@@ -184,6 +265,15 @@ CROWN_BLOW = ("snapshot: projectiles[0].damage %d at %d percent and its crown bo
     (dict(damage=2**27, crown_pct=1000, bonus_crown=2**30), CROWN_BLOW % (2**27, 1000, 2**30)),
     (dict(damage=2**26, crown_pct=1000, bonus_crown=2**30), None),
     (dict(damage=2**30, crown_pct=199, bonus_crown=0), None),
+    # Either end, the signs mixed.
+    (dict(damage=-2**30, crown_pct=101, bonus_crown=-2**30), CROWN_LOW % (-2**30, 101, -2**30)),
+    (dict(damage=-2**30, crown_pct=110, bonus_crown=-2**30), CROWN_LOW % (-2**30, 110, -2**30)),
+    (dict(damage=-2**30, crown_pct=100, bonus_crown=-2**30), None),
+    (dict(damage=-2**30, crown_pct=1000, bonus_crown=2**30), CROWN_LOW % (-2**30, 1000, 2**30)),
+    (dict(damage=2**30, crown_pct=1000, bonus_crown=-2**30), CROWN_BLOW % (2**30, 1000, -2**30)),
+    (dict(damage=2**30, crown_pct=101, bonus_crown=-2**30), None),
+    (dict(damage=-2**30, crown_pct=-100, bonus_crown=2**30), CROWN_BLOW % (-2**30, -100, 2**30)),
+    (dict(damage=-2**30, crown_pct=-100, bonus_crown=2**30 - 1), None),
 ])
 def test_a_shot_lands_only_what_32_bits_hold(shot_in_flight, shot, refusal):
     doc = json.loads(json.dumps(shot_in_flight))

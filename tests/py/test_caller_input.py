@@ -166,25 +166,45 @@ def test_reset_tower_levels_the_ladder_holds_run():
     assert json.loads(b.state_json())["tick"] == 10
 
 
+BEYOND = re.compile(r"^start_tick (\d+) is beyond (\d+), the last tick from which a battle can count to its end$")
+LONGEST = re.compile(r"^(blue|red) command delay (\d+) is beyond (\d+), the longest a battle from start_tick (\d+) "
+                     r"can count to its end with$")
+
+
+def refusal(fn, *args):
+    with pytest.raises(ValueError) as refused:
+        fn(*args)
+    return str(refused.value)
+
+
 def test_a_start_tick_the_battle_cannot_count_from_is_refused():
     b = started()
-    limit = 2**32 - 1 - 2**26
-    unchanged(b, b.reset, 1, [DECK, DECK], 0, 2**32 - 1, None, None, [],
-              match=f"^start_tick 4294967295 is beyond {limit}, the last tick from which a battle can count to its end$")
+    m = BEYOND.match(refusal(b.reset, 1, [DECK, DECK], 0, 2**32 - 1, None, None, []))
+    limit = int(m.group(2))
+    # Past the exact draw's time the count is the tie-break's drain of the towers as they stand.
+    assert 2**32 - 1 - 2000 < limit < 2**32 - 1
+    unchanged(b, b.reset, 1, [DECK, DECK], 0, limit + 1, None, None, [], match=r"^start_tick %d is beyond %d," % (
+        limit + 1, limit))
     b.reset(1, [DECK, DECK], 0, limit, None, None, [])
     b.step([], 5000)
     assert json.loads(b.state_json())["game_over"]
 
 
-def test_a_command_delay_the_battle_cannot_count_is_refused():
+def test_a_command_delay_is_judged_by_the_battle_it_is_for():
     b = started()
-    end = 2**26 + (180 + 120) * 1000 // 50
+    # The battle that could end the soonest: no tie-break to drain, ended at the exact draw.
+    end = (180 + 120) * 1000 // 50 + 7350 // 50 + 1
     unchanged(b, b.set_command_delay_ticks, 2**32 - 1, 0,
               match=f"^blue 4294967295 is beyond {2**32 - 1 - end}, the longest command delay a battle can")
     b.set_command_delay_ticks(0, 2**32 - 1 - end)
     assert b.command_delay_ticks() == (0, 2**32 - 1 - end)
-    # The longest delay leaves no room for a start tick past the end of the battle.
-    unchanged(b, b.reset, 1, [DECK, DECK], 0, end, None, None, [], match=r"^start_tick ")
+    # A battle from the start keeps the whole room of the tie-break: it takes a shorter delay, and
+    # names the longest it takes.
+    m = LONGEST.match(refusal(b.reset, 1, [DECK, DECK], 0, 0, None, None, []))
+    assert m and m.group(1) == "red" and m.group(4) == "0"
+    longest = int(m.group(3))
+    assert longest == 2**32 - 1 - end - 2**29
+    b.set_command_delay_ticks(0, longest)
     b.reset(1, [DECK, DECK], 0, 0, None, None, [])
     b.step([], 100)
     (result,) = b.step([(1, 0, 162000, 476000)], 0)
@@ -415,6 +435,32 @@ def test_a_king_moves_freely_when_the_other_side_plays_no_roll(names, red_deck):
 def test_an_override_the_engine_cannot_run_is_refused_naming_its_key(key, value, message):
     with pytest.raises(ValueError, match=f"^the overridden ledger does not load: {re.escape(message)}"):
         kobrant.Battle(NAMES, SLOTS, calibration_overrides={key: json.dumps(value)})
+
+
+def card_values(values):
+    return {"cards.CLIENT16402_VALUES": json.dumps({"arm": "client16402", "table": "kobrant-1", "values": values})}
+
+
+@pytest.mark.parametrize(
+    "card, column, value, why",
+    [
+        ("Knight", "AreaBuffTime", 5, "only an area that hangs a buff has a BuffTime"),
+        ("Skeletons", "AreaBuffTime", 0, "0 is not a BuffTime"),
+        ("Knight", "ProjectileDamage", 100, "the card fires no projectile"),
+        ("SpearGoblins", "AreaHitSpeed", 0, "only a striking area's HitSpeed is replaced"),
+        ("Fireball", "Hitpoints", 100, "a spell has no hitpoints"),
+        ("NoSuchCard", "Hitpoints", 100, "no card of that name is loaded"),
+    ],
+)
+def test_a_card_value_the_card_cannot_carry_is_refused_when_the_battle_is_made(card, column, value, why):
+    # Made, it would refuse every reset whatever the decks.
+    with pytest.raises(ValueError, match=f"^cards.CLIENT16402_VALUES {card}.{column}: {re.escape(why)}"):
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides=card_values({card: {column: value}}))
+
+
+def test_a_card_value_the_card_carries_makes_a_battle_that_starts():
+    b = started(calibration_overrides=card_values({"Knight": {"Hitpoints": 999}, "Lightning": {"AreaHitSpeed": 500}}))
+    b.step([], 10)
 
 
 COSTS = {"default": 8, "road": 5, "blocked": 50, "water": 7, "building": 50, "defaultheuristic": 5}

@@ -290,9 +290,8 @@ def test_a_long_card_name_in_card_values_is_quoted_by_a_short_prefix():
     # Within the size an override may have.
     values = {"arm": "client16402", "table": "kobrant-1", "values": {LONG[:100_000]: {"Hitpoints": 999}}}
     override = json.dumps(values, ensure_ascii=False)
-    b = kobrant.Battle(NAMES, SLOTS, calibration_overrides={"cards.CLIENT16402_VALUES": override})
     with pytest.raises(ValueError) as err:
-        b.reset(7, [DECK, DECK], 1, 0, None, None, [])
+        kobrant.Battle(NAMES, SLOTS, calibration_overrides={"cards.CLIENT16402_VALUES": override})
     assert "é" * 40 + "... (200000 bytes).Hitpoints: no card of that name is loaded" in str(err.value)
     assert len(str(err.value)) < 400
 

@@ -1,0 +1,135 @@
+// The count of the ticks a battle still needs: every tick takes at least one off it, and the battle
+// ends within it, whatever the tie-break, tick length, towers, units and overtime flag.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+#include "arena/static_queries.hpp"
+#include "battle/battle_object.hpp"
+#include "battle_support.hpp"
+
+namespace kobrant {
+namespace {
+
+using battle_test::plain_args;
+using battle_test::reset_or_die;
+using Towers = std::vector<std::vector<std::int32_t>>;
+
+std::uint64_t count_of(const BattleState& st) {
+  return ticks_to_end({st.calib, st.tick, st.overtime, decided(st.outcome), st.towers, st.ents});
+}
+
+// Steps to the end, holding the count to its promise; the ticks taken.
+std::uint64_t holds_to_the_end(BattleState& st, const std::string& what) {
+  const std::uint64_t first = st.tick;
+  std::uint64_t last = first + count_of(st);
+  while (!decided(st.outcome)) {
+    st.tick_once();
+    const std::uint64_t now = st.tick + count_of(st);
+    EXPECT_LE(now, last) << what << " at tick " << st.tick;
+    if (now > last || st.tick > first + 200'000) break;
+    last = now;
+  }
+  EXPECT_EQ(count_of(st), 0u) << what;
+  return st.tick - first;
+}
+
+TEST(EndCount, EachTickTakesOneOffAndTheBattleEndsWithinIt) {
+  const Towers level{{3000, 1000, 1000}, {3000, 1000, 1000}};
+  const Towers uneven{{4000, 3000, 3000}, {4000, 3000, 2000}};
+  const Towers felled{{3000, 1, 2000}, {3000, 1, 5}};
+  for (const auto arm : {OvertimeTiebreak::ClientHpDrain, OvertimeTiebreak::NoneDraw,
+                         OvertimeTiebreak::LowestTowerHpAbsolute}) {
+    for (const std::int32_t tick_ms : {1, 50, 333, 1000}) {
+      Calib own = shipped_calib_clone();
+      own.overtime_tiebreak = arm;
+      own.tick_ms = tick_ms;
+      const auto at = [&](std::int64_t ms) { return static_cast<std::uint32_t>(std::max<std::int64_t>(ms / tick_ms, 0)); };
+      // Around each end: of regular time, of overtime, the drain's start and the exact draw.
+      std::vector<std::uint32_t> starts{at(180'000) - 2, at(300'000) - 2, at(303'350) - 1, at(307'350) - 1,
+                                        at(307'350) + 3};
+      if (tick_ms >= 50) starts.push_back(0);
+      for (const auto& [towers_name, towers] : {std::pair{"level", level}, {"uneven", uneven}, {"felled", felled}}) {
+        for (const std::uint32_t start : starts) {
+          for (const bool flag_late : {false, true}) {
+            ResetArgs a = plain_args();
+            a.start_tick = start;
+            a.tower_hp = towers;
+            auto st = reset_or_die(a, &own);
+            // A save may hold the flag unraised past regular time: its first Judge only raises it.
+            if (flag_late) st->overtime = false;
+            holds_to_the_end(*st, "arm " + std::to_string(static_cast<int>(arm)) + ", tick_ms " +
+                                      std::to_string(tick_ms) + ", start " + std::to_string(start) +
+                                      ", " + towers_name + (flag_late ? ", flag late" : ""));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Units put down past the tie-break's clear go on fighting through the drain: towers fall by their
+// blows, both sides' at once too, and the level the drain waits on breaks between Upkeep and Judge.
+TEST(EndCount, UnitsFightingThroughTheDrainKeepToIt) {
+  const std::vector<std::string> names{"Knight", "Pekka", "Wizard", "Musketeer", "Valkyrie", "Archer", "Giant",
+                                       "MiniPekka"};
+  auto built = BattleObject::build(BattleBuildArgs{names, {{{0, 1, 2}, {0, 1, 2}}}});
+  ASSERT_TRUE(built.has_value());
+  BattleObject& obj = *built;
+  const auto towers = tower_positions();
+  std::mt19937_64 rng(91);
+  for (int battle = 0; battle < 24; ++battle) {
+    ResetArgs a;
+    a.seed = rng();
+    a.decks = {{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}};
+    a.start_tick = static_cast<std::uint32_t>(6200 + rng() % 20'000);
+    const std::int32_t weak = static_cast<std::int32_t>(100 + rng() % 600);
+    a.tower_hp = Towers{{4000, weak, 3000}, {4000, battle % 2 ? weak : weak + 1 + static_cast<std::int32_t>(rng() % 50), 3000}};
+    // Each side's units at the other side's towers, a few on each.
+    for (std::int64_t team = 0; team < 2; ++team)
+      for (std::size_t k = 0; k < 3; ++k)
+        for (int u = 0; u < 2; ++u) {
+          const Vec2 p = towers[static_cast<std::size_t>(1 - team)][k];
+          const std::int32_t dy = team == 0 ? -(12'000 + static_cast<std::int32_t>(rng() % 30'000))
+                                            : 12'000 + static_cast<std::int32_t>(rng() % 30'000);
+          a.spawns.push_back(SetupSpawnArg{team, static_cast<std::int64_t>(rng() % names.size()),
+                                           p.x + static_cast<std::int32_t>(rng() % 20'000) - 10'000, p.y + dy, -1});
+        }
+    if (auto r = obj.reset(a); !r) {
+      ADD_FAILURE() << r.error();
+      continue;
+    }
+    holds_to_the_end(*obj.state, "battle " + std::to_string(battle));
+  }
+}
+
+TEST(EndCount, Figures) {
+  const Calib shipped = shipped_calib_clone();
+  // Ended at the exact draw at the soonest: 307,350 ms of 50 ms ticks, and the tick it is judged in.
+  EXPECT_EQ(earliest_end_tick(shipped), 6148u);
+  ResetArgs a = plain_args();
+  auto st = reset_or_die(a, &shipped);
+  EXPECT_EQ(count_of(*st), 6147u + 1 + kTiebreakRoom);
+  Calib none = shipped;
+  none.overtime_tiebreak = OvertimeTiebreak::NoneDraw;
+  st = reset_or_die(a, &none);
+  EXPECT_EQ(count_of(*st), 6000u);
+  EXPECT_EQ(holds_to_the_end(*st, "no tie-break"), 6000u);
+  EXPECT_EQ(earliest_end_tick(none), 6000u);
+  Calib short_game = shipped;
+  short_game.overtime_s = 0;
+  EXPECT_EQ(earliest_end_tick(short_game), 3600u);
+  // The room holds two drain steps of six towers of the most hitpoints an i32 holds.
+  EXPECT_GE(kTiebreakRoom, 12 * tiebreak_drain_ticks(std::numeric_limits<std::int32_t>::max()));
+  EXPECT_EQ(tiebreak_drain_ticks(0), 0u);
+  EXPECT_EQ(tiebreak_drain_ticks(1000), 1u + 13 + 15 + 18 + 20);
+  // Never more as the hitpoints fall, and at least one less for each step of the tower's own.
+  for (std::int32_t hp = 1; hp < 3000; ++hp) {
+    EXPECT_LE(tiebreak_drain_ticks(hp - 1), tiebreak_drain_ticks(hp)) << hp;
+    EXPECT_LE(tiebreak_drain_ticks(hp - BattleState::tiebreak_drain_step(hp)) + 1, tiebreak_drain_ticks(hp)) << hp;
+  }
+}
+
+}  // namespace
+}  // namespace kobrant
