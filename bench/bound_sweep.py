@@ -772,25 +772,11 @@ class Sweep:
 
     @staticmethod
     def longest_delay(b):
-        try:
-            b.set_command_delay_ticks(2**32 - 1, 0)
-        except ValueError as e:
-            m = BEYOND.match(str(e))
-            if m and int(m.group(2)) == 2**32 - 1:
-                return int(m.group(3))
-            raise
-        raise AssertionError("set_command_delay_ticks takes %d" % (2**32 - 1))
+        return bound_refused(lambda far: b.set_command_delay_ticks(far, 0))
 
     @staticmethod
     def last_start(b):
-        try:
-            b.reset(5, [[], []], 0, 2**32 - 1, None, None, [])
-        except ValueError as e:
-            m = BEYOND.match(str(e))
-            if m and int(m.group(2)) == 2**32 - 1:
-                return int(m.group(3))
-            raise
-        raise AssertionError("reset takes start tick %d" % (2**32 - 1))
+        return bound_refused(lambda far: b.reset(5, [[], []], 0, far, None, None, []))
 
     def calibration(self, keys=None, decks=None):
         """Every integer of the keys (all by default) at its limit's ends and just inside, under each
@@ -889,6 +875,19 @@ class Sweep:
         print("found: %d" % len(self.faults))
         for what, why in self.faults:
             print("  %s -- %s" % (what, why))
+
+
+def bound_refused(call):
+    """The bound named by the refusal of `call` given the most a u32 holds."""
+    far = 2**32 - 1
+    try:
+        call(far)
+    except ValueError as e:
+        m = BEYOND.match(str(e))
+        if m and int(m.group(2)) == far:
+            return int(m.group(3))
+        raise
+    raise AssertionError("%d is taken" % far)
 
 
 def calibration_entries():
