@@ -701,8 +701,8 @@ class Sweep:
                         for d in sorted(delays):
                             label = "load, %s, %s towers, overtime %s, tick %d, command delays %d and %d" % (
                                 clock, towers, overtime, tick, *d)
-                            refusal = self.goes_on(label, names, edited(doc, at + [(("command_delay_ticks",), list(d))]),
-                                                   to_end=True, **kw)
+                            text = edited(doc, at + [(("command_delay_ticks",), list(d))])
+                            refusal = self.goes_on(label, names, text, to_end=True, **kw)
                             if refusal is not None:
                                 self.fault(label, "the load refuses the bounds it gave: %s" % refusal)
                             else:
@@ -865,7 +865,8 @@ class Sweep:
         print("cases %d: %d loaded or built and played (%d to their end), %d refused where they came in; %d stopped "
               "at the creation limit with every step refused whole" %
               (self.cases, self.played, self.to_end, self.refused, self.stopped))
-        print("saves loaded in another process: %d, in %d processes" % (self.elsewhere.loaded, self.elsewhere.processes))
+        print("saves loaded in another process: %d, in %d processes" %
+              (self.elsewhere.loaded, self.elsewhere.processes))
         print("bounded numbers swept: %d; numbers the load holds to their type alone: %d, %d of them tried at their "
               "type's ends" % (len(self.bounded), len(self.unbounded), len(self.typed)))
         if self.records_held:
