@@ -750,11 +750,19 @@ class Sweep:
             level = [[doc["ents"]["hp"][t["index"]] for t in side] for side in doc["towers"]]
             uneven = [level[0], [level[1][0], level[1][1] // 2, level[1][2]]]
             longest = self.longest_delay(b)
-            for delay in sorted({0, 1, longest - 1, longest}):
-                for delays in ((delay, delay), (delay, 0)) if delay else ((0, 0),):
-                    b.set_command_delay_ticks(*delays)
-                    last = self.last_start(b)
-                    for start in sorted({0, max(last - 1, 0), last}):
+            b.set_command_delay_ticks(0, 0)
+            last = self.last_start(b)
+            # The start tick at its bound and one inside, and at 0; at each, the command delay at the
+            # most reset takes there and one inside, alone (one side) and on both sides.
+            for start in sorted({0, max(last - 1, 0), last}):
+                most = self.delay_at(b, start, longest)
+                if start == 0 and most < longest:
+                    self.fault("%s, command delay %d" % (clock, longest),
+                               "set_command_delay_ticks takes it and reset refuses it at start tick 0, which takes "
+                               "at most %d" % most)
+                for delay in sorted({0, min(1, most), max(most - 1, 0), most}):
+                    for delays in ((delay, delay), (delay, 0)) if delay else ((0, 0),):
+                        b.set_command_delay_ticks(*delays)
                         for towers, tower_hp, spawns in (("level", None, []), ("uneven", uneven, by_the_river(deck))):
                             label = "reset, %s, %s towers, start tick %d, command delays %d and %d" % (
                                 clock, towers, start, *delays)
@@ -773,6 +781,28 @@ class Sweep:
     @staticmethod
     def longest_delay(b):
         return bound_refused(lambda far: b.set_command_delay_ticks(far, 0))
+
+    @staticmethod
+    def delay_at(b, start, longest):
+        """The longest command delay, up to what the object takes, that reset takes at the start
+        tick: the refusals of either may name the bound of the pair, so it is looked for."""
+        def takes(delay):
+            b.set_command_delay_ticks(delay, 0)
+            try:
+                b.reset(5, [[], []], 0, start, None, None, [])
+                return True
+            except ValueError:
+                return False
+
+        if takes(longest):
+            return longest
+        taken, refused = 0, longest
+        if not takes(0):
+            return -1
+        while refused - taken > 1:
+            mid = (taken + refused) // 2
+            taken, refused = (mid, refused) if takes(mid) else (taken, mid)
+        return taken
 
     @staticmethod
     def last_start(b):
