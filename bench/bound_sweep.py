@@ -685,7 +685,7 @@ class Sweep:
             red = doc["towers"][1][1]["index"]
             for towers, tower_edit in (("level", []), ("uneven", [(("ents", "hp", red), doc["ents"]["hp"][red] // 2)])):
                 for overtime in (False, True):
-                    fixed = tower_edit + [(("overtime",), overtime)]
+                    fixed = tower_edit + [(("overtime",), overtime), (("command_delay_ticks",), [0, 0])]
                     last_tick = self.beyond(names, doc, fixed, ("tick",), **kw)
                     if last_tick is None:
                         self.fault("%s, %s towers, overtime %s" % (clock, towers, overtime),
@@ -710,10 +710,11 @@ class Sweep:
         self.elsewhere.finish()
 
     def beyond(self, names, doc, changes, path, **kw):
-        """The bound the load names refusing the number at `path` pushed past any (after
-        `changes`), or None."""
+        """The bound the load names refusing the number at `path` pushed to the most a u32 holds
+        (after `changes`), that most when it takes it (a decided battle keeps no clock), or None."""
         try:
             load_rehashed(kobrant.Battle(names, SLOTS, **kw), edited(doc, changes + [(path, 2**32 - 1)]))
+            return 2**32 - 1
         except ValueError as e:
             m = BEYOND.match(str(e))
             if m and int(m.group(2)) == 2**32 - 1:
