@@ -1,8 +1,11 @@
-"""The short form of bench/bound_sweep.py: every bound the load checks in the sweep's scenes, every
-calibration limit, every card value a calibration may set and reset's ends, each at its ends and
-just inside (and the amounts of a live unit of each card and of each shot at their ends together
-and in pairs),
-steps with plays, and every save on the way loads again."""
+"""The short form of bench/bound_sweep.py: every bound the load checks in the sweep's scenes, each
+at its ends and just inside, and every number it holds to its type alone at its type's ends (and
+the amounts of a live unit of each card and of each shot at their ends together, one against the
+rest and in pairs, and at the edge the load takes of each such set it refuses); a save's tick,
+overtime flag and command delays, and reset's start tick and command delay, at their bounds, each
+battle played to its end; every calibration limit and every card value a calibration may set.
+Each battle steps with plays, and its saves, at every tick near a start or an end, load again in
+another process to the same hash."""
 
 import pathlib
 import sys
@@ -19,6 +22,7 @@ def sweep():
 
 def nothing_found(s):
     assert s.cases > 0
+    assert s.elsewhere.loaded > 0
     assert not s.faults, "\n".join("%s -- %s" % f for f in s.faults)
 
 
@@ -28,12 +32,20 @@ def test_every_saved_bound_lives(scene):
     s.saves(*bound_sweep.SCENES[scene])
     nothing_found(s)
     assert len(s.bounded) > 80
+    assert s.typed
 
 
-def test_every_calibration_limit_card_value_and_reset_end_lives():
+def test_the_clock_of_a_load_and_of_reset_lives_to_the_end():
+    s = sweep()
+    s.clock(*bound_sweep.SCENES[1])
+    s.reset_ends(decks=bound_sweep.QUICK_DECKS)
+    nothing_found(s)
+    assert s.to_end > 40
+
+
+def test_every_calibration_limit_and_card_value_lives():
     s = sweep()
     s.calibration(decks=bound_sweep.QUICK_DECKS)
     s.card_values(decks=bound_sweep.QUICK_DECKS)
-    s.reset_ends(decks=bound_sweep.QUICK_DECKS)
     nothing_found(s)
     assert len(s.bounded) > 40
