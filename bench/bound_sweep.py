@@ -755,12 +755,25 @@ class Sweep:
             last = self.last_start(b)
             # The start tick at its bound and one inside, and at 0; at each, the command delay at the
             # most reset takes there and one inside, alone (one side) and on both sides.
+            # The longest delay the object takes, some battle takes: the one that ends the soonest,
+            # two kings of one hitpoint started on the exact draw's tick.
+            kings = [[1, 0, 0], [1, 0, 0]]
+            view = json.loads(b.state_json())
+            draw = -(-((view["regular_ticks"] + view["overtime_ticks"]) * view["tick_ms"] + 7350) // view["tick_ms"])
+            b.set_command_delay_ticks(longest, longest)
+            label = "reset, %s, kings of 1 at the exact draw's tick %d, command delays %d" % (clock, draw, longest)
+            self.cases += 1
+            try:
+                b.reset(5, [DECK, DECK], 0, draw, None, kings, [])
+            except (ValueError, OverflowError, TypeError) as e:
+                self.fault(label, "set_command_delay_ticks takes it and the battle that ends the soonest refuses it: "
+                                  "%s" % e)
+            else:
+                self.played += 1
+                self.to_end += 1
+                self.plays_on(label, deck, b, kw, to_end=True, plays=False)
             for start in sorted({0, max(last - 1, 0), last}):
                 most = self.delay_at(b, start, longest)
-                if start == 0 and most < longest:
-                    self.fault("%s, command delay %d" % (clock, longest),
-                               "set_command_delay_ticks takes it and reset refuses it at start tick 0, which takes "
-                               "at most %d" % most)
                 for delay in sorted({0, min(1, most), max(most - 1, 0), most}):
                     for delays in ((delay, delay), (delay, 0)) if delay else ((0, 0),):
                         b.set_command_delay_ticks(*delays)
