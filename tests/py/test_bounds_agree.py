@@ -272,11 +272,22 @@ CROWN_LOW = ("snapshot: projectiles[0].damage %d at %d percent and its crown bon
     (dict(damage=-2**30, crown_pct=1000, bonus_crown=2**30), CROWN_LOW % (-2**30, 1000, 2**30)),
     (dict(damage=2**30, crown_pct=1000, bonus_crown=-2**30), CROWN_BLOW % (2**30, 1000, -2**30)),
     (dict(damage=2**30, crown_pct=101, bonus_crown=-2**30), None),
+    # Landing on the tower: the share alone must fit 32 bits, and the share and crown bonus as one
+    # blow, at the last unit either way.
+    (dict(at_tower=True, damage=2**30, crown_pct=200, bonus_crown=-2**30), CROWN_BLOW % (2**30, 200, -2**30)),
+    (dict(at_tower=True, damage=2**30 - 1, crown_pct=200, bonus_crown=-2**30), None),
+    (dict(at_tower=True, damage=-1063110719, crown_pct=101, bonus_crown=-2**30),
+     CROWN_LOW % (-1063110719, 101, -2**30)),
+    (dict(at_tower=True, damage=-1063110719, crown_pct=101, bonus_crown=-2**30 + 1), None),
     (dict(damage=-2**30, crown_pct=-100, bonus_crown=2**30), CROWN_BLOW % (-2**30, -100, 2**30)),
     (dict(damage=-2**30, crown_pct=-100, bonus_crown=2**30 - 1), None),
 ])
 def test_a_shot_lands_only_what_32_bits_hold(shot_in_flight, shot, refusal):
     doc = json.loads(json.dumps(shot_in_flight))
+    shot = dict(shot)
+    if shot.pop("at_tower", False):
+        x, y = red_princess()
+        doc["projectiles"][0].update(target=doc["towers"][1][1], aim=dict(x=x, y=y))
     doc["projectiles"][0].update(shot)
     text = rehashed(kobrant.Battle(ARCHERS, SLOTS), doc)
     b = kobrant.Battle(ARCHERS, SLOTS)
