@@ -447,10 +447,10 @@ void BattleState::hold_straight() {
   for (std::uint32_t i = 0; i < n; ++i) {
     const Vec2 straight = ents.pos[i];
     ents.pos[i] = ours[i];
-    if (straight == ours[i] || !collide::is_mobile_unit(ents, i) || i >= scratch.pre.size()) continue;
+    if (straight == ours[i]) continue;
     // Judged where the tick leaves the unit, each point with its own push-out: a step that ours
     // keeps short of a walk may carry the unit into a building that then throws it out far.
-    const Vec2 from = scratch.pre[i];
+    const Vec2 from = i < scratch.pre.size() ? scratch.pre[i] : scratch.parting_start[i];
     if (isqrt(dist2(from, pushed_out(i, ours[i]))) - isqrt(dist2(from, pushed_out(i, straight))) > walk(i))
       ents.pos[i] = straight;
   }

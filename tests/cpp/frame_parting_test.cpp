@@ -349,7 +349,9 @@ TEST(FrameParting, ManyWalkersMeetingOneMoveItAsideNoFurtherThanItsWalk) {
 // walk into it from the other side, where holding back the deep pair's push would leave the hogs'
 // pushes alone to carry it off; and a Cannon put down on a unit just beside where the straight push
 // leaves it, where our step aside, or the push our slow parting holds back, carries the unit past the
-// footprint's centre and the push-out throws it out the far side.
+// footprint's centre and the push-out throws it out the far side: there the straight push holds for
+// that unit, and elsewhere ours is kept (a step aside away from the centre), with the pairs a stall
+// let in as ours leaves them.
 TEST(FrameParting, OurRulesMoveNoUnitFurtherThanTheStraightPushByMoreThanItsWalk) {
   struct Unit {
     Team team;
@@ -379,6 +381,9 @@ TEST(FrameParting, OurRulesMoveNoUnitFurtherThanTheStraightPushByMoreThanItsWalk
       {"two Giants meeting head-on at a contact, a Cannon put down just to the right of the Blue one", all,
        {{Team::Blue, "Giant", {150000, 200000}, {0, 810}}, {Team::Red, "Giant", {150000, 226990}, {0, -810}}},
        false, Vec2{150600, 200000}},
+      {"the same, the Cannon just to the left of the Blue one", all,
+       {{Team::Blue, "Giant", {150000, 200000}, {0, 810}}, {Team::Red, "Giant", {150000, 226990}, {0, -810}}},
+       false, Vec2{149400, 200000}},
       {"a Golem leaving a Skeleton it passed into, a Cannon put down just ahead of it", {PushModel::MassWeighted},
        {{Team::Blue, "Golem", {150000, 200000}, {0, 810}, true}, {Team::Blue, "Skeletons", {150000, 211280}, {0, 0}}},
        true, Vec2{150000, 200500}},
@@ -411,9 +416,16 @@ TEST(FrameParting, OurRulesMoveNoUnitFurtherThanTheStraightPushByMoreThanItsWalk
         for (std::size_t k = 0; k < c.units.size(); ++k)
           EXPECT_LE(further(parted, k), isqrt(len2(c.units[k].walk))) << c.units[k].card << ", before the push-out";
         straight.push_out_units();
+        BattleState kept = parted;
+        kept.push_out_units();
         st.separate_units();
-        for (std::size_t k = 0; k < c.units.size(); ++k)
-          EXPECT_LE(further(st, k), isqrt(len2(c.units[k].walk))) << c.units[k].card << ", at the tick's end";
+        for (std::size_t k = 0; k < c.units.size(); ++k) {
+          const std::uint32_t s = slots[k];
+          const std::int64_t walk = isqrt(len2(c.units[k].walk));
+          EXPECT_LE(further(st, k), walk) << c.units[k].card << ", at the tick's end";
+          EXPECT_EQ(e.pos[s], further(kept, k) > walk ? straight.ents.pos[s] : kept.ents.pos[s]) << c.units[k].card;
+          EXPECT_EQ(e.stall_through[s], parted.ents.stall_through[s]) << c.units[k].card;
+        }
       }
     }
   }
