@@ -1,18 +1,19 @@
-"""Our departures from the straight push, judged tick by tick: the crowded building-heavy battles of
-bench/stall_throws.py, played on the judge's own build of the module (target
-kobrant_separation_judge, in build/wheel/judge/), whose separation runs the plain straight push of
-the frame-planned arms beside ours on every tick, from the same points (the stall's pass-through
-kept in both; the slow parting of what a stall let in and the give-way of walkers meeting head-on
-ours alone).
+"""Our departures from the straight push, judged tick by tick at the tick's end: the crowded
+building-heavy battles of bench/stall_throws.py, played on the judge's own build of the module
+(target kobrant_separation_judge, in build/wheel/judge/), whose separation runs the plain straight
+push of the frame-planned arms with its own push-out of buildings beside ours on every tick, from
+the same points (the stall's pass-through kept in both; the slow parting of what a stall let in
+and the give-way of walkers meeting head-on ours alone).
 
 For every mobile unit, from where it stood before its walk, the build writes how far it moved by
-the end of our separation and by the end of the straight one, before the buildings' push-out, and
-what the push-out then added, whenever any of the three passes its walk (its planned walk this tick
-or its speed, the larger). Reported per arm and push model:
+the end of the tick under ours and under the straight push, each with its own push-out, and what
+the push-out added to the straight push, whenever any of the three passes its walk (its planned
+walk this tick or its speed, the larger). Reported per arm and push model:
 
-- faults: units that our rules move further than the straight push does by more than their walk;
-- the push-out's moves over a walk, apart: what it does after the separation is the buildings'
-  own rule;
+- faults: units that our rules, the push-out after them included, move further than the straight
+  push with its own push-out does, by more than their walk;
+- the push-out's moves over a walk after the straight push, apart: what the buildings' own rule
+  does;
 - the largest of each, with what replays it (bench/stall_throws.py's `battle_at`).
 
 "0 findings" when no fault is seen. The build is made first when --build is given (the build
@@ -129,8 +130,8 @@ def main():
             outs += pushed
     print(f"{len(jobs)} battles ({len(seeds)} plans x {len(arms)} arms x {len(pushes)} push models) to tick "
           f"{args.ticks} or the end, in {time.time() - start:.0f} s with {args.jobs} processes")
-    print("A fault: a unit our separation moves further in a tick than the straight push does, by more than its "
-          "walk, before the buildings' push-out.")
+    print("A fault: a unit our separation and its push-out move further in a tick than the straight push with "
+          "its own push-out does, by more than its walk.")
     print(f"{'arm':34s} {'push':15s} {'battles':>7s} {'with a fault':>12s} {'faults':>6s} {'most':>6s} "
           f"{'pushed out':>10s} {'most':>6s}")
     total = [0] * 6
@@ -140,7 +141,7 @@ def main():
             print(f"{arm:34s} {push:15s} {row[0]:7d} {row[1]:12d} {row[2]:6d} {row[3]:6d} {row[4]:10d} {row[5]:6d}")
             total = [a + b if k not in (3, 5) else max(a, b) for k, (a, b) in enumerate(zip(total, row))]
     print(f"{'all':50s} {total[0]:7d} {total[1]:12d} {total[2]:6d} {total[3]:6d} {total[4]:10d} {total[5]:6d}")
-    print("0 findings: our rules move no unit further than the straight push by more than its walk"
+    print("0 findings: our rules move no unit further in a tick than the straight push by more than its walk"
           if not faults else f"{len(faults)} findings")
 
     def show(what, items, key):
@@ -149,7 +150,7 @@ def main():
         print(f"the {min(args.show, len(items))} largest {what}:")
         for (t, uid, card, ours, straight, walk, out_by), arm, push, seed in sorted(items, key=key)[:args.show]:
             print(f"  [{arm} {push}] plan {seed}, tick {t}: {card} uid {uid} moved {ours} by ours, {straight} by the "
-                  f"straight push (walk {walk}); the push-out added {out_by}")
+                  f"straight push (walk {walk}), each with its push-out; the straight push's push-out added {out_by}")
             print(f"    replay: battle_at({arm!r}, {push!r}, {seed}, {t + 1}) in bench/stall_throws.py")
 
     show("faults", faults, lambda m: (-(m[0][3] - m[0][4]), m[1], m[2], m[3], m[0][0]))

@@ -1,11 +1,13 @@
 // Linked into the judge's own build of the module in place of src/move/separate_units.cpp: every
-// tick's separation also runs the straight push from the same points, and each mobile unit that our
-// departures move further in the tick (from before its walk, before the buildings' push-out) than
-// the straight push does is written down, with what the push-out adds after, apart.
+// tick's separation also runs the straight push with its own push-out of buildings from the same
+// points, and each mobile unit that our separation, its push-out included, moves further in the
+// tick (from before its walk) than the straight push with its push-out does is written down.
 //
 // KOBRANT_SEPARATION_JUDGE names the file prefix; each process appends to <prefix>.<pid> one line a
-// unit, "tick uid moved_ours moved_straight walk pushed_out", for every unit that either rule moves
-// further than its walk in the tick. Unset, nothing is written.
+// unit, "tick uid moved_ours moved_straight walk pushed_out", the moves at the tick's end and
+// pushed_out what the push-out added to the straight push, for every unit that either rule moves
+// further than its walk in the tick, or that the push-out moves further than that. Unset, nothing
+// is written.
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,10 +36,14 @@ std::FILE* judge_file() {
 }  // namespace
 
 void BattleState::separate_units() {
+  // Ours, as src/move/separate_units.cpp runs it.
+  const auto ours = [&] {
+    if (part_units(true)) hold_straight();
+    push_out_units();
+  };
   std::FILE* out = judge_file();
   if (!out) {
-    part_units(true);
-    push_out_units();
+    ours();
     return;
   }
   const std::size_t n = ents.slot_count();
@@ -45,21 +51,21 @@ void BattleState::separate_units() {
   std::vector<std::vector<EntityId>> let_in(n);
   for (std::uint32_t s = 0; s < n; ++s) let_in[s] = ents.stall_through[s];
   part_units(false);
+  const std::vector<Vec2> parted(ents.pos.begin(), ents.pos.end());
+  push_out_units();
   const std::vector<Vec2> straight(ents.pos.begin(), ents.pos.end());
   for (std::uint32_t s = 0; s < n; ++s) {
     ents.pos[s] = start[s];
     ents.stall_through[s] = let_in[s];
   }
-  part_units(true);
-  const std::vector<Vec2> ours(ents.pos.begin(), ents.pos.end());
-  push_out_units();
+  ours();
   for (std::uint32_t s = 0; s < n; ++s) {
     if (!collide::is_mobile_unit(ents, s) || s >= scratch.pre.size()) continue;
     const Vec2 from = scratch.pre[s];
     const Vec2 walk = s < scratch.path_steps.size() ? scratch.path_steps[s] : Vec2{};
     const std::int64_t walked = std::max<std::int64_t>(isqrt(len2(walk)), ents.speed[s]);
-    const std::int64_t by_ours = isqrt(dist2(from, ours[s])), by_straight = isqrt(dist2(from, straight[s]));
-    const std::int64_t pushed_out = isqrt(dist2(ours[s], ents.pos[s]));
+    const std::int64_t by_ours = isqrt(dist2(from, ents.pos[s])), by_straight = isqrt(dist2(from, straight[s]));
+    const std::int64_t pushed_out = isqrt(dist2(parted[s], straight[s]));
     if (by_ours <= walked && by_straight <= walked && pushed_out <= walked) continue;
     std::fprintf(out, "%u %lld %lld %lld %lld %lld\n", tick,
                  static_cast<long long>(2 * static_cast<std::int64_t>(ents.team_seq[s]) + static_cast<int>(ents.team[s])),

@@ -294,8 +294,10 @@ void BattleState::track_stalls() {
   }
 }
 
-void BattleState::part_units(bool ours) {
+bool BattleState::part_units(bool ours, bool keep_pairs) {
   const std::size_t n = ents.slot_count();
+  if (ours) scratch.parting_start.assign(ents.pos.begin(), ents.pos.end());
+  bool departed = false;
   auto& push = scratch.separation;
   auto& aside = scratch.give_way_aside;
   auto& withheld = scratch.parting_withheld;
@@ -363,6 +365,7 @@ void BattleState::part_units(bool ours) {
           if (const std::int64_t deep = deep_before(); deep > 0) {
             keep = std::max<std::int64_t>(deep - checked_mul(step, std::int64_t{pass} + 1), 0);
             through.emplace_back(i, j);
+            departed = departed || keep > 0;
           }
         }
         const std::int64_t d = q > 0 ? isqrt(q) : 0;
@@ -392,6 +395,7 @@ void BattleState::part_units(bool ours) {
           if (give[i] < 0) give[i] = isqrt(len2(walk(i)));
           const std::int64_t side = std::min(p, give[i]);
           give[i] -= side;
+          departed = departed || side > 0;
           ax = checked_sub(ax, checked_mul(dy, side) / d);
           ay = checked_add(ay, checked_mul(dx, side) / d);
         }
@@ -421,38 +425,61 @@ void BattleState::part_units(bool ours) {
       ents.pos[i] = at;
     }
   }
+  if (!keep_pairs) return departed;
   std::ranges::sort(through);
   const auto [dup, end] = std::ranges::unique(through);
   through.erase(dup, end);
   for (std::uint32_t s = 0; s < n; ++s) ents.stall_through[s].clear();
   for (const auto& [i, j] : through) ents.stall_through[i].push_back(EntityId{j, ents.generation[j]});
+  return departed;
+}
+
+void BattleState::hold_straight() {
+  const std::size_t n = ents.slot_count();
+  auto& ours = scratch.parting_ours;
+  ours.assign(ents.pos.begin(), ents.pos.end());
+  for (std::uint32_t s = 0; s < n; ++s) ents.pos[s] = scratch.parting_start[s];
+  // The pairs a stall let in stay as ours left them: the straight push neither reads nor keeps them.
+  part_units(false, false);
+  const auto walk = [&](std::uint32_t s) {
+    return s < scratch.path_steps.size() ? isqrt(len2(scratch.path_steps[s])) : std::int64_t{0};
+  };
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const Vec2 straight = ents.pos[i];
+    ents.pos[i] = ours[i];
+    if (straight == ours[i]) continue;
+    // Judged where the tick leaves the unit, each point with its own push-out: a step that ours
+    // keeps short of a walk may carry the unit into a building that then throws it out far.
+    const Vec2 from = i < scratch.pre.size() ? scratch.pre[i] : scratch.parting_start[i];
+    if (isqrt(dist2(from, pushed_out(i, ours[i]))) - isqrt(dist2(from, pushed_out(i, straight))) > walk(i))
+      ents.pos[i] = straight;
+  }
+}
+
+Vec2 BattleState::pushed_out(std::uint32_t i, Vec2 p) const {
+  if (!collide::is_mobile_unit(ents, i) || ents.flying[i]) return p;
+  // A guard on its charge is carried by its run to the run's end, through buildings as under the
+  // 16.402 arm: held out of one on its way, it would never arrive and would stand held for good.
+  if (std::ranges::any_of(warps.guards, [&](const GuardRun& r) {
+        return r.guard && !r.arrived && r.guard->index == i && r.guard->generation == ents.generation[i];
+      }))
+    return p;
+  // Buildings are static bodies: a ground troop leaves every footprint it touches at once.
+  const bool red = ents.team[i] == Team::Red;
+  const bool through_own = collide::stalled(ents, i);
+  Vec2 sum{};
+  for (const Obstacle& o : path_rt.obstacles) {
+    if (through_own && collide::own_obstacle(o, red)) continue;
+    if (const auto out = o.footprint.push_out(p, ents.radius[i], red))
+      sum = Vec2::checked_add(sum, Vec2::checked_sub(*out, p));
+  }
+  if (sum == Vec2{}) return p;
+  return collide::water_slide(arena, p, arena.held_inside(Vec2::checked_add(p, sum)));
 }
 
 void BattleState::push_out_units() {
   const std::size_t n = ents.slot_count();
-  // A guard on its charge is carried by its run to the run's end, through buildings as under the
-  // 16.402 arm: held out of one on its way, it would never arrive and would stand held for good.
-  const auto charging = [&](std::uint32_t i) {
-    return std::ranges::any_of(warps.guards, [&](const GuardRun& r) {
-      return r.guard && !r.arrived && r.guard->index == i && r.guard->generation == ents.generation[i];
-    });
-  };
-  // Buildings are static bodies: a ground troop leaves every footprint it touches at once.
-  for (std::uint32_t i = 0; i < n; ++i) {
-    if (!collide::is_mobile_unit(ents, i) || ents.flying[i]) continue;
-    if (!warps.guards.empty() && charging(i)) continue;
-    const Vec2 p = ents.pos[i];
-    const bool red = ents.team[i] == Team::Red;
-    const bool through_own = collide::stalled(ents, i);
-    Vec2 sum{};
-    for (const Obstacle& o : path_rt.obstacles) {
-      if (through_own && collide::own_obstacle(o, red)) continue;
-      if (const auto out = o.footprint.push_out(p, ents.radius[i], red))
-        sum = Vec2::checked_add(sum, Vec2::checked_sub(*out, p));
-    }
-    if (sum == Vec2{}) continue;
-    ents.pos[i] = collide::water_slide(arena, p, arena.held_inside(Vec2::checked_add(p, sum)));
-  }
+  for (std::uint32_t i = 0; i < n; ++i) ents.pos[i] = pushed_out(i, ents.pos[i]);
   rebuild_grid();
 }
 

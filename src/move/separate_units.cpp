@@ -5,7 +5,7 @@
 namespace kobrant {
 
 void BattleState::separate_units() {
-  part_units(true);
+  if (part_units(true)) hold_straight();
   push_out_units();
 }
 

@@ -229,9 +229,16 @@ class BattleState {
   // Separation, then the push out of buildings (src/move/separate_units.cpp). The separation's
   // passes with our departures from the straight push (the slow parting of what a stall let in,
   // the give-way of walkers meeting head-on), or without them, the stall's pass-through kept: the
-  // benches judge the one against the other.
+  // benches judge the one against the other. Whether our departures acted; keep_pairs false leaves
+  // the pairs a stall let in as they were.
   void separate_units();
-  void part_units(bool ours);
+  bool part_units(bool ours, bool keep_pairs = true);
+  // After ours departed: the straight push from the same start, and each unit that ours, its
+  // push-out included, would leave further from where it stood before its walk than the straight
+  // push with its own, by more than its walk, takes the straight push's point.
+  void hold_straight();
+  // Where the push out of buildings puts unit i from point p.
+  Vec2 pushed_out(std::uint32_t i, Vec2 p) const;
   void push_out_units();
   void phase_attack();
   void phase_projectile();

@@ -182,6 +182,10 @@ struct Scratch {
   std::vector<Vec2> give_way_aside;
   // What the slow parting of a pair a stall let in holds back of each unit's straight push in a pass.
   std::vector<Vec2> parting_withheld;
+  // The points the separation started from, and where ours left them, while the straight push is
+  // run again from the same start.
+  std::vector<Vec2> parting_start;
+  std::vector<Vec2> parting_ours;
   // The 2026 planner's arrays.
   path2026::SearchArrays plan2026;
   std::vector<EntityId> thrown;
@@ -304,6 +308,8 @@ struct Scratch {
     give_way.clear();
     give_way_aside.clear();
     parting_withheld.clear();
+    parting_start.clear();
+    parting_ours.clear();
     thrown.clear();
     pass_struck.clear();
     death_spawn_skip.clear();

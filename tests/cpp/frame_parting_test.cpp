@@ -4,7 +4,9 @@
 // their right by no more than a walk, while a pair laid deep is parted straight.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "combat_support.hpp"
 #include "fixed/geometry.hpp"
@@ -341,10 +343,15 @@ TEST(FrameParting, ManyWalkersMeetingOneMoveItAsideNoFurtherThanItsWalk) {
 
 // Our separation against the straight push from the same points (the stall's pass-through kept in
 // both): whatever our rules add, no unit ends further from where it stood before its walk than the
-// straight push puts it by more than its walk. Meetings by the river's bank, where a step aside that
-// ends in the water must not take the push back with it; and a walker leaving a foe it passed through
-// while hogs walk into it from the other side, where holding back the deep pair's push would leave
-// the hogs' pushes alone to carry it off.
+// straight push puts it by more than its walk, both before the buildings' push-out and where the tick
+// leaves it, each with its own push-out. Meetings by the river's bank, where a step aside that ends in
+// the water must not take the push back with it; a walker leaving a foe it passed through while hogs
+// walk into it from the other side, where holding back the deep pair's push would leave the hogs'
+// pushes alone to carry it off; and a Cannon put down on a unit just beside where the straight push
+// leaves it, where our step aside, or the push our slow parting holds back, carries the unit past the
+// footprint's centre and the push-out throws it out the far side: there the straight push holds for
+// that unit, and elsewhere ours is kept (a step aside away from the centre), with the pairs a stall
+// let in as ours leaves them.
 TEST(FrameParting, OurRulesMoveNoUnitFurtherThanTheStraightPushByMoreThanItsWalk) {
   struct Unit {
     Team team;
@@ -354,47 +361,71 @@ TEST(FrameParting, OurRulesMoveNoUnitFurtherThanTheStraightPushByMoreThanItsWalk
   };
   struct Case {
     const char* what;
-    PushModel push;
+    std::vector<PushModel> pushes;
     std::vector<Unit> units;
     bool let_in_first_two = false;
+    std::optional<Vec2> cannon;
   };
+  const std::vector<PushModel> all(std::begin(kPushes), std::end(kPushes));
   const Case cases[] = {
-      {"a Pekka on the bank meeting a Giant", PushModel::SpeedWeighted,
+      {"a Pekka on the bank meeting a Giant", {PushModel::SpeedWeighted, PushModel::EqualSplit},
        {{Team::Red, "Pekka", {317701, 269949}, {-56, -808}}, {Team::Blue, "Giant", {313455, 243242}, {-128, 799}}}},
-      {"the same, equal split", PushModel::EqualSplit,
-       {{Team::Red, "Pekka", {317701, 269949}, {-56, -808}}, {Team::Blue, "Giant", {313455, 243242}, {-128, 799}}}},
-      {"a Knight on the far bank meeting a Knight", PushModel::MassWeighted,
+      {"a Knight on the far bank meeting a Knight", {PushModel::MassWeighted},
        {{Team::Blue, "Knight", {20000, 306040}, {100, 1070}}, {Team::Red, "Knight", {17200, 323950}, {-50, -1075}}}},
-      {"hogs walking into a walker leaving a Giant", PushModel::SpeedWeighted,
+      {"hogs walking into a walker leaving a Giant", {PushModel::SpeedWeighted},
        {{Team::Blue, "ElectroGiant", {278941, 279835}, {0, 0}, true},
         {Team::Red, "Giant", {277867, 279436}, {0, 0}},
         {Team::Red, "RoyalHogs", {264382, 293662}, {1733, -1289}},
         {Team::Red, "RoyalHogs", {277902, 301711}, {90, -2158}}},
        true},
+      {"two Giants meeting head-on at a contact, a Cannon put down just to the right of the Blue one", all,
+       {{Team::Blue, "Giant", {150000, 200000}, {0, 810}}, {Team::Red, "Giant", {150000, 226990}, {0, -810}}},
+       false, Vec2{150600, 200000}},
+      {"the same, the Cannon just to the left of the Blue one", all,
+       {{Team::Blue, "Giant", {150000, 200000}, {0, 810}}, {Team::Red, "Giant", {150000, 226990}, {0, -810}}},
+       false, Vec2{149400, 200000}},
+      {"a Golem leaving a Skeleton it passed into, a Cannon put down just ahead of it", {PushModel::MassWeighted},
+       {{Team::Blue, "Golem", {150000, 200000}, {0, 810}, true}, {Team::Blue, "Skeletons", {150000, 211280}, {0, 0}}},
+       true, Vec2{150000, 200500}},
   };
   for (const Arm& arm : kArms) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << arm.name << ", " << c.what);
-      combat_test::Board b = field(arm, c.push);
-      BattleState& st = *b.st;
-      Entities& e = st.ents;
-      std::vector<std::uint32_t> slots;
-      for (const Unit& u : c.units) slots.push_back(b.put(u.team, u.card, u.at).index);
-      st.scratch.path_steps.assign(e.slot_count(), Vec2{});
-      for (std::size_t k = 0; k < c.units.size(); ++k) {
-        st.scratch.path_steps[slots[k]] = c.units[k].walk;
-        e.stall_leaving[slots[k]] = c.units[k].leaving;
-      }
-      if (c.let_in_first_two) combat_test::let_in(e, slots[0], slots[1]);
-      st.walk_planned(true);
-      BattleState straight = st;
-      straight.part_units(false);
-      st.part_units(true);
-      for (std::size_t k = 0; k < c.units.size(); ++k) {
-        const Unit& u = c.units[k];
-        const std::int64_t by_ours = isqrt(dist2(u.at, e.pos[slots[k]]));
-        const std::int64_t by_straight = isqrt(dist2(u.at, straight.ents.pos[slots[k]]));
-        EXPECT_LE(by_ours - by_straight, isqrt(len2(u.walk))) << u.card;
+      for (const PushModel push : c.pushes) {
+        SCOPED_TRACE(testing::Message() << arm.name << ", " << c.what << ", push model " << static_cast<int>(push));
+        combat_test::Board b = field(arm, push);
+        BattleState& st = *b.st;
+        Entities& e = st.ents;
+        std::vector<std::uint32_t> slots;
+        for (const Unit& u : c.units) slots.push_back(b.put(u.team, u.card, u.at).index);
+        if (c.cannon) b.put(Team::Red, "Cannon", *c.cannon);
+        st.scratch.path_steps.assign(e.slot_count(), Vec2{});
+        for (std::size_t k = 0; k < c.units.size(); ++k) {
+          st.scratch.path_steps[slots[k]] = c.units[k].walk;
+          e.stall_leaving[slots[k]] = c.units[k].leaving;
+        }
+        if (c.let_in_first_two) combat_test::let_in(e, slots[0], slots[1]);
+        st.build_obstacles();
+        st.walk_planned(true);
+        BattleState straight = st, parted = st;
+        straight.part_units(false);
+        parted.part_units(true);
+        const auto further = [&](const BattleState& ours, std::size_t k) {
+          const Vec2 from = c.units[k].at;
+          return isqrt(dist2(from, ours.ents.pos[slots[k]])) - isqrt(dist2(from, straight.ents.pos[slots[k]]));
+        };
+        for (std::size_t k = 0; k < c.units.size(); ++k)
+          EXPECT_LE(further(parted, k), isqrt(len2(c.units[k].walk))) << c.units[k].card << ", before the push-out";
+        straight.push_out_units();
+        BattleState kept = parted;
+        kept.push_out_units();
+        st.separate_units();
+        for (std::size_t k = 0; k < c.units.size(); ++k) {
+          const std::uint32_t s = slots[k];
+          const std::int64_t walk = isqrt(len2(c.units[k].walk));
+          EXPECT_LE(further(st, k), walk) << c.units[k].card << ", at the tick's end";
+          EXPECT_EQ(e.pos[s], further(kept, k) > walk ? straight.ents.pos[s] : kept.ents.pos[s]) << c.units[k].card;
+          EXPECT_EQ(e.stall_through[s], parted.ents.stall_through[s]) << c.units[k].card;
+        }
       }
     }
   }
