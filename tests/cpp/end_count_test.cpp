@@ -121,6 +121,12 @@ TEST(EndCount, Figures) {
   Calib short_game = shipped;
   short_game.overtime_s = 0;
   EXPECT_EQ(earliest_end_tick(short_game), 3600u);
+  // No time at all: the first tick's Judge ends it.
+  short_game.regular_time_s = 0;
+  EXPECT_EQ(earliest_end_tick(short_game), 1u);
+  st = reset_or_die(a, &short_game);
+  EXPECT_EQ(count_of(*st), 1u);
+  EXPECT_EQ(holds_to_the_end(*st, "no time"), 1u);
   // The room holds two drain steps of six towers of the most hitpoints an i32 holds.
   EXPECT_GE(kTiebreakRoom, 12 * tiebreak_drain_ticks(std::numeric_limits<std::int32_t>::max()));
   EXPECT_EQ(tiebreak_drain_ticks(0), 0u);
