@@ -127,6 +127,17 @@ TEST(EndCount, Figures) {
   st = reset_or_die(a, &short_game);
   EXPECT_EQ(count_of(*st), 1u);
   EXPECT_EQ(holds_to_the_end(*st, "no time"), 1u);
+  // Past the exact draw's time: two ticks a drain step of each standing tower, and one more for a
+  // flag still to raise; towers apart drain on the next tick only once the flag is up.
+  a.start_tick = 7000;
+  a.tower_hp = Towers{{4000, 3000, 3000}, {4000, 3000, 2000}};
+  st = reset_or_die(a, &shipped);
+  std::uint64_t steps = 0;
+  for (const std::int32_t hp : {4000, 3000, 3000, 4000, 3000, 2000}) steps += tiebreak_drain_ticks(hp);
+  ASSERT_TRUE(st->overtime);
+  EXPECT_EQ(count_of(*st), 2 * steps);
+  st->overtime = false;
+  EXPECT_EQ(count_of(*st), 2 + 2 * steps);
   // The room holds two drain steps of six towers of the most hitpoints an i32 holds.
   EXPECT_GE(kTiebreakRoom, 12 * tiebreak_drain_ticks(std::numeric_limits<std::int32_t>::max()));
   EXPECT_EQ(tiebreak_drain_ticks(0), 0u);
