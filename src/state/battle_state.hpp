@@ -62,6 +62,9 @@ using PerTeamForms = std::array<std::vector<std::uint8_t>, 2>;
 using PerTeamU32 = std::array<std::uint32_t, 2>;
 using DeflectList = std::vector<std::pair<EntityId, std::uint32_t>>;
 
+// The hitpoints of a side's weakest standing crown tower, live or saved; none when none stands.
+std::optional<std::int32_t> weakest_tower_hp(const TowerIds& towers, const Entities& ents, Team side);
+
 // F(name, type, initial value), in saved order.
 #define KOBRANT_BATTLE_SAVED_FIELDS(F)                                                   \
   F(calib, Calib, Calib{})                                                               \

@@ -97,13 +97,8 @@ std::uint64_t ticks_to_end(const EndCountOf& b) {
       if (id && b.ents.is_live(*id)) steps += tiebreak_drain_ticks(b.ents.hp[id->index]);
   std::uint64_t left = 1 + 2 * steps;
   // Towers already apart drain on the next tick: the tick they take is one of the room's.
-  const auto weakest = [&](std::size_t side) {
-    std::optional<std::int32_t> hp;
-    for (const auto& id : b.towers[side])
-      if (id && b.ents.is_live(*id)) hp = std::min(hp.value_or(b.ents.hp[id->index]), b.ents.hp[id->index]);
-    return hp;
-  };
-  if (n == 0 && weakest(0) != weakest(1)) --left;
+  if (n == 0 && weakest_tower_hp(b.towers, b.ents, Team::Blue) != weakest_tower_hp(b.towers, b.ents, Team::Red))
+    --left;
   return n + left;
 }
 

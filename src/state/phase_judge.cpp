@@ -16,7 +16,7 @@ Outcome by_crowns(std::uint8_t blue, std::uint8_t red) {
 }
 }  // namespace
 
-std::optional<std::int32_t> BattleState::weakest_tower_hp(Team side) const {
+std::optional<std::int32_t> weakest_tower_hp(const TowerIds& towers, const Entities& ents, Team side) {
   std::optional<std::int32_t> out;
   for (const auto& t : towers[side_index(side)]) {
     if (!t || !ents.is_live(*t)) continue;
@@ -24,6 +24,10 @@ std::optional<std::int32_t> BattleState::weakest_tower_hp(Team side) const {
     out = out ? std::min(*out, hp) : hp;
   }
   return out;
+}
+
+std::optional<std::int32_t> BattleState::weakest_tower_hp(Team side) const {
+  return kobrant::weakest_tower_hp(towers, ents, side);
 }
 
 bool BattleState::weakest_towers_level() const { return weakest_tower_hp(Team::Blue) == weakest_tower_hp(Team::Red); }
