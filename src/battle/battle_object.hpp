@@ -111,8 +111,8 @@ class BattleObject {
   // The command phase of a step (results in input order); an accepted command refused when
   // applied is the message of the RuntimeError. Runs no tick.
   std::expected<std::vector<StepResult>, std::string> step_commands(const std::vector<StepCommand>& commands);
-  // Up to `ticks` ticks, stopping once the outcome is decided or a creation counter passes the
-  // step limit; fills `log` with the delayed commands the ticks ran. Touches nothing but the
+  // Up to `ticks` ticks, stopping once the outcome is decided, a creation counter passes the
+  // step limit or the battle no longer counts to its end; fills `log` with the delayed commands the ticks ran. Touches nothing but the
   // battle state and `log`.
   void run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log);
 
@@ -124,6 +124,16 @@ class BattleObject {
   std::optional<std::string> counter_past_limit() const;
   // Puts the kept battle back after a step that passed the limit, and gives the refusal.
   std::string step_refused(std::unique_ptr<BattleState>& kept, const std::string& past);
+
+  // Whether a step of `ticks` ticks could take the battle to a tick from which it no longer
+  // counts to its end: only heals of crown towers past the exact draw, with the clock near its end.
+  bool near_clock_end(std::uint32_t ticks) const;
+  // A copy of the battle, kept through such a step so that it is refused whole; none otherwise.
+  std::unique_ptr<BattleState> keep_near_clock_end(std::uint32_t ticks) const;
+  // "tick {tick} is beyond {bound}, ..." when the battle no longer counts to its end.
+  std::optional<std::string> clock_past_end() const;
+  // Puts the kept battle back after a step that took the battle past its end, and gives the refusal.
+  std::string clock_refused(std::unique_ptr<BattleState>& kept, const std::string& past);
 };
 
 

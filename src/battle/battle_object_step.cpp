@@ -112,12 +112,51 @@ std::string BattleObject::step_refused(std::unique_ptr<BattleState>& kept, const
   return past + ": a battle creates no more units past that count; the battle is as it was before the step";
 }
 
+namespace {
+
+EndCountOf end_count_of(const BattleState& st) {
+  return {st.calib, st.tick, st.overtime, decided(st.outcome), st.towers, st.ents};
+}
+
+std::uint64_t longest_delay(const BattleState& st) {
+  return std::max(st.command_delay_ticks[0], st.command_delay_ticks[1]);
+}
+
+}  // namespace
+
+bool BattleObject::near_clock_end(std::uint32_t ticks) const {
+  if (!state) return false;
+  const std::uint64_t furthest = std::uint64_t{state->tick} + ticks + kLargestCountPastTheDraw;
+  return furthest + longest_delay(*state) > kLastTick;
+}
+
+std::unique_ptr<BattleState> BattleObject::keep_near_clock_end(std::uint32_t ticks) const {
+  if (!near_clock_end(ticks)) return nullptr;
+  return std::make_unique<BattleState>(*state);
+}
+
+std::optional<std::string> BattleObject::clock_past_end() const {
+  if (!state || fits_to_end(end_count_of(*state), longest_delay(*state))) return std::nullopt;
+  const std::uint64_t left = ticks_to_end(end_count_of(*state)) + longest_delay(*state);
+  return "tick " + std::to_string(state->tick) + " is beyond " + std::to_string(kLastTick - std::min(left, kLastTick)) +
+         ", the last tick from which a battle can count to its end";
+}
+
+std::string BattleObject::clock_refused(std::unique_ptr<BattleState>& kept, const std::string& past) {
+  // A copy is kept whenever a heal could take the battle there: one missing is an engine fault.
+  if (!kept) internal_failure("a step took the battle past its end with no copy kept");
+  state = std::move(kept);
+  return past + ": heals of crown towers kept the battle going past its room; the battle is as it was before the step";
+}
+
 void BattleObject::run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log) {
   if (!state) internal_failure("step without a battle");
   BattleState& st = *state;
+  const bool judge_clock = near_clock_end(ticks);
   for (std::uint32_t i = 0; i < ticks; ++i) {
     if (decided(st.outcome)) break;
     if (most_created(st.ents) > kStepCounterLimit) break;
+    if (judge_clock && !fits_to_end(end_count_of(st), longest_delay(st))) break;
     const std::uint32_t t = st.tick;
     st.tick_once();
     for (const CommandRun& run : st.run_log) {

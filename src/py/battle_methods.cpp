@@ -176,6 +176,8 @@ PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint3
   for (const auto& [team, slot, x, y] : commands) list.push_back(StepCommand{team, slot, x, y});
   kobrant::BattleObject& o = core(obj);
   std::unique_ptr<BattleState> kept = o.keep_near_counter_limit();
+  const bool near_clock_end = o.near_clock_end(ticks);
+  if (!kept) kept = o.keep_near_clock_end(ticks);
   auto results = o.step_commands(list);
   if (!results) raise(PyExc_RuntimeError, results.error());
   std::vector<StepCommandRun> log;
@@ -184,6 +186,7 @@ PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint3
     o.run_ticks(ticks, log);
   }
   if (auto past = o.counter_past_limit()) raise(PyExc_RuntimeError, o.step_refused(kept, *past));
+  if (auto past = near_clock_end ? o.clock_past_end() : std::nullopt) raise(PyExc_RuntimeError, o.clock_refused(kept, *past));
   o.step_log = std::move(log);
   const auto& rows = *results;
   return new_list(rows.size(), [&](std::size_t i) {

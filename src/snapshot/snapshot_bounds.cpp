@@ -111,9 +111,9 @@ void ticks_count_to_the_end(const Snapshot& s) {
              std::to_string(room) + ", the longest command delay a battle can count to its end with");
 }
 
-// Tick stamps and counts lie at most half the tie-break's room past the battle's end and a
-// command's delay: the other half is left for what is added to them (a duration, a tick, the
-// hash's one). The tick and the delays were held so that this fits 32 bits.
+// Tick stamps and counts lie at most half the stamps' room past the battle's end and a command's
+// delay: the other half is left for what is added to them (a duration, a tick, the hash's one).
+// The count keeps the whole room past the battle's end, so this and what is added fit 32 bits.
 std::int64_t stamp_limit(const Snapshot& s) {
   const std::uint64_t end = std::max<std::uint64_t>(s.tick, overtime_end_tick(s.calib));
   const std::uint64_t delay = std::max(s.command_delay_ticks[0], s.command_delay_ticks[1]);

@@ -58,18 +58,10 @@ struct Times {
 
 }  // namespace
 
-std::uint64_t earliest_end_tick(const Calib& c) {
-  const Times times(c);
-  const std::uint64_t flag = times.regular_end();
-  if (c.overtime_s <= 0) return flag + 1;
-  if (c.overtime_tiebreak != OvertimeTiebreak::ClientHpDrain) return std::max(times.overtime_end(), flag + 1) + 1;
-  // Started at the exact draw's time with the least towers a battle starts with: two kings of one
-  // hitpoint, level.
-  return std::max(times.exact_draw(), flag + 1) + 1 + 2 * (2 * tiebreak_drain_ticks(1));
-}
+namespace {
 
-std::uint64_t ticks_to_end(const EndCountOf& b) {
-  if (b.decided) return 0;
+// The ticks until the battle is decided.
+std::uint64_t ticks_to_decide(const EndCountOf& b) {
   const Calib& c = b.calib;
   const Times times(c);
   std::uint64_t t = b.tick;
@@ -88,7 +80,7 @@ std::uint64_t ticks_to_end(const EndCountOf& b) {
   // the weakest towers level: a tick that does not drains the lowest tower, unless units broke the
   // level after Upkeep, when the next tick drains. So two ticks a drain step of each live crown
   // tower (a tower's fall can leave the level towers higher) bound what is left. Before the exact
-  // draw the whole room is kept, so that no unit's deed can grow the count.
+  // draw, and from a battle's start, the whole room is kept, so that no unit's deed can grow it.
   const std::uint64_t draw = times.exact_draw();
   if (t < draw) return n + (draw - t) + 1 + kTiebreakRoom;
   std::uint64_t steps = 0;
@@ -96,10 +88,33 @@ std::uint64_t ticks_to_end(const EndCountOf& b) {
     for (const auto& id : side)
       if (id && b.ents.is_live(*id)) steps += tiebreak_drain_ticks(b.ents.hp[id->index]);
   std::uint64_t left = 1 + 2 * steps;
-  // Towers already apart drain on the next tick: the tick they take is one of the room's.
-  if (n == 0 && weakest_tower_hp(b.towers, b.ents, Team::Blue) != weakest_tower_hp(b.towers, b.ents, Team::Red))
+  // Towers already apart drain on the next tick: the tick they take is one of the room's. Fallen
+  // towers apart still take the tick whose Resolve settles them.
+  if (n == 0 && steps > 0 &&
+      weakest_tower_hp(b.towers, b.ents, Team::Blue) != weakest_tower_hp(b.towers, b.ents, Team::Red))
     --left;
+  if (b.start) left = std::max<std::uint64_t>(left, 1 + kTiebreakRoom);
   return n + left;
+}
+
+}  // namespace
+
+std::uint64_t ticks_to_end(const EndCountOf& b) {
+  if (b.decided) return 0;
+  return ticks_to_decide(b) + kTiebreakTicks;
+}
+
+bool fits_to_end(const EndCountOf& b, std::uint64_t delay) {
+  const std::uint64_t left = ticks_to_end(b);
+  return left <= kLastTick - std::min(b.tick, kLastTick) && delay <= kLastTick - b.tick - left;
+}
+
+std::uint64_t earliest_end_tick(const Calib& c) {
+  // Every start counts to the end tick 0 counts to or a later one, whatever its overtime flag;
+  // a start's count does not read the towers.
+  const TowerIds none{};
+  const Entities empty;
+  return ticks_to_end({c, 0, false, false, none, empty, true});
 }
 
 }  // namespace kobrant

@@ -412,8 +412,9 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
     return unexpected(fmt("spawn {} at ({}, {}): {}", bad.name, bad.pos.x, bad.pos.y, done.error().second));
   }
   // The battle must count from its start to its end, and every command it takes on the way must
-  // count to when it runs; the count reads the towers, so it is judged once they stand as asked.
-  const std::uint64_t left = ticks_to_end({c, st->tick, st->overtime, decided(st->outcome), st->towers, st->ents});
+  // count to when it runs; it is judged once the towers stand as asked.
+  const std::uint64_t left =
+      ticks_to_end({c, st->tick, st->overtime, decided(st->outcome), st->towers, st->ents, true});
   if (left > kLastTick - st->tick)
     return unexpected(fmt("start_tick {} is beyond {}, the last tick from which a battle can count to its end",
                           args.start_tick, kLastTick - std::min(left, kLastTick)));

@@ -64,7 +64,7 @@ inline constexpr std::int32_t kLevelLimit = 1'000'000;
 std::expected<void, std::string> judge_level(std::string_view what, std::int64_t level);
 
 // The room a saved tick stamp keeps past the later of its battle's tick and the end of overtime,
-// and as much again for what is added to it: well inside the count's room (below).
+// and as much again for what is added to it: the count (below) keeps it past the battle's end.
 inline constexpr std::uint64_t kTiebreakTicks = std::uint64_t{1} << 26;
 inline constexpr std::uint64_t kLastTick = std::numeric_limits<std::uint32_t>::max();
 // The exact draw of the hp-drain tie-break: the drain start (3350 ms) plus 4000 ms past the end of
@@ -78,7 +78,8 @@ std::uint64_t overtime_end_tick(const Calib& c);
 // The exact count does not: 21 hitpoints drain in 12 ticks, 20 in 20.
 std::uint64_t tiebreak_drain_ticks(std::int64_t hp);
 // The room the count keeps for the tie-break until its exact draw: two ticks a drain step of six
-// crown towers holding the most hitpoints an i32 holds fit inside it.
+// crown towers holding the most hitpoints an i32 holds fit inside it. A battle's start keeps it
+// past the exact draw too, for heals that raise its towers again.
 inline constexpr std::uint64_t kTiebreakRoom = std::uint64_t{1} << 29;
 // What the count of the ticks a battle still needs reads of it, live or saved.
 struct EndCountOf {
@@ -88,12 +89,23 @@ struct EndCountOf {
   bool decided;
   const TowerIds& towers;
   const Entities& ents;
+  // Reset and the command delay judge a battle's start: past the exact draw it keeps the
+  // tie-break's whole room, not the drain of its towers as they stand.
+  bool start = false;
 };
-// The ticks the battle may still step before it is decided: none once it is. Each tick it steps
-// takes at least one off, so a battle whose tick, count and command delay fit 32 bits fits them
-// at every later tick too.
+// The ticks the battle may still step before it is decided, and the stamps' room past that:
+// none once it is decided, and at least one tick more while it is not. Each tick that heals no
+// crown tower takes at least one off, so a battle whose tick, count and command delay fit 32 bits
+// fits them at every later tick too; a heal may add to it, and the step that takes a battle past
+// it is refused whole (`fits_to_end`).
 std::uint64_t ticks_to_end(const EndCountOf& b);
-// The least tick plus count any battle under the calibration starts with.
+// Whether the battle at its tick counts to its end with a command delay of `delay`.
+bool fits_to_end(const EndCountOf& b, std::uint64_t delay);
+// The most the count can be past the exact draw, whatever heals did: a step whose last tick plus
+// this and the delay fits 32 bits cannot take the battle past its end.
+inline constexpr std::uint64_t kLargestCountPastTheDraw = 2 + kTiebreakRoom + kTiebreakTicks;
+// The least tick plus count any battle under the calibration starts with: the count of the battle
+// that ends the soonest, worked as reset works it.
 std::uint64_t earliest_end_tick(const Calib& c);
 
 // The elixir unit (the least common multiple of the two regeneration periods) and the 1x and 2x

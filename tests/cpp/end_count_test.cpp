@@ -20,11 +20,22 @@ std::uint64_t count_of(const BattleState& st) {
   return ticks_to_end({st.calib, st.tick, st.overtime, decided(st.outcome), st.towers, st.ents});
 }
 
-// Steps to the end, holding the count to its promise; the ticks taken.
+// As reset counts the battle at its start.
+std::uint64_t start_count_of(const BattleState& st) {
+  return ticks_to_end({st.calib, st.tick, st.overtime, decided(st.outcome), st.towers, st.ents, true});
+}
+
+// Steps to the end, holding the count to its promises; the ticks taken.
 std::uint64_t holds_to_the_end(BattleState& st, const std::string& what) {
   const std::uint64_t first = st.tick;
   std::uint64_t last = first + count_of(st);
+  const std::uint64_t bound = last;
+  // Reset's count holds the load's: every save of a battle reset takes loads.
+  EXPECT_GE(first + start_count_of(st), last) << what;
   while (!decided(st.outcome)) {
+    // The stamps a tick writes ahead, and what is added to them, fit inside the count.
+    EXPECT_LE(std::max<std::uint64_t>(st.tick, overtime_end_tick(st.calib)) + kTiebreakTicks, st.tick + count_of(st))
+        << what << " at tick " << st.tick;
     st.tick_once();
     const std::uint64_t now = st.tick + count_of(st);
     EXPECT_LE(now, last) << what << " at tick " << st.tick;
@@ -32,6 +43,8 @@ std::uint64_t holds_to_the_end(BattleState& st, const std::string& what) {
     last = now;
   }
   EXPECT_EQ(count_of(st), 0u) << what;
+  // Ended with the stamps' room still ahead of it.
+  EXPECT_LE(st.tick + kTiebreakTicks, bound) << what;
   return st.tick - first;
 }
 
@@ -106,38 +119,72 @@ TEST(EndCount, UnitsFightingThroughTheDrainKeepToIt) {
 
 TEST(EndCount, Figures) {
   const Calib shipped = shipped_calib_clone();
-  // Started at the exact draw's time (307,350 ms of 50 ms ticks) with two kings of one hitpoint:
-  // the tick it is judged in, and two ticks a drain step of each king.
-  EXPECT_EQ(earliest_end_tick(shipped), 6148u + 4);
+  constexpr std::uint64_t R = kTiebreakTicks;
+  // Every start up to the exact draw's time (307,350 ms of 50 ms ticks) counts to the tick it is
+  // judged in and the tie-break's whole room, and the stamps' room past that.
+  EXPECT_EQ(earliest_end_tick(shipped), 6147u + 1 + kTiebreakRoom + R);
   ResetArgs a = plain_args();
   auto st = reset_or_die(a, &shipped);
-  EXPECT_EQ(count_of(*st), 6147u + 1 + kTiebreakRoom);
+  EXPECT_EQ(count_of(*st), 6147u + 1 + kTiebreakRoom + R);
+  EXPECT_EQ(start_count_of(*st), count_of(*st));
   Calib none = shipped;
   none.overtime_tiebreak = OvertimeTiebreak::NoneDraw;
   st = reset_or_die(a, &none);
-  EXPECT_EQ(count_of(*st), 6000u);
+  EXPECT_EQ(count_of(*st), 6000u + R);
   EXPECT_EQ(holds_to_the_end(*st, "no tie-break"), 6000u);
-  EXPECT_EQ(earliest_end_tick(none), 6000u);
+  EXPECT_EQ(earliest_end_tick(none), 6000u + R);
   Calib short_game = shipped;
   short_game.overtime_s = 0;
-  EXPECT_EQ(earliest_end_tick(short_game), 3600u);
+  EXPECT_EQ(earliest_end_tick(short_game), 3600u + R);
   // No time at all: the first tick's Judge ends it.
   short_game.regular_time_s = 0;
-  EXPECT_EQ(earliest_end_tick(short_game), 1u);
+  EXPECT_EQ(earliest_end_tick(short_game), 1u + R);
   st = reset_or_die(a, &short_game);
-  EXPECT_EQ(count_of(*st), 1u);
+  EXPECT_EQ(count_of(*st), 1u + R);
   EXPECT_EQ(holds_to_the_end(*st, "no time"), 1u);
+  // No regular time: the soonest battle is still the one reset starts at tick 0, and a start a
+  // tick later, its flag raised, counts to the same end.
+  Calib overtime_only = shipped;
+  overtime_only.regular_time_s = 0;
+  for (const auto arm : {OvertimeTiebreak::NoneDraw, OvertimeTiebreak::ClientHpDrain}) {
+    overtime_only.overtime_tiebreak = arm;
+    a.start_tick = 0;
+    st = reset_or_die(a, &overtime_only);
+    EXPECT_EQ(earliest_end_tick(overtime_only), count_of(*st));
+    a.start_tick = 1;
+    st = reset_or_die(a, &overtime_only);
+    ASSERT_TRUE(st->overtime);
+    EXPECT_EQ(earliest_end_tick(overtime_only), 1 + start_count_of(*st));
+  }
   // Past the exact draw's time: two ticks a drain step of each standing tower, and one more for a
-  // flag still to raise; towers apart drain on the next tick only once the flag is up.
+  // flag still to raise; towers apart drain on the next tick only once the flag is up. A start
+  // keeps the tie-break's whole room instead, for heals.
   a.start_tick = 7000;
   a.tower_hp = Towers{{4000, 3000, 3000}, {4000, 3000, 2000}};
   st = reset_or_die(a, &shipped);
   std::uint64_t steps = 0;
   for (const std::int32_t hp : {4000, 3000, 3000, 4000, 3000, 2000}) steps += tiebreak_drain_ticks(hp);
   ASSERT_TRUE(st->overtime);
-  EXPECT_EQ(count_of(*st), 2 * steps);
+  EXPECT_EQ(count_of(*st), 2 * steps + R);
+  EXPECT_EQ(start_count_of(*st), 1 + kTiebreakRoom + R);
   st->overtime = false;
-  EXPECT_EQ(count_of(*st), 2 + 2 * steps);
+  EXPECT_EQ(count_of(*st), 2 + 2 * steps + R);
+  // Fallen kings apart, the flag up: the tick whose Resolve settles them is still to come.
+  a.tower_hp = Towers{{5, 0, 0}, {6, 0, 0}};
+  st = reset_or_die(a, &shipped);
+  st->ents.hp[st->towers[0][0]->index] = 0;
+  st->ents.hp[st->towers[1][0]->index] = -3;
+  EXPECT_EQ(count_of(*st), 1 + R);
+  EXPECT_EQ(holds_to_the_end(*st, "fallen kings"), 1u);
+  // The most a count can be past the exact draw, whatever heals raised: the step's guard reads it.
+  a.tower_hp.reset();
+  st = reset_or_die(a, &shipped);
+  for (auto& side : st->towers)
+    for (auto& id : side)
+      if (id) st->ents.hp[id->index] = std::numeric_limits<std::int32_t>::max();
+  st->overtime = false;
+  EXPECT_LE(count_of(*st), kLargestCountPastTheDraw);
+  EXPECT_LE(start_count_of(*st), kLargestCountPastTheDraw);
   // The room holds two drain steps of six towers of the most hitpoints an i32 holds.
   EXPECT_GE(kTiebreakRoom, 12 * tiebreak_drain_ticks(std::numeric_limits<std::int32_t>::max()));
   EXPECT_EQ(tiebreak_drain_ticks(0), 0u);
@@ -147,6 +194,56 @@ TEST(EndCount, Figures) {
     EXPECT_LE(tiebreak_drain_ticks(hp - 1), tiebreak_drain_ticks(hp)) << hp;
     EXPECT_LE(tiebreak_drain_ticks(hp - BattleState::tiebreak_drain_step(hp)) + 1, tiebreak_drain_ticks(hp)) << hp;
   }
+}
+
+// Heals may raise the count past what is left of the clock; the step that would take the battle
+// there is refused whole, the battle put back as it was.
+TEST(EndCount, AStepPastTheBattlesCountIsRefusedWhole) {
+  auto built = BattleObject::build(
+      BattleBuildArgs{std::vector<std::string>{"Knight", "Archer"}, {{{0, 1, 2}, {0, 1, 2}}}});
+  ASSERT_TRUE(built.has_value());
+  BattleObject& obj = *built;
+  ResetArgs a = plain_args();
+  a.decks = {{0, 1}, {0, 1}};
+  a.start_tick = 7000;
+  a.tower_hp = Towers{{4000, 3000, 3000}, {4000, 3000, 2000}};
+  ASSERT_TRUE(obj.reset(a).has_value());
+  EXPECT_FALSE(obj.near_clock_end(1'000'000));
+  EXPECT_EQ(obj.keep_near_clock_end(1'000'000), nullptr);
+  // A command delay brings the clock's end nearer.
+  const std::uint32_t far = static_cast<std::uint32_t>(kLastTick - obj.state->tick - kLargestCountPastTheDraw);
+  obj.state->command_delay_ticks = {0, far - 1};
+  EXPECT_FALSE(obj.near_clock_end(1));
+  obj.state->command_delay_ticks = {0, far};
+  EXPECT_TRUE(obj.near_clock_end(1));
+  obj.state->command_delay_ticks = {0, 0};
+  // At the load's own bound, which is where the clock's end is nearest.
+  obj.state->tick = static_cast<std::uint32_t>(kLastTick - count_of(*obj.state));
+  const std::uint32_t tick = obj.state->tick;
+  EXPECT_FALSE(obj.clock_past_end());
+  // A tick of command delay is more than is left.
+  obj.state->command_delay_ticks = {1, 0};
+  EXPECT_TRUE(obj.clock_past_end());
+  obj.state->command_delay_ticks = {0, 0};
+  ASSERT_TRUE(obj.near_clock_end(1));
+  std::unique_ptr<BattleState> kept = obj.keep_near_clock_end(1);
+  ASSERT_NE(kept, nullptr);
+  const std::string before = obj.state->save();
+  // As a heal of the tick would leave it: a crown tower higher than the clock leaves room for.
+  obj.state->ents.hp[obj.state->towers[1][2]->index] += 500;
+  std::vector<StepCommandRun> log;
+  obj.run_ticks(5, log);
+  EXPECT_EQ(obj.state->tick, tick) << "a battle past its count steps no further";
+  const auto past = obj.clock_past_end();
+  ASSERT_TRUE(past.has_value());
+  EXPECT_EQ(past->rfind("tick " + std::to_string(tick) + " is beyond ", 0), 0u) << *past;
+  const std::string why = obj.clock_refused(kept, *past);
+  EXPECT_NE(why.find("the battle is as it was before the step"), std::string::npos) << why;
+  EXPECT_EQ(obj.state->save(), before);
+  // Without the heal the same battle steps on from its bound to its end.
+  obj.run_ticks(100'000, log);
+  EXPECT_TRUE(decided(obj.state->outcome));
+  EXPECT_FALSE(obj.clock_past_end());
 }
 
 }  // namespace

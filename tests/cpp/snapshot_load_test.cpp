@@ -587,8 +587,9 @@ TEST(SnapshotLoad, NumbersOutsideTheBattlesBoundsAreRefused) {
        "snapshot: calib.hand_refill_ms[1] = -1 is outside 0 to 600000"},
       {"mana unit", [](Snapshot& s) { s.mana_unit = 0; }, "snapshot: mana_unit 0 is not the 28000 its calibration gives"},
       {"mana rate", [](Snapshot& s) { s.mana_rate[1] += 1; }, "snapshot: mana_rate[1] "},
-      // Past the last start tick, a battle that goes on is held to what its tie-break still needs.
-      {"tick", [](Snapshot& s) { s.tick = 4294967295u; }, "snapshot: tick 4294967295 is beyond 42949"},
+      // Past the last start tick, a battle that goes on is held to what its tie-break still needs
+      // and the stamps' room past it.
+      {"tick", [](Snapshot& s) { s.tick = 4294967295u; }, "snapshot: tick 4294967295 is beyond 42278"},
       {"delay", [](Snapshot& s) { s.command_delay_ticks[1] = 4227858431u; }, "snapshot: command_delay_ticks[1] 4227858431 is beyond "},
       {"level", [](Snapshot& s) { s.card_level[0] = 1000000000; },
        "snapshot: card_level[0] 1000000000 is outside -1000000 to 1000000"},

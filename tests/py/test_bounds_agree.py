@@ -15,8 +15,9 @@ from test_snapshot import loads_unless, rehashed
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 I32 = 2**31 - 1
 LAST_TICK = 2**32 - 1
-# The last tick a reset may start at with no command delay: the tie-break's room short of the end.
-LATEST = LAST_TICK - 2**26
+# The last tick a reset may start at past the exact draw's time with no command delay: the
+# tie-break's whole room, kept for heals, and the stamps' room short of the end.
+LATEST = LAST_TICK - 1 - 2**29 - 2**26
 
 
 def red_princess():
@@ -74,7 +75,8 @@ def drained_past_the_last_start(ticks):
 
 @pytest.mark.parametrize("tick, refused", [
     (LATEST + 10, False),
-    (LAST_TICK - 20, True),  # the drain of a 2000-hitpoint tower takes more ticks than are left
+    (LAST_TICK - 2**26, True),  # the stamps' room is left, the drain's ticks are not
+    (LAST_TICK - 20, True),
     (LAST_TICK, True),
 ])
 def test_a_save_past_the_last_start_tick_is_held_to_the_ticks_its_tie_break_needs(tick, refused):
@@ -148,6 +150,25 @@ def test_a_battle_loaded_at_the_last_tick_it_loads_at_steps_and_saves_to_its_end
             to_its_end(loaded, TICK_NAMES)
 
 
+@pytest.mark.parametrize("back, delay", [(0, 0), (1000, 1000), (1000, 0)])
+def test_a_stamp_the_load_takes_at_its_bound_leaves_room_for_what_is_added_to_it(back, delay):
+    """The count keeps the stamps' room past the battle's end: the latest stamp the load takes at
+    its last tick, and as much again added to it, fit 32 bits."""
+    b = kobrant.Battle(TICK_NAMES, SLOTS)
+    b.reset(1, [[0, 1, 2, 3], [0, 1, 2, 3]], 0, LATEST, None, UNEVEN, [])
+    doc = json.loads(b.save())
+    doc["tick"] = LAST_TICK
+    with pytest.raises(ValueError) as refused:
+        b.load(rehashed(b, doc))
+    doc["tick"], doc["command_delay_ticks"] = bound_of(refused) - back, [0, delay]
+    doc["ents"]["spawn_tick"][0] = LAST_TICK
+    with pytest.raises(ValueError) as refused:
+        b.load(rehashed(b, doc))
+    latest = int(re.match(r"^snapshot: ents\.spawn_tick \d+ is outside 0 to (\d+)$", str(refused.value)).group(1))
+    assert latest >= doc["tick"] + delay
+    assert latest + (latest - doc["tick"] - delay) <= LAST_TICK
+
+
 # --- what reset and the command delay take ---------------------------------------------------------
 
 SHORT = {"match.REGULAR_TIME_S": "3", "match.OVERTIME_S": "2"}
@@ -170,23 +191,22 @@ def test_what_reset_takes_with_its_command_delay_steps_and_saves_to_the_end(over
     deck = [0, 1, 2, 3]
     if start == "zero":
         start_tick = 0
-        # The longest delay the object takes, then the longest the battle from tick 0 takes.
-        limit = int(re.search(r"is beyond (\d+),", refusal_of(b.set_command_delay_ticks, 2**32 - 1, 0)).group(1))
-        b.set_command_delay_ticks(limit, 0)
-        delay = int(DELAY_REFUSED.match(refusal_of(b.reset, 1, [deck, deck], 0, 0, None, tower_hp, [])).group(2))
+        # The longest delay the object takes: a battle from tick 0 counts to the end of the one that
+        # ends the soonest, so it takes that delay too, and the object no more.
+        delay = int(re.search(r"is beyond (\d+),", refusal_of(b.set_command_delay_ticks, 2**32 - 1, 0)).group(1))
+        refusal_of(b.set_command_delay_ticks, delay + 1, 0)
     else:
         # The last start tick reset takes with a delay of one tick: one short of the last it takes
-        # with none, since past the exact draw's time the count reads only the towers.
+        # with none, since past the exact draw's time a start's count is the same at every tick.
         delay = 1
         b.set_command_delay_ticks(delay, 0)
         start_tick = int(START_REFUSED.match(refusal_of(b.reset, 1, [deck, deck], 0, 2**32 - 1, None, tower_hp,
                                                         [])).group(1)) - delay
         assert DELAY_REFUSED.match(refusal_of(b.reset, 1, [deck, deck], 0, start_tick + 1, None, tower_hp, []))
+        b.set_command_delay_ticks(delay + 1, 0)
+        refusal_of(b.reset, 1, [deck, deck], 0, start_tick, None, tower_hp, [])
     b.set_command_delay_ticks(delay, 0)
     refusal_of(b.set_command_delay_ticks, 2**32 - 1, 0)
-    b.set_command_delay_ticks(delay + 1, 0)
-    refusal_of(b.reset, 1, [deck, deck], 0, start_tick, None, tower_hp, [])
-    b.set_command_delay_ticks(delay, 0)
     b.reset(1, [deck, deck], 0, start_tick, None, tower_hp, [])
     if start == "zero":
         # A play under the delay, then on to the last ticks before the end: every one of them saves

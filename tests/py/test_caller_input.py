@@ -181,8 +181,9 @@ def test_a_start_tick_the_battle_cannot_count_from_is_refused():
     b = started()
     m = BEYOND.match(refusal(b.reset, 1, [DECK, DECK], 0, 2**32 - 1, None, None, []))
     limit = int(m.group(2))
-    # Past the exact draw's time the count is the tie-break's drain of the towers as they stand.
-    assert 2**32 - 1 - 2000 < limit < 2**32 - 1
+    # Past the exact draw's time a start keeps the tie-break's whole room, for heals, and the
+    # stamps' room past it.
+    assert limit == 2**32 - 1 - (1 + 2**29 + 2**26)
     unchanged(b, b.reset, 1, [DECK, DECK], 0, limit + 1, None, None, [], match=r"^start_tick %d is beyond %d," % (
         limit + 1, limit))
     b.reset(1, [DECK, DECK], 0, limit, None, None, [])
@@ -192,32 +193,31 @@ def test_a_start_tick_the_battle_cannot_count_from_is_refused():
 
 def test_a_command_delay_is_judged_by_the_battle_it_is_for():
     b = started()
-    # The battle that could end the soonest: started at the exact draw's time with two kings of one
-    # hitpoint, it ends on its first tick, and counts two ticks a drain step of each king.
+    # The battle that could end the soonest: any start up to the exact draw's time counts to the
+    # tick it is judged in, the tie-break's whole room and the stamps' room past it.
     draw = (180 + 120) * 1000 // 50 + 7350 // 50
-    end = draw + 1 + 4
+    end = draw + 1 + 2**29 + 2**26
     unchanged(b, b.set_command_delay_ticks, 2**32 - 1, 0,
               match=f"^blue 4294967295 is beyond {2**32 - 1 - end}, the longest command delay a battle can")
     b.set_command_delay_ticks(0, 2**32 - 1 - end)
     assert b.command_delay_ticks() == (0, 2**32 - 1 - end)
-    # That battle takes it, and no later start does.
+    # Battles from the start and from the exact draw take it, and no later start does, whatever
+    # its towers.
     kings = [[1, 0, 0], [1, 0, 0]]
-    unchanged(b, b.reset, 1, [DECK, DECK], 0, draw + 1, None, kings, [], match=r"^red command delay ")
+    for towers in (kings, None):
+        m = LONGEST.match(refusal(b.reset, 1, [DECK, DECK], 0, draw + 1, None, towers, []))
+        assert m and m.groups() == ("red", str(2**32 - 1 - end), str(2**32 - 2 - end), str(draw + 1))
     b.reset(1, [DECK, DECK], 0, draw, None, kings, [])
     b.step([], 1)
     assert json.loads(b.state_json())["game_over"]
-    # A battle from the start keeps the whole room of the tie-break: it takes a shorter delay, and
-    # names the longest it takes.
-    m = LONGEST.match(refusal(b.reset, 1, [DECK, DECK], 0, 0, None, None, []))
-    assert m and m.group(1) == "red" and m.group(4) == "0"
-    longest = int(m.group(3))
-    assert longest == 2**32 - 1 - (draw + 1) - 2**29
-    b.set_command_delay_ticks(0, longest)
     b.reset(1, [DECK, DECK], 0, 0, None, None, [])
     b.step([], 100)
     (result,) = b.step([(1, 0, 162000, 476000)], 0)
     assert result[1] == 0
     b.step([], 100)
+    # One tick more is refused by the object, naming the longest it takes.
+    unchanged(b, b.set_command_delay_ticks, 0, 2**32 - end,
+              match=f"^red {2**32 - end} is beyond {2**32 - 1 - end}, the longest command delay a battle can")
 
 
 # --- queries ------------------------------------------------------------------------------------
