@@ -186,7 +186,8 @@ PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint3
     o.run_ticks(ticks, log);
   }
   if (auto past = o.counter_past_limit()) raise(PyExc_RuntimeError, o.step_refused(kept, *past));
-  if (auto past = near_clock_end ? o.clock_past_end() : std::nullopt) raise(PyExc_RuntimeError, o.clock_refused(kept, *past));
+  if (near_clock_end)
+    if (auto past = o.clock_past_end()) raise(PyExc_RuntimeError, o.clock_refused(kept, *past));
   o.step_log = std::move(log);
   const auto& rows = *results;
   return new_list(rows.size(), [&](std::size_t i) {
