@@ -126,7 +126,7 @@ class BattleObject {
   std::string step_refused(std::unique_ptr<BattleState>& kept, const std::string& past);
 
   // Whether a step of `ticks` ticks could take the battle to a tick from which it no longer
-  // counts to its end: only heals of crown towers past the exact draw, with the clock near its end.
+  // counts to its end: only heals of crown towers can, with the clock near its end.
   bool near_clock_end(std::uint32_t ticks) const;
   // A copy of the battle, kept through such a step so that it is refused whole; none otherwise.
   std::unique_ptr<BattleState> keep_near_clock_end(std::uint32_t ticks) const;

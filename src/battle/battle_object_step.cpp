@@ -126,8 +126,8 @@ std::uint64_t longest_delay(const BattleState& st) {
 
 bool BattleObject::near_clock_end(std::uint32_t ticks) const {
   if (!state) return false;
-  const std::uint64_t furthest = std::uint64_t{state->tick} + ticks + kLargestCountPastTheDraw;
-  return furthest + longest_delay(*state) > kLastTick;
+  const std::uint64_t furthest = std::max(std::uint64_t{state->tick} + ticks, exact_draw_tick(state->calib));
+  return furthest + kLargestCount + longest_delay(*state) > kLastTick;
 }
 
 std::unique_ptr<BattleState> BattleObject::keep_near_clock_end(std::uint32_t ticks) const {

@@ -58,10 +58,8 @@ struct Times {
 
 }  // namespace
 
-namespace {
-
-// The ticks until the battle is decided.
-std::uint64_t ticks_to_decide(const EndCountOf& b) {
+std::uint64_t ticks_to_end(const EndCountOf& b) {
+  if (b.decided) return 0;
   const Calib& c = b.calib;
   const Times times(c);
   std::uint64_t t = b.tick;
@@ -71,37 +69,32 @@ std::uint64_t ticks_to_decide(const EndCountOf& b) {
     // which only the next tick plays under.
     const std::uint64_t flag = std::max(times.regular_end(), t);
     n = flag - t + 1;
-    if (c.overtime_s <= 0) return n;
+    if (c.overtime_s <= 0) return n + kTiebreakTicks;
     t = flag + 1;
   }
   if (c.overtime_tiebreak != OvertimeTiebreak::ClientHpDrain)
-    return n + std::max(times.overtime_end(), t) - t + 1;
+    return n + std::max(times.overtime_end(), t) - t + 1 + kTiebreakTicks;
   // Under the drain the battle waits for the exact draw, then ends on the first Judge that finds
   // the weakest towers level: a tick that does not drains the lowest tower, unless units broke the
   // level after Upkeep, when the next tick drains. So two ticks a drain step of each live crown
-  // tower (a tower's fall can leave the level towers higher) bound what is left. Before the exact
-  // draw, and from a battle's start, the whole room is kept, so that no unit's deed can grow it.
-  const std::uint64_t draw = times.exact_draw();
-  if (t < draw) return n + (draw - t) + 1 + kTiebreakRoom;
+  // tower (a tower's fall can leave the level towers higher) bound what is left, and the stamps'
+  // room follows. Before the exact draw, and from a battle's start, the tie-break's whole room is
+  // kept where that is more, so that no unit's deed can grow the count.
   std::uint64_t steps = 0;
   for (const auto& side : b.towers)
     for (const auto& id : side)
       if (id && b.ents.is_live(*id)) steps += tiebreak_drain_ticks(b.ents.hp[id->index]);
+  const std::uint64_t whole = std::max(kTiebreakRoom, 2 * steps + kTiebreakTicks);
+  const std::uint64_t draw = times.exact_draw();
+  if (t < draw) return n + (draw - t) + 1 + whole;
+  if (b.start) return n + 1 + whole;
   std::uint64_t left = 1 + 2 * steps;
   // Towers already apart drain on the next tick: the tick they take is one of the room's. Fallen
   // towers apart still take the tick whose Resolve settles them.
   if (n == 0 && steps > 0 &&
       weakest_tower_hp(b.towers, b.ents, Team::Blue) != weakest_tower_hp(b.towers, b.ents, Team::Red))
     --left;
-  if (b.start) left = std::max<std::uint64_t>(left, 1 + kTiebreakRoom);
-  return n + left;
-}
-
-}  // namespace
-
-std::uint64_t ticks_to_end(const EndCountOf& b) {
-  if (b.decided) return 0;
-  return ticks_to_decide(b) + kTiebreakTicks;
+  return n + left + kTiebreakTicks;
 }
 
 bool fits_to_end(const EndCountOf& b, std::uint64_t delay) {
@@ -109,9 +102,11 @@ bool fits_to_end(const EndCountOf& b, std::uint64_t delay) {
   return left <= kLastTick - std::min(b.tick, kLastTick) && delay <= kLastTick - b.tick - left;
 }
 
+std::uint64_t exact_draw_tick(const Calib& c) { return Times(c).exact_draw(); }
+
 std::uint64_t earliest_end_tick(const Calib& c) {
   // Every start counts to the end tick 0 counts to or a later one, whatever its overtime flag;
-  // a start's count does not read the towers.
+  // the fewer the towers, the sooner.
   const TowerIds none{};
   const Entities empty;
   return ticks_to_end({c, 0, false, false, none, empty, true});

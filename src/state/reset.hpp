@@ -93,17 +93,21 @@ struct EndCountOf {
   // tie-break's whole room, not the drain of its towers as they stand.
   bool start = false;
 };
-// The ticks the battle may still step before it is decided, and the stamps' room past that:
-// none once it is decided, and at least one tick more while it is not. Each tick that heals no
-// crown tower takes at least one off, so a battle whose tick, count and command delay fit 32 bits
-// fits them at every later tick too; a heal may add to it, and the step that takes a battle past
-// it is refused whole (`fits_to_end`).
+// The ticks the battle may still step before it is decided, and past them the stamps' room
+// (kTiebreakTicks) or, up to the exact draw, the tie-break's whole room where that is more: none
+// once it is decided, and at least one tick more while it is not. Each tick that heals no crown
+// tower takes at least one off, so a battle whose tick, count and command delay fit 32 bits fits
+// them at every later tick too; a heal may add to it, and the step that takes a battle past it is
+// refused whole (`fits_to_end`).
 std::uint64_t ticks_to_end(const EndCountOf& b);
 // Whether the battle at its tick counts to its end with a command delay of `delay`.
 bool fits_to_end(const EndCountOf& b, std::uint64_t delay);
-// The most the count can be past the exact draw, whatever heals did: a step whose last tick plus
-// this and the delay fits 32 bits cannot take the battle past its end.
-inline constexpr std::uint64_t kLargestCountPastTheDraw = 2 + kTiebreakRoom + kTiebreakTicks;
+// The most the count can be past the later of its tick and the exact draw, whatever heals raised:
+// a step whose last tick, or the exact draw, plus this and the delay fits 32 bits cannot take the
+// battle past its end.
+inline constexpr std::uint64_t kLargestCount = 2 + kTiebreakRoom + kTiebreakTicks;
+// The first tick at or past the exact draw's time.
+std::uint64_t exact_draw_tick(const Calib& c);
 // The least tick plus count any battle under the calibration starts with: the count of the battle
 // that ends the soonest, worked as reset works it.
 std::uint64_t earliest_end_tick(const Calib& c);

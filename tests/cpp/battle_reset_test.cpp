@@ -308,7 +308,7 @@ TEST(BattleReset, RefusalsInOrder) {
       {"tower level far off", [](ResetArgs& a) { a.tower_levels = std::vector<std::int32_t>{11, 1'000'001}; },
        "tower_levels[1] 1000001 is outside -1000000 to 1000000"},
       {"start tick", [](ResetArgs& a) { a.start_tick = 0xFFFFFFFF; },
-       "start_tick 4294967295 is beyond 3690987518, the last tick from which a battle can count to its end"},
+       "start_tick 4294967295 is beyond 3758096382, the last tick from which a battle can count to its end"},
       {"towers before start tick", [](ResetArgs& a) { a.start_tick = 0xFFFFFFFF; a.tower_levels = std::vector<std::int32_t>{0, 0}; },
        "tower level 0 is not a level"},
       {"elixir", [](ResetArgs& a) { a.elixir_milli = std::vector<std::int64_t>{1}; }, "elixir_milli must have two entries"},

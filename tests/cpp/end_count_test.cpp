@@ -121,11 +121,12 @@ TEST(EndCount, Figures) {
   const Calib shipped = shipped_calib_clone();
   constexpr std::uint64_t R = kTiebreakTicks;
   // Every start up to the exact draw's time (307,350 ms of 50 ms ticks) counts to the tick it is
-  // judged in and the tie-break's whole room, and the stamps' room past that.
-  EXPECT_EQ(earliest_end_tick(shipped), 6147u + 1 + kTiebreakRoom + R);
+  // judged in and the tie-break's whole room, which holds the stamps' room past the drain.
+  EXPECT_EQ(exact_draw_tick(shipped), 6147u);
+  EXPECT_EQ(earliest_end_tick(shipped), 6147u + 1 + kTiebreakRoom);
   ResetArgs a = plain_args();
   auto st = reset_or_die(a, &shipped);
-  EXPECT_EQ(count_of(*st), 6147u + 1 + kTiebreakRoom + R);
+  EXPECT_EQ(count_of(*st), 6147u + 1 + kTiebreakRoom);
   EXPECT_EQ(start_count_of(*st), count_of(*st));
   Calib none = shipped;
   none.overtime_tiebreak = OvertimeTiebreak::NoneDraw;
@@ -166,7 +167,7 @@ TEST(EndCount, Figures) {
   for (const std::int32_t hp : {4000, 3000, 3000, 4000, 3000, 2000}) steps += tiebreak_drain_ticks(hp);
   ASSERT_TRUE(st->overtime);
   EXPECT_EQ(count_of(*st), 2 * steps + R);
-  EXPECT_EQ(start_count_of(*st), 1 + kTiebreakRoom + R);
+  EXPECT_EQ(start_count_of(*st), 1 + kTiebreakRoom);
   st->overtime = false;
   EXPECT_EQ(count_of(*st), 2 + 2 * steps + R);
   // Fallen kings apart, the flag up: the tick whose Resolve settles them is still to come.
@@ -176,15 +177,24 @@ TEST(EndCount, Figures) {
   st->ents.hp[st->towers[1][0]->index] = -3;
   EXPECT_EQ(count_of(*st), 1 + R);
   EXPECT_EQ(holds_to_the_end(*st, "fallen kings"), 1u);
-  // The most a count can be past the exact draw, whatever heals raised: the step's guard reads it.
-  a.tower_hp.reset();
-  st = reset_or_die(a, &shipped);
-  for (auto& side : st->towers)
-    for (auto& id : side)
-      if (id) st->ents.hp[id->index] = std::numeric_limits<std::int32_t>::max();
-  st->overtime = false;
-  EXPECT_LE(count_of(*st), kLargestCountPastTheDraw);
-  EXPECT_LE(start_count_of(*st), kLargestCountPastTheDraw);
+  // The most a count can be past the later of its tick and the exact draw, whatever heals raised:
+  // the step's guard reads it. Towers whose drain leaves no stamps' room in the tie-break's room
+  // count it past the drain from the start too.
+  constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+  a.tower_hp = Towers{{most, most, most}, {most, most, most}};
+  const std::uint64_t whole = 12 * tiebreak_drain_ticks(most) + R;
+  ASSERT_GT(whole, kTiebreakRoom);
+  for (const std::uint32_t start : {0u, 6146u, 7000u}) {
+    a.start_tick = start;
+    st = reset_or_die(a, &shipped);
+    const std::uint64_t later = std::max<std::uint64_t>(start, 6147);
+    EXPECT_EQ(start + start_count_of(*st), later + 1 + whole) << start;
+    for (const bool flag : {true, false}) {
+      st->overtime = flag && start > 3600;
+      EXPECT_LE(start + count_of(*st), later + kLargestCount) << start;
+      EXPECT_LE(start + start_count_of(*st), later + kLargestCount) << start;
+    }
+  }
   // The room holds two drain steps of six towers of the most hitpoints an i32 holds.
   EXPECT_GE(kTiebreakRoom, 12 * tiebreak_drain_ticks(std::numeric_limits<std::int32_t>::max()));
   EXPECT_EQ(tiebreak_drain_ticks(0), 0u);
@@ -211,15 +221,24 @@ TEST(EndCount, AStepPastTheBattlesCountIsRefusedWhole) {
   EXPECT_FALSE(obj.near_clock_end(1'000'000));
   EXPECT_EQ(obj.keep_near_clock_end(1'000'000), nullptr);
   // A command delay brings the clock's end nearer.
-  const std::uint32_t far = static_cast<std::uint32_t>(kLastTick - obj.state->tick - kLargestCountPastTheDraw);
+  const std::uint32_t far = static_cast<std::uint32_t>(kLastTick - obj.state->tick - kLargestCount);
   obj.state->command_delay_ticks = {0, far - 1};
   EXPECT_FALSE(obj.near_clock_end(1));
   obj.state->command_delay_ticks = {0, far};
   EXPECT_TRUE(obj.near_clock_end(1));
+  // Before the exact draw, from the draw on: heals may raise the count once the drain reads it.
+  const std::uint32_t tick = obj.state->tick;
+  obj.state->tick = 100;
+  const auto from_draw = static_cast<std::uint32_t>(kLastTick - exact_draw_tick(obj.state->calib) - kLargestCount);
+  obj.state->command_delay_ticks = {from_draw + 1, 0};
+  EXPECT_TRUE(obj.near_clock_end(1));
+  obj.state->command_delay_ticks = {from_draw, 0};
+  EXPECT_FALSE(obj.near_clock_end(1));
+  obj.state->tick = tick;
   obj.state->command_delay_ticks = {0, 0};
   // At the load's own bound, which is where the clock's end is nearest.
   obj.state->tick = static_cast<std::uint32_t>(kLastTick - count_of(*obj.state));
-  const std::uint32_t tick = obj.state->tick;
+  const std::uint32_t bound = obj.state->tick;
   EXPECT_FALSE(obj.clock_past_end());
   // A tick of command delay is more than is left.
   obj.state->command_delay_ticks = {1, 0};
@@ -233,10 +252,10 @@ TEST(EndCount, AStepPastTheBattlesCountIsRefusedWhole) {
   obj.state->ents.hp[obj.state->towers[1][2]->index] += 500;
   std::vector<StepCommandRun> log;
   obj.run_ticks(5, log);
-  EXPECT_EQ(obj.state->tick, tick) << "a battle past its count steps no further";
+  EXPECT_EQ(obj.state->tick, bound) << "a battle past its count steps no further";
   const auto past = obj.clock_past_end();
   ASSERT_TRUE(past.has_value());
-  EXPECT_EQ(past->rfind("tick " + std::to_string(tick) + " is beyond ", 0), 0u) << *past;
+  EXPECT_EQ(past->rfind("tick " + std::to_string(bound) + " is beyond ", 0), 0u) << *past;
   const std::string why = obj.clock_refused(kept, *past);
   EXPECT_NE(why.find("the battle is as it was before the step"), std::string::npos) << why;
   EXPECT_EQ(obj.state->save(), before);

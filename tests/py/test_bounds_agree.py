@@ -16,8 +16,8 @@ SLOTS = [[0, 1, 2], [0, 1, 2]]
 I32 = 2**31 - 1
 LAST_TICK = 2**32 - 1
 # The last tick a reset may start at past the exact draw's time with no command delay: the
-# tie-break's whole room, kept for heals, and the stamps' room short of the end.
-LATEST = LAST_TICK - 1 - 2**29 - 2**26
+# tie-break's whole room, kept for heals, short of the end.
+LATEST = LAST_TICK - 1 - 2**29
 
 
 def red_princess():

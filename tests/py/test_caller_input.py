@@ -181,9 +181,8 @@ def test_a_start_tick_the_battle_cannot_count_from_is_refused():
     b = started()
     m = BEYOND.match(refusal(b.reset, 1, [DECK, DECK], 0, 2**32 - 1, None, None, []))
     limit = int(m.group(2))
-    # Past the exact draw's time a start keeps the tie-break's whole room, for heals, and the
-    # stamps' room past it.
-    assert limit == 2**32 - 1 - (1 + 2**29 + 2**26)
+    # Past the exact draw's time a start keeps the tie-break's whole room, for heals.
+    assert limit == 2**32 - 1 - (1 + 2**29)
     unchanged(b, b.reset, 1, [DECK, DECK], 0, limit + 1, None, None, [], match=r"^start_tick %d is beyond %d," % (
         limit + 1, limit))
     b.reset(1, [DECK, DECK], 0, limit, None, None, [])
@@ -194,9 +193,9 @@ def test_a_start_tick_the_battle_cannot_count_from_is_refused():
 def test_a_command_delay_is_judged_by_the_battle_it_is_for():
     b = started()
     # The battle that could end the soonest: any start up to the exact draw's time counts to the
-    # tick it is judged in, the tie-break's whole room and the stamps' room past it.
+    # tick it is judged in and the tie-break's whole room.
     draw = (180 + 120) * 1000 // 50 + 7350 // 50
-    end = draw + 1 + 2**29 + 2**26
+    end = draw + 1 + 2**29
     unchanged(b, b.set_command_delay_ticks, 2**32 - 1, 0,
               match=f"^blue 4294967295 is beyond {2**32 - 1 - end}, the longest command delay a battle can")
     b.set_command_delay_ticks(0, 2**32 - 1 - end)
