@@ -15,6 +15,14 @@ Clock: a save's tick, overtime flag and command delays, and reset's start tick a
 alone and together at their bounds (read from the refusals) and one inside, under level and
 uneven towers; each battle steps to its end.
 
+Units: battles reset past the exact draw with units on the board (dashers and chargers with a foe
+in reach, spawners and units whose death spawns, a healer by its own drained tower, spells played
+on the first tick), under every tie-break arm, a few tick lengths and three sets of towers, at
+reset's own last start tick (read from its refusal of that very battle) and a few ticks below it,
+each stepped to its end; the save after the first tick of one still undecided is loaded at the
+load's own last tick and below it, and stepped to its end. A step refused whole because heals kept
+the battle going past its room stops the battle; it must be as it was, to the save's bytes.
+
 Every battle is saved at every tick of its `--first` ticks (of its first and last `--window` ticks
 when it is played to its end), and every `--save-every` ticks between; each save is loaded in
 another process (a batch at a time) and must give the hash it had here.
@@ -26,11 +34,12 @@ the constructor takes must leave a reset that it takes.
 
 Reports every case that raised the engine's own exception, refused a step, saved what did not
 load elsewhere, or was taken by the constructor and refused by every reset, and the counts of what
-it covered. Exit status 1 when it found anything.
+it covered (the battles stopped past their room apart). Exit status 1 when it found anything.
 
     python3 bench/bound_sweep.py                       # the whole sweep
     python3 bench/bound_sweep.py --quick               # what CI runs
     python3 bench/bound_sweep.py --only clock --window 50
+    python3 bench/bound_sweep.py --only units
 """
 
 import argparse
@@ -86,6 +95,59 @@ MOST_TICKS = 20000
 # A step refused whole at the creation limit leaves the battle as it was: the battle goes on
 # without plays.
 WHOLE = "the battle is as it was before the step"
+# A step refused whole because heals kept the battle going past the last tick it can count to its
+# end from: no step can follow, and the battle must be as it was, to the save's bytes.
+PAST_ITS_ROOM = "heals of crown towers kept the battle going past its room"
+
+# Units on the board past the exact draw, in a battle reset at reset's own last start tick and a
+# few ticks below it: what a step writes ahead of its tick (a dash's wait, a created unit's
+# acquisition delay, a death slide) and what heals add to the towers must fit the count's room.
+# One catalogue; each side's hand is its deck's first four cards, so Blue plays Heal from slot 0
+# and Graveyard from slot 1 (a spell is put down by a play alone).
+UNIT_NAMES = ["Heal", "Graveyard", "Knight", "Bandit", "MegaKnight", "Prince", "DarkPrince", "BattleRam",
+              "Tombstone", "GoblinHut", "LavaHound", "Golem", "BattleHealer"]
+UNIT_DECK = list(range(8))
+FULL_ELIXIR = [10000, 10000]
+BLUE_LEFT, RED_LEFT = (63000, 117000), (63000, 459000)
+# Blue's unit by its king, and a foe five tiles ahead (in a dash's reach) or a tile away.
+MINE, AHEAD, BESIDE = (162000, 150000), (162000, 240000), (162000, 168000)
+# Each case: its units (team, card, x, y, hitpoints; -1 the card's own) and what Blue plays on the
+# first tick (card, x, y).
+UNIT_CASES = [
+    ("a Bandit, a Knight five tiles ahead", [(0, "Bandit", *MINE, -1), (1, "Knight", *AHEAD, -1)], None),
+    ("a MegaKnight, a Knight five tiles ahead", [(0, "MegaKnight", *MINE, -1), (1, "Knight", *AHEAD, -1)], None),
+    ("a Prince, a Knight five tiles ahead", [(0, "Prince", *MINE, -1), (1, "Knight", *AHEAD, -1)], None),
+    ("a DarkPrince, a Knight five tiles ahead", [(0, "DarkPrince", *MINE, -1), (1, "Knight", *AHEAD, -1)], None),
+    ("a BattleRam, a Tombstone five tiles ahead", [(0, "BattleRam", *MINE, -1), (1, "Tombstone", *AHEAD, -1)], None),
+    ("a Tombstone of 1 hitpoint, a Knight beside", [(0, "Tombstone", *MINE, 1), (1, "Knight", *BESIDE, -1)], None),
+    ("a GoblinHut, a Knight beside", [(0, "GoblinHut", *MINE, -1), (1, "Knight", *BESIDE, -1)], None),
+    ("a LavaHound of 0 hitpoints", [(0, "LavaHound", *MINE, 0)], None),
+    ("a LavaHound of 1 hitpoint before Red's king", [(0, "LavaHound", 162000, 460000, 1)], None),
+    ("a Golem of 1 hitpoint, a Knight beside", [(0, "Golem", *MINE, 1), (1, "Knight", *BESIDE, -1)], None),
+    ("a Graveyard played on Red's left princess tower", [], ("Graveyard", *RED_LEFT)),
+    ("a BattleHealer beside Blue's left princess tower, a Knight beside it",
+     [(0, "BattleHealer", 63000, 145000, -1), (1, "Knight", 63000, 163000, -1)], None),
+    # Both outlive the drain: the healer heals the tower all the way.
+    ("a BattleHealer and a Knight of 20000 hitpoints beside Blue's left princess tower",
+     [(0, "BattleHealer", 63000, 145000, 20000), (1, "Knight", 63000, 163000, 20000)], None),
+    ("Heal played on Blue's left princess tower, a Knight beside it", [(1, "Knight", 63000, 150000, -1)],
+     ("Heal", *BLUE_LEFT)),
+]
+# The towers: level and full (a tick to the end past the exact draw), kings alone at 1 and 2
+# hitpoints (the battle whose drain ends the soonest, so the latest load), and Blue's left princess tower
+# drained below the rest (the drain runs a couple of hundred ticks, heals and all). Crown towers
+# at level 1, so that 2000 hitpoints is below their most.
+UNIT_TOWERS = [("full", None), ("kings of 1 and 2", [[1, 0, 0], [2, 0, 0]]),
+               ("Blue's left princess tower drained", [[2000, 300, 0], [2000, 2000, 0]])]
+UNIT_TOWER_LEVEL = 1
+TIEBREAKS = ["client_hp_drain", "lowest_tower_hp_absolute", "lowest_tower_hp_fraction", "none_draw"]
+TICK_LENGTHS = [1, 50, 333, 1000]
+# Below reset's last start tick: by one, and by more than a dash's wait at 50 ms.
+BELOW = [0, 1, 20]
+# The short form: the drain (the arm whose count reads the towers), and the arm that ends at once.
+QUICK_TIEBREAKS = ["client_hp_drain", "none_draw"]
+QUICK_TICK_LENGTHS = [50]
+QUICK_BELOW = [0]
 FAR = 2**62
 # The card values a calibration may set per card, each bounded by its own limit.
 CARD_VALUES = "cards.CLIENT16402_VALUES"
@@ -184,6 +246,32 @@ class AtTheLimit(Exception):
     """The battle makes units on its own at the creation limit: every step is refused whole."""
 
 
+class PastItsRoom(Exception):
+    """Heals kept the battle going past the last tick it can count to its end from: the step was
+    refused whole, after `ticks` ticks the same call stepped."""
+
+    def __init__(self, why, ticks):
+        super().__init__(why)
+        self.ticks = ticks
+
+
+def whole(b, cmds, n, done=0):
+    """Steps; a step refused whole must leave the battle's hash as it was. Gives back the step's
+    results and the creation limit's refusal (None when taken); a refusal past the room raises
+    PastItsRoom."""
+    before = b.state_hash()
+    try:
+        return b.step(cmds, n), None
+    except RuntimeError as e:
+        if not str(e).endswith(WHOLE):
+            raise
+        if b.state_hash() != before:
+            raise AssertionError("a step refused whole changed the battle: %s" % e) from None
+        if PAST_ITS_ROOM in str(e):
+            raise PastItsRoom(str(e), done) from None
+        return [], str(e)
+
+
 def scene(names, least, need=SPELLS, delay=0, **kw):
     """A battle of the deck's units by the river, played on until the lists needed hold something."""
     b = kobrant.Battle(names, SLOTS, **kw)
@@ -235,17 +323,11 @@ def play(b, ticks, start=0):
         if (start + done) % PLAY_EVERY == 0:
             cmds = [(side, slot, x, y) for x, y in TARGETS[side] if b.check_deploy(side, slot, x, y) == 0][:1]
         for tried in (cmds, []) if cmds else ([],):
-            before = b.state_hash()
-            try:
-                b.step(tried, n)
+            _, refusal = whole(b, tried, n, done)
+            if refusal is None:
                 break
-            except RuntimeError as e:
-                if not str(e).endswith(WHOLE):
-                    raise
-                if b.state_hash() != before:
-                    raise AssertionError("a step refused whole changed the battle: %s" % e) from None
-                if not tried:
-                    raise AtTheLimit(str(e)) from None
+            if not tried:
+                raise AtTheLimit(refusal)
         done += n
 
 
@@ -427,6 +509,7 @@ class Sweep:
         self.cases = 0
         self.refused = 0
         self.stopped = 0
+        self.past_room = []
         self.played = 0
         self.to_end = 0
         self.bounded = set()
@@ -482,9 +565,9 @@ class Sweep:
         except ValueError as e:
             return str(e).startswith("snapshot self-check failed")
 
-    def goes_on(self, label, names, text, to_end=False, **kw):
-        """Loads the text (under the hash its state rebuilds to), plays on, and saves on the way. A
-        refused load is no fault: its message is given back."""
+    def goes_on(self, label, names, text, to_end=False, plays=True, **kw):
+        """Loads the text (under the hash its state rebuilds to), plays on (or steps alone), and
+        saves on the way. A refused load is no fault: its message is given back."""
         self.cases += 1
         b = kobrant.Battle(names, SLOTS, **kw)
         try:
@@ -493,32 +576,52 @@ class Sweep:
             self.refused += 1
             return str(e)
         self.played += 1
-        self.plays_on(label, names, b, kw, to_end=to_end)
+        self.plays_on(label, names, b, kw, to_end=to_end, plays=plays)
         return None
 
-    def plays_on(self, label, names, b, kw=None, to_end=False, plays=True):
+    def plays_on(self, label, names, b, kw=None, to_end=False, plays=True, opening=None):
         """Steps with plays (`ticks` ticks, or to the battle's end), saving at every tick of the
         first ticks or, to the end, of the window after the start and before the end, and every
-        `save_every` ticks between; each save goes to be loaded elsewhere."""
+        `save_every` ticks between; each save goes to be loaded elsewhere. `opening`: commands of
+        the first tick, each of which must be taken. A step refused because heals kept the battle
+        going past its room ends the play, the battle as it was to the save's bytes."""
         kw = kw or {}
         done = 0
         last = collections.deque(maxlen=self.window)
+        # The save just before the step, where it is kept (to the end, every tick).
+        before = b.save() if to_end else None
 
         def keep(blob):
             self.elsewhere.add(label, names, kw, done, blob, b.state_hash())
 
         def step(n):
-            if plays:
-                play(b, n, done)
-            else:
-                b.step([], n)
+            at = done
+            if opening and at == 0:
+                results, refusal = whole(b, opening, 1)
+                if refusal is not None:
+                    raise AtTheLimit(refusal)
+                for card, reason, *_ in results:
+                    if reason:
+                        raise AssertionError("the opening play of card %d is refused: %s" %
+                                             (card, kobrant.DEPLOY_REASONS[reason]))
+                n, at = n - 1, 1
+            if n and plays:
+                try:
+                    play(b, n, at)
+                except PastItsRoom as e:
+                    e.ticks += at - done
+                    raise
+            elif n:
+                _, refusal = whole(b, [], n, at - done)
+                if refusal is not None:
+                    raise AtTheLimit(refusal)
 
         try:
             while True:
                 if to_end:
                     step(1)
                     done += 1
-                    blob = b.save()
+                    blob = before = b.save()
                     ended = b'"outcome":null' not in blob
                     if done <= self.window or done % self.save_every == 0 or ended:
                         # The ticks before the end; those before any other save are left.
@@ -541,11 +644,25 @@ class Sweep:
                     step(n)
                     done += n
                     if done <= self.first or done % self.save_every == 0 or done == self.ticks:
-                        keep(b.save())
+                        before = b.save()
+                        keep(before)
                         b.state_json()
         except AtTheLimit:
             self.stopped += 1
             keep(b.save())
+        except PastItsRoom as e:
+            if e.ticks or before is None:
+                self.fault(label, "tick +%d: heals kept the battle past its room where no save was kept just before "
+                                  "the step, so its bytes were not checked: %s" % (done + e.ticks, e))
+            elif b.save() != before:
+                self.fault(label, "tick +%d: a step refused whole changed the battle's save: %s" % (done, e))
+            else:
+                self.past_room.append("%s, tick +%d" % (label, done))
+                # The ticks before the stop, as before an end (the one before any step is not yet kept).
+                while last:
+                    self.elsewhere.add(*last.popleft())
+                if done == 0 and to_end:
+                    keep(before)
         except (ValueError, TypeError, OverflowError, RuntimeError, AssertionError) as e:
             self.fault(label, "tick +%d: a step is refused: %s: %s" % (done, type(e).__name__, e))
         except BaseException as e:  # the engine's own exception is not an Exception
@@ -709,11 +826,11 @@ class Sweep:
                                 self.to_end += 1
         self.elsewhere.finish()
 
-    def beyond(self, names, doc, changes, path, **kw):
+    def beyond(self, names, doc, changes, path, edit=edited, **kw):
         """The bound the load names refusing the number at `path` pushed to the most a u32 holds
         (after `changes`), that most when it takes it (a decided battle keeps no clock), or None."""
         try:
-            load_rehashed(kobrant.Battle(names, SLOTS, **kw), edited(doc, changes + [(path, 2**32 - 1)]))
+            load_rehashed(kobrant.Battle(names, SLOTS, **kw), edit(doc, changes + [(path, 2**32 - 1)]))
             return 2**32 - 1
         except ValueError as e:
             m = BEYOND.match(str(e))
@@ -756,7 +873,7 @@ class Sweep:
             # The start tick at its bound and one inside, and at 0; at each, the command delay at the
             # most reset takes there and one inside, alone (one side) and on both sides.
             # The longest delay the object takes, some battle takes: the one that ends the soonest,
-            # two kings of one hitpoint started on the exact draw's tick.
+            # any start up to the exact draw's tick (here two kings of one hitpoint started on it).
             kings = [[1, 0, 0], [1, 0, 0]]
             view = json.loads(b.state_json())
             draw = -(-((view["regular_ticks"] + view["overtime_ticks"]) * view["tick_ms"] + 7350) // view["tick_ms"])
@@ -791,6 +908,84 @@ class Sweep:
                             self.plays_on(label, deck, b, kw, to_end=True, plays=bool(spawns))
             b.set_command_delay_ticks(0, 0)
         self.elsewhere.finish()
+
+    def units_past_the_draw(self, tiebreaks=TIEBREAKS, tick_lengths=TICK_LENGTHS, below=BELOW,
+                            load_below=BELOW[:2]):
+        """Units on the board in battles reset past the exact draw, at reset's own last start tick
+        (read from its refusal of that very battle: towers, units, calibration) and a few ticks
+        below it, under each tie-break arm, tick length and set of towers, each played to its end
+        with what Blue plays on its first tick. A battle still undecided after its first tick has
+        its save then loaded at the load's own last tick (and `load_below` ticks below it), and played
+        to its end."""
+        for arm in tiebreaks:
+            for ms in tick_lengths:
+                kw = {"tower_level": UNIT_TOWER_LEVEL,
+                      "calibration_overrides": {"match.OVERTIME_TIEBREAK": json.dumps(arm), "time.TICK_MS": str(ms)}}
+                b = kobrant.Battle(UNIT_NAMES, SLOTS, **kw)
+                b.reset(5, [[], []], 0, 0, None, None, [])
+                view = json.loads(b.state_json())
+                draw = -(-((view["regular_ticks"] + view["overtime_ticks"]) * ms + 7350) // ms)
+                for what, units, opening in UNIT_CASES:
+                    if opening and arm == "client_hp_drain":
+                        continue  # under the drain no card is played past overtime's end
+                    spawns = [(team, UNIT_NAMES.index(card), x, y, hp) for team, card, x, y, hp in units]
+                    # The card's hand slot is its place in the deck.
+                    cmds = opening and [(0, UNIT_NAMES.index(opening[0]), *opening[1:])]
+                    for towers, tower_hp in UNIT_TOWERS:
+                        where = "%s, %d ms, %s towers: %s" % (arm, ms, towers, what)
+
+                        def reset(start):
+                            b.reset(5, [UNIT_DECK, UNIT_DECK], 0, start, FULL_ELIXIR, tower_hp, spawns)
+
+                        try:
+                            last = bound_refused(reset)
+                        except (ValueError, OverflowError, TypeError, AssertionError) as e:
+                            self.fault(where, "reset gives no last start tick: %s" % e)
+                            continue
+                        if last - max(below) <= draw:
+                            self.fault(where, "reset's last start tick %d is not past the exact draw's %d" %
+                                       (last, draw))
+                            continue
+                        for start in (last - k for k in below):
+                            label = "reset, %s, start tick %d" % (where, start)
+                            self.cases += 1
+                            try:
+                                reset(start)
+                            except (ValueError, OverflowError, TypeError) as e:
+                                self.fault(label, "reset refuses the start tick its refusal gave: %s" % e)
+                                continue
+                            self.played += 1
+                            self.to_end += 1
+                            self.plays_on(label, UNIT_NAMES, b, kw, to_end=True, plays=False, opening=cmds)
+                        self.loads_at_the_bound(where, b, reset, last, cmds, load_below, kw)
+        self.elsewhere.finish()
+
+    def loads_at_the_bound(self, where, b, reset, start, cmds, below, kw):
+        """The battle's save after its first tick, at the load's own last tick and `below` it, to
+        its end: the load counts the towers' drain, so what units write ahead and heals meet its
+        room there. The save is edited whole: a few edits of it."""
+        reset(start)
+        try:
+            whole(b, cmds or [], 1)
+        except BaseException as e:  # played above already, its fault found there
+            if isinstance(e, KeyboardInterrupt):
+                raise
+            return
+        doc = json.loads(b.save())
+        if doc.get("outcome") is not None:
+            return
+        bound = self.beyond(UNIT_NAMES, doc, [], ("tick",), edit=edited_whole, **kw)
+        if bound is None:
+            self.fault(where, "the load's refusal of a tick past any gives no bound")
+            return
+        for tick in (bound - k for k in below):
+            label = "load, %s, tick %d" % (where, tick)
+            refusal = self.goes_on(label, UNIT_NAMES, edited_whole(doc, [(("tick",), tick)]), to_end=True, plays=False,
+                                   **kw)
+            if refusal is not None:
+                self.fault(label, "the load refuses the bound it gave: %s" % refusal)
+            else:
+                self.to_end += 1
 
     @staticmethod
     def longest_delay(b):
@@ -909,6 +1104,10 @@ class Sweep:
         print("cases %d: %d loaded or built and played (%d to their end), %d refused where they came in; %d stopped "
               "at the creation limit with every step refused whole" %
               (self.cases, self.played, self.to_end, self.refused, self.stopped))
+        print("stopped where heals kept the battle going past its room, the step refused whole and the battle as it "
+              "was (hash and save bytes): %d" % len(self.past_room))
+        for what in self.past_room:
+            print("  " + what)
         print("saves loaded in another process: %d, in %d processes" %
               (self.elsewhere.loaded, self.elsewhere.processes))
         print("bounded numbers swept: %d; numbers the load holds to their type alone: %d, %d of them tried at their "
@@ -970,8 +1169,9 @@ def with_leaf(v, path, new):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--only", choices=["saves", "clock", "calibration"],
+    ap.add_argument("--only", choices=["saves", "clock", "units", "calibration"],
                     help="clock: the tick and command delays a load and reset take, each battle to its end; "
+                         "units: units on the board past the exact draw, at reset's and the load's last ticks; "
                          "calibration: its keys and card values")
     ap.add_argument("--ticks", type=int, default=300)
     ap.add_argument("--save-every", type=int, default=50)
@@ -993,6 +1193,11 @@ def main():
         for one in SCENES[1:2] if args.quick else SCENES:
             sweep.clock(*one, clocks=clocks)
         sweep.reset_ends(decks=decks, clocks=clocks)
+    if args.only in (None, "units"):
+        if args.quick:
+            sweep.units_past_the_draw(QUICK_TIEBREAKS, QUICK_TICK_LENGTHS, QUICK_BELOW, QUICK_BELOW)
+        else:
+            sweep.units_past_the_draw()
     if args.only in (None, "calibration"):
         sweep.calibration(decks=decks)
         sweep.card_values(decks=decks)

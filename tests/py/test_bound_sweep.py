@@ -3,9 +3,12 @@ at its ends and just inside, and every number it holds to its type alone at its 
 the amounts of a live unit of each card and of each shot at their ends together, one against the
 rest and in pairs, and at the edge the load takes of each such set it refuses); a save's tick,
 overtime flag and command delays, and reset's start tick and command delay, at their bounds, each
-battle played to its end; every calibration limit and every card value a calibration may set.
-Each battle steps with plays, and its saves, at every tick near a start or an end, load again in
-another process to the same hash."""
+battle played to its end; units on the board past the exact draw (dashers, chargers, spawners, units
+whose death spawns, a healer by its own drained tower, spells played), reset at reset's own last
+start tick and loaded at the load's, each to its end; every calibration limit and every card value
+a calibration may set. Each battle steps with plays (the units past the draw alone after their
+first tick), and its saves, at every tick near a start or an end, load again in another process to
+the same hash."""
 
 import pathlib
 import sys
@@ -41,6 +44,14 @@ def test_the_clock_of_a_load_and_of_reset_lives_to_the_end():
     s.reset_ends(decks=bound_sweep.QUICK_DECKS)
     nothing_found(s)
     assert s.to_end > 40
+
+
+def test_units_past_the_exact_draw_live_to_the_end():
+    s = sweep()
+    s.units_past_the_draw(bound_sweep.QUICK_TIEBREAKS, bound_sweep.QUICK_TICK_LENGTHS, bound_sweep.QUICK_BELOW,
+                          bound_sweep.QUICK_BELOW)
+    nothing_found(s)
+    assert s.to_end > 60
 
 
 def test_every_calibration_limit_and_card_value_lives():
