@@ -112,8 +112,8 @@ class BattleObject {
   // applied is the message of the RuntimeError. Runs no tick.
   std::expected<std::vector<StepResult>, std::string> step_commands(const std::vector<StepCommand>& commands);
   // Up to `ticks` ticks, stopping once the outcome is decided, a creation counter passes the
-  // step limit or the battle no longer counts to its end; fills `log` with the delayed commands the ticks ran. Touches nothing but the
-  // battle state and `log`.
+  // step limit or the battle no longer counts to its end; fills `log` with the delayed commands
+  // the ticks ran. Touches nothing but the battle state and `log`.
   void run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log);
 
   // A copy of the battle, kept through a step that starts with a creation counter past
