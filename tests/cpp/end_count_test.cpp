@@ -170,6 +170,12 @@ TEST(EndCount, Figures) {
   EXPECT_EQ(start_count_of(*st), 1 + kTiebreakRoom);
   st->overtime = false;
   EXPECT_EQ(count_of(*st), 2 + 2 * steps + R);
+  // Level towers keep the tick of the Judge that finds them level.
+  a.tower_hp = Towers{{4000, 3000, 3000}, {4000, 3000, 3000}};
+  st = reset_or_die(a, &shipped);
+  steps = 0;
+  for (const std::int32_t hp : {4000, 3000, 3000, 4000, 3000, 3000}) steps += tiebreak_drain_ticks(hp);
+  EXPECT_EQ(count_of(*st), 1 + 2 * steps + R);
   // Fallen kings apart, the flag up: the tick whose Resolve settles them is still to come.
   a.tower_hp = Towers{{5, 0, 0}, {6, 0, 0}};
   st = reset_or_die(a, &shipped);
