@@ -113,8 +113,12 @@ class BattleObject {
   std::expected<std::vector<StepResult>, std::string> step_commands(const std::vector<StepCommand>& commands);
   // Up to `ticks` ticks, stopping once the outcome is decided, a creation counter passes the
   // step limit or the battle no longer counts to its end; fills `log` with the delayed commands
-  // the ticks ran. Touches nothing but the battle state and `log`.
-  void run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log);
+  // the ticks ran. Touches nothing but the battle state and `log`. `judge_clock`: whether the step
+  // is near the clock's end (`near_clock_end`), when each tick is judged against it.
+  void run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log, bool judge_clock);
+  void run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log) {
+    run_ticks(ticks, log, near_clock_end(ticks));
+  }
 
   // A copy of the battle, kept through a step that starts with a creation counter past
   // kKeepCounterLimit, so that the step that would carry one past the step limit is refused

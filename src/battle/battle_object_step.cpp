@@ -149,10 +149,9 @@ std::string BattleObject::clock_refused(std::unique_ptr<BattleState>& kept, cons
   return past + ": heals of crown towers kept the battle going past its room; the battle is as it was before the step";
 }
 
-void BattleObject::run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log) {
+void BattleObject::run_ticks(std::uint32_t ticks, std::vector<StepCommandRun>& log, bool judge_clock) {
   if (!state) internal_failure("step without a battle");
   BattleState& st = *state;
-  const bool judge_clock = near_clock_end(ticks);
   for (std::uint32_t i = 0; i < ticks; ++i) {
     if (decided(st.outcome)) break;
     if (most_created(st.ents) > kStepCounterLimit) break;

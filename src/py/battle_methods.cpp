@@ -177,13 +177,13 @@ PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint3
   kobrant::BattleObject& o = core(obj);
   std::unique_ptr<BattleState> kept = o.keep_near_counter_limit();
   const bool near_clock_end = o.near_clock_end(ticks);
-  if (!kept) kept = o.keep_near_clock_end(ticks);
+  if (!kept && near_clock_end) kept = std::make_unique<BattleState>(*o.state);
   auto results = o.step_commands(list);
   if (!results) raise(PyExc_RuntimeError, results.error());
   std::vector<StepCommandRun> log;
   if (ticks > 0 && !o.counter_past_limit()) {
     Unlocked unlocked;
-    o.run_ticks(ticks, log);
+    o.run_ticks(ticks, log, near_clock_end);
   }
   if (auto past = o.counter_past_limit()) raise(PyExc_RuntimeError, o.step_refused(kept, *past));
   if (near_clock_end)
