@@ -137,9 +137,7 @@ std::unique_ptr<BattleState> BattleObject::keep_near_clock_end(std::uint32_t tic
 
 std::optional<std::string> BattleObject::clock_past_end() const {
   if (!state || fits_to_end(end_count_of(*state), longest_delay(*state))) return std::nullopt;
-  const std::uint64_t left = ticks_to_end(end_count_of(*state)) + longest_delay(*state);
-  return "tick " + std::to_string(state->tick) + " is beyond " + std::to_string(kLastTick - std::min(left, kLastTick)) +
-         ", the last tick from which a battle can count to its end";
+  return beyond_its_end("tick", state->tick, ticks_to_end(end_count_of(*state)) + longest_delay(*state));
 }
 
 std::string BattleObject::clock_refused(std::unique_ptr<BattleState>& kept, const std::string& past) {

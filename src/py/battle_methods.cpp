@@ -177,7 +177,7 @@ PyObject* step(BattleObject& obj, std::vector<CommandTuple> commands, std::uint3
   kobrant::BattleObject& o = core(obj);
   std::unique_ptr<BattleState> kept = o.keep_near_counter_limit();
   const bool near_clock_end = o.near_clock_end(ticks);
-  if (!kept && near_clock_end) kept = std::make_unique<BattleState>(*o.state);
+  if (!kept && near_clock_end) kept = o.keep_near_clock_end(ticks);
   auto results = o.step_commands(list);
   if (!results) raise(PyExc_RuntimeError, results.error());
   std::vector<StepCommandRun> log;

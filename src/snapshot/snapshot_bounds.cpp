@@ -102,8 +102,7 @@ void elixir_as_reset_gives(const Snapshot& s) {
 void ticks_count_to_the_end(const Snapshot& s) {
   const std::uint64_t left = ticks_to_end({s.calib, s.tick, s.overtime, s.outcome.has_value(), s.towers, s.ents});
   if (left > kLastTick - s.tick)
-    refuse("tick " + std::to_string(s.tick) + " is beyond " + std::to_string(kLastTick - std::min(left, kLastTick)) +
-           ", the last tick from which a battle can count to its end");
+    refuse(beyond_its_end("tick", s.tick, left));
   const std::uint64_t room = kLastTick - s.tick - left;
   for (std::size_t i = 0; i < 2; ++i)
     if (s.command_delay_ticks[i] > room)

@@ -2,6 +2,7 @@
 // load all judge by it, so whatever one of them takes, the battle steps, saves and loads at every
 // tick to its end: the count never grows by more than the tick it takes.
 #include <algorithm>
+#include <string>
 
 #include "state/reset.hpp"
 
@@ -100,6 +101,11 @@ std::uint64_t ticks_to_end(const EndCountOf& b) {
 bool fits_to_end(const EndCountOf& b, std::uint64_t delay) {
   const std::uint64_t left = ticks_to_end(b);
   return left <= kLastTick - std::min(b.tick, kLastTick) && delay <= kLastTick - b.tick - left;
+}
+
+std::string beyond_its_end(std::string_view what, std::uint64_t tick, std::uint64_t left) {
+  return std::string(what) + " " + std::to_string(tick) + " is beyond " +
+         std::to_string(kLastTick - std::min(left, kLastTick)) + ", the last tick from which a battle can count to its end";
 }
 
 std::uint64_t exact_draw_tick(const Calib& c) { return Times(c).exact_draw(); }

@@ -416,8 +416,7 @@ std::expected<std::unique_ptr<BattleState>, std::string> try_new(const ResetObje
   const std::uint64_t left =
       ticks_to_end({c, st->tick, st->overtime, decided(st->outcome), st->towers, st->ents, true});
   if (left > kLastTick - st->tick)
-    return unexpected(fmt("start_tick {} is beyond {}, the last tick from which a battle can count to its end",
-                          args.start_tick, kLastTick - std::min(left, kLastTick)));
+    return unexpected(beyond_its_end("start_tick", args.start_tick, left));
   for (std::size_t t = 0; t < 2; ++t)
     if (const std::uint64_t room = kLastTick - st->tick - left; obj.command_delay_ticks[t] > room)
       return unexpected(fmt("{} command delay {} is beyond {}, the longest a battle from start_tick {} can count to "

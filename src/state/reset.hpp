@@ -100,6 +100,9 @@ struct EndCountOf {
 // them at every later tick too; a heal may add to it, and the step that takes a battle past it is
 // refused whole (`fits_to_end`).
 std::uint64_t ticks_to_end(const EndCountOf& b);
+// "{what} {tick} is beyond {bound}, the last tick from which a battle can count to its end", for a
+// battle whose count and command delay are `left`.
+std::string beyond_its_end(std::string_view what, std::uint64_t tick, std::uint64_t left);
 // Whether the battle at its tick counts to its end with a command delay of `delay`.
 bool fits_to_end(const EndCountOf& b, std::uint64_t delay);
 // The most the count can be past the later of its tick and the exact draw, whatever heals raised:
